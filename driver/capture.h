@@ -1,0 +1,42 @@
+// driver/capture.h: how exports turn exceptions into result codes; nothing crosses the ABI.
+#pragma once
+
+#include <new>
+
+#include "driver/records.h"
+#include "platform/exception.h"
+
+namespace zv {
+
+// The text written for an allocation failure caught at an export.
+inline constexpr const char* kOutOfMemoryText = "Out of memory.";
+// The text written for an error that carries no description of its own.
+inline constexpr const char* kUnexpectedErrorText = "An unexpected error occurred in the driver.";
+
+// Runs `body` for an export that captures exceptions: a driver exception's text, or the memory
+// error's, goes into the engine's 255-byte error buffer (when there is one) and the result is 1.
+template <class Body>
+Result CaptureExceptions(char* pszError, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const CException& e) {
+    if (pszError != nullptr) e.GetErrorMessage(pszError, kErrorBufferSize);
+  } catch (const std::bad_alloc&) {
+    if (pszError != nullptr) CopyMessageText(kOutOfMemoryText, pszError, kErrorBufferSize);
+  } catch (...) {
+    if (pszError != nullptr) CopyMessageText(kUnexpectedErrorText, pszError, kErrorBufferSize);
+  }
+  return kResultMessage;
+}
+
+// Runs `body` for an export without an error buffer: any exception becomes result 2.
+template <class Body>
+Result GuardExport(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return kResultFailed;
+  }
+}
+
+}  // namespace zv

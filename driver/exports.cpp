@@ -1,0 +1,310 @@
+// driver/exports.cpp: the exported functions: thin shims that check, call the core and catch.
+#include "driver/exports.h"
+
+#include <cstring>
+
+#include "driver/allocator.h"
+#include "driver/capture.h"
+#include "driver/data_file.h"
+#include "driver/module_state.h"
+#include "driver/test_control.h"
+#include "platform/platform.h"
+
+using zv::NotRead;
+using zv::Result;
+
+// =============================================================================================
+// Version and capability queries
+// =============================================================================================
+
+ZV_API Result PhysSQLVersionNumber(std::uint16_t* pnMajor, std::uint16_t* pnMinor, NotRead) {
+  *pnMajor = 1;
+  *pnMinor = 12;
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLGetCapability(NotRead, NotRead, std::int32_t nCapability, std::int32_t* pnAnswer,
+                               NotRead) {
+  *pnAnswer = zv::AnswerCapability(nCapability);
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLServerCompatible(std::uint16_t* pn1, std::uint16_t* pn2, std::uint16_t* pn3,
+                                  NotRead) {
+  *pn1 = 1;
+  *pn2 = 0;
+  *pn3 = 0;
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLCanBuildIndex(std::int32_t* pnAnswer, NotRead) {
+  *pnAnswer = 0;
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLCanFetchDataFileIndexInfo(std::int32_t* pnAnswer, NotRead) {
+  *pnAnswer = 3;
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLCanFetchDataFileInfo(std::uint16_t* pnAnswer, NotRead) {
+  *pnAnswer = 1;
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLCanReadRangeOfValues(std::uint16_t* pnAnswer, NotRead) {
+  *pnAnswer = 0;
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLCanUseFileLocking(std::uint16_t* pn1, std::uint16_t* pn2, NotRead) {
+  *pn1 = 0;
+  *pn2 = 0;
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLFetchJoinOptionInfo(NotRead, NotRead, std::uint16_t* pnCount, NotRead) {
+  *pnCount = 0;
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLFreeJoinOptionInfo(NotRead, NotRead, NotRead) { return zv::kResultOk; }
+
+// =============================================================================================
+// Not supported
+// =============================================================================================
+
+ZV_API Result SQLChooseSQLTable(NotRead, NotRead, NotRead, NotRead) {
+  return zv::kResultNotSupported;
+}
+
+ZV_API Result SQLUseFileLocking(NotRead, NotRead) { return zv::kResultNotSupported; }
+
+ZV_API Result SQLOpenDataAndIndexFileIfRecog(NotRead, NotRead, NotRead, NotRead,
+                                             std::uint16_t* pbRecognised, NotRead,
+                                             std::uint32_t* pnOut, NotRead) {
+  *pbRecognised = 0;
+  *pnOut = 0;
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLOpenDataFileAndIndexChoice(NotRead, NotRead, NotRead, NotRead, NotRead, NotRead,
+                                            NotRead) {
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLFreeSQLQueryVer110(NotRead, NotRead) { return zv::kResultOk; }
+
+// =============================================================================================
+// Initialisation and language (built with the language resources)
+// =============================================================================================
+
+ZV_API Result SQLInitPhysicalDatabase(NotRead) { return zv::kResultFailed; }
+
+ZV_API Result SQLTermPhysicalDatabase(NotRead) { return zv::kResultFailed; }
+
+ZV_API Result SetPLangCode(const char*) { return zv::kResultFailed; }
+
+ZV_API Result SQLFetchDatabasebitmap(void**, char**, NotRead) { return zv::kResultFailed; }
+
+ZV_API Result SQLFreeDatabasebitmap(char**, NotRead) { return zv::kResultFailed; }
+
+ZV_API Result SQLFetchDatabaseNameVer17(char**, NotRead, std::uint16_t*, NotRead, NotRead) {
+  return zv::kResultFailed;
+}
+
+ZV_API Result SQLFreeDatabaseNameVer17(char** ppszNames, std::uint16_t nCount, NotRead) {
+  for (std::uint16_t i = 0; i < nCount; ++i) {
+    zv::EngineFree(ppszNames[i]);
+    ppszNames[i] = nullptr;
+  }
+  return zv::kResultOk;
+}
+
+// =============================================================================================
+// Logon (built with the Outlook connection)
+// =============================================================================================
+
+ZV_API Result SQLLogOnSQLServerVer16(zv::LogonRecord*, COutlookConnection**, const char*,
+                                     std::uint16_t, char*) {
+  return zv::kResultFailed;
+}
+
+ZV_API Result SQLLogOnSQLServerWithExtendableOptions(zv::LogonRecord*, COutlookConnection**,
+                                                     const char*, std::uint16_t,
+                                                     const zv::ExtendableOptions*, char*) {
+  return zv::kResultFailed;
+}
+
+ZV_API Result SQLLogOffSQLServer(COutlookConnection*, NotRead) { return zv::kResultFailed; }
+
+// =============================================================================================
+// Tables
+// =============================================================================================
+
+ZV_API Result SQLFetchTableNameListVer19(NotRead, const zv::LogonRecord*, char**, std::uint16_t*,
+                                         NotRead, std::int32_t*, const zv::TableNameRequest*,
+                                         char*) {
+  return zv::kResultFailed;
+}
+
+ZV_API Result SQLFreeTableNameList(char** ppszNames, std::int32_t nCount, NotRead) {
+  for (std::int32_t i = 0; i < nCount; ++i) {
+    if (ppszNames[i] == nullptr) continue;
+    zv::EngineFree(ppszNames[i]);
+    ppszNames[i] = nullptr;
+  }
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLOpenDataFileIfRecognizedVer19(COutlookConnection*, const zv::LogonRecord*,
+                                               const char*, NotRead, NotRead, std::uint16_t*,
+                                               CDataFile**, char*) {
+  return zv::kResultFailed;
+}
+
+ZV_API Result SQLCloseDataFile(COutlookConnection*, CDataFile**, char*) {
+  return zv::kResultFailed;
+}
+
+ZV_API Result SQLTermDataFileForReading(CDataFile* pDataFile, NotRead) {
+  // Memo references handed out so far can no longer be resolved; the table stays open.
+  if (pDataFile != nullptr) pDataFile->m_pMemoFile.reset();
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLFetchDataFileInfo(CDataFile*, NotRead, zv::DataFileInfo**, char*) {
+  return zv::kResultFailed;
+}
+
+ZV_API Result SQLFreeDataFileInfo(zv::DataFileInfo** ppInfo, NotRead) {
+  if (ppInfo == nullptr || *ppInfo == nullptr) return zv::kResultOk;
+  zv::DataFileInfo* pInfo = *ppInfo;
+  CSQLTable::FreeFieldDescriptions(pInfo->pFields, pInfo->nFields);
+  zv::EngineFree(pInfo->pszTableName);
+  zv::EngineFree(pInfo);
+  *ppInfo = nullptr;
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLFetchDataFileIndexInfo(CDataFile*, NotRead, zv::IndexInfo**, NotRead) {
+  return zv::kResultFailed;
+}
+
+ZV_API Result SQLFreeDataFileIndexInfo(zv::IndexInfo** ppInfo, NotRead) {
+  if (ppInfo == nullptr || *ppInfo == nullptr) return zv::kResultOk;
+  CSQLTable::FreeIndexDescriptions((*ppInfo)->pIndexes, (*ppInfo)->nIndexes);
+  zv::EngineFree(*ppInfo);
+  *ppInfo = nullptr;
+  return zv::kResultOk;
+}
+
+// =============================================================================================
+// Query and reading (built with the item tables)
+// =============================================================================================
+
+ZV_API Result SQLBuildAndExecSQLQueryVer110(NotRead, NotRead, CDataFile**, zv::DataFileInfo**,
+                                            NotRead, zv::IndexInfo**, std::uint16_t, NotRead,
+                                            NotRead, NotRead, NotRead, NotRead, std::uint16_t,
+                                            void*, void*, NotRead) {
+  return zv::kResultFailed;
+}
+
+ZV_API Result SQLReadFlatRecord(NotRead, CDataFile*, void*, std::uint16_t*, void*, std::uint16_t*,
+                                std::uint16_t*, char*) {
+  return zv::kResultFailed;
+}
+
+ZV_API Result SQLReadNextRecurringRecord(NotRead, CDataFile*, void*, std::uint16_t*, void*,
+                                         std::uint16_t*, std::uint16_t*, std::uint32_t*, char*) {
+  return zv::kResultFailed;
+}
+
+ZV_API Result SQLLookupMatchingRecurringRecord(NotRead, CDataFile*, const void*,
+                                               const std::uint16_t*, NotRead, std::uint16_t,
+                                               void*, std::uint16_t*, void*, std::uint16_t*,
+                                               std::uint16_t*, char*) {
+  return zv::kResultFailed;
+}
+
+ZV_API Result SQLNRecurringRecordsToRead(CDataFile* pDataFile, std::int32_t* pnCount, NotRead) {
+  return zv::GuardExport([&] {
+    *pnCount = (pDataFile != nullptr && pDataFile->m_pTable != nullptr)
+                   ? pDataFile->m_pTable->RecurringRecordCount()
+                   : 0;
+    return zv::kResultOk;
+  });
+}
+
+// =============================================================================================
+// Memo fields
+// =============================================================================================
+
+ZV_API Result SQLFetchMemoField(const char* pszText, char** ppszCopy, NotRead) {
+  // A copy that cannot be made is a null text; the call still succeeds.
+  *ppszCopy = zv::EngineCopyText(pszText);
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLFreeMemoField(char** ppszCopy, NotRead) {
+  if (ppszCopy == nullptr) return zv::kResultOk;
+  zv::EngineFree(*ppszCopy);
+  *ppszCopy = nullptr;
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLFetchPersistentMemoField(CDataFile* pDataFile, const zv::MemoReference* pReference,
+                                          char** ppszText, NotRead) {
+  *ppszText = nullptr;
+  if (pDataFile == nullptr || pDataFile->m_pMemoFile == nullptr) return zv::kResultOk;
+  zv::MemoReference reference;
+  std::memcpy(&reference, pReference, sizeof reference);
+  if (reference.nMagic != zv::kMemoReferenceMagic) return zv::kResultBadArgument;
+  if (reference.nLength == 0) return zv::kResultOk;
+  // The whole text is handed back, however long: the buffer holds length + 1 bytes.
+  if (reference.nLength == UINT32_MAX) return zv::kResultFailed;
+  auto* pszBuffer = static_cast<char*>(zv::EngineAlloc(std::size_t{reference.nLength} + 1));
+  if (pszBuffer == nullptr) return zv::kResultFailed;
+  std::uint32_t nRead = 0;
+  if (!pDataFile->m_pMemoFile->Read(pszBuffer, reference.nLength, reference.nPosition, nRead)) {
+    zv::EngineFree(pszBuffer);
+    return zv::kResultOk;
+  }
+  pszBuffer[nRead] = '\0';
+  *ppszText = pszBuffer;
+  return zv::kResultOk;
+}
+
+ZV_API Result SQLFreePersistentMemoField(NotRead, char* pszText, NotRead) {
+  zv::EngineFree(pszText);
+  return zv::kResultOk;
+}
+
+// =============================================================================================
+// Test builds: fault injection and counters
+// =============================================================================================
+
+#if defined(ZEDOVOVA_TEST_HOOKS)
+ZV_API std::int32_t ZedovovaTestControl(std::int32_t nOperation, std::int32_t nArgument) {
+  namespace tc = zv::test_control;
+  switch (nOperation) {
+    case tc::kFailEngineAllocation:
+      zv::SetEngineAllocFailure(nArgument);
+      return 0;
+    case tc::kFailOsCall:
+      platform::SetOsCallFailure(nArgument);
+      return 0;
+    case tc::kLiveEngineAllocations:
+      return static_cast<std::int32_t>(zv::CountLiveEngineAllocations());
+    case tc::kCursorsShown:
+      return static_cast<std::int32_t>(platform::GetCursorCounts().nShown);
+    case tc::kCursorsRestored:
+      return static_cast<std::int32_t>(platform::GetCursorCounts().nRestored);
+    default:
+      return -1;
+  }
+}
+#endif
+
+// The names that share one of the bodies above (generated from driver/exports.txt).
+#include "export_aliases.inc"

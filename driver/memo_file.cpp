@@ -1,0 +1,63 @@
+// driver/memo_file.cpp: the memo spill file.
+#include "driver/memo_file.h"
+
+#include <new>
+
+#include "platform/platform.h"
+
+namespace zv {
+
+MemoFile::MemoFile() {
+  std::string directory;
+  // Where the system names no usable temporary directory, the file goes to the parent folder.
+  if (!platform::GetTempDirectory(directory)) directory = "../";
+  try {
+    std::string path;
+    m_pFile = platform::CreateTempFile(directory, "memo", path);
+    if (m_pFile != nullptr) m_strPath = std::move(path);
+  } catch (const std::bad_alloc&) {
+    // Without a copy of the path the file could not be removed later: no file then.
+    m_pFile = nullptr;
+  }
+}
+
+MemoFile::~MemoFile() {
+  if (m_pFile != nullptr) std::fclose(m_pFile);
+  if (!m_strPath.empty()) platform::RemoveFile(m_strPath);
+}
+
+bool MemoFile::Write(const char* pText, std::uint32_t nLength, std::uint32_t& nWritten,
+                     std::uint32_t& nPosition) {
+  nPosition = m_nEnd;
+  nWritten = 0;
+  if (m_pFile == nullptr || nLength == 0) return false;
+  // Seek to the end of the last good text rather than to the end of the file, so that what a
+  // failed write may have left behind is overwritten and every reference stays exact.
+  if (std::fseek(m_pFile, static_cast<long>(m_nEnd), SEEK_SET) != 0) return false;
+  if (platform::detail::ShouldFailOsCall()) return false;
+  if (std::fwrite(pText, 1, nLength, m_pFile) != nLength) {
+    // A partial block is not part of the file: the next text starts where this one should have.
+    std::clearerr(m_pFile);
+    return false;
+  }
+  long end = std::ftell(m_pFile);
+  if (end < 0) return false;
+  nWritten = nLength;
+  m_nEnd = static_cast<std::uint32_t>(end);
+  return true;
+}
+
+bool MemoFile::Read(char* pBuffer, std::uint32_t nLength, std::uint32_t nPosition,
+                    std::uint32_t& nRead) {
+  nRead = 0;
+  if (m_pFile == nullptr) return false;
+  if (std::fseek(m_pFile, static_cast<long>(nPosition), SEEK_SET) != 0) return false;
+  if (std::fread(pBuffer, 1, nLength, m_pFile) != nLength) {
+    std::clearerr(m_pFile);
+    return false;
+  }
+  nRead = nLength;
+  return true;
+}
+
+}  // namespace zv

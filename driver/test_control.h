@@ -1,0 +1,12 @@
+// driver/test_control.h: operations of ZedovovaTestControl, the test builds' extra export.
+#pragma once
+
+#include <cstdint>
+
+namespace zv::test_control {
+constexpr std::int32_t kFailEngineAllocation = 1;  // arg n: the nth engine allocation fails
+constexpr std::int32_t kFailOsCall = 2;            // arg n: the nth fallible OS call fails
+constexpr std::int32_t kLiveEngineAllocations = 3; // answers the engine blocks not given back
+constexpr std::int32_t kCursorsShown = 4;          // answers how often the wait cursor was shown
+constexpr std::int32_t kCursorsRestored = 5;       // answers how often a cursor was put back
+}  // namespace zv::test_control

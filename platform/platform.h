@@ -1,0 +1,107 @@
+// platform/platform.h: the few operating-system services the core needs, in the core's own terms.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------------------------
+// Wait cursor
+// ---------------------------------------------------------------------------------------------
+
+// An opaque previous cursor, handed back to RestoreCursor.
+using CursorToken = void*;
+
+// Shows the system wait cursor and returns the cursor that was showing before.
+CursorToken ShowWaitCursor() noexcept;
+// Puts back a cursor that ShowWaitCursor returned.
+void RestoreCursor(CursorToken previous) noexcept;
+
+// How often the two calls above ran since the process started (both platforms count them, so
+// tests can check that every way out of an export restores the cursor).
+struct CursorCounts {
+  long nShown;
+  long nRestored;
+};
+CursorCounts GetCursorCounts() noexcept;
+
+// Shows the wait cursor for the lifetime of the object.
+class ScopedWaitCursor {
+ public:
+  ScopedWaitCursor() noexcept : m_previous(ShowWaitCursor()) {}
+  ~ScopedWaitCursor() { RestoreCursor(m_previous); }
+  ScopedWaitCursor(const ScopedWaitCursor&) = delete;
+  ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
+
+ private:
+  CursorToken m_previous;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Message box
+// ---------------------------------------------------------------------------------------------
+
+// Shows a modal message with an OK button (POSIX: one line "CAPTION: text" on stderr). Texts are
+// narrow text in the ANSI code page. When a sink is installed, the message goes to it instead.
+void ShowMessageBox(const std::string& caption, const std::string& text) noexcept;
+
+using MessageSink = std::function<void(const std::string& caption, const std::string& text)>;
+// Installs (or, with an empty function, removes) the sink that receives every message box.
+void SetMessageSink(MessageSink sink);
+
+// ---------------------------------------------------------------------------------------------
+// Temporary files
+// ---------------------------------------------------------------------------------------------
+
+// The system's temporary directory, ending in the path separator. False when the system cannot
+// name one that fits in 260 characters.
+[[nodiscard]] bool GetTempDirectory(std::string& directory);
+
+// Creates a new, empty, uniquely named file in `directory` whose name starts with `prefix`,
+// readable and writable by the owner only, and opens it for reading and writing in binary mode.
+// On success returns the stream (owned by the caller, closed with fclose) and sets `path`; on
+// failure returns null and leaves no file behind.
+[[nodiscard]] std::FILE* CreateTempFile(const std::string& directory, const char* prefix,
+                                        std::string& path);
+
+// Removes a file; false when it could not be removed.
+bool RemoveFile(const std::string& path) noexcept;
+
+// ---------------------------------------------------------------------------------------------
+// Modules
+// ---------------------------------------------------------------------------------------------
+
+// An opaque loaded module (a shared object or a DLL).
+using ModuleHandle = void*;
+
+// Loads a module by absolute path (POSIX refuses a relative one). Null on failure; never shows
+// a system error dialog.
+ModuleHandle LoadModule(const std::string& path) noexcept;
+// The address of an exported symbol, or null.
+void* GetModuleSymbol(ModuleHandle module, const char* name) noexcept;
+// Unloads a module that LoadModule returned.
+void FreeModule(ModuleHandle module) noexcept;
+// The module that holds the driver's own code (its handle is never freed).
+ModuleHandle GetOwnModule() noexcept;
+// The full path of the module that holds the driver's own code; empty when it cannot be found.
+std::string GetOwnModulePath();
+
+// ---------------------------------------------------------------------------------------------
+// Fault injection for the fallible OS calls
+// ---------------------------------------------------------------------------------------------
+
+// Makes the nth fallible OS call from now on fail (1 = the next one) as the OS would report it;
+// 0 turns injection off. Counted calls: temp-file creation, file writes, module loads, code-page
+// conversions.
+void SetOsCallFailure(long nth) noexcept;
+// Number of fallible OS calls made since the process started.
+long CountOsCalls() noexcept;
+
+namespace detail {
+// True when the fallible OS call about to be made must fail (consumes one count).
+bool ShouldFailOsCall() noexcept;
+}  // namespace detail
+
+}  // namespace platform

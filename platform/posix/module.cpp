@@ -1,0 +1,44 @@
+// platform/posix/module.cpp: POSIX only. Modules through dlopen, the driver's path through dladdr.
+#include <dlfcn.h>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+// Any address inside this module identifies it for dladdr.
+int g_nModuleAnchor;
+}  // namespace
+
+ModuleHandle LoadModule(const std::string& path) noexcept {
+  if (path.empty() || path[0] != '/') return nullptr;  // absolute paths only: no search path
+  if (detail::ShouldFailOsCall()) return nullptr;
+  return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* GetModuleSymbol(ModuleHandle module, const char* name) noexcept {
+  if (module == nullptr) return nullptr;
+  if (module == GetOwnModule()) {
+    Dl_info info{};
+    if (::dladdr(&g_nModuleAnchor, &info) == 0) return nullptr;
+    void* self = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (self == nullptr) return nullptr;
+    void* symbol = ::dlsym(self, name);
+    ::dlclose(self);
+    return symbol;
+  }
+  return ::dlsym(module, name);
+}
+
+void FreeModule(ModuleHandle module) noexcept {
+  if (module != nullptr && module != GetOwnModule()) ::dlclose(module);
+}
+
+ModuleHandle GetOwnModule() noexcept { return &g_nModuleAnchor; }
+
+std::string GetOwnModulePath() {
+  Dl_info info{};
+  if (::dladdr(&g_nModuleAnchor, &info) == 0 || info.dli_fname == nullptr) return {};
+  return info.dli_fname;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// platform/win32/temp_file.cpp: Win32 only. GetTempPathA and GetTempFileNameA.
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "platform/win32/win32.h"
+
+namespace platform {
+
+bool GetTempDirectory(std::string& directory) {
+  char buffer[260];
+  DWORD n = ::GetTempPathA(sizeof buffer, buffer);
+  if (n == 0 || n >= sizeof buffer) return false;
+  directory.assign(buffer, n);
+  return true;
+}
+
+std::FILE* CreateTempFile(const std::string& directory, const char* prefix, std::string& path) {
+  if (detail::ShouldFailOsCall()) return nullptr;
+  char buffer[MAX_PATH];
+  // GetTempFileNameA creates the empty file, so the name stays ours.
+  if (::GetTempFileNameA(directory.c_str(), prefix, 0, buffer) == 0) return nullptr;
+  std::FILE* stream = std::fopen(buffer, "w+b");
+  if (stream == nullptr) {
+    ::DeleteFileA(buffer);
+    return nullptr;
+  }
+  path = buffer;
+  return stream;
+}
+
+bool RemoveFile(const std::string& path) noexcept { return ::DeleteFileA(path.c_str()) != 0; }
+
+}  // namespace platform

@@ -1,0 +1,191 @@
+// tablemodel/field_value.cpp: writing values into the flat record and the key buffer.
+#include "tablemodel/field_value.h"
+
+#include <cstring>
+
+#include "driver/memo_file.h"
+#include "tablemodel/sql_field.h"
+
+CSQLFieldValue::CSQLFieldValue() noexcept : m_nKind(kKindNone), m_pField(nullptr), m_bNull(0) {
+  std::memset(&m_value, 0, sizeof m_value);
+}
+
+CSQLFieldValue::~CSQLFieldValue() { Clear(); }
+
+void CSQLFieldValue::Clear() noexcept {
+  if (m_nKind == kKindBuffer) {
+    delete[] m_value.pszBuffer;
+  } else if (m_nKind == kKindString) {
+    delete m_value.pString;
+  }
+  m_nKind = kKindNone;
+  std::memset(&m_value, 0, sizeof m_value);
+}
+
+void CSQLFieldValue::SetText(std::string text) {
+  auto* pString = new std::string(std::move(text));
+  Clear();
+  m_value.pString = pString;
+  m_nKind = kKindString;
+}
+
+void CSQLFieldValue::SetTextBuffer(char* pszOwnedBuffer) {
+  Clear();
+  m_value.pszBuffer = pszOwnedBuffer;
+  m_nKind = kKindBuffer;
+}
+
+void CSQLFieldValue::SetNullText() {
+  Clear();
+  m_value.pString = nullptr;
+  m_nKind = kKindString;
+}
+
+void CSQLFieldValue::SetInteger(std::int32_t n) {
+  Clear();
+  m_value.nInteger = n;
+}
+
+void CSQLFieldValue::SetDouble(double d) {
+  Clear();
+  m_value.dDouble = d;
+}
+
+void CSQLFieldValue::SetByte(std::uint8_t b) {
+  Clear();
+  m_value.nByte = b;
+}
+
+void CSQLFieldValue::SetWord(std::uint16_t w) {
+  Clear();
+  m_value.nWord = w;
+}
+
+const char* CSQLFieldValue::GetText() const noexcept {
+  if (m_nKind == kKindBuffer) return m_value.pszBuffer;
+  if (m_nKind == kKindString) return m_value.pString != nullptr ? m_value.pString->c_str() : nullptr;
+  return nullptr;
+}
+
+std::string ExpandTabs(const char* pszText) {
+  std::string out;
+  for (const char* p = pszText; *p != '\0'; ++p) {
+    if (*p == '\t') {
+      out.append(8, ' ');
+    } else {
+      out.push_back(*p);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Type 11: text, in either form
+// ---------------------------------------------------------------------------------------------
+
+zv::Result CopyText(const CSQLFieldValue& value, void* pDest, std::uint16_t* pIsNull) {
+  if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
+    return zv::kResultOk;  // no text storage: nothing to write, the null flag stays as it is
+  const char* pszText = value.GetText();
+  std::uint16_t nLength = value.m_pField->m_nLength;
+  if (pszText == nullptr || nLength == 0) {
+    *pIsNull = 1;
+    return zv::kResultOk;
+  }
+  std::string expanded = ExpandTabs(pszText);
+  std::size_t n = expanded.size() < nLength - 1u ? expanded.size() : nLength - 1u;
+  std::memcpy(pDest, expanded.data(), n);
+  static_cast<char*>(pDest)[n] = '\0';
+  return zv::kResultOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Type 13: memo, value form only
+// ---------------------------------------------------------------------------------------------
+
+zv::Result CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMemoFile) {
+  if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
+    return zv::kResultOk;
+  const char* pszText = value.GetText();
+  std::string expanded = ExpandTabs(pszText != nullptr ? pszText : "");  // absent = empty
+  if (pMemoFile == nullptr) return zv::kResultFailed;
+  std::uint32_t nWritten = 0;
+  std::uint32_t nPosition = 0;
+  // A failed write still yields a reference: its length and the end position at the time.
+  (void)pMemoFile->Write(expanded.data(), static_cast<std::uint32_t>(expanded.size()), nWritten,
+                         nPosition);
+  zv::MemoReference reference{zv::kMemoReferenceMagic, static_cast<std::uint32_t>(expanded.size()),
+                              nPosition};
+  std::memcpy(pDest, &reference, sizeof reference);
+  return zv::kResultOk;
+}
+
+}  // namespace
+
+zv::Result CSQLFieldValue::CopyTo(void* pDest, zv::MemoFile* pMemoFile, std::uint16_t* pIsNull) {
+  *pIsNull = m_bNull != 0 ? 1 : 0;
+  if (m_pField == nullptr) {
+    *pIsNull = 1;
+    return zv::kResultBadArgument;
+  }
+  switch (m_pField->m_nType) {
+    case 0:
+    case 1:
+    case zv::kTypeBoolean:
+      std::memcpy(pDest, m_value.abRaw, 1);
+      return zv::kResultOk;
+    case 2:
+    case 3:
+      std::memcpy(pDest, m_value.abRaw, 2);
+      return zv::kResultOk;
+    case 4:
+    case 5:
+    case zv::kTypeDayNumber:
+      std::memcpy(pDest, m_value.abRaw, 4);
+      return zv::kResultOk;
+    case 6:
+    case zv::kTypeCurrency:
+      std::memcpy(pDest, m_value.abRaw, 8);
+      return zv::kResultOk;
+    case zv::kTypeText:
+      return CopyText(*this, pDest, pIsNull);
+    case zv::kTypeMemo:
+      return CopyMemo(*this, pDest, pMemoFile);
+    default:  // 10, 12 and everything above 13 have no value form
+      *pIsNull = 1;
+      return zv::kResultBadArgument;
+  }
+}
+
+zv::Result CSQLFieldValue::CopyKeyTo(void* pDest, std::uint16_t* pIsNull) {
+  *pIsNull = 0;
+  if (m_pField == nullptr) {
+    *pIsNull = 1;
+    return zv::kResultBadArgument;
+  }
+  switch (m_pField->m_nKeyType) {
+    case 0:
+    case 1:
+      std::memcpy(pDest, m_value.abRaw, 1);
+      return zv::kResultOk;
+    case 2:
+    case 3:
+      std::memcpy(pDest, m_value.abRaw, 2);
+      return zv::kResultOk;
+    case 4:
+    case 5:
+    case zv::kTypeDayNumber:
+      std::memcpy(pDest, m_value.abRaw, 4);
+      return zv::kResultOk;
+    case 6:
+      std::memcpy(pDest, m_value.abRaw, 8);
+      return zv::kResultOk;
+    case zv::kTypeText:
+      return CopyText(*this, pDest, pIsNull);
+    default:
+      *pIsNull = 1;
+      return zv::kResultBadArgument;
+  }
+}
