@@ -1,0 +1,43 @@
+// tests/support/temp_dir.cpp: per-test temporary directories.
+#include "tests/support/temp_dir.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace testsupport {
+
+TempDir::TempDir() {
+  const char* old = std::getenv("TMPDIR");
+  m_bHadTmpdir = old != nullptr;
+  if (old != nullptr) m_strOldTmpdir = old;
+  std::string base = std::filesystem::temp_directory_path().string() + "/zvtest.XXXXXX";
+  if (m_bHadTmpdir) base = m_strOldTmpdir + "/zvtest.XXXXXX";
+  char* made = ::mkdtemp(base.data());
+  if (made == nullptr) throw std::runtime_error("mkdtemp failed");
+  m_strPath = made;
+  ::setenv("TMPDIR", m_strPath.c_str(), 1);
+}
+
+TempDir::~TempDir() {
+  if (m_bHadTmpdir) {
+    ::setenv("TMPDIR", m_strOldTmpdir.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(m_strPath, ec);
+}
+
+std::vector<std::string> TempDir::Entries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(m_strPath))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,292 @@
+// tests/tablemodel/field_value_test.cpp: CSQLFieldValue's value form and key form for every type.
+#include "tablemodel/field_value.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/memo_file.h"
+#include "tablemodel/sql_field.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr std::uint8_t kFill = 0xAB;
+
+struct TestField : CSQLField {
+  TestField(std::uint16_t nType, std::uint16_t nLength, std::uint16_t nKeyType) {
+    m_nType = nType;
+    m_nLength = nLength;
+    m_nKeyType = nKeyType;
+  }
+};
+
+// How many bytes of a buffer filled with kFill were changed, counted from the start.
+std::size_t WrittenPrefix(const std::vector<std::uint8_t>& buffer) {
+  std::size_t n = buffer.size();
+  while (n > 0 && buffer[n - 1] == kFill) --n;
+  return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers: how many bytes each type code writes in each form
+// ---------------------------------------------------------------------------------------------
+
+struct WidthCase {
+  std::uint16_t nType;
+  int nValueBytes;  // -1: not deliverable
+  int nKeyBytes;    // -1: not deliverable
+};
+
+const WidthCase kWidths[] = {
+    {0, 1, 1},   {1, 1, 1},   {2, 2, 2},    {3, 2, 2},   {4, 4, 4},    {5, 4, 4},
+    {6, 8, 8},   {7, 8, -1},  {8, 1, -1},   {9, 4, 4},   {10, -1, -1}, {12, -1, -1},
+    {14, -1, -1}, {255, -1, -1},
+};
+
+TEST(FieldValueWidths, EachTypeCodeWritesItsWidthOrNothing) {
+  for (const WidthCase& c : kWidths) {
+    SCOPED_TRACE("type code " + std::to_string(c.nType));
+    TestField field(c.nType, 8, c.nType);
+    CSQLFieldValue value;
+    value.m_pField = &field;
+    std::memcpy(value.m_value.abRaw, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+
+    std::vector<std::uint8_t> flat(16, kFill);
+    std::uint16_t nNull = 99;
+    zv::Result r = value.CopyTo(flat.data(), nullptr, &nNull);
+    if (c.nValueBytes < 0) {
+      EXPECT_EQ(r, zv::kResultBadArgument);
+      EXPECT_EQ(nNull, 1);
+      EXPECT_EQ(WrittenPrefix(flat), 0u);
+    } else {
+      EXPECT_EQ(r, zv::kResultOk);
+      EXPECT_EQ(nNull, 0);
+      ASSERT_EQ(WrittenPrefix(flat), static_cast<std::size_t>(c.nValueBytes));
+      EXPECT_EQ(std::memcmp(flat.data(), value.m_value.abRaw, c.nValueBytes), 0);
+    }
+
+    std::vector<std::uint8_t> key(16, kFill);
+    nNull = 99;
+    r = value.CopyKeyTo(key.data(), &nNull);
+    if (c.nKeyBytes < 0) {
+      EXPECT_EQ(r, zv::kResultBadArgument);
+      EXPECT_EQ(nNull, 1);
+      EXPECT_EQ(WrittenPrefix(key), 0u);
+    } else {
+      EXPECT_EQ(r, zv::kResultOk);
+      EXPECT_EQ(nNull, 0);
+      ASSERT_EQ(WrittenPrefix(key), static_cast<std::size_t>(c.nKeyBytes));
+      EXPECT_EQ(std::memcmp(key.data(), value.m_value.abRaw, c.nKeyBytes), 0);
+    }
+  }
+}
+
+TEST(FieldValueNulls, ValueFormTakesTheValuesNullFlagKeyFormNever) {
+  TestField field(zv::kTypeInteger, 4, zv::kTypeInteger);
+  CSQLFieldValue value;
+  value.m_pField = &field;
+  value.SetInteger(42);
+  value.m_bNull = 1;
+  std::int32_t n = 0;
+  std::uint16_t nNull = 0;
+  EXPECT_EQ(value.CopyTo(&n, nullptr, &nNull), zv::kResultOk);
+  EXPECT_EQ(nNull, 1);
+  EXPECT_EQ(n, 42);  // the bytes are still written; the flag says they do not count
+  nNull = 1;
+  EXPECT_EQ(value.CopyKeyTo(&n, &nNull), zv::kResultOk);
+  EXPECT_EQ(nNull, 0);
+}
+
+TEST(FieldValueNulls, AValueWithoutAFieldIsNotDeliverable) {
+  CSQLFieldValue value;
+  std::uint8_t buffer[8] = {};
+  std::uint16_t nNull = 0;
+  EXPECT_EQ(value.CopyTo(buffer, nullptr, &nNull), zv::kResultBadArgument);
+  EXPECT_EQ(nNull, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts: tab expansion, the length cut, null texts
+// ---------------------------------------------------------------------------------------------
+
+struct TextCase {
+  const char* pszName;
+  const char* pszText;
+  std::uint16_t nLength;
+  const char* pszExpected;
+};
+
+const TextCase kTexts[] = {
+    {"empty text", "", 8, ""},
+    {"fits", "abc", 8, "abc"},
+    {"exactly length - 1", "abcdefg", 8, "abcdefg"},
+    {"one too long", "abcdefgh", 8, "abcdefg"},
+    {"much too long", "abcdefghijklmnop", 4, "abc"},
+    {"a tab grows by seven", "a\tb", 16, "a        b"},
+    {"tabs expand before the cut", "\t\tx", 12, "           "},
+    {"length 1 holds only the NUL", "abc", 1, ""},
+};
+
+TEST(FieldValueText, BothFormsExpandTabsAndCutToLengthMinusOne) {
+  for (const TextCase& c : kTexts) {
+    SCOPED_TRACE(c.pszName);
+    for (int nForm = 0; nForm < 2; ++nForm) {
+      TestField field(zv::kTypeText, c.nLength, zv::kTypeText);
+      CSQLFieldValue value;
+      value.m_pField = &field;
+      value.SetText(c.pszText);
+      std::vector<std::uint8_t> buffer(64, kFill);
+      std::uint16_t nNull = 7;
+      zv::Result r = nForm == 0 ? value.CopyTo(buffer.data(), nullptr, &nNull)
+                                : value.CopyKeyTo(buffer.data(), &nNull);
+      EXPECT_EQ(r, zv::kResultOk);
+      EXPECT_EQ(nNull, 0);
+      std::size_t n = std::strlen(c.pszExpected);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data())), c.pszExpected);
+      EXPECT_EQ(WrittenPrefix(buffer), n + 1) << "the NUL and nothing past it";
+    }
+  }
+}
+
+TEST(FieldValueText, OwnedBufferWorksLikeOwnedString) {
+  TestField field(zv::kTypeText, 16, zv::kTypeText);
+  CSQLFieldValue value;
+  value.m_pField = &field;
+  char* pszBuffer = new char[6];
+  std::strcpy(pszBuffer, "x\ty");
+  value.SetTextBuffer(pszBuffer);
+  char out[16];
+  std::uint16_t nNull = 0;
+  EXPECT_EQ(value.CopyTo(out, nullptr, &nNull), zv::kResultOk);
+  EXPECT_STREQ(out, "x        y");
+}
+
+TEST(FieldValueText, NullTextSetsTheFlagAndLeavesTheBufferAlone) {
+  TestField field(zv::kTypeText, 16, zv::kTypeText);
+  for (int nKind : {CSQLFieldValue::kKindString, CSQLFieldValue::kKindBuffer}) {
+    SCOPED_TRACE(nKind);
+    CSQLFieldValue value;
+    value.m_pField = &field;
+    if (nKind == CSQLFieldValue::kKindString) {
+      value.SetNullText();
+    } else {
+      value.SetTextBuffer(nullptr);
+    }
+    std::vector<std::uint8_t> buffer(16, kFill);
+    std::uint16_t nNull = 0;
+    EXPECT_EQ(value.CopyTo(buffer.data(), nullptr, &nNull), zv::kResultOk);
+    EXPECT_EQ(nNull, 1);
+    EXPECT_EQ(WrittenPrefix(buffer), 0u);
+    nNull = 0;
+    EXPECT_EQ(value.CopyKeyTo(buffer.data(), &nNull), zv::kResultOk);
+    EXPECT_EQ(nNull, 1);
+    EXPECT_EQ(WrittenPrefix(buffer), 0u);
+  }
+}
+
+TEST(FieldValueText, ATextFieldWithoutTextStorageWritesNothingAndKeepsTheFlag) {
+  TestField field(zv::kTypeText, 16, zv::kTypeText);
+  CSQLFieldValue value;
+  value.m_pField = &field;
+  value.SetInteger(5);  // kind 0: a field whose reader stored no text
+  std::vector<std::uint8_t> buffer(16, kFill);
+  std::uint16_t nNull = 0;
+  EXPECT_EQ(value.CopyTo(buffer.data(), nullptr, &nNull), zv::kResultOk);
+  EXPECT_EQ(nNull, 0);
+  EXPECT_EQ(WrittenPrefix(buffer), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memo values
+// ---------------------------------------------------------------------------------------------
+
+class FieldValueMemo : public testsupport::TempDirTest {};
+
+zv::MemoReference ReadReference(const std::uint8_t* p) {
+  zv::MemoReference reference;
+  std::memcpy(&reference, p, sizeof reference);
+  return reference;
+}
+
+TEST_F(FieldValueMemo, WritesAReferenceAndTheTextToTheMemoFile) {
+  TestField field(zv::kTypeMemo, 10, zv::kTypeText);
+  zv::MemoFile memo;
+  CSQLFieldValue value;
+  value.m_pField = &field;
+  value.SetText("a\tb");
+  std::uint8_t buffer[10];
+  std::uint16_t nNull = 1;
+  EXPECT_EQ(value.CopyTo(buffer, &memo, &nNull), zv::kResultOk);
+  EXPECT_EQ(nNull, 0);
+  zv::MemoReference reference = ReadReference(buffer);
+  EXPECT_EQ(+reference.nMagic, 11);
+  EXPECT_EQ(+reference.nLength, 10u);
+  EXPECT_EQ(+reference.nPosition, 0u);
+  char text[11] = {};
+  std::uint32_t nRead = 0;
+  ASSERT_TRUE(memo.Read(text, 10, 0, nRead));
+  EXPECT_STREQ(text, "a        b");
+}
+
+TEST_F(FieldValueMemo, ANullOrAbsentTextIsAnEmptyReference) {
+  TestField field(zv::kTypeMemo, 10, zv::kTypeText);
+  zv::MemoFile memo;
+  CSQLFieldValue first;
+  first.m_pField = &field;
+  first.SetText("12345");
+  std::uint8_t buffer[10];
+  std::uint16_t nNull = 0;
+  ASSERT_EQ(first.CopyTo(buffer, &memo, &nNull), zv::kResultOk);
+
+  CSQLFieldValue value;
+  value.m_pField = &field;
+  value.SetNullText();
+  value.m_bNull = 1;
+  EXPECT_EQ(value.CopyTo(buffer, &memo, &nNull), zv::kResultOk);
+  EXPECT_EQ(nNull, 1);
+  zv::MemoReference reference = ReadReference(buffer);
+  EXPECT_EQ(+reference.nMagic, 11);
+  EXPECT_EQ(+reference.nLength, 0u);
+  EXPECT_EQ(+reference.nPosition, 5u) << "the current end of the memo file";
+}
+
+TEST_F(FieldValueMemo, WithoutAMemoFileNothingIsWrittenAndTheResultIsTwo) {
+  TestField field(zv::kTypeMemo, 10, zv::kTypeText);
+  CSQLFieldValue value;
+  value.m_pField = &field;
+  value.SetText("text");
+  std::vector<std::uint8_t> buffer(10, kFill);
+  std::uint16_t nNull = 1;
+  EXPECT_EQ(value.CopyTo(buffer.data(), nullptr, &nNull), zv::kResultFailed);
+  EXPECT_EQ(nNull, 0) << "the flag keeps the value's own indicator";
+  EXPECT_EQ(WrittenPrefix(buffer), 0u);
+}
+
+TEST_F(FieldValueMemo, TheKeyFormOfAMemoFieldIsItsTextCutToTheLength) {
+  TestField field(zv::kTypeMemo, 10, zv::kTypeText);
+  CSQLFieldValue value;
+  value.m_pField = &field;
+  value.SetText("a long note that does not fit");
+  char key[10];
+  std::uint16_t nNull = 1;
+  EXPECT_EQ(value.CopyKeyTo(key, &nNull), zv::kResultOk);
+  EXPECT_STREQ(key, "a long no");
+}
+
+TEST(FieldValueLifetime, SettersFreeWhatWasOwnedAndArraysDeleteTheirTexts) {
+  // Run under ASan: a leak or a double free fails the test binary.
+  auto* values = new CSQLFieldValue[3];
+  values[0].SetText("one");
+  values[0].SetText("two");
+  values[1].SetTextBuffer(new char[4]{'a', 'b', 'c', '\0'});
+  values[1].SetInteger(3);
+  values[2].SetText("three");
+  EXPECT_EQ(values[1].m_nKind, CSQLFieldValue::kKindNone);
+  EXPECT_STREQ(values[2].GetText(), "three");
+  delete[] values;
+}
+
+}  // namespace
