@@ -5,9 +5,15 @@
 #include <exception>
 #include <string>
 
+// Types whose identity must be the same in every module (exceptions thrown in the stand-in module
+// and caught in the driver); CMake defines it for ELF builds.
+#ifndef ZV_SHARED_TYPE
+#define ZV_SHARED_TYPE
+#endif
+
 // An error that travels up to the exported function, which writes its text into the engine's
 // 255-byte error buffer. Automation errors and the other errors of the core derive from it.
-class CException : public std::exception {
+class ZV_SHARED_TYPE CException : public std::exception {
  public:
   explicit CException(std::string strMessage) : m_strMessage(std::move(strMessage)) {}
 

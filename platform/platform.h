@@ -89,6 +89,33 @@ ModuleHandle GetOwnModule() noexcept;
 std::string GetOwnModulePath();
 
 // ---------------------------------------------------------------------------------------------
+// Code pages
+// ---------------------------------------------------------------------------------------------
+
+// The system's ANSI code page, which code page 0 stands for (POSIX: from the locale's codeset,
+// 65001 for UTF-8, 1252 when the locale names none; Win32: GetACP).
+unsigned GetAnsiCodePage() noexcept;
+
+// Converts UTF-16 text into code page `nCodePage` (0: the ANSI code page). A character the code
+// page cannot represent becomes the platform's replacement character; the result is never cut
+// inside a character. False (and `out` empty) when the code page is not supported or the
+// conversion fails.
+[[nodiscard]] bool ConvertFromUtf16(unsigned nCodePage, const std::u16string& text,
+                                    std::string& out);
+// Converts text in code page `nCodePage` (0: the ANSI code page) into UTF-16; invalid input
+// becomes replacement characters. False (and `out` empty) when the code page is not supported.
+[[nodiscard]] bool ConvertToUtf16(unsigned nCodePage, const std::string& text, std::u16string& out);
+
+// ---------------------------------------------------------------------------------------------
+// Profile string
+// ---------------------------------------------------------------------------------------------
+
+// The value of `key` in `section` of the user's profile (Win32: GetProfileStringA; POSIX: the ini
+// file named by $ZEDOVOVA_WININI, else $XDG_CONFIG_HOME/zedovova/win.ini, else
+// ~/.config/zedovova/win.ini), or `defaultValue` when there is none.
+std::string GetProfileString(const char* section, const char* key, const char* defaultValue);
+
+// ---------------------------------------------------------------------------------------------
 // Fault injection for the fallible OS calls
 // ---------------------------------------------------------------------------------------------
 

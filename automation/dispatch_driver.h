@@ -1,0 +1,68 @@
+// automation/dispatch_driver.h: DispatchDriver, the one call convention for every Outlook read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "automation/dispatch.h"
+
+namespace automation {
+
+// Holds one reference to an automation object and calls it by DISPID, converting the result to
+// the type the caller asks for. Calls through an empty driver do nothing and give the type's
+// empty value (empty text, 0, an empty driver, VT_EMPTY). Errors of the object travel as
+// AutomationError.
+class DispatchDriver {
+ public:
+  DispatchDriver() noexcept = default;
+  explicit DispatchDriver(DispatchPtr object) noexcept : m_object(std::move(object)) {}
+  DispatchDriver(const DispatchDriver&) = default;  // shares the object (AddRef)
+  DispatchDriver& operator=(const DispatchDriver&) = default;
+  ~DispatchDriver() = default;  // releases the object
+
+  bool IsEmpty() const noexcept { return !m_object; }
+  void AttachDispatch(DispatchPtr object) noexcept { m_object = std::move(object); }
+  void ReleaseDispatch() noexcept { m_object.Reset(); }
+  const DispatchPtr& GetDispatch() const noexcept { return m_object; }
+
+  // The general form: calls `nDispId` as `nKind` with `args` and converts the result to
+  // `nResultType`: VT_EMPTY gives VT_EMPTY; VT_BSTR, VT_I4, VT_BOOL and VT_DATE coerce the
+  // result as OLE does (ChangeType) and return it in that type; VT_DISPATCH gives the object (or
+  // VT_EMPTY when the result holds none); VT_VARIANT gives the result as it is.
+  Variant InvokeHelper(DispId nDispId, InvokeKind nKind, VarType nResultType,
+                       const std::vector<Variant>& args = {});
+
+  // Property gets, converted as the call convention says:
+  // VT_BSTR: narrow text in the system's ANSI code page.
+  std::string GetString(DispId nDispId);
+  // VT_I4.
+  std::int32_t GetLong(DispId nDispId);
+  // VT_BOOL: 1 for true, 0 for false.
+  std::int32_t GetBool(DispId nDispId);
+  // VT_DATE: the OLE date as a double.
+  double GetDate(DispId nDispId);
+  // VT_VARIANT: the value as it is.
+  Variant GetVariant(DispId nDispId);
+  // VT_DISPATCH: a new driver on the object (owned by the caller), or null when the result holds
+  // no object ("no driver can be made").
+  std::unique_ptr<DispatchDriver> GetObject(DispId nDispId);
+
+  // Method calls.
+  void CallMethod(DispId nDispId, const std::vector<Variant>& args = {});
+  std::unique_ptr<DispatchDriver> CallObjectMethod(DispId nDispId,
+                                                   const std::vector<Variant>& args = {});
+
+  // Collections: Count (0x50) and Item (0x51) with a VT_I4 1-based index.
+  std::int32_t GetCount();
+  std::unique_ptr<DispatchDriver> GetItem(std::int32_t nIndex);
+
+ private:
+  DispatchPtr m_object;
+};
+
+// A string parameter: the ANSI text made into a VT_BSTR.
+Variant StringArg(const std::string& text);
+
+}  // namespace automation

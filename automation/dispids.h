@@ -1,0 +1,36 @@
+// automation/dispids.h: the dispatch identifiers of the Outlook object model's navigation members.
+#pragma once
+
+#include "automation/dispatch.h"
+
+namespace automation::dispid {
+
+constexpr DispId kGetNamespace = 0x110;       // Application: method, "MAPI" -> NameSpace
+constexpr DispId kLogon = 0x2105;             // NameSpace: method, four VARIANTs
+constexpr DispId kLogoff = 0x2106;            // NameSpace: method
+constexpr DispId kGetFolderFromID = 0x2108;   // NameSpace: method, EntryID, VARIANT StoreID
+constexpr DispId kGetDefaultFolder = 0x210B;  // NameSpace: method, 32-bit folder number
+constexpr DispId kFolders = 0x2103;           // NameSpace, MAPIFolder: property
+constexpr DispId kCount = 0x50;               // Folders, Items, UserProperties: property
+constexpr DispId kItem = 0x51;                // Folders, Items, UserProperties: method, VT_I4
+constexpr DispId kName = 0x3001;              // MAPIFolder, UserProperty: property
+constexpr DispId kEntryID = 0xF01E;           // MAPIFolder: property
+constexpr DispId kStoreID = 0x3108;           // MAPIFolder: property
+constexpr DispId kDefaultItemType = 0x3106;   // MAPIFolder: property
+constexpr DispId kItems = 0x3100;             // MAPIFolder: property
+constexpr DispId kUserProperties = 0xF816;    // item: property
+constexpr DispId kType = 0x6D;                // UserProperty: property
+constexpr DispId kValue = 0x0;                // UserProperty: property
+constexpr DispId kCategories = 0x9000;        // item: property, array of strings
+constexpr DispId kUnRead = 0xF01C;            // item: property
+
+// Outlook's numbering of default folders and item types.
+constexpr int kFolderInbox = 6;
+constexpr int kItemTypeMail = 0;
+constexpr int kItemTypeAppointment = 1;
+constexpr int kItemTypeContact = 2;
+constexpr int kItemTypeTask = 3;
+constexpr int kItemTypeJournal = 4;
+constexpr int kItemTypeNote = 5;
+
+}  // namespace automation::dispid

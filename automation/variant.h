@@ -1,0 +1,143 @@
+// automation/variant.h: Variant, the automation value the driver and Outlook exchange.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/exception.h"
+
+namespace automation {
+
+// VARIANT type codes, as OLE numbers them.
+enum VarType : std::uint16_t {
+  VT_EMPTY = 0,
+  VT_NULL = 1,
+  VT_I2 = 2,
+  VT_I4 = 3,
+  VT_R4 = 4,
+  VT_R8 = 5,
+  VT_CY = 6,
+  VT_DATE = 7,
+  VT_BSTR = 8,
+  VT_DISPATCH = 9,
+  VT_ERROR = 10,
+  VT_BOOL = 11,
+  VT_VARIANT = 12,
+  VT_UNKNOWN = 13,
+  VT_ARRAY = 0x2000,
+};
+
+// VARIANT_BOOL: true is -1, false 0.
+constexpr std::int16_t kVariantTrue = -1;
+constexpr std::int16_t kVariantFalse = 0;
+
+class Dispatch;
+
+// A counted reference to a Dispatch object (AddRef on copy, Release on destruction), the way COM
+// interface pointers are held.
+class DispatchPtr {
+ public:
+  DispatchPtr() noexcept = default;
+  // Takes over one reference that the caller already holds (no AddRef).
+  static DispatchPtr Adopt(Dispatch* p) noexcept;
+  // Adds a reference of its own.
+  static DispatchPtr Share(Dispatch* p) noexcept;
+  DispatchPtr(const DispatchPtr& other) noexcept;
+  DispatchPtr(DispatchPtr&& other) noexcept;
+  DispatchPtr& operator=(DispatchPtr other) noexcept;
+  ~DispatchPtr();
+
+  Dispatch* Get() const noexcept { return m_p; }
+  Dispatch* operator->() const noexcept { return m_p; }
+  explicit operator bool() const noexcept { return m_p != nullptr; }
+  // Gives up the reference.
+  void Reset() noexcept;
+  // Hands the reference to the caller (no Release).
+  Dispatch* Detach() noexcept;
+
+ private:
+  Dispatch* m_p = nullptr;
+};
+
+class Variant;
+
+// A one-dimensional SAFEARRAY of strings or of variants. An element of type VT_ERROR is one that
+// cannot be read (SafeArrayGetElement fails for it).
+struct SafeArray {
+  VarType m_nElementType = VT_VARIANT;  // VT_BSTR or VT_VARIANT
+  std::int32_t m_nLowerBound = 0;
+  std::vector<Variant> m_elements;
+};
+
+// An automation value: one of the VARIANT types the driver meets. Copies are deep, except that
+// an object is shared by reference.
+class ZV_SHARED_TYPE Variant {
+ public:
+  Variant() noexcept;  // VT_EMPTY
+  ~Variant();
+  Variant(const Variant& other);
+  Variant(Variant&& other) noexcept;
+  Variant& operator=(const Variant& other);
+  Variant& operator=(Variant&& other) noexcept;
+
+  static Variant Null();
+  static Variant I2(std::int16_t n);
+  static Variant I4(std::int32_t n);
+  static Variant R4(float f);
+  static Variant R8(double d);
+  // Currency: the 64-bit integer of 1/10000 units, as OLE stores it.
+  static Variant Cy(std::int64_t nTenThousandths);
+  static Variant Date(double dOleDate);
+  static Variant Bstr(std::u16string text);
+  // A VT_BOOL holding the given VARIANT_BOOL word (kVariantTrue, kVariantFalse or any other).
+  static Variant Bool(std::int16_t nVariantBool);
+  static Variant Object(DispatchPtr object);   // VT_DISPATCH; a null object is allowed
+  static Variant Unknown(DispatchPtr object);  // VT_UNKNOWN
+  static Variant Error(std::int32_t nScode);   // VT_ERROR
+  // VT_ARRAY | element type.
+  static Variant Array(SafeArray array);
+
+  // The type code (VT_ARRAY | VT_BSTR and VT_ARRAY | VT_VARIANT for arrays).
+  std::uint16_t Type() const noexcept;
+  bool IsArray() const noexcept { return (Type() & VT_ARRAY) != 0; }
+
+  // Accessors; each is valid only for its own type (asserted).
+  std::int16_t GetI2() const;
+  std::int32_t GetI4() const;
+  float GetR4() const;
+  double GetR8() const;
+  std::int64_t GetCy() const;
+  double GetDate() const;
+  const std::u16string& GetBstr() const;
+  std::int16_t GetBool() const;
+  const DispatchPtr& GetObject() const;  // VT_DISPATCH and VT_UNKNOWN
+  std::int32_t GetError() const;
+  const SafeArray& GetArray() const;
+  // The 8 bytes of the value as a VARIANT stores them (for readers that look at raw bits).
+  std::uint64_t GetRawBits() const noexcept;
+
+ private:
+  struct Data;
+  std::unique_ptr<Data> m_pData;
+};
+
+// ---------------------------------------------------------------------------------------------
+// OLE coercion and dates
+// ---------------------------------------------------------------------------------------------
+
+// VariantChangeType for the conversions the driver relies on: numbers among themselves (to an
+// integer type a double rounds half to even: 2.5 gives 2, 2.6 gives 3; out of range fails),
+// numbers and dates to text and back, VT_BOOL (true is -1) to and from numbers and text. Throws
+// AutomationError (DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW) when the value cannot be converted.
+Variant ChangeType(const Variant& value, VarType nTargetType);
+
+// An OLE date split into calendar parts, as VariantTimeToSystemTime does; every part is -1 when
+// the date is out of range (before year 100 or after 9999, or not a number).
+struct DateParts {
+  std::int16_t nYear, nMonth, nDay, nHour, nMinute, nSecond;
+};
+DateParts SplitDate(double dOleDate);
+
+}  // namespace automation
