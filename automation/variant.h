@@ -63,8 +63,9 @@ class DispatchPtr {
 
 class Variant;
 
-// A one-dimensional SAFEARRAY of strings or of variants. An element of type VT_ERROR is one that
-// cannot be read (SafeArrayGetElement fails for it).
+// A one-dimensional SAFEARRAY of strings or of variants. Reading an element as a string
+// (SafeArrayGetElement into a BSTR) succeeds only for an element of type VT_BSTR; any other
+// element is one that "cannot be read" as text.
 struct SafeArray {
   VarType m_nElementType = VT_VARIANT;  // VT_BSTR or VT_VARIANT
   std::int32_t m_nLowerBound = 0;
