@@ -1,6 +1,7 @@
 // platform/platform.h: the few operating-system services the core needs, in the core's own terms.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -114,6 +115,76 @@ unsigned GetAnsiCodePage() noexcept;
 // file named by $ZEDOVOVA_WININI, else $XDG_CONFIG_HOME/zedovova/win.ini, else
 // ~/.config/zedovova/win.ini), or `defaultValue` when there is none.
 std::string GetProfileString(const char* section, const char* key, const char* defaultValue);
+
+// ---------------------------------------------------------------------------------------------
+// Folder tree dialog
+// ---------------------------------------------------------------------------------------------
+
+// An opaque item of a tree control; kTreeRoot (null) stands for the invisible root above the
+// top-level items, and for "no item" where an item is returned.
+using TreeItem = void*;
+constexpr TreeItem kTreeRoot = nullptr;
+
+// The tree control of the folder dialog. Items carry a text, an image number and a data value;
+// siblings are kept sorted by text. The control belongs to the dialog and lives until it closes.
+class CTreeControl {
+ public:
+  // Inserts an item under `hParent` at its sorted place among the siblings (equal texts keep
+  // their insertion order); returns the new item, never kTreeRoot.
+  virtual TreeItem InsertItem(TreeItem hParent, const std::string& text, int nImage,
+                              std::intptr_t nData) = 0;
+  // Deletes every child of `hParent` (and their subtrees); the item itself stays.
+  virtual void DeleteChildren(TreeItem hParent) = 0;
+  // The first child of `hItem` (kTreeRoot: the first top-level item), or kTreeRoot for none.
+  virtual TreeItem GetChildItem(TreeItem hItem) const = 0;
+  // The next sibling in sorted order, or kTreeRoot after the last one.
+  virtual TreeItem GetNextSiblingItem(TreeItem hItem) const = 0;
+  // The parent item, or kTreeRoot for a top-level item.
+  virtual TreeItem GetParentItem(TreeItem hItem) const = 0;
+  virtual std::string GetItemText(TreeItem hItem) const = 0;
+  virtual std::intptr_t GetItemData(TreeItem hItem) const = 0;
+  // The selected item, or kTreeRoot when none is.
+  virtual TreeItem GetSelectedItem() const = 0;
+  // Selects `hItem` and makes it visible; when the selection changes the dialog's handler hears
+  // OnSelChanged before this returns. kTreeRoot clears the selection.
+  virtual void SelectItem(TreeItem hItem) = 0;
+  // Shows the children of `hItem`. The first time an item with children is expanded the handler
+  // hears OnItemExpanding before the children are shown.
+  virtual void ExpandItem(TreeItem hItem) = 0;
+
+ protected:
+  virtual ~CTreeControl() = default;
+};
+
+// How a modal dialog ended.
+enum class DialogResult { kOk = 1, kCancel = 2 };
+
+// The callbacks through which a folder dialog's controller sees its dialog. Exceptions must not
+// leave them: the platform catches what escapes, since a native dialog cannot carry them.
+class CFolderDialogHandler {
+ public:
+  // The dialog is up and `tree` is its empty tree control. False when the dialog cannot show
+  // anything (it stays open; Cancel remains).
+  virtual bool OnInitDialog(CTreeControl& tree) = 0;
+  // `hItem` is about to show its children (the user opened it, or ExpandItem did).
+  virtual void OnItemExpanding(TreeItem hItem) = 0;
+  // The selection moved to `hNew` (kTreeRoot when it was cleared).
+  virtual void OnSelChanged(TreeItem hNew) = 0;
+  // OK was pressed or an item was double-clicked (chosen); true closes the dialog with kOk.
+  virtual bool OnOK() = 0;
+  // The dialog is being cancelled.
+  virtual void OnCancel() = 0;
+
+ protected:
+  virtual ~CFolderDialogHandler() = default;
+};
+
+// Runs the modal folder dialog titled `caption` with a tree control whose events go to `handler`
+// (Win32: a dialog with OK, Cancel and a TreeView; POSIX: a full-screen picker on the controlling
+// terminal, arrow keys to move and open, Enter to open or choose, Esc to cancel). Without a
+// terminal (POSIX) or when the dialog cannot be created, returns kCancel without calling the
+// handler.
+DialogResult RunFolderDialog(const std::string& caption, CFolderDialogHandler& handler) noexcept;
 
 // ---------------------------------------------------------------------------------------------
 // Fault injection for the fallible OS calls
