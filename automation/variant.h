@@ -121,6 +121,8 @@ class ZV_SHARED_TYPE Variant {
 
  private:
   struct Data;
+  // A new value of type `nType` holding zeroes, for the factories above.
+  static Variant WithType(std::uint16_t nType);
   std::unique_ptr<Data> m_pData;
 };
 

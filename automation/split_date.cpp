@@ -1,0 +1,60 @@
+// automation/split_date.cpp: SplitDate, an OLE date split into calendar parts.
+#include <cmath>
+
+#include "automation/variant.h"
+
+namespace automation {
+namespace {
+
+// The civil date of a day counted from 30 December 1899 (proleptic Gregorian calendar).
+void CivilFromDays(long long nDays, long long& nYear, unsigned& nMonth, unsigned& nDay) {
+  // Shift to days from 0000-03-01, where the leap day ends each 400-year era's year.
+  long long z = nDays - 25569 + 719468;
+  const long long nEra = (z >= 0 ? z : z - 146096) / 146097;
+  const long long nDayOfEra = z - nEra * 146097;
+  const long long nYearOfEra =
+      (nDayOfEra - nDayOfEra / 1460 + nDayOfEra / 36524 - nDayOfEra / 146096) / 365;
+  const long long nDayOfYear = nDayOfEra - (365 * nYearOfEra + nYearOfEra / 4 - nYearOfEra / 100);
+  const long long nMonthIndex = (5 * nDayOfYear + 2) / 153;
+  nDay = static_cast<unsigned>(nDayOfYear - (153 * nMonthIndex + 2) / 5 + 1);
+  nMonth = static_cast<unsigned>(nMonthIndex < 10 ? nMonthIndex + 3 : nMonthIndex - 9);
+  nYear = nYearOfEra + nEra * 400 + (nMonth <= 2 ? 1 : 0);
+}
+
+}  // namespace
+
+DateParts SplitDate(double dOleDate) {
+  const DateParts kInvalid = {-1, -1, -1, -1, -1, -1};
+  // 1 January 100 and 31 December 9999, each counted in full.
+  if (std::isnan(dOleDate) || dOleDate <= -657435.0 || dOleDate >= 2958466.0) return kInvalid;
+
+  // The whole part counts days (toward zero); the fraction is the time of that day, also before
+  // day 0: -1.25 is 29 December 1899, 06:00.
+  double dDay = std::trunc(dOleDate);
+  double dFraction = std::fabs(dOleDate - dDay);
+  // To the nearest second, as the system does; a time that rounds up to midnight belongs to the
+  // next calendar day.
+  long long nSeconds = std::llround(dFraction * 86400.0);
+  long long nDays = static_cast<long long>(dDay);
+  if (nSeconds >= 86400) {
+    nSeconds -= 86400;
+    // The next calendar day lies one further on in day numbers, whichever side of day 0.
+    nDays += 1;
+  }
+
+  long long nYear = 0;
+  unsigned nMonth = 0, nDayOfMonth = 0;
+  CivilFromDays(nDays, nYear, nMonth, nDayOfMonth);
+  if (nYear < 100 || nYear > 9999) return kInvalid;
+
+  DateParts parts;
+  parts.nYear = static_cast<std::int16_t>(nYear);
+  parts.nMonth = static_cast<std::int16_t>(nMonth);
+  parts.nDay = static_cast<std::int16_t>(nDayOfMonth);
+  parts.nHour = static_cast<std::int16_t>(nSeconds / 3600);
+  parts.nMinute = static_cast<std::int16_t>(nSeconds / 60 % 60);
+  parts.nSecond = static_cast<std::int16_t>(nSeconds % 60);
+  return parts;
+}
+
+}  // namespace automation
