@@ -1,0 +1,275 @@
+// outlook/folder_dialog.cpp: the Choose Folder dialog's logic and the shared current location.
+#include "outlook/folder_dialog.h"
+
+#include "automation/dispids.h"
+
+namespace outlook {
+
+namespace dispid = automation::dispid;
+using platform::kTreeRoot;
+using platform::TreeItem;
+
+const char kChooseFolderCaption[] = "Choose Folder";
+const char kMessageCaption[] = "Brontel Report";
+const char kNotesRefusedText[] = "Brontel Report cannot report on Notes item";
+const char kNoItemTypeText[] = "Brontel Report cannot get the item type";
+
+std::string& CurrentLocation() {
+  static std::string s_strLocation;
+  return s_strLocation;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ChooseFolder
+// ---------------------------------------------------------------------------------------------
+
+bool ChooseFolder(const automation::DispatchDriver& application,
+                  std::unique_ptr<automation::DispatchDriver>& pFolder) {
+  std::string strChosenName;
+  std::int32_t nChosenIndex = -1;
+  std::vector<std::string> entryIds;
+  std::vector<std::string> storeIds;
+  // Every selection rewrites the current location; a dialog that chose nothing leaves it as the
+  // caller had it.
+  const std::string strLocationBefore = CurrentLocation();
+
+  CFoldersTreeDlg dialog(application, strChosenName, nChosenIndex, entryIds, storeIds);
+  if (dialog.DoModal() == platform::DialogResult::kOk) {
+    // Reopened while the dialog's namespace is still alive.
+    std::unique_ptr<automation::DispatchDriver> pChosen = dialog.OpenFolder(nChosenIndex);
+    if (pChosen) {
+      pFolder = std::move(pChosen);
+      return true;
+    }
+  }
+  CurrentLocation() = strLocationBefore;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CFoldersTreeDlg
+// ---------------------------------------------------------------------------------------------
+
+CFoldersTreeDlg::CFoldersTreeDlg(const automation::DispatchDriver& app,
+                                 std::string& strChosenName, std::int32_t& nChosenIndex,
+                                 std::vector<std::string>& entryIds,
+                                 std::vector<std::string>& storeIds)
+    : m_app(app),
+      m_pstrChosenName(&strChosenName),
+      m_pnChosenIndex(&nChosenIndex),
+      m_pEntryIds(&entryIds),
+      m_pStoreIds(&storeIds) {}
+
+CFoldersTreeDlg::~CFoldersTreeDlg() {
+  if (m_pNameSpace) m_pNameSpace->ReleaseDispatch();
+}
+
+platform::DialogResult CFoldersTreeDlg::DoModal() {
+  platform::DialogResult nResult = platform::RunFolderDialog(kChooseFolderCaption, *this);
+  m_pTree = nullptr;  // the control went with the dialog
+  return nResult;
+}
+
+std::unique_ptr<automation::DispatchDriver> CFoldersTreeDlg::OpenFolder(std::int32_t nIndex) {
+  return FolderFromIndex(nIndex);
+}
+
+std::unique_ptr<automation::DispatchDriver> CFoldersTreeDlg::FolderFromIndex(std::intptr_t nIndex) {
+  if (!m_pNameSpace || nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_pEntryIds->size() ||
+      static_cast<std::size_t>(nIndex) >= m_pStoreIds->size()) {
+    return nullptr;
+  }
+  std::size_t i = static_cast<std::size_t>(nIndex);
+  return m_pNameSpace->CallObjectMethod(
+      dispid::kGetFolderFromID,
+      {automation::StringArg((*m_pEntryIds)[i]), automation::StringArg((*m_pStoreIds)[i])});
+}
+
+bool CFoldersTreeDlg::OnInitDialog(platform::CTreeControl& tree) {
+  m_pTree = &tree;
+  try {
+    m_pNameSpace = m_app.CallObjectMethod(dispid::kGetNamespace, {automation::StringArg("MAPI")});
+  } catch (const CException&) {
+    m_pNameSpace.reset();
+  }
+  if (!m_pNameSpace) return false;
+
+  std::unique_ptr<automation::DispatchDriver> pTop;
+  bool bFilled = false;
+  {
+    platform::ScopedWaitCursor wait;
+    try {
+      pTop = m_pNameSpace->GetObject(dispid::kFolders);
+      bFilled = pTop && FillTreeLevel(*pTop, kTreeRoot, 0);
+    } catch (const CException&) {
+      bFilled = false;
+    }
+  }
+  if (!bFilled) return false;
+
+  const std::string strLocation = CurrentLocation();
+  if (!strLocation.empty()) {
+    TreeItem hFirst = m_pTree->GetChildItem(kTreeRoot);
+    TreeItem hItem = FindTreeItem(hFirst, strLocation);
+    if (hItem == kTreeRoot) hItem = hFirst;
+    if (hItem != kTreeRoot) m_pTree->SelectItem(hItem);
+  }
+  return true;
+}
+
+void CFoldersTreeDlg::OnItemExpanding(TreeItem hItem) {
+  if (m_pTree == nullptr || hItem == kTreeRoot) return;
+  try {
+    std::unique_ptr<automation::DispatchDriver> pFolder =
+        FolderFromIndex(m_pTree->GetItemData(hItem));
+    if (!pFolder) return;
+    std::unique_ptr<automation::DispatchDriver> pSubfolders = pFolder->GetObject(dispid::kFolders);
+    if (!pSubfolders) return;
+    // One subfolder is already in the tree (the chain AddFirstChild inserted); only a folder
+    // with more needs its level read.
+    if (pSubfolders->GetCount() > 1 && HasSingleChild(hItem)) {
+      platform::ScopedWaitCursor wait;
+      (void)FillTreeLevel(*pSubfolders, hItem, 1);
+    }
+  } catch (const CException&) {
+    // A folder that cannot be opened keeps what the tree shows.
+  }
+}
+
+void CFoldersTreeDlg::OnSelChanged(TreeItem hNew) {
+  if (m_pTree == nullptr || hNew == kTreeRoot) return;
+  std::intptr_t nIndex = m_pTree->GetItemData(hNew);
+  *m_pstrChosenName = m_pTree->GetItemText(hNew);
+  *m_pnChosenIndex = static_cast<std::int32_t>(nIndex);
+
+  std::int32_t nItemType = -1;
+  bool bTypeKnown = false;
+  try {
+    std::unique_ptr<automation::DispatchDriver> pFolder = FolderFromIndex(nIndex);
+    if (pFolder) {
+      nItemType = pFolder->GetLong(dispid::kDefaultItemType);
+      bTypeKnown = true;
+    }
+  } catch (const CException&) {
+    bTypeKnown = false;
+  }
+
+  if (bTypeKnown && nItemType == dispid::kItemTypeNote) {
+    platform::ShowMessageBox(kMessageCaption, kNotesRefusedText);
+    // The selection goes back to the first store, which makes that the choice and its location
+    // the current one. The notes folder must not stay chosen, nor leave its location behind.
+    TreeItem hFirst = m_pTree->GetChildItem(kTreeRoot);
+    if (hFirst != kTreeRoot && hFirst != hNew) {
+      m_pTree->SelectItem(hFirst);
+    } else {
+      m_pstrChosenName->clear();
+      *m_pnChosenIndex = -1;
+      m_pTree->SelectItem(kTreeRoot);
+    }
+    return;
+  }
+  if (!bTypeKnown) platform::ShowMessageBox(kMessageCaption, kNoItemTypeText);
+
+  CurrentLocation() = BuildLocation(hNew);
+}
+
+bool CFoldersTreeDlg::OnOK() { return true; }
+
+void CFoldersTreeDlg::OnCancel() {}
+
+// ---------------------------------------------------------------------------------------------
+// Tree operations
+// ---------------------------------------------------------------------------------------------
+
+bool CFoldersTreeDlg::FillTreeLevel(automation::DispatchDriver& folders, TreeItem hParent,
+                                    int nDepth) {
+  if (m_pTree->GetChildItem(hParent) != kTreeRoot) m_pTree->DeleteChildren(hParent);
+  // Count is read again before every step, as every collection walk does.
+  for (std::int32_t i = 1; i <= folders.GetCount(); ++i) {
+    std::unique_ptr<automation::DispatchDriver> pFolder = folders.GetItem(i);
+    if (!pFolder) return false;
+    std::int32_t nItemType = 0;
+    std::string strStoreId, strEntryId, strName;
+    try {
+      nItemType = pFolder->GetLong(dispid::kDefaultItemType);
+      strStoreId = pFolder->GetString(dispid::kStoreID);
+      strEntryId = pFolder->GetString(dispid::kEntryID);
+      strName = pFolder->GetString(dispid::kName);
+    } catch (const CException&) {
+      continue;  // a folder that cannot be read is left out
+    }
+    TreeItem hItem =
+        InsertFolderItem(strName, strEntryId, strStoreId, nItemType, hParent, nDepth + 1);
+    // A folder whose subfolders cannot be walked simply shows no expander.
+    (void)AddFirstChild(*pFolder, hItem, nDepth + 1);
+  }
+  return true;
+}
+
+bool CFoldersTreeDlg::AddFirstChild(automation::DispatchDriver& folder, TreeItem hParent,
+                                    int nDepth) {
+  std::unique_ptr<automation::DispatchDriver> pSubfolders;
+  try {
+    pSubfolders = folder.GetObject(dispid::kFolders);
+  } catch (const CException&) {
+    return true;  // no subfolders to show
+  }
+  if (!pSubfolders) return true;
+  for (std::int32_t i = 1; i <= pSubfolders->GetCount(); ++i) {
+    std::unique_ptr<automation::DispatchDriver> pChild = pSubfolders->GetItem(i);
+    if (!pChild) return false;
+    std::int32_t nItemType = 0;
+    std::string strStoreId, strEntryId, strName;
+    try {
+      nItemType = pChild->GetLong(dispid::kDefaultItemType);
+      strStoreId = pChild->GetString(dispid::kStoreID);
+      strEntryId = pChild->GetString(dispid::kEntryID);
+      strName = pChild->GetString(dispid::kName);
+    } catch (const CException&) {
+      continue;
+    }
+    TreeItem hItem = InsertFolderItem(strName, strEntryId, strStoreId, nItemType, hParent, nDepth);
+    return AddFirstChild(*pChild, hItem, nDepth + 1);
+  }
+  return true;
+}
+
+TreeItem CFoldersTreeDlg::InsertFolderItem(const std::string& strName,
+                                           const std::string& strEntryId,
+                                           const std::string& strStoreId, std::int32_t nItemType,
+                                           TreeItem hParent, int nDepth) {
+  std::intptr_t nIndex = static_cast<std::intptr_t>(m_pEntryIds->size());
+  int nImage = nDepth == 1 ? kStoreImage : static_cast<int>(nItemType);
+  m_pEntryIds->push_back(strEntryId);
+  m_pStoreIds->push_back(strStoreId);
+  return m_pTree->InsertItem(hParent, strName, nImage, nIndex);
+}
+
+bool CFoldersTreeDlg::HasSingleChild(TreeItem hItem) const {
+  TreeItem hChild = m_pTree->GetChildItem(hItem);
+  return hChild != kTreeRoot && m_pTree->GetNextSiblingItem(hChild) == kTreeRoot;
+}
+
+std::string CFoldersTreeDlg::BuildLocation(TreeItem hItem) const {
+  std::string strLocation = m_pTree->GetItemText(hItem);
+  for (TreeItem h = m_pTree->GetParentItem(hItem); h != kTreeRoot; h = m_pTree->GetParentItem(h)) {
+    strLocation = m_pTree->GetItemText(h) + "@" + strLocation;
+  }
+  return strLocation;
+}
+
+TreeItem CFoldersTreeDlg::FindTreeItem(TreeItem hFirst, const std::string& strLocation) {
+  std::size_t nAt = strLocation.find('@');
+  const std::string strHead = strLocation.substr(0, nAt);
+  const std::string strRest = nAt == std::string::npos ? std::string() : strLocation.substr(nAt + 1);
+  for (TreeItem h = hFirst; h != kTreeRoot; h = m_pTree->GetNextSiblingItem(h)) {
+    if (m_pTree->GetItemText(h) != strHead) continue;  // same length and bytes, case-sensitive
+    if (strRest.empty()) return h;
+    m_pTree->ExpandItem(h);  // fills the children through OnItemExpanding
+    TreeItem hChild = m_pTree->GetChildItem(h);
+    return hChild == kTreeRoot ? kTreeRoot : FindTreeItem(hChild, strRest);
+  }
+  return kTreeRoot;
+}
+
+}  // namespace outlook
