@@ -1,39 +1,64 @@
 // driver/exports_read.cpp: the query set-up, reading records and key lookups.
-#include "driver/exports.h"
+#include <cstring>
 
-#include "driver/allocator.h"
 #include "driver/capture.h"
 #include "driver/data_file.h"
+#include "driver/exports.h"
+#include "driver/reader.h"
+#include "platform/platform.h"
 
 using zv::NotRead;
 using zv::Result;
 
-// =============================================================================================
-// Query and reading (built with the item tables)
-// =============================================================================================
-
-ZV_API Result SQLBuildAndExecSQLQueryVer110(NotRead, NotRead, CDataFile**, zv::DataFileInfo**,
-                                            NotRead, zv::IndexInfo**, std::uint16_t, NotRead,
-                                            NotRead, NotRead, NotRead, NotRead, std::uint16_t,
-                                            void*, void*, NotRead) {
-  return zv::kResultFailed;
+ZV_API Result SQLBuildAndExecSQLQueryVer110(NotRead, NotRead, CDataFile** ppFiles,
+                                            zv::DataFileInfo** ppInfos, NotRead,
+                                            zv::IndexInfo** ppIndexInfos, std::uint16_t nFiles,
+                                            NotRead, NotRead, NotRead, NotRead, NotRead,
+                                            std::uint16_t bDoNothing, void* pBlock36,
+                                            void* pBlock34, NotRead) {
+  platform::ScopedWaitCursor cursor;
+  if (bDoNothing != 0) return zv::kResultOk;
+  Result r = zv::GuardExport([&] { return zv::SetUpQuery(ppFiles, ppInfos, ppIndexInfos, nFiles); });
+  if (pBlock36 != nullptr) std::memset(pBlock36, 0, zv::kQueryBlock36Size);
+  if (pBlock34 != nullptr) std::memset(pBlock34, 0, zv::kQueryBlock34Size);
+  return r;
 }
 
-ZV_API Result SQLReadFlatRecord(NotRead, CDataFile*, void*, std::uint16_t*, void*, std::uint16_t*,
-                                std::uint16_t*, char*) {
-  return zv::kResultFailed;
+ZV_API Result SQLReadNextRecurringRecord(NotRead, CDataFile* pDataFile, void* pFlat,
+                                         std::uint16_t* pFlatNulls, void* pKey,
+                                         std::uint16_t* pKeyNulls, std::uint16_t* pbRead,
+                                         std::uint32_t* pnSkipped, char* pszError) {
+  *pbRead = 0;
+  *pnSkipped = 0;
+  if (pDataFile == nullptr) return zv::kResultOk;
+  zv::RecordBuffers buffers{pFlat, pFlatNulls, pKey, pKeyNulls};
+  // The flags are the engine's own variables: after an error they keep what was set so far.
+  return zv::CaptureExceptions(
+      pszError, [&] { return zv::ReadNextRecord(*pDataFile, buffers, *pbRead, *pnSkipped); });
 }
 
-ZV_API Result SQLReadNextRecurringRecord(NotRead, CDataFile*, void*, std::uint16_t*, void*,
-                                         std::uint16_t*, std::uint16_t*, std::uint32_t*, char*) {
-  return zv::kResultFailed;
+ZV_API Result SQLReadFlatRecord(NotRead, CDataFile* pDataFile, void* pFlat,
+                                std::uint16_t* pFlatNulls, void* pKey, std::uint16_t* pKeyNulls,
+                                std::uint16_t* pbRead, char* pszError) {
+  std::uint32_t nSkipped = 0;  // counted and dropped: this call has no place for it
+  return SQLReadNextRecurringRecord(0, pDataFile, pFlat, pFlatNulls, pKey, pKeyNulls, pbRead,
+                                    &nSkipped, pszError);
 }
 
-ZV_API Result SQLLookupMatchingRecurringRecord(NotRead, CDataFile*, const void*,
-                                               const std::uint16_t*, NotRead, std::uint16_t,
-                                               void*, std::uint16_t*, void*, std::uint16_t*,
-                                               std::uint16_t*, char*) {
-  return zv::kResultFailed;
+ZV_API Result SQLLookupMatchingRecurringRecord(NotRead, CDataFile* pDataFile,
+                                               const void* pKeyValue,
+                                               const std::uint16_t* pbKeyNull, NotRead,
+                                               std::uint16_t bRestart, void* pFlat,
+                                               std::uint16_t* pFlatNulls, void* pKey,
+                                               std::uint16_t* pKeyNulls, std::uint16_t* pbFound,
+                                               char* pszError) {
+  *pbFound = 0;
+  if (pDataFile == nullptr) return zv::kResultOk;
+  zv::RecordBuffers buffers{pFlat, pFlatNulls, pKey, pKeyNulls};
+  return zv::CaptureExceptions(pszError, [&] {
+    return zv::LookupMatchingRecord(*pDataFile, pKeyValue, pbKeyNull, bRestart != 0, buffers,
+                                    *pbFound);
+  });
 }
 
 ZV_API Result SQLNRecurringRecordsToRead(CDataFile* pDataFile, std::int32_t* pnCount, NotRead) {
@@ -44,4 +69,3 @@ ZV_API Result SQLNRecurringRecordsToRead(CDataFile* pDataFile, std::int32_t* pnC
     return zv::kResultOk;
   });
 }
-

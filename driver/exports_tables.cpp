@@ -4,6 +4,8 @@
 #include "driver/allocator.h"
 #include "driver/capture.h"
 #include "driver/data_file.h"
+#include "driver/table_names.h"
+#include "platform/platform.h"
 
 using zv::NotRead;
 using zv::Result;
@@ -12,10 +14,22 @@ using zv::Result;
 // Tables
 // =============================================================================================
 
-ZV_API Result SQLFetchTableNameListVer19(NotRead, const zv::LogonRecord*, char**, std::uint16_t*,
-                                         NotRead, std::int32_t*, const zv::TableNameRequest*,
-                                         char*) {
-  return zv::kResultFailed;
+ZV_API Result SQLFetchTableNameListVer19(NotRead, const zv::LogonRecord* pLogon, char** ppszNames,
+                                         std::uint16_t* pbReturned, NotRead, std::int32_t* pnCount,
+                                         const zv::TableNameRequest* pRequest, char*) {
+  platform::ScopedWaitCursor cursor;
+  *pnCount = 0;
+  return zv::GuardExport([&] {
+    if (pRequest->bWanted == 0) return zv::kResultOk;
+    std::string name = zv::TableNameOfLocation(pLogon->szLocation, sizeof pLogon->szLocation);
+    std::string pattern = pRequest->szPattern;
+    if (!pattern.empty() && !zv::MatchesNamePattern(name, pattern)) return zv::kResultOk;
+    ppszNames[0] = zv::EngineCopyText(name);
+    if (ppszNames[0] == nullptr) return zv::kResultFailed;
+    *pbReturned = 1;
+    *pnCount = 1;
+    return zv::kResultOk;
+  });
 }
 
 ZV_API Result SQLFreeTableNameList(char** ppszNames, std::int32_t nCount, NotRead) {
@@ -43,8 +57,32 @@ ZV_API Result SQLTermDataFileForReading(CDataFile* pDataFile, NotRead) {
   return zv::kResultOk;
 }
 
-ZV_API Result SQLFetchDataFileInfo(CDataFile*, NotRead, zv::DataFileInfo**, char*) {
-  return zv::kResultFailed;
+ZV_API Result SQLFetchDataFileInfo(CDataFile* pDataFile, NotRead, zv::DataFileInfo** ppInfo,
+                                   char* pszError) {
+  platform::ScopedWaitCursor cursor;
+  *ppInfo = nullptr;
+  if (pDataFile == nullptr || pDataFile->m_pTable == nullptr) return zv::kResultFailed;
+  zv::FieldDescription* pFields = nullptr;
+  std::uint16_t nFields = 0;
+  Result r = zv::CaptureExceptions(pszError, [&] {
+    const CSQLTable& table = *pDataFile->m_pTable;
+    if (table.DescribeFields(&pFields, &nFields) != zv::kResultOk) return zv::kResultFailed;
+    auto* pInfo = static_cast<zv::DataFileInfo*>(zv::EngineAllocZeroed(sizeof(zv::DataFileInfo)));
+    if (pInfo == nullptr) return zv::kResultFailed;
+    *ppInfo = pInfo;
+    pInfo->nOne = 1;
+    pInfo->nFields = nFields;
+    pInfo->pFields = pFields;
+    pFields = nullptr;  // the record owns them now
+    pInfo->pszTableName = zv::EngineCopyText(table.m_strName);
+    if (pInfo->pszTableName == nullptr) return zv::kResultFailed;
+    return zv::kResultOk;
+  });
+  if (r != zv::kResultOk) {
+    CSQLTable::FreeFieldDescriptions(pFields, nFields);
+    SQLFreeDataFileInfo(ppInfo, 0);
+  }
+  return r;
 }
 
 ZV_API Result SQLFreeDataFileInfo(zv::DataFileInfo** ppInfo, NotRead) {
@@ -57,8 +95,17 @@ ZV_API Result SQLFreeDataFileInfo(zv::DataFileInfo** ppInfo, NotRead) {
   return zv::kResultOk;
 }
 
-ZV_API Result SQLFetchDataFileIndexInfo(CDataFile*, NotRead, zv::IndexInfo**, NotRead) {
-  return zv::kResultFailed;
+ZV_API Result SQLFetchDataFileIndexInfo(CDataFile* pDataFile, NotRead, zv::IndexInfo** ppInfo,
+                                        NotRead) {
+  platform::ScopedWaitCursor cursor;
+  return zv::GuardExport([&] {
+    auto* pInfo = static_cast<zv::IndexInfo*>(zv::EngineAllocZeroed(sizeof(zv::IndexInfo)));
+    *ppInfo = pInfo;
+    if (pInfo == nullptr) return zv::kResultFailed;
+    if (pDataFile == nullptr || pDataFile->m_pTable == nullptr) return zv::kResultFailed;
+    // On failure the record stays allocated with count 0 and a null array.
+    return pDataFile->m_pTable->DescribeIndexes(pInfo);
+  });
 }
 
 ZV_API Result SQLFreeDataFileIndexInfo(zv::IndexInfo** ppInfo, NotRead) {

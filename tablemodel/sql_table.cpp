@@ -37,6 +37,10 @@ void CSQLRecord::DeleteValues() noexcept {
   m_pValues = nullptr;
 }
 
+bool CSQLRecord::MatchesKey(std::uint16_t, CSQLField*, const void*, const std::uint16_t*) {
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // CSQLTable
 // ---------------------------------------------------------------------------------------------

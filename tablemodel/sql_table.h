@@ -46,6 +46,11 @@ class CSQLRecord {
   virtual CSQLFieldValue* FetchKeyValues() = 0;
   // Frees the array that the last fetch produced; harmless when there is none.
   virtual void DeleteValues() noexcept;
+  // True when the record's key form of `pField` (at position `nKeyField`) equals the key at
+  // `pKey` in that field's key form; a set key-null flag never matches. The generic record has
+  // no key values and matches nothing; the Outlook records compare.
+  virtual bool MatchesKey(std::uint16_t nKeyField, CSQLField* pField, const void* pKey,
+                          const std::uint16_t* pbKeyIsNull);
 
   CSQLFieldValue* m_pValues = nullptr;  // the array fetched last (new[]), or null
 };

@@ -1,0 +1,96 @@
+// driver/reader.cpp: the query set-up and the read loops shared by the three read exports.
+#include "driver/reader.h"
+
+namespace zv {
+
+Result SetUpQuery(CDataFile** ppFiles, DataFileInfo** ppInfos, IndexInfo** ppIndexInfos,
+                  std::uint16_t nFiles) {
+  for (std::uint16_t i = 0; i < nFiles; ++i)
+    if (ppFiles[i] != nullptr) ppFiles[i]->m_pMemoFile.reset();
+
+  for (std::uint16_t i = 0; i < nFiles; ++i) {
+    CDataFile* pFile = ppFiles[i];
+    // A data file whose open failed has no table to take a selection.
+    if (pFile == nullptr || pFile->m_pTable == nullptr || ppInfos[i] == nullptr) return kResultFailed;
+    if (!pFile->m_pTable->SelectFields(ppInfos[i], &pFile->m_pMemoFile)) return kResultFailed;
+  }
+
+  for (std::uint16_t i = 0; i < nFiles; ++i) {
+    CDataFile* pFile = ppFiles[i];
+    const IndexInfo* pIndex = ppIndexInfos != nullptr ? ppIndexInfos[i] : nullptr;
+    pFile->m_nKeyField = 0;
+    if (pIndex == nullptr || pIndex->pIndexes == nullptr) continue;
+    std::uint16_t nIndex = pIndex->bUseAlternate != 0 ? pIndex->nAlternateIndex : pIndex->nIndex;
+    // An index number past the descriptions the driver handed out names no field: the lookups
+    // then use the first field, as before any choice was made, instead of reading past the array.
+    if (nIndex >= pIndex->nIndexes) continue;
+    const std::uint16_t* pnField = pIndex->pIndexes[nIndex].pnFieldNumber;
+    if (pnField != nullptr) pFile->m_nKeyField = *pnField;
+  }
+  return kResultOk;
+}
+
+Result DeliverRecord(CDataFile& file, CSQLRecord& record, const RecordBuffers& buffers) {
+  CSQLTable& table = *file.m_pTable;
+  const CFieldSelection& values = table.m_valueSelection;
+  if (values.m_nCount != 0) {
+    CSQLFieldValue* pValues = record.FetchValues();
+    if (pValues == nullptr) return kResultSkipped;
+    for (std::uint16_t i = 0; i < values.m_nCount; ++i) {
+      // A value that cannot be delivered only sets its null flag; the read goes on.
+      (void)pValues[i].CopyTo(static_cast<char*>(buffers.pFlat) + values.m_pOffsets[i],
+                              file.m_pMemoFile.get(), &buffers.pFlatNulls[i]);
+    }
+    record.DeleteValues();
+  }
+  const CFieldSelection& keys = table.m_keySelection;
+  if (keys.m_nCount != 0) {
+    CSQLFieldValue* pKeys = record.FetchKeyValues();
+    if (pKeys != nullptr) {
+      for (std::uint16_t i = 0; i < keys.m_nCount; ++i)
+        (void)pKeys[i].CopyKeyTo(static_cast<char*>(buffers.pKey) + keys.m_pOffsets[i],
+                                 &buffers.pKeyNulls[i]);
+      record.DeleteValues();
+    }
+  }
+  return kResultOk;
+}
+
+Result ReadNextRecord(CDataFile& file, const RecordBuffers& buffers, std::uint16_t& bRead,
+                      std::uint32_t& nSkipped) {
+  bRead = 0;
+  nSkipped = 0;
+  if (file.m_pTable == nullptr) return kResultOk;
+  while (bRead == 0) {
+    std::unique_ptr<CSQLRecord> pRecord = file.m_pTable->NextRecord();
+    if (pRecord == nullptr) break;  // end of the data
+    Result r = DeliverRecord(file, *pRecord, buffers);
+    if (r == kResultSkipped) {
+      ++nSkipped;
+    } else {
+      bRead = 1;
+    }
+  }
+  return kResultOk;
+}
+
+Result LookupMatchingRecord(CDataFile& file, const void* pKeyValue, const std::uint16_t* pbKeyNull,
+                            bool bRestart, const RecordBuffers& buffers, std::uint16_t& bFound) {
+  bFound = 0;
+  if (file.m_pTable == nullptr) return kResultOk;
+  CSQLTable& table = *file.m_pTable;
+  if (bRestart) table.Rewind();
+  auto nKeyField = static_cast<std::uint16_t>(file.m_nKeyField & 0xFFFF);
+  CSQLField* pKeyField = table.GetField(nKeyField);
+  while (bFound == 0) {
+    std::unique_ptr<CSQLRecord> pRecord = table.NextRecord();
+    if (pRecord == nullptr) break;
+    if (pKeyField == nullptr || !pRecord->MatchesKey(nKeyField, pKeyField, pKeyValue, pbKeyNull))
+      continue;
+    // An unreadable record is passed over without being counted.
+    if (DeliverRecord(file, *pRecord, buffers) == kResultOk) bFound = 1;
+  }
+  return kResultOk;
+}
+
+}  // namespace zv

@@ -1,0 +1,87 @@
+// driver/table_names.cpp: table names from locations, and the LIKE matcher.
+#include "driver/table_names.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace zv {
+namespace {
+
+// Lead bytes of the double-byte ANSI code pages; in every other code page the driver meets
+// (single-byte ones and UTF-8) an '@' byte is always the character '@'.
+bool IsLeadByte(unsigned nCodePage, unsigned char c) {
+  switch (nCodePage) {
+    case 932:
+      return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+      return c >= 0x81 && c <= 0xFE;
+    default:
+      return false;
+  }
+}
+
+constexpr std::size_t kMaxTableName = 512;
+
+}  // namespace
+
+std::string TableNameOfLocation(const char* pszLocation, std::size_t nMaxBytes) {
+  std::size_t n = 0;
+  while (n < nMaxBytes && pszLocation[n] != '\0') ++n;
+  unsigned nCodePage = platform::GetAnsiCodePage();
+  std::size_t nStart = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    auto c = static_cast<unsigned char>(pszLocation[i]);
+    if (IsLeadByte(nCodePage, c) && i + 1 < n) {
+      ++i;  // the trail byte may look like '@'
+      continue;
+    }
+    if (c == '@') nStart = i + 1;
+  }
+  std::size_t nLength = n - nStart;
+  if (nLength > kMaxTableName) nLength = kMaxTableName;
+  return std::string(pszLocation + nStart, nLength);
+}
+
+namespace {
+
+std::string LowerBytes(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Whether the whole name matches the whole pattern. A '%' takes the shortest run first and
+// grows it only when the rest fails; keeping just the last '%' to retry is enough for a yes or no
+// and keeps the work at name length times pattern length, whatever the pattern.
+bool MatchWhole(const std::string& name, const std::string& pattern) {
+  std::size_t i = 0, j = 0;
+  std::size_t nStar = std::string::npos, nStarName = 0;
+  while (i < name.size()) {
+    if (j < pattern.size() && pattern[j] == '%') {
+      nStar = j++;
+      nStarName = i;
+    } else if (j < pattern.size() && (pattern[j] == '_' || pattern[j] == name[i])) {
+      ++i;
+      ++j;
+    } else if (nStar != std::string::npos) {
+      j = nStar + 1;
+      i = ++nStarName;
+    } else {
+      return false;
+    }
+  }
+  while (j < pattern.size() && pattern[j] == '%') ++j;
+  return j == pattern.size();
+}
+
+}  // namespace
+
+bool MatchesNamePattern(const std::string& name, const std::string& pattern) {
+  return MatchWhole(LowerBytes(name), LowerBytes(pattern));
+}
+
+}  // namespace zv

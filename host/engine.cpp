@@ -1,0 +1,334 @@
+// host/engine.cpp: the engine's side of logon, open, query set-up and reading.
+#include "host/engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+namespace {
+
+void CopyField(char* pField, std::size_t nSize, const std::string& text) {
+  std::size_t n = std::min(text.size(), nSize - 1);
+  std::memcpy(pField, text.data(), n);
+  pField[n] = '\0';
+}
+
+std::string FieldText(const char* pField, std::size_t nSize) {
+  std::size_t n = 0;
+  while (n < nSize && pField[n] != '\0') ++n;
+  return std::string(pField, n);
+}
+
+// Size in the flat record of a value of type `nType` and declared length `nLength`.
+std::size_t FlatWidth(std::uint16_t nType, std::uint16_t nLength) {
+  switch (nType) {
+    case 0:
+    case 1:
+    case 8:
+      return std::max<std::size_t>(nLength, 1);
+    case 2:
+    case 3:
+      return 2;
+    case 4:
+    case 5:
+    case 9:
+      return 4;
+    case 6:
+    case 7:
+      return 8;
+    case 13:
+      return sizeof(zv::MemoReference);
+    default:
+      return nLength;
+  }
+}
+
+}  // namespace
+
+// =============================================================================================
+// Connection
+// =============================================================================================
+
+std::unique_ptr<Connection> Connection::LogOn(const DriverModule& driver, const Options& options,
+                                              zv::Result& result, std::string& error) {
+  std::unique_ptr<Connection> connection(new Connection(driver));
+  zv::LogonRecord& record = connection->m_record;
+  CopyField(record.szProfile, sizeof record.szProfile, options.strProfile);
+  CopyField(record.szLocation, sizeof record.szLocation, options.strLocation);
+  CopyField(record.szItemType, sizeof record.szItemType, options.strItemType);
+  zv::ExtendableOptions extended{};
+  extended.nSize = sizeof extended;
+  extended.nLogonMode = options.nLogonMode;
+  char szError[zv::kErrorBufferSize] = {};
+  void* pHandle = nullptr;
+  result = driver.Calls().SQLLogOnSQLServerWithExtendableOptions(
+      &record, &pHandle, options.strPassword.c_str(), 1, &extended, szError);
+  error = FieldText(szError, sizeof szError);
+  if (result != zv::kResultOk) return nullptr;
+  connection->m_pHandle = pHandle;
+  return connection;
+}
+
+Connection::~Connection() {
+  if (m_pHandle != nullptr) m_driver.Calls().SQLLogOffSQLServer(m_pHandle, 0);
+}
+
+std::string Connection::Location() const {
+  return FieldText(m_record.szLocation, sizeof m_record.szLocation);
+}
+
+std::string Connection::ItemType() const {
+  return FieldText(m_record.szItemType, sizeof m_record.szItemType);
+}
+
+std::optional<std::string> Connection::TableName(const std::string& pattern,
+                                                 zv::Result& result) const {
+  std::vector<char> request(sizeof(zv::TableNameRequest) + pattern.size() + 1, 0);
+  auto* pRequest = reinterpret_cast<zv::TableNameRequest*>(request.data());
+  pRequest->bWanted = 1;
+  std::memcpy(request.data() + offsetof(zv::TableNameRequest, szPattern), pattern.c_str(),
+              pattern.size() + 1);
+  char* names[1] = {nullptr};
+  std::uint16_t bReturned = 0;
+  std::int32_t nCount = 0;
+  char szError[zv::kErrorBufferSize] = {};
+  result = m_driver.Calls().SQLFetchTableNameListVer19(0, &m_record, names, &bReturned, 0, &nCount,
+                                                       pRequest, szError);
+  std::optional<std::string> name;
+  if (result == zv::kResultOk && nCount == 1 && names[0] != nullptr) name = names[0];
+  m_driver.Calls().SQLFreeTableNameList(names, nCount, 0);
+  return name;
+}
+
+// =============================================================================================
+// Table
+// =============================================================================================
+
+std::unique_ptr<Table> Table::Open(Connection& connection, const std::string& strTableName,
+                                   zv::Result& result, std::string& error) {
+  const Exports& x = connection.Driver().Calls();
+  std::unique_ptr<Table> table(new Table(connection));
+  char szError[zv::kErrorBufferSize] = {};
+  std::uint16_t bRecognised = 0;
+  result = x.SQLOpenDataFileIfRecognizedVer19(connection.Handle(), &connection.Record(),
+                                              strTableName.c_str(), 0, 0, &bRecognised,
+                                              &table->m_pHandle, szError);
+  error = FieldText(szError, sizeof szError);
+  if (result != zv::kResultOk) return nullptr;  // the destructor closes a table-less data file
+  result = x.SQLFetchDataFileInfo(table->m_pHandle, 0, &table->m_pInfo, szError);
+  if (result != zv::kResultOk) {
+    error = FieldText(szError, sizeof szError);
+    return nullptr;
+  }
+  result = x.SQLFetchDataFileIndexInfo(table->m_pHandle, 0, &table->m_pIndex, 0);
+  if (result != zv::kResultOk) return nullptr;
+  const zv::DataFileInfo& info = *table->m_pInfo;
+  table->m_strName = info.pszTableName != nullptr ? info.pszTableName : "";
+  for (std::uint16_t i = 0; i < info.nFields; ++i) {
+    const zv::FieldDescription& d = info.pFields[i];
+    FieldInfo f;
+    f.strName = d.pszName != nullptr ? d.pszName : "";
+    f.nType = d.nType;
+    f.nLength = d.nLength;
+    f.nKeyType = d.nKeyType;
+    f.nKeyOffset = d.nKeyOffset;
+    f.nKeySize = d.nKeySize;
+    f.nStringId = d.nStringId;
+    table->m_fields.push_back(f);
+  }
+  const zv::IndexInfo& index = *table->m_pIndex;
+  for (std::uint16_t k = 0; k < index.nIndexes; ++k) {
+    std::uint16_t nField = *index.pIndexes[k].pnFieldNumber;
+    if (nField < table->m_fields.size()) table->m_fields[nField].bIndexed = true;
+  }
+  return table;
+}
+
+Table::~Table() {
+  const Exports& x = m_connection.Driver().Calls();
+  if (m_pInfo != nullptr) x.SQLFreeDataFileInfo(&m_pInfo, 0);
+  if (m_pIndex != nullptr) x.SQLFreeDataFileIndexInfo(&m_pIndex, 0);
+  if (m_pHandle != nullptr) {
+    char szError[zv::kErrorBufferSize] = {};
+    x.SQLCloseDataFile(m_connection.Handle(), &m_pHandle, szError);
+  }
+}
+
+int Table::FindField(const std::string& name) const {
+  for (std::size_t i = 0; i < m_fields.size(); ++i)
+    if (m_fields[i].strName == name) return static_cast<int>(i);
+  return -1;
+}
+
+zv::Result Table::Select(const std::vector<int>& valueFields, const std::vector<int>& keyFields,
+                         int nKeyField) {
+  zv::DataFileInfo& info = *m_pInfo;
+  std::vector<bool> bValue(info.nFields, false), bKey(info.nFields, false);
+  for (int i : valueFields) bValue.at(static_cast<std::size_t>(i)) = true;
+  for (int i : keyFields) bKey.at(static_cast<std::size_t>(i)) = true;
+  m_valueFields.clear();
+  m_keyFields.clear();
+  std::size_t nFlat = 0, nKeyEnd = 0;
+  for (std::uint16_t i = 0; i < info.nFields; ++i) {
+    zv::FieldDescription& d = info.pFields[i];
+    d.bInFlat = bValue[i] ? 1 : 0;
+    d.nFlatOffset = 0;
+    d.bInKey = bKey[i] ? 1 : 0;
+    d.nKeyBufOffset = 0;
+    if (bValue[i]) {
+      d.nFlatOffset = static_cast<std::uint16_t>(nFlat);
+      nFlat += FlatWidth(d.nType, d.nLength);
+      m_valueFields.push_back(i);
+    }
+    if (bKey[i]) {
+      d.nKeyBufOffset = d.nKeyOffset;
+      nKeyEnd = std::max<std::size_t>(nKeyEnd, std::size_t{d.nKeyOffset} + d.nKeySize + 8);
+      m_keyFields.push_back(i);
+    }
+  }
+  m_flat.assign(nFlat + 16, 0);
+  m_key.assign(nKeyEnd + 16, 0);
+  m_flatNulls.assign(m_valueFields.size() + 1, 0);
+  m_keyNulls.assign(m_keyFields.size() + 1, 0);
+
+  zv::IndexInfo& index = *m_pIndex;
+  index.bUseAlternate = 0;
+  index.nIndex = 0;
+  for (std::uint16_t k = 0; k < index.nIndexes; ++k)
+    if (*index.pIndexes[k].pnFieldNumber == nKeyField) index.nIndex = k;
+
+  void* files[1] = {m_pHandle};
+  zv::DataFileInfo* infos[1] = {m_pInfo};
+  zv::IndexInfo* indexes[1] = {m_pIndex};
+  std::uint8_t block36[zv::kQueryBlock36Size], block34[zv::kQueryBlock34Size];
+  return m_connection.Driver().Calls().SQLBuildAndExecSQLQueryVer110(
+      0, 0, files, infos, 0, indexes, 1, 0, 0, 0, 0, 0, 0, block36, block34, 0);
+}
+
+zv::Result Table::Read(bool& bRead, std::uint32_t& nSkipped, std::string& error) {
+  char szError[zv::kErrorBufferSize] = {};
+  std::uint16_t bFlag = 0;
+  zv::Result r = m_connection.Driver().Calls().SQLReadNextRecurringRecord(
+      0, m_pHandle, m_flat.data(), m_flatNulls.data(), m_key.data(), m_keyNulls.data(), &bFlag,
+      &nSkipped, szError);
+  bRead = bFlag != 0;
+  error = FieldText(szError, sizeof szError);
+  return r;
+}
+
+zv::Result Table::Lookup(const std::vector<std::uint8_t>* pKey, bool bRestart, bool& bFound,
+                         std::string& error) {
+  char szError[zv::kErrorBufferSize] = {};
+  std::uint16_t bKeyNull = pKey == nullptr ? 1 : 0;
+  std::vector<std::uint8_t> key = pKey != nullptr ? *pKey : std::vector<std::uint8_t>(8, 0);
+  std::uint16_t bFlag = 0;
+  zv::Result r = m_connection.Driver().Calls().SQLLookupMatchingRecurringRecord(
+      0, m_pHandle, key.data(), &bKeyNull, 0, bRestart ? 1 : 0, m_flat.data(), m_flatNulls.data(),
+      m_key.data(), m_keyNulls.data(), &bFlag, szError);
+  bFound = bFlag != 0;
+  error = FieldText(szError, sizeof szError);
+  return r;
+}
+
+Value Table::Decode(const std::uint8_t* p, std::uint16_t nType, std::uint16_t nLength, bool bNull,
+                    bool bFetchMemo) const {
+  Value v;
+  if (bNull) return v;
+  switch (nType) {
+    case 0:
+    case 1:
+    case 8:
+      v.nKind = Value::Kind::Integer;
+      v.nInteger = p[0];
+      break;
+    case 2:
+    case 3: {
+      std::uint16_t w;
+      std::memcpy(&w, p, 2);
+      v.nKind = Value::Kind::Integer;
+      v.nInteger = w;
+      break;
+    }
+    case 4:
+    case 5:
+    case 9: {
+      std::int32_t n;
+      std::memcpy(&n, p, 4);
+      v.nKind = Value::Kind::Integer;
+      v.nInteger = n;
+      break;
+    }
+    case 6:
+    case 7:
+      v.nKind = Value::Kind::Double;
+      std::memcpy(&v.dDouble, p, 8);
+      break;
+    case 11:
+      v.nKind = Value::Kind::Text;
+      v.strText = FieldText(reinterpret_cast<const char*>(p), nLength);
+      break;
+    case 13: {
+      v.nKind = Value::Kind::Text;
+      v.bMemo = true;
+      std::memcpy(&v.memo, p, sizeof v.memo);
+      if (bFetchMemo) {
+        zv::Result r = zv::kResultOk;
+        std::optional<std::string> text = FetchMemo(v.memo, r);
+        if (text) v.strText = *text;
+      }
+      break;
+    }
+    default:
+      v.nKind = Value::Kind::NotDeliverable;
+  }
+  return v;
+}
+
+std::vector<Value> Table::Values() const {
+  std::vector<Value> values;
+  for (std::size_t k = 0; k < m_valueFields.size(); ++k) {
+    const zv::FieldDescription& d = m_pInfo->pFields[m_valueFields[k]];
+    values.push_back(Decode(m_flat.data() + d.nFlatOffset, d.nType, d.nLength,
+                            m_flatNulls[k] != 0, true));
+  }
+  return values;
+}
+
+std::vector<Value> Table::KeyValues() const {
+  std::vector<Value> values;
+  for (std::size_t k = 0; k < m_keyFields.size(); ++k) {
+    const zv::FieldDescription& d = m_pInfo->pFields[m_keyFields[k]];
+    values.push_back(Decode(m_key.data() + d.nKeyBufOffset, d.nKeyType, d.nKeySize,
+                            m_keyNulls[k] != 0, false));
+  }
+  return values;
+}
+
+std::optional<std::string> Table::FetchMemo(const zv::MemoReference& reference,
+                                            zv::Result& result) const {
+  const Exports& x = m_connection.Driver().Calls();
+  char* pszText = nullptr;
+  result = x.SQLFetchPersistentMemoField(m_pHandle, &reference, &pszText, 0);
+  if (pszText == nullptr) return std::nullopt;
+  std::string text = pszText;
+  x.SQLFreePersistentMemoField(0, pszText, 0);
+  return text;
+}
+
+zv::Result Table::TermForReading() {
+  return m_connection.Driver().Calls().SQLTermDataFileForReading(m_pHandle, 0);
+}
+
+std::vector<std::uint8_t> KeyBytes(std::int32_t n) {
+  std::vector<std::uint8_t> bytes(8, 0);
+  std::memcpy(bytes.data(), &n, 4);
+  return bytes;
+}
+
+std::vector<std::uint8_t> KeyBytes(const std::string& text, std::uint16_t nKeySize) {
+  std::vector<std::uint8_t> bytes(std::max<std::size_t>(nKeySize, text.size() + 1), 0);
+  std::memcpy(bytes.data(), text.data(), text.size());
+  return bytes;
+}
+
+}  // namespace host

@@ -1,0 +1,88 @@
+// tests/driver/table_names_test.cpp: table names from locations and the LIKE matcher.
+#include "driver/table_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(TableNameOfLocation, TheLastLevelOfTheLocation) {
+  struct {
+    const char* pszLocation;
+    const char* pszName;
+  } cases[] = {
+      {"Personal Folders@Inbox@Projects", "Projects"},
+      {"Inbox", "Inbox"},
+      {"Personal Folders@", ""},
+      {"", ""},
+      {"@", ""},
+      {"A@B@", ""},
+      {"@Lead", "Lead"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszLocation);
+    EXPECT_EQ(zv::TableNameOfLocation(c.pszLocation, 255), c.pszName);
+  }
+}
+
+TEST(TableNameOfLocation, ReadsNoFurtherThanTheFieldWhenItLacksItsNul) {
+  char field[255];
+  std::memset(field, 'x', sizeof field);
+  field[10] = '@';
+  std::string name = zv::TableNameOfLocation(field, sizeof field);
+  EXPECT_EQ(name, std::string(244, 'x'));
+}
+
+TEST(TableNameOfLocation, ALongLastLevelIsCutTo512Bytes) {
+  std::string location = "Store@" + std::string(600, 'p');
+  EXPECT_EQ(zv::TableNameOfLocation(location.c_str(), location.size() + 1), std::string(512, 'p'));
+}
+
+struct PatternCase {
+  const char* pszName;
+  const char* pszPattern;
+  bool bMatch;
+};
+
+const PatternCase kPatterns[] = {
+    {"Projects", "proj%", true},
+    {"Projects", "PROJECTS", true},
+    {"Inbox", "_nbox", true},
+    {"Inbox", "__box", true},
+    {"Inbox", "_box", false},
+    {"", "%", true},
+    {"anything", "%", true},
+    {"anything", "%%%", true},
+    {"a%xb", "a%b", true},
+    {"ab", "a%b", true},
+    {"axxbxxb", "a%b", true},
+    {"axxbxxc", "a%b", false},
+    {"Inbox", "Inbo", false},
+    {"Inbo", "Inbox", false},
+    {"Inbox", "in%x%", true},
+    {"abcabd", "%abd", true},
+    {"abcab", "%ab_d", false},
+    {"a_b", "a_b", true},
+    {"", "_", false},
+    {"Calendar", "c%l%d%r", true},
+    {"Calendar", "c%l%d%z", false},
+};
+
+TEST(MatchesNamePattern, LikeRules) {
+  for (const PatternCase& c : kPatterns) {
+    SCOPED_TRACE(std::string(c.pszName) + " LIKE " + c.pszPattern);
+    EXPECT_EQ(zv::MatchesNamePattern(c.pszName, c.pszPattern), c.bMatch);
+  }
+}
+
+TEST(MatchesNamePattern, AHostilePatternStaysCheap) {
+  // Many '%' against a long near-miss: backtracking into every '%' would never finish.
+  std::string name(512, 'a');
+  std::string pattern;
+  for (int i = 0; i < 40; ++i) pattern += "%a";
+  pattern += "%b";
+  EXPECT_FALSE(zv::MatchesNamePattern(name, pattern));
+}
+
+}  // namespace
