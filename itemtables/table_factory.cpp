@@ -1,0 +1,35 @@
+// itemtables/table_factory.cpp: the item-type names and the table class each one makes.
+#include "itemtables/table_factory.h"
+
+#include "itemtables/journal_table.h"
+#include "itemtables/mail_table.h"
+#include "language/language.h"
+
+namespace {
+
+template <class Table>
+std::unique_ptr<COutlookTable> Make() {
+  return std::make_unique<Table>();
+}
+
+struct CTableType {
+  std::uint16_t nNameId;  // the table name's string id
+  std::unique_ptr<COutlookTable> (*pMake)();
+};
+
+// 2001 "Appointment", 2002 "Contact" and 2004 "Task" join this list as their tables land.
+constexpr CTableType kTableTypes[] = {
+    {2003, &Make<CJournalTable>},  // "Journal Entry"
+    {2005, &Make<CMailTable>},     // "Mail"
+};
+
+}  // namespace
+
+std::unique_ptr<COutlookTable> MakeTableForTypeName(const std::u16string& typeName) {
+  for (const CTableType& type : kTableTypes) {
+    std::u16string name;
+    if (!language::LoadResourceString(type.nNameId, name)) continue;
+    if (name == typeName) return type.pMake();
+  }
+  return nullptr;
+}

@@ -1,0 +1,12 @@
+// itemtables/table_factory.h: making the item table that a folder's item-type name asks for.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tablemodel/outlook_table.h"
+
+// A new, empty table (owned by the caller) of the class whose string-table name (2001 to 2005,
+// from the current resource module) equals `typeName` exactly; null for any other name and for
+// item types whose table does not exist yet.
+std::unique_ptr<COutlookTable> MakeTableForTypeName(const std::u16string& typeName);

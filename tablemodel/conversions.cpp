@@ -1,0 +1,153 @@
+// tablemodel/conversions.cpp: day numbers, packed dates and times, element lists and messages.
+#include "tablemodel/conversions.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "language/language.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The caption of every message box: the module's title in the driver's own resources.
+constexpr std::uint16_t kModuleTitleId = 57344;
+
+bool IsLeapYear(std::int32_t nYear) noexcept {
+  // The Julian rule before the calendar reform year, the Gregorian rule from then on.
+  if (nYear < 1582) return nYear % 4 == 0;
+  return (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
+}
+
+// A whole number cut toward zero, as the day-number formula needs for negative years too.
+std::int32_t Trunc(double d) noexcept { return static_cast<std::int32_t>(std::trunc(d)); }
+
+bool IsSplit(const automation::DateParts& parts) noexcept { return parts.nYear != -1; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Day numbers
+// ---------------------------------------------------------------------------------------------
+
+std::int32_t DateToDayNumber(std::int16_t nYear, std::int16_t nMonth, std::int16_t nDay) noexcept {
+  if (nYear >= 4501 || nYear < -4713) return -1;
+  static constexpr std::int32_t kDaysInMonth[12] = {31, 28, 31, 30, 31, 30,
+                                                    31, 31, 30, 31, 30, 31};
+  if (nMonth < 1 || nMonth > 12) return -1;
+  std::int32_t nDays = kDaysInMonth[nMonth - 1] + (nMonth == 2 && IsLeapYear(nYear) ? 1 : 0);
+  if (nDay < 1 || nDay > nDays) return -1;
+
+  std::int32_t y = nYear < 0 ? nYear + 1 : nYear;  // there is no year 0
+  std::int32_t m = 0;
+  if (nMonth > 2) {
+    m = nMonth + 1;
+  } else {
+    y -= 1;
+    m = nMonth + 13;
+  }
+  std::int32_t g = 0;
+  // The Gregorian correction applies from 1582-10-15 on; the ten days dropped by the reform
+  // are accepted and numbered by the same formula.
+  if ((m - 1) * 100 + y * 10000 + nDay >= 15821015) {
+    std::int32_t c = y / 100;
+    g = c / 4 - c + 2;
+  }
+  return g + Trunc(365.25 * y) + Trunc(30.6001 * m) + nDay + 1720994;
+}
+
+std::int32_t DateDayNumber(double dOleDate) noexcept {
+  automation::DateParts parts = automation::SplitDate(dOleDate);
+  return DateToDayNumber(parts.nYear, parts.nMonth, parts.nDay);
+}
+
+std::int32_t PackDate(double dOleDate) noexcept {
+  automation::DateParts parts = automation::SplitDate(dOleDate);
+  if (!IsSplit(parts)) return -1;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(parts.nYear) * 65536u +
+                                   static_cast<std::uint32_t>(parts.nMonth) * 256u +
+                                   static_cast<std::uint32_t>(parts.nDay));
+}
+
+std::int32_t PackTime(double dOleDate) noexcept {
+  automation::DateParts parts = automation::SplitDate(dOleDate);
+  if (!IsSplit(parts)) return -1;
+  return parts.nHour * 65536 + parts.nMinute * 256 + parts.nSecond;
+}
+
+std::string FormatTime(double dOleDate) {
+  automation::DateParts parts = automation::SplitDate(dOleDate);
+  // Parts of -1 would print as ten-digit numbers and overrun the field: no text instead.
+  if (!IsSplit(parts)) return std::string();
+  char szTime[14];
+  std::snprintf(szTime, sizeof szTime, "%02u:%02u:%02u", static_cast<unsigned>(parts.nHour),
+                static_cast<unsigned>(parts.nMinute), static_cast<unsigned>(parts.nSecond));
+  return szTime;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Element lists and keywords
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The element's text, or false when it is not a string (SafeArrayGetElement into a BSTR fails).
+bool ReadElement(const automation::Variant& element, std::string& text) {
+  if (element.Type() != automation::VT_BSTR) return false;
+  text = language::ToAnsiText(element.GetBstr());
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> ElementsOf(const automation::Variant& value) {
+  std::vector<std::string> elements;
+  if (!value.IsArray()) return elements;
+  const automation::SafeArray& array = value.GetArray();
+  elements.reserve(array.m_elements.size());
+  for (const automation::Variant& element : array.m_elements) {
+    std::string text;
+    if (!ReadElement(element, text)) ShowConversionMessage("Failed to read safe array");
+    elements.push_back(std::move(text));
+  }
+  return elements;
+}
+
+std::vector<std::string> ReadElementList(automation::DispatchDriver& item,
+                                         automation::DispId nDispId) {
+  return ElementsOf(item.GetVariant(nDispId));
+}
+
+std::string JoinKeywords(const automation::Variant& value) {
+  std::string joined;
+  if (!value.IsArray()) return joined;
+  const std::vector<automation::Variant>& elements = value.GetArray().m_elements;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    std::string text;
+    if (ReadElement(elements[i], text)) {
+      joined += text;
+    } else {
+      ShowConversionMessage("Failed to read safe array");
+    }
+    if (i + 1 < elements.size()) joined += ", ";
+  }
+  return joined;
+}
+
+std::string CutText(std::string text, std::size_t nMaxBytes) {
+  if (text.size() <= nMaxBytes) return text;
+  std::size_t n = nMaxBytes;
+  if (platform::GetAnsiCodePage() == 65001) {
+    // Back off over continuation bytes so that no character is cut in half.
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  }
+  text.resize(n);
+  return text;
+}
+
+void ShowConversionMessage(const char* pszText) noexcept {
+  try {
+    platform::ShowMessageBox(language::LoadOwnString(kModuleTitleId), pszText);
+  } catch (...) {
+    // A message that cannot even be shown must not end the read.
+  }
+}

@@ -1,0 +1,50 @@
+// tablemodel/conversions.h: day numbers, packed dates and times, element lists and messages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "automation/dispatch_driver.h"
+#include "automation/variant.h"
+
+// The day number of a calendar date: the Julian day number minus one for every date of the
+// common era (Julian calendar before 1582-10-15, Gregorian from then on), so 2000-01-01 is
+// 2451544 and 1582-10-04, 1582-10-15 are 2299159, 2299160. Negative years count back from 1 with
+// no year 0. -1 for a year outside -4713 ... 4500, a month outside 1 ... 12 or a day the month
+// does not have.
+std::int32_t DateToDayNumber(std::int16_t nYear, std::int16_t nMonth, std::int16_t nDay) noexcept;
+
+// The day number of an OLE date (its calendar day; the time of day is ignored); -1 when the
+// date cannot be split.
+std::int32_t DateDayNumber(double dOleDate) noexcept;
+// year * 65536 + month * 256 + day of an OLE date, in 32 bits; -1 when it cannot be split.
+std::int32_t PackDate(double dOleDate) noexcept;
+// hour * 65536 + minute * 256 + second of an OLE date, in 32 bits; -1 when it cannot be split.
+std::int32_t PackTime(double dOleDate) noexcept;
+// The time of day of an OLE date as "hh:mm:ss"; empty when the date cannot be split (the text
+// always fits the 14-byte buffer of a time field).
+std::string FormatTime(double dOleDate);
+
+// The elements of a multi-valued property of `item` (`nDispId`, read as VT_VARIANT), in index
+// order and converted to the ANSI code page. A value that holds no array gives an empty list.
+// An element that is not a string shows "Failed to read safe array" and reads as an empty text,
+// so the list always has one entry per index. Automation errors propagate.
+std::vector<std::string> ReadElementList(automation::DispatchDriver& item,
+                                         automation::DispId nDispId);
+
+// The elements of an array value as ReadElementList reads them.
+std::vector<std::string> ElementsOf(const automation::Variant& value);
+
+// The strings of a keywords array joined with ", " in index order; an element that cannot be
+// read shows "Failed to read safe array" and adds no text, but its ", " is still written. A
+// value that holds no array gives an empty text.
+std::string JoinKeywords(const automation::Variant& value);
+
+// Cuts ANSI text to at most `nMaxBytes` bytes without splitting a character of a UTF-8 ANSI
+// code page.
+std::string CutText(std::string text, std::size_t nMaxBytes);
+
+// Shows a conversion problem to the user in a message box captioned with the module's title;
+// reading goes on.
+void ShowConversionMessage(const char* pszText) noexcept;

@@ -1,0 +1,124 @@
+// tablemodel/field_row.h: the data that defines an item table: field rows and list properties.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "automation/dispatch.h"
+#include "automation/variant.h"
+#include "tablemodel/enum_texts.h"
+
+// How a built-in field turns its property into the value form and the key form.
+enum class ConversionKind : std::uint8_t {
+  kNone,         // no property: neither form sets the value
+  kText,         // VT_BSTR text in both forms
+  kMemo,         // VT_BSTR text; the value form goes through the memo file
+  kInteger,      // VT_I4 in both forms
+  kBoolean,      // VT_BOOL: 1 when true, else 0, in both forms
+  kReadFlag,     // VT_BOOL of UnRead: 1 when the item is not unread, in both forms
+  kDate,         // VT_DATE: day number; key form the packed date
+  kTimeOfDay,    // VT_DATE: "hh:mm:ss" text; key form the packed time
+  kEnumeration,  // VT_I4: the value's text; key form the integer
+  kElement,      // one element of a multi-valued property, in both forms
+  kCustom,       // read by the item record itself (COutlookRecord::ReadCustomValue)
+};
+
+// One built-in field: its name's string id, the shapes of its two forms, and the property
+// behind it.
+struct CFieldRow {
+  std::uint16_t nStringId;  // string id of the name; becomes m_nStringId
+  std::uint16_t nType;      // value-form type code
+  std::uint16_t nKeyType;   // key-form type code
+  std::uint16_t nLength;    // value-form length
+  std::uint16_t nKeySize;   // key-form size
+  automation::DispId nDispId;       // the item property read (a property get)
+  automation::VarType nResultType;  // the result type requested
+  ConversionKind nKind;
+  EnumerationId nEnumeration;  // kEnumeration rows: the enumeration of the text
+  std::uint8_t nListLevel;     // kElement rows: the list property (index in the table's lists)
+};
+
+// The eight expand flags of an Outlook table: set when the engine selects the named
+// multi-valued field in value form.
+enum ExpandFlag : std::uint8_t {
+  kExpandContactCategories,
+  kExpandContactChildren,
+  kExpandAppointmentCategories,
+  kExpandTaskCategories,
+  kExpandTaskCompanies,
+  kExpandTaskContacts,
+  kExpandJournalCategories,
+  kExpandMailCategories,
+  kExpandFlagCount,
+};
+
+// One multi-valued property of a table, expanded into one record per element while its flag
+// is set.
+struct CListProperty {
+  automation::DispId nDispId;  // read with ReadElementList
+  ExpandFlag nFlag;            // the expand flag that turns its expansion on
+};
+
+// An item table holds at most this many list properties (the Task table's three).
+constexpr std::size_t kMaxListLevels = 3;
+
+// What makes one item table: its built-in fields in declaration order and its list properties,
+// slowest-turning first.
+struct CTableDefinition {
+  const CFieldRow* pRows;
+  std::uint16_t nRows;
+  const CListProperty* pLists;
+  std::uint8_t nLists;  // at most kMaxListLevels
+  // The item's UserProperties collection is fetched under an exception guard: a failing fetch
+  // means "no collection" instead of an error.
+  bool bGuardUserProperties;
+};
+
+// Short names for the rows of the item tables.
+namespace fieldrow {
+
+constexpr CFieldRow Text(std::uint16_t nId, automation::DispId nDispId) {
+  return {nId, 11, 11, 256, 256, nDispId, automation::VT_BSTR, ConversionKind::kText,
+          EnumerationId::kNone, 0};
+}
+constexpr CFieldRow Memo(std::uint16_t nId, automation::DispId nDispId) {
+  return {nId, 13, 11, 10, 10, nDispId, automation::VT_BSTR, ConversionKind::kMemo,
+          EnumerationId::kNone, 0};
+}
+constexpr CFieldRow Integer(std::uint16_t nId, automation::DispId nDispId) {
+  return {nId, 4, 4, 4, 4, nDispId, automation::VT_I4, ConversionKind::kInteger,
+          EnumerationId::kNone, 0};
+}
+constexpr CFieldRow Boolean(std::uint16_t nId, automation::DispId nDispId) {
+  return {nId, 8, 1, 2, 1, nDispId, automation::VT_BOOL, ConversionKind::kBoolean,
+          EnumerationId::kNone, 0};
+}
+constexpr CFieldRow ReadFlag(std::uint16_t nId, automation::DispId nDispId) {
+  return {nId, 8, 1, 2, 1, nDispId, automation::VT_BOOL, ConversionKind::kReadFlag,
+          EnumerationId::kNone, 0};
+}
+constexpr CFieldRow Date(std::uint16_t nId, automation::DispId nDispId) {
+  return {nId, 9, 5, 4, 4, nDispId, automation::VT_DATE, ConversionKind::kDate,
+          EnumerationId::kNone, 0};
+}
+constexpr CFieldRow TimeOfDay(std::uint16_t nId, automation::DispId nDispId) {
+  return {nId, 11, 5, 14, 4, nDispId, automation::VT_DATE, ConversionKind::kTimeOfDay,
+          EnumerationId::kNone, 0};
+}
+constexpr CFieldRow Enumeration(std::uint16_t nId, std::uint16_t nLength,
+                                automation::DispId nDispId, EnumerationId nEnumeration) {
+  return {nId, 11, 4, nLength, 4, nDispId, automation::VT_I4, ConversionKind::kEnumeration,
+          nEnumeration, 0};
+}
+constexpr CFieldRow Element(std::uint16_t nId, automation::DispId nDispId,
+                            std::uint8_t nListLevel) {
+  return {nId, 11, 11, 256, 256, nDispId, automation::VT_VARIANT, ConversionKind::kElement,
+          EnumerationId::kNone, nListLevel};
+}
+// A declared text field that no property feeds.
+constexpr CFieldRow Unbound(std::uint16_t nId) {
+  return {nId, 11, 11, 256, 256, 0, automation::VT_EMPTY, ConversionKind::kNone,
+          EnumerationId::kNone, 0};
+}
+
+}  // namespace fieldrow

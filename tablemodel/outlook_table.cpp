@@ -1,0 +1,437 @@
+// tablemodel/outlook_table.cpp: the Outlook table and record base shared by every item table.
+#include "tablemodel/outlook_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "automation/dispids.h"
+#include "driver/memo_file.h"
+#include "language/language.h"
+#include "tablemodel/conversions.h"
+#include "tablemodel/user_values.h"
+
+namespace dispid = automation::dispid;
+
+int CompareTextNoCase(const char* pszLeft, const char* pszRight) noexcept {
+  auto fold = [](unsigned char c) -> unsigned char {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+  };
+  const auto* p = reinterpret_cast<const unsigned char*>(pszLeft);
+  const auto* q = reinterpret_cast<const unsigned char*>(pszRight);
+  for (;; ++p, ++q) {
+    unsigned char a = fold(*p);
+    unsigned char b = fold(*q);
+    if (a != b) return a < b ? -1 : 1;
+    if (a == 0) return 0;
+  }
+}
+
+namespace {
+
+// The multi-valued fields whose selection in value form sets an expand flag: several ids carry
+// the same text ("Categories"), so selecting it in any table sets every Categories flag.
+struct CExpandName {
+  ExpandFlag nFlag;
+  std::uint16_t nStringId;
+};
+constexpr CExpandName kExpandNames[] = {
+    {kExpandContactCategories, 2732},     {kExpandContactChildren, 2440},
+    {kExpandAppointmentCategories, 2733}, {kExpandTaskCategories, 2734},
+    {kExpandTaskCompanies, 2735},         {kExpandTaskContacts, 2738},
+    {kExpandJournalCategories, 2736},     {kExpandMailCategories, 2783},
+};
+static_assert(std::size(kExpandNames) == kExpandFlagCount, "one name per expand flag");
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// COutlookTable: folder, fields, selections
+// ---------------------------------------------------------------------------------------------
+
+COutlookTable::COutlookTable(const CTableDefinition& definition) noexcept
+    : m_definition(definition) {}
+
+COutlookTable::~COutlookTable() {
+  m_pCurrentItem.reset();
+  m_pItems.reset();
+}
+
+bool COutlookTable::OpenFolder(const automation::DispatchDriver& nameSpace,
+                               const std::string& entryId, const std::string& storeId,
+                               const std::string& name) {
+  m_strName = name;
+  m_pCurrentItem.reset();
+  m_pItems.reset();
+  automation::DispatchDriver session = nameSpace;  // shares the NameSpace object
+  std::unique_ptr<automation::DispatchDriver> pFolder = session.CallObjectMethod(
+      dispid::kGetFolderFromID, {automation::StringArg(entryId), automation::StringArg(storeId)});
+  if (pFolder == nullptr) return false;
+  m_pItems = pFolder->GetObject(dispid::kItems);
+  return m_pItems != nullptr;
+}
+
+std::unique_ptr<automation::DispatchDriver> COutlookTable::FetchUserProperties(
+    automation::DispatchDriver& item) {
+  if (!m_definition.bGuardUserProperties) return item.GetObject(dispid::kUserProperties);
+  try {
+    return item.GetObject(dispid::kUserProperties);
+  } catch (const automation::AutomationError&) {
+    return nullptr;  // the guard: a failing fetch is "no collection"
+  }
+}
+
+bool COutlookTable::AcceptsUserProperty(automation::DispatchDriver&) { return true; }
+
+bool COutlookTable::CollectUserFields(std::vector<CQXFieldInfo>& infos) {
+  if (m_pItems == nullptr) return true;
+  const std::string strSuffix = UserDefinedSuffix();
+  for (std::int32_t i = 1; i <= m_pItems->GetCount(); ++i) {
+    std::unique_ptr<automation::DispatchDriver> pItem = m_pItems->GetItem(i);
+    if (pItem == nullptr) return false;
+    std::unique_ptr<automation::DispatchDriver> pProps = FetchUserProperties(*pItem);
+    if (pProps == nullptr) {
+      if (m_definition.bGuardUserProperties) continue;  // this item contributes no field
+      return false;
+    }
+    for (std::int32_t j = 1; j <= pProps->GetCount(); ++j) {
+      std::unique_ptr<automation::DispatchDriver> pProp = pProps->GetItem(j);
+      if (pProp == nullptr) return false;
+      if (!AcceptsUserProperty(*pProp)) continue;
+      std::int32_t nUserType = pProp->GetLong(dispid::kType);
+      std::string strName = pProp->GetString(dispid::kName);
+      if (IsUserFieldKnown(strName, nUserType, infos)) continue;
+      for (CQXFieldInfo& info : UserFieldInfos(strName, nUserType, strSuffix))
+        infos.push_back(std::move(info));
+    }
+  }
+  return true;
+}
+
+bool COutlookTable::IsUserFieldKnown(const std::string& strName, std::int32_t nUserType,
+                                     const std::vector<CQXFieldInfo>& infos) {
+  for (const CQXFieldInfo& candidate : UserFieldInfos(strName, nUserType, UserDefinedSuffix()))
+    for (const CQXFieldInfo& info : infos)
+      if (info.m_strName == candidate.m_strName) return true;
+  return false;
+}
+
+std::int32_t COutlookTable::UserTypeToType(std::int32_t t) noexcept {
+  return FindUserType(t).nType;
+}
+std::int32_t COutlookTable::UserTypeToLength(std::int32_t t) noexcept {
+  return FindUserType(t).nLength;
+}
+std::int32_t COutlookTable::UserTypeToKeyType(std::int32_t t) noexcept {
+  return FindUserType(t).nKeyType;
+}
+std::int32_t COutlookTable::UserTypeToKeySize(std::int32_t t) noexcept {
+  return FindUserType(t).nKeySize;
+}
+
+void COutlookTable::FillBuiltInFields() {
+  for (std::uint16_t r = 0; r < m_definition.nRows && r < m_nFields; ++r) {
+    const CFieldRow& row = m_definition.pRows[r];
+    auto* pField = static_cast<COutlookField*>(m_ppFields[r]);
+    pField->m_strName = language::LoadEngineString(row.nStringId);
+    pField->m_nType = row.nType;
+    pField->m_nKeyType = row.nKeyType;
+    pField->m_nLength = row.nLength;
+    pField->m_nKeySize = row.nKeySize;
+    pField->m_nStringId = row.nStringId;
+  }
+}
+
+void COutlookTable::FillUserFields(const std::vector<CQXFieldInfo>& infos) {
+  for (std::size_t i = 0; i < infos.size() && m_definition.nRows + i < m_nFields; ++i) {
+    const CQXFieldInfo& info = infos[i];
+    auto* pField = static_cast<COutlookField*>(m_ppFields[m_definition.nRows + i]);
+    pField->m_strName = info.m_strName;
+    pField->m_nType = info.m_nType;
+    pField->m_nLength = info.m_nLength;
+    pField->m_nKeyType = info.m_nKeyType;
+    pField->m_nKeySize = info.m_nKeySize;
+    pField->m_nStringId = 0;
+  }
+}
+
+bool COutlookTable::BuildFields() {
+  std::vector<CQXFieldInfo> infos;
+  if (!CollectUserFields(infos)) return false;
+  std::size_t nTotal = m_definition.nRows + infos.size();
+  // The engine counts fields in 16 bits; a list it cannot count cannot be described.
+  if (nTotal > std::numeric_limits<std::uint16_t>::max()) return false;
+  if (!CreateFields(static_cast<std::uint16_t>(nTotal))) return false;
+  FillBuiltInFields();
+  FillUserFields(infos);
+  // Names that differ only in case keep their relative order, so the list is the same on every
+  // open of the same folder.
+  std::stable_sort(m_ppFields, m_ppFields + m_nFields, [](const CSQLField* a, const CSQLField* b) {
+    return CompareTextNoCase(a->m_strName.c_str(), b->m_strName.c_str()) < 0;
+  });
+  return true;
+}
+
+bool COutlookTable::SelectFields(const zv::DataFileInfo* pInfo,
+                                 std::unique_ptr<zv::MemoFile>* ppMemoFile) {
+  const zv::FieldDescription* pFields = pInfo->pFields;
+  std::uint16_t nDescriptions = pInfo->nFields;
+  for (std::uint16_t i = 0; i < nDescriptions && pFields != nullptr; ++i) {
+    if (pFields[i].bInFlat == 0 || pFields[i].pszName == nullptr) continue;
+    for (const CExpandName& expand : kExpandNames) {
+      std::string strText = language::LoadEngineString(expand.nStringId);
+      if (!strText.empty() && strText == pFields[i].pszName) m_abExpand[expand.nFlag] = 1;
+    }
+  }
+  return StoreSelections(pInfo, ppMemoFile);
+}
+
+const CFieldRow* COutlookTable::FindRow(std::uint16_t nStringId) const {
+  if (m_rowIndex.empty() && m_definition.nRows != 0) {
+    m_rowIndex.reserve(m_definition.nRows);
+    for (std::uint16_t r = 0; r < m_definition.nRows; ++r)
+      m_rowIndex.emplace_back(m_definition.pRows[r].nStringId, &m_definition.pRows[r]);
+    std::sort(m_rowIndex.begin(), m_rowIndex.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  auto it = std::lower_bound(m_rowIndex.begin(), m_rowIndex.end(), nStringId,
+                             [](const auto& entry, std::uint16_t n) { return entry.first < n; });
+  return it != m_rowIndex.end() && it->first == nStringId ? it->second : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// COutlookTable: the odometer
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<CSQLRecord> COutlookTable::NextRecord() {
+  if (m_pItems == nullptr || m_pItems->GetCount() < m_nNextItem) return nullptr;
+  m_pCurrentItem.reset();
+  m_pCurrentItem = m_pItems->GetItem(m_nNextItem);
+  if (m_pCurrentItem == nullptr) return nullptr;
+
+  std::unique_ptr<COutlookRecord> pRecord = MakeRecord();
+  pRecord->m_pTable = this;
+  pRecord->m_pItem = m_pCurrentItem.get();
+  pRecord->m_nItem = static_cast<std::uint32_t>(m_nNextItem);
+
+  // The list properties form an odometer: the record takes the counters of the expanded
+  // levels, then the fastest expanded level (the last) advances, carrying into slower ones.
+  bool bAnyExpanded = false;
+  for (std::uint8_t level = 0; level < m_definition.nLists; ++level) {
+    if (!IsExpanded(m_definition.pLists[level].nFlag)) continue;
+    pRecord->m_anElements[level] = m_anCounters[level];
+    bAnyExpanded = true;
+  }
+  if (bAnyExpanded) {
+    for (std::uint8_t level = m_definition.nLists; level-- > 0;) {
+      if (!IsExpanded(m_definition.pLists[level].nFlag)) continue;
+      std::size_t nElements =
+          ReadElementList(*m_pCurrentItem, m_definition.pLists[level].nDispId).size();
+      if (static_cast<std::size_t>(m_anCounters[level]) + 1 < nElements) {
+        ++m_anCounters[level];
+        return pRecord;
+      }
+      m_anCounters[level] = 0;
+    }
+  }
+  // Every expanded level has wrapped (or none is expanded): the next record is the next item's.
+  std::fill(std::begin(m_anCounters), std::end(m_anCounters), 0);
+  ++m_nNextItem;
+  return pRecord;
+}
+
+bool COutlookTable::Rewind() {
+  m_nNextItem = 1;
+  std::fill(std::begin(m_anCounters), std::end(m_anCounters), 0);
+  return true;
+}
+
+std::int32_t COutlookTable::RecurringRecordCount() {
+  return m_pItems != nullptr ? m_pItems->GetCount() : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// COutlookRecord
+// ---------------------------------------------------------------------------------------------
+
+template <bool bKeyForm>
+CSQLFieldValue* COutlookRecord::Fetch(const CFieldSelection& selection) {
+  DeleteValues();
+  // Held here until every value is read, so an automation error frees what was fetched.
+  std::unique_ptr<CSQLFieldValue[]> pValues(new CSQLFieldValue[selection.m_nCount]);
+  for (std::uint16_t k = 0; k < selection.m_nCount; ++k) {
+    auto* pField = static_cast<COutlookField*>(m_pTable->GetField(selection.m_pFieldIndexes[k]));
+    if (pField == nullptr) continue;  // an index past the field list selects nothing
+    if constexpr (bKeyForm) {
+      // A key value that cannot be converted still goes to the engine as it stands.
+      (void)GetKeyValue(*pField, pValues[k]);
+    } else {
+      (void)GetValue(*pField, pValues[k]);
+      // A value without its field marks the whole record unreadable.
+      if (pValues[k].m_pField == nullptr) return nullptr;
+    }
+  }
+  m_pValues = pValues.release();
+  return m_pValues;
+}
+
+CSQLFieldValue* COutlookRecord::FetchValues() { return Fetch<false>(m_pTable->m_valueSelection); }
+
+CSQLFieldValue* COutlookRecord::FetchKeyValues() { return Fetch<true>(m_pTable->m_keySelection); }
+
+bool COutlookRecord::GetValue(COutlookField& field, CSQLFieldValue& value) {
+  value.m_pField = &field;
+  value.m_bNull = 0;
+  if (field.m_nStringId == 0) return ConvertUserFieldValue(field, value);
+  if (const CFieldRow* pRow = m_pTable->FindRow(field.m_nStringId)) ReadBuiltIn(*pRow, value, false);
+  return true;
+}
+
+bool COutlookRecord::GetKeyValue(COutlookField& field, CSQLFieldValue& value) {
+  value.m_pField = &field;
+  if (field.m_nStringId == 0) return ConvertUserKeyValue(*this, field, value);
+  if (const CFieldRow* pRow = m_pTable->FindRow(field.m_nStringId)) ReadBuiltIn(*pRow, value, true);
+  return true;
+}
+
+bool COutlookRecord::ConvertUserFieldValue(COutlookField& field, CSQLFieldValue& value) {
+  return ConvertUserValue(*this, field, value);
+}
+
+void COutlookRecord::ReadCustomValue(const CFieldRow&, CSQLFieldValue&, bool) {}
+
+void COutlookRecord::ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm) {
+  if (m_pItem == nullptr) return;
+  automation::DispatchDriver& item = *m_pItem;
+  switch (row.nKind) {
+    case ConversionKind::kNone:
+      return;
+    case ConversionKind::kText:
+    case ConversionKind::kMemo:
+      value.SetText(item.GetString(row.nDispId));
+      return;
+    case ConversionKind::kInteger:
+      value.SetInteger(item.GetLong(row.nDispId));
+      return;
+    case ConversionKind::kBoolean:
+      value.SetByte(item.GetBool(row.nDispId) == 1 ? 1 : 0);
+      return;
+    case ConversionKind::kReadFlag:
+      value.SetByte(item.GetBool(row.nDispId) == 1 ? 0 : 1);
+      return;
+    case ConversionKind::kDate: {
+      double dDate = item.GetDate(row.nDispId);
+      value.SetInteger(bKeyForm ? PackDate(dDate) : DateDayNumber(dDate));
+      return;
+    }
+    case ConversionKind::kTimeOfDay: {
+      double dDate = item.GetDate(row.nDispId);
+      if (bKeyForm) {
+        value.SetInteger(PackTime(dDate));
+      } else {
+        value.SetText(FormatTime(dDate));
+      }
+      return;
+    }
+    case ConversionKind::kEnumeration: {
+      std::int32_t n = item.GetLong(row.nDispId);
+      if (bKeyForm) {
+        value.SetInteger(n);
+      } else {
+        value.SetText(EnumText(row.nEnumeration, n));
+      }
+      return;
+    }
+    case ConversionKind::kElement: {
+      std::vector<std::string> elements = ReadElementList(item, row.nDispId);
+      std::int32_t nIndex = row.nListLevel < kMaxListLevels ? m_anElements[row.nListLevel] : 0;
+      if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= elements.size()) {
+        // No element (an empty list, or one that shrank since the odometer counted it).
+        value.SetText(std::string());
+        value.m_bNull = 1;
+      } else {
+        value.SetText(std::move(elements[static_cast<std::size_t>(nIndex)]));
+      }
+      return;
+    }
+    case ConversionKind::kCustom:
+      ReadCustomValue(row, value, bKeyForm);
+      return;
+  }
+}
+
+bool COutlookRecord::FindUserProperty(const std::string& strFieldName,
+                                      automation::DispatchDriver& property, bool& bFound,
+                                      std::int32_t* pnUserType) {
+  bFound = false;
+  if (m_pItem == nullptr) return true;
+  const std::string strSuffix = UserDefinedSuffix();
+  std::unique_ptr<automation::DispatchDriver> pProps = m_pTable->FetchUserProperties(*m_pItem);
+  if (pProps == nullptr) return m_pTable->GetDefinition().bGuardUserProperties;
+  for (std::int32_t j = 1; j <= pProps->GetCount(); ++j) {
+    std::unique_ptr<automation::DispatchDriver> pProp = pProps->GetItem(j);
+    if (pProp == nullptr) continue;
+    std::int32_t nUserType = pProp->GetLong(automation::dispid::kType);
+    std::string strName = pProp->GetString(automation::dispid::kName);
+    for (const CQXFieldInfo& info : UserFieldInfos(strName, nUserType, strSuffix)) {
+      if (info.m_strName != strFieldName) continue;
+      property = *pProp;
+      bFound = true;
+      if (pnUserType != nullptr) *pnUserType = nUserType;
+      return true;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// COutlookRecord: key lookups
+// ---------------------------------------------------------------------------------------------
+
+bool COutlookRecord::MatchesKey(std::uint16_t, CSQLField* pField, const void* pKey,
+                                const std::uint16_t* pbKeyIsNull) {
+  if (pbKeyIsNull != nullptr && *pbKeyIsNull != 0) return false;
+  if (pField == nullptr || pKey == nullptr) return false;
+  CSQLFieldValue value;
+  (void)GetKeyValue(*static_cast<COutlookField*>(pField), value);
+  // The key sits in the engine's buffer at any offset: read it bytewise.
+  const auto* pbKey = static_cast<const unsigned char*>(pKey);
+  switch (pField->m_nKeyType) {
+    case 1:
+      return value.m_value.nByte == pbKey[0];
+    case 3: {
+      std::uint16_t n = 0;
+      std::memcpy(&n, pbKey, sizeof n);
+      return value.m_value.nWord == n;
+    }
+    case 4:
+    case 5: {
+      std::int32_t n = 0;
+      std::memcpy(&n, pbKey, sizeof n);
+      return value.m_value.nInteger == n;
+    }
+    case 6: {
+      double d = 0.0;
+      std::memcpy(&d, pbKey, sizeof d);
+      return value.m_value.dDouble == d;  // a NaN never matches
+    }
+    case zv::kTypeText: {
+      const char* pszKey = static_cast<const char*>(pKey);
+      if (value.m_nKind != CSQLFieldValue::kKindBuffer &&
+          value.m_nKind != CSQLFieldValue::kKindString)
+        return value.m_value.abRaw[0] == pbKey[0];
+      const char* pszText = value.GetText();
+      if (pszText == nullptr) return false;
+      // The engine's key holds the text as the key buffer does: tabs expanded and cut to the
+      // field's length, so the record's text is compared in that form.
+      std::string text = ExpandTabs(pszText);
+      std::size_t nMax = pField->m_nLength > 0 ? pField->m_nLength - 1u : 0u;
+      if (text.size() > nMax) text.resize(nMax);
+      if (value.m_nKind == CSQLFieldValue::kKindBuffer)
+        return CompareTextNoCase(text.c_str(), pszKey) == 0;
+      return std::strcmp(text.c_str(), pszKey) == 0;
+    }
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,146 @@
+// tablemodel/outlook_table.h: an Outlook folder as a table (COutlookTable) and its records.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "automation/dispatch_driver.h"
+#include "tablemodel/field_row.h"
+#include "tablemodel/sql_table.h"
+
+class COutlookRecord;
+
+// Compares two texts ignoring the case of letters (the field-list order and the key match of
+// buffer-held texts): negative, 0 or positive.
+int CompareTextNoCase(const char* pszLeft, const char* pszRight) noexcept;
+
+// One Outlook folder read as a table: the folder's Items, walked item by item, one record per
+// item or per combination of elements of the selected multi-valued fields. An item table
+// supplies its definition (field rows and list properties), its field class and its record
+// class; everything else is shared here.
+class COutlookTable : public CSQLTable {
+ public:
+  // `definition` must outlive the table (the item tables pass static data).
+  explicit COutlookTable(const CTableDefinition& definition) noexcept;
+  // Releases the current item, then Items, then the generic parts.
+  ~COutlookTable() override;
+
+  // Takes `name` as the table's name, finds the folder (EntryID, StoreID) through the
+  // NameSpace and keeps its Items. False when Items cannot be obtained; automation errors (an
+  // EntryID that names no folder) propagate.
+  [[nodiscard]] bool OpenFolder(const automation::DispatchDriver& nameSpace,
+                                const std::string& entryId, const std::string& storeId,
+                                const std::string& name);
+
+  // The built-in fields of the definition plus one field per user-defined property found on the
+  // folder's items (two for a date-and-time property), sorted by name ignoring case. False when
+  // the user fields cannot be collected or the fields cannot be made.
+  [[nodiscard]] bool BuildFields() override;
+  // The generic selections, and the expand flags of the multi-valued fields selected in value
+  // form (flags are never cleared). False when a selection cannot be allocated.
+  [[nodiscard]] bool SelectFields(const zv::DataFileInfo* pInfo,
+                                  std::unique_ptr<zv::MemoFile>* ppMemoFile) override;
+  // The next record (owned by the caller; valid until the next call, since it reads through the
+  // table's current item), or null after the last item and when an item cannot be had.
+  std::unique_ptr<CSQLRecord> NextRecord() override;
+  // Back to the first item, all element counters 0.
+  bool Rewind() override;
+  // Items.Count (0 without Items); the item tables answer 0.
+  std::int32_t RecurringRecordCount() override;
+
+  // Appends to `infos` the user-defined fields of every item of the folder not already known,
+  // in order of first appearance. False when no driver can be made for an item, its user
+  // properties (unless the definition guards that fetch) or one user property.
+  [[nodiscard]] bool CollectUserFields(std::vector<CQXFieldInfo>& infos);
+  // True when the field(s) that a user property `strName` of type `nUserType` makes already
+  // have an info in `infos` (exact comparison).
+  static bool IsUserFieldKnown(const std::string& strName, std::int32_t nUserType,
+                               const std::vector<CQXFieldInfo>& infos);
+  // The field shape of a user-property type (never used for type 5, which makes two fields).
+  static std::int32_t UserTypeToType(std::int32_t nUserType) noexcept;
+  static std::int32_t UserTypeToLength(std::int32_t nUserType) noexcept;
+  static std::int32_t UserTypeToKeyType(std::int32_t nUserType) noexcept;
+  static std::int32_t UserTypeToKeySize(std::int32_t nUserType) noexcept;
+
+  const CTableDefinition& GetDefinition() const noexcept { return m_definition; }
+  // The row of built-in field `nStringId`, or null for an id the table does not declare.
+  const CFieldRow* FindRow(std::uint16_t nStringId) const;
+  bool IsExpanded(ExpandFlag nFlag) const noexcept { return m_abExpand[nFlag] != 0; }
+
+  // The item's UserProperties collection (owned by the caller). With a guarded definition a
+  // failing fetch gives null; otherwise null means no driver could be made, and automation
+  // errors propagate.
+  std::unique_ptr<automation::DispatchDriver> FetchUserProperties(automation::DispatchDriver& item);
+
+  std::unique_ptr<automation::DispatchDriver> m_pItems;  // the folder's Items
+  std::int32_t m_nNextItem = 1;  // 1-based index of the item the next record comes from
+  std::int32_t m_abExpand[kExpandFlagCount] = {};  // expand flags, by ExpandFlag
+  std::unique_ptr<automation::DispatchDriver> m_pCurrentItem;  // the last record's item
+  // Per list property of the definition: the element index the next record reads.
+  std::int32_t m_anCounters[kMaxListLevels] = {};
+
+ protected:
+  // A new record of the item table's own record class.
+  virtual std::unique_ptr<COutlookRecord> MakeRecord() = 0;
+  // Whether a user property of an item makes a field (the Contact table refuses some).
+  virtual bool AcceptsUserProperty(automation::DispatchDriver& property);
+
+  // Gives field r the name and shape of definition row r, and fields after them those of the
+  // user-defined infos.
+  void FillBuiltInFields();
+  void FillUserFields(const std::vector<CQXFieldInfo>& infos);
+
+ private:
+  const CTableDefinition& m_definition;
+  // (string id, row) of every row, sorted by id; made on first use.
+  mutable std::vector<std::pair<std::uint16_t, const CFieldRow*>> m_rowIndex;
+};
+
+// One record of an Outlook table: one item, or one element combination of an item.
+class COutlookRecord : public CSQLRecord {
+ public:
+  // The values of the value selection; null (nothing kept) when a value lost its field, which
+  // marks the record unreadable.
+  CSQLFieldValue* FetchValues() override;
+  // The values of the key selection.
+  CSQLFieldValue* FetchKeyValues() override;
+  // Compares the record's key form of `pField` with the key at `pKey` by the field's key type;
+  // a set key-null flag never matches. `nKeyField` is not used.
+  bool MatchesKey(std::uint16_t nKeyField, CSQLField* pField, const void* pKey,
+                  const std::uint16_t* pbKeyIsNull) override;
+
+  // Reads `field`'s value form into `value` (its field set, not null). False when a user value
+  // could not be converted (the value is then left empty).
+  [[nodiscard]] virtual bool GetValue(COutlookField& field, CSQLFieldValue& value);
+  // Reads `field`'s key form into `value`.
+  [[nodiscard]] virtual bool GetKeyValue(COutlookField& field, CSQLFieldValue& value);
+
+  // Finds the item's user property behind the user-defined field `strFieldName` and leaves
+  // `property` attached to it; `bFound` tells whether there is one, `*pnUserType` receives its
+  // type. False only when the collection cannot be had (and the definition does not guard it).
+  [[nodiscard]] bool FindUserProperty(const std::string& strFieldName,
+                                      automation::DispatchDriver& property, bool& bFound,
+                                      std::int32_t* pnUserType = nullptr);
+
+  COutlookTable* m_pTable = nullptr;  // the table that made the record (not owned)
+  // The item: the table's current item, so the record is valid until the next NextRecord.
+  automation::DispatchDriver* m_pItem = nullptr;
+  std::uint32_t m_nItem = 0;  // the item's 1-based index in Items
+  // Per list property of the table: the element the record reads (0 when not expanded).
+  std::int32_t m_anElements[kMaxListLevels] = {};
+
+ protected:
+  // The value form of a user-defined field (the Contact table has its own).
+  [[nodiscard]] virtual bool ConvertUserFieldValue(COutlookField& field, CSQLFieldValue& value);
+  // The value of a row of kind kCustom; the base sets nothing.
+  virtual void ReadCustomValue(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm);
+  // Reads a built-in row by its conversion kind.
+  void ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm);
+
+ private:
+  template <bool bKeyForm>
+  CSQLFieldValue* Fetch(const CFieldSelection& selection);
+};

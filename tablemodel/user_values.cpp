@@ -1,0 +1,239 @@
+// tablemodel/user_values.cpp: user-defined property types, field names and value conversions.
+#include "tablemodel/user_values.h"
+
+#include <iterator>
+
+#include "automation/dispids.h"
+#include "language/language.h"
+#include "tablemodel/conversions.h"
+#include "tablemodel/outlook_table.h"
+
+namespace {
+
+using automation::Variant;
+
+// Outlook numbers its user-property types olNumber = 3 and olDuration = 7. Number fields are
+// doubles and duration fields whole minutes; 40 is not an Outlook type but reads as a number
+// should it ever appear. Type 5 makes two fields and never uses the shape columns.
+constexpr CUserTypeRow kUserTypes[] = {
+    {usertype::kText, UserConversion::kText, 11, 256, 11, 256},
+    {usertype::kNumber, UserConversion::kNumber, 6, 8, 6, 8},
+    {usertype::kDateTime, UserConversion::kDateTime, 255, 0, 255, 0},
+    {usertype::kYesNo, UserConversion::kYesNo, 8, 2, 1, 1},
+    {usertype::kDuration, UserConversion::kDuration, 5, 4, 5, 4},
+    {usertype::kKeywords, UserConversion::kKeywords, 11, 256, 11, 256},
+    {usertype::kPercent, UserConversion::kPercent, 6, 8, 6, 8},
+    {usertype::kCurrency, UserConversion::kCurrency, 7, 8, 5, 4},
+    {usertype::kLegacyNumber, UserConversion::kNumber, 6, 8, 6, 8},
+};
+constexpr CUserTypeRow kUnknownUserType = {0, UserConversion::kUnknown, 255, 0, 255, 0};
+
+// The suffix every user-defined field name ends in: string 4000, " (User Defined)".
+constexpr std::uint16_t kUserDefinedSuffixId = 4000;
+
+// A user text holds at most this many bytes (the 256-byte buffer of a text field).
+constexpr std::size_t kMaxUserText = 255;
+
+// The text of a user text value; a value that holds no string is coerced to one, and one that
+// cannot be gives an empty text.
+std::string TextOf(const Variant& data) {
+  if (data.Type() == automation::VT_BSTR) return language::ToAnsiText(data.GetBstr());
+  if (data.Type() == automation::VT_EMPTY || data.Type() == automation::VT_NULL) return {};
+  try {
+    return language::ToAnsiText(automation::ChangeType(data, automation::VT_BSTR).GetBstr());
+  } catch (const automation::AutomationError&) {
+    return {};
+  }
+}
+
+// The OLE date of a date-and-time value; false when the value holds none.
+bool DateOf(const Variant& data, double& dDate) {
+  if (data.Type() == automation::VT_DATE) {
+    dDate = data.GetDate();
+    return true;
+  }
+  if (data.Type() == automation::VT_EMPTY || data.Type() == automation::VT_NULL) return false;
+  try {
+    dDate = automation::ChangeType(data, automation::VT_DATE).GetDate();
+    return true;
+  } catch (const automation::AutomationError&) {
+    return false;
+  }
+}
+
+// The yes/no of a value: a VT_BOOL is true when non-zero; anything else is coerced, and what
+// cannot be coerced is false.
+bool YesOf(const Variant& data) {
+  if (data.Type() == automation::VT_BOOL) return data.GetBool() != 0;
+  if (data.Type() == automation::VT_EMPTY || data.Type() == automation::VT_NULL) return false;
+  try {
+    return automation::ChangeType(data, automation::VT_BOOL).GetBool() != 0;
+  } catch (const automation::AutomationError&) {
+    return false;
+  }
+}
+
+// A VT_R4 (widened) or VT_R8 value; false for any other type.
+bool RealOf(const Variant& data, double& d) {
+  if (data.Type() == automation::VT_R4) {
+    d = static_cast<double>(data.GetR4());
+    return true;
+  }
+  if (data.Type() == automation::VT_R8) {
+    d = data.GetR8();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const CUserTypeRow& FindUserType(std::int32_t nUserType) noexcept {
+  for (const CUserTypeRow& row : kUserTypes)
+    if (row.nUserType == nUserType) return row;
+  return kUnknownUserType;
+}
+
+std::vector<CQXFieldInfo> UserFieldInfos(const std::string& strName, std::int32_t nUserType,
+                                         const std::string& strSuffix) {
+  std::vector<CQXFieldInfo> infos;
+  if (nUserType == usertype::kDateTime) {
+    infos.emplace_back(strName + " (Date)" + strSuffix, 9, 4, 5, 4);
+    infos.emplace_back(strName + " (Time)" + strSuffix, 11, 14, 5, 4);
+  } else if (nUserType == usertype::kDuration) {
+    infos.emplace_back(strName + " (minutes)" + strSuffix, 5, 4, 5, 4);
+  } else {
+    const CUserTypeRow& row = FindUserType(nUserType);
+    infos.emplace_back(strName + strSuffix, row.nType, row.nLength, row.nKeyType, row.nKeySize);
+  }
+  return infos;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One conversion per type
+// ---------------------------------------------------------------------------------------------
+
+bool ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutlookField& field,
+                        bool bKeyForm, CSQLFieldValue& value) {
+  switch (FindUserType(nUserType).nConversion) {
+    case UserConversion::kText:
+      value.SetText(CutText(TextOf(data), kMaxUserText));
+      return true;
+
+    case UserConversion::kNumber: {
+      double d = 0.0;
+      if (!RealOf(data, d)) ShowConversionMessage("In case olNumber, no VT matches");
+      value.SetDouble(d);
+      return true;
+    }
+
+    case UserConversion::kDuration:
+      if (data.Type() == automation::VT_I2) {
+        value.SetInteger(data.GetI2());  // sign-extended
+      } else if (data.Type() == automation::VT_I4) {
+        value.SetInteger(data.GetI4());
+      } else {
+        ShowConversionMessage("In case olDuration, no VT matches");
+        value.SetInteger(0);
+      }
+      return true;
+
+    case UserConversion::kDateTime: {
+      // The field's own type says which half of the date this field shows.
+      if (field.m_nType != zv::kTypeDayNumber && field.m_nType != zv::kTypeText) {
+        ShowConversionMessage(bKeyForm ? "Invalid index date time field"
+                                       : "Unknown date time field");
+        return true;
+      }
+      double dDate = 0.0;
+      if (!DateOf(data, dDate)) {
+        value.m_bNull = 1;
+        return true;
+      }
+      if (field.m_nType == zv::kTypeDayNumber) {
+        value.SetInteger(bKeyForm ? PackDate(dDate) : DateDayNumber(dDate));
+      } else if (bKeyForm) {
+        value.SetInteger(PackTime(dDate));
+      } else {
+        value.SetText(FormatTime(dDate));
+      }
+      return true;
+    }
+
+    case UserConversion::kYesNo:
+      value.SetByte(YesOf(data) ? 1 : 0);
+      return true;
+
+    case UserConversion::kKeywords:
+      value.SetText(data.Type() == automation::VT_BSTR ? language::ToAnsiText(data.GetBstr())
+                                                       : JoinKeywords(data));
+      return true;
+
+    case UserConversion::kPercent: {
+      double d = 0.0;
+      if (RealOf(data, d)) {
+        value.SetDouble(d * 100.0);
+      } else {
+        ShowConversionMessage("In case olPercent, no VT matches");
+        value.SetDouble(0.0);
+      }
+      return true;
+    }
+
+    case UserConversion::kCurrency: {
+      // Whole hundredths in the low 32 bits of the value, whatever its type.
+      auto nLow = static_cast<std::uint32_t>(data.GetRawBits() & 0xFFFFFFFFu);
+      if (bKeyForm) {
+        value.SetInteger(static_cast<std::int32_t>(nLow));
+      } else {
+        value.SetDouble(static_cast<double>(nLow) / 100.0);
+      }
+      return true;
+    }
+
+    case UserConversion::kUnknown:
+      break;
+  }
+  ShowConversionMessage("Unknown ole data type");
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value form and key form of a user-defined field
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool ConvertUser(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value,
+                 bool bKeyForm) {
+  automation::DispatchDriver property;
+  bool bFound = false;
+  std::int32_t nUserType = 0;
+  if (!record.FindUserProperty(field.m_strName, property, bFound, &nUserType)) return false;
+  value.m_bNull = bFound ? 0 : 1;
+  if (!bFound) return true;
+  // Two items can carry properties of one name with different types; the field has the shape
+  // of the first type seen. A value of another shape would put the bytes of one kind of value
+  // into a field of another, so it reads as null.
+  if (nUserType != usertype::kDateTime) {
+    const CUserTypeRow& row = FindUserType(nUserType);
+    if (row.nType != field.m_nType || row.nKeyType != field.m_nKeyType) {
+      value.m_bNull = 1;
+      return true;
+    }
+  }
+  Variant data = property.GetVariant(automation::dispid::kValue);
+  return ConvertUserVariant(nUserType, data, field, bKeyForm, value);
+}
+
+}  // namespace
+
+bool ConvertUserValue(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value) {
+  return ConvertUser(record, field, value, false);
+}
+
+bool ConvertUserKeyValue(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value) {
+  return ConvertUser(record, field, value, true);
+}
+
+std::string UserDefinedSuffix() { return language::LoadEngineString(kUserDefinedSuffixId); }
