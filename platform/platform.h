@@ -181,10 +181,24 @@ class CFolderDialogHandler {
 
 // Runs the modal folder dialog titled `caption` with a tree control whose events go to `handler`
 // (Win32: a dialog with OK, Cancel and a TreeView; POSIX: a full-screen picker on the controlling
-// terminal, arrow keys to move and open, Enter to open or choose, Esc to cancel). Without a
-// terminal (POSIX) or when the dialog cannot be created, returns kCancel without calling the
-// handler.
+// terminal, arrow keys to move and open, Enter to open or choose, Esc to cancel), or through the
+// runner installed with SetFolderDialogRunner. Without a terminal (POSIX) or when the dialog
+// cannot be created, returns kCancel without calling the handler.
 DialogResult RunFolderDialog(const std::string& caption, CFolderDialogHandler& handler) noexcept;
+
+// Something that runs a folder dialog in the system's place: it calls the handler's events with a
+// tree control of its own and says how the dialog ended.
+using FolderDialogRunner =
+    std::function<DialogResult(const std::string& caption, CFolderDialogHandler& handler)>;
+// Installs (or, with an empty function, removes) the runner that RunFolderDialog uses instead of
+// the system dialog; tests script the dialog with it.
+void SetFolderDialogRunner(FolderDialogRunner runner);
+
+namespace detail {
+// The system's own folder dialog (Win32 dialog or terminal picker), behind RunFolderDialog.
+DialogResult RunSystemFolderDialog(const std::string& caption,
+                                   CFolderDialogHandler& handler) noexcept;
+}  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
 // Fault injection for the fallible OS calls

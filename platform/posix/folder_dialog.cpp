@@ -546,7 +546,8 @@ DialogResult RunTerminalFolderDialog(int fd, const std::string& caption,
 
 }  // namespace detail
 
-DialogResult RunFolderDialog(const std::string& caption, CFolderDialogHandler& handler) noexcept {
+DialogResult detail::RunSystemFolderDialog(const std::string& caption,
+                                           CFolderDialogHandler& handler) noexcept {
   // The controlling terminal, even when the standard streams are redirected.
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return DialogResult::kCancel;

@@ -258,7 +258,8 @@ INT_PTR CALLBACK FolderDialogProc(HWND hDialog, UINT nMessage, WPARAM wParam, LP
 
 }  // namespace
 
-DialogResult RunFolderDialog(const std::string& caption, CFolderDialogHandler& handler) noexcept {
+DialogResult detail::RunSystemFolderDialog(const std::string& caption,
+                                           CFolderDialogHandler& handler) noexcept {
   try {
     INITCOMMONCONTROLSEX controls;
     controls.dwSize = sizeof controls;
