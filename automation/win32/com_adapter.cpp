@@ -145,11 +145,11 @@ class CExcepInfoHolder {
 // A COM object seen as a Dispatch
 // ---------------------------------------------------------------------------------------------
 
-// Holds the object's identity (IUnknown) and, when it has one, its IDispatch. A VT_UNKNOWN value
-// of an object without IDispatch still travels through the core and back to COM unchanged.
+// Holds one reference: the object's IDispatch when it has one, else its IUnknown (a VT_UNKNOWN
+// value of an object without IDispatch still travels through the core and back to COM).
 class CComObjectAdapter final : public Dispatch {
  public:
-  // Adopts one reference on each (pDispatch may be null).
+  // Adopts the reference; exactly one of the two is set.
   CComObjectAdapter(IUnknown* pUnknown, IDispatch* pDispatch) noexcept
       : m_pUnknown(pUnknown), m_pDispatch(pDispatch) {}
 
@@ -159,14 +159,15 @@ class CComObjectAdapter final : public Dispatch {
   }
   Variant Invoke(DispId nDispId, InvokeKind nKind, const std::vector<Variant>& args) override;
 
-  IUnknown* GetUnknown() const noexcept { return m_pUnknown; }
+  // The object as IUnknown (an IDispatch is one); the adapter keeps the reference.
+  IUnknown* GetUnknown() const noexcept {
+    return m_pDispatch != nullptr ? static_cast<IUnknown*>(m_pDispatch) : m_pUnknown;
+  }
+  // Null for an object without IDispatch.
   IDispatch* GetComDispatch() const noexcept { return m_pDispatch; }
 
  private:
-  ~CComObjectAdapter() override {
-    if (m_pDispatch != nullptr) m_pDispatch->Release();
-    m_pUnknown->Release();
-  }
+  ~CComObjectAdapter() override { GetUnknown()->Release(); }
 
   LONG m_nRefs = 1;
   IUnknown* m_pUnknown;
@@ -329,20 +330,17 @@ DispatchPtr FindServedObject(IUnknown* pObject) noexcept {
 DispatchPtr WrapComObject(IUnknown* pObject) {
   if (pObject == nullptr) return {};
   if (DispatchPtr served = FindServedObject(pObject)) return served;
-  // Hold the object's identity pointer, so the same object always gives back the same IUnknown.
+  IDispatch* pDispatch = nullptr;
   IUnknown* pIdentity = nullptr;
-  if (FAILED(pObject->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&pIdentity))) ||
-      pIdentity == nullptr) {
+  if (FAILED(pObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pDispatch))) ||
+      pDispatch == nullptr) {
+    pDispatch = nullptr;
     pIdentity = pObject;
     pIdentity->AddRef();
   }
-  IDispatch* pDispatch = nullptr;
-  if (FAILED(pObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pDispatch))))
-    pDispatch = nullptr;
   auto* pAdapter = new (std::nothrow) CComObjectAdapter(pIdentity, pDispatch);
   if (pAdapter == nullptr) {
-    if (pDispatch != nullptr) pDispatch->Release();
-    pIdentity->Release();
+    (pDispatch != nullptr ? static_cast<IUnknown*>(pDispatch) : pIdentity)->Release();
     ThrowHResult(E_OUTOFMEMORY);
   }
   return DispatchPtr::Adopt(pAdapter);
