@@ -198,10 +198,11 @@ bool CFoldersTreeDlg::FillTreeLevel(automation::DispatchDriver& folders, TreeIte
     } catch (const CException&) {
       continue;  // a folder that cannot be read is left out
     }
+    const int nItemDepth = nDepth + 1;
     TreeItem hItem =
-        InsertFolderItem(strName, strEntryId, strStoreId, nItemType, hParent, nDepth + 1);
+        InsertFolderItem(strName, strEntryId, strStoreId, nItemType, hParent, nItemDepth);
     // A folder whose subfolders cannot be walked simply shows no expander.
-    (void)AddFirstChild(*pFolder, hItem, nDepth + 1);
+    (void)AddFirstChild(*pFolder, hItem, nItemDepth + 1);
   }
   return true;
 }
