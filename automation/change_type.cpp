@@ -14,8 +14,12 @@ namespace automation {
 namespace {
 
 // The texts the system gives for these two HRESULTs.
-[[noreturn]] void ThrowTypeMismatch() { throw AutomationError(kDispE_TypeMismatch, "Type mismatch."); }
-[[noreturn]] void ThrowOverflow() { throw AutomationError(kDispE_Overflow, "Out of present range."); }
+[[noreturn]] void ThrowTypeMismatch() {
+  throw AutomationError(kDispE_TypeMismatch, "Type mismatch.");
+}
+[[noreturn]] void ThrowOverflow() {
+  throw AutomationError(kDispE_Overflow, "Out of present range.");
+}
 
 // The range of VT_DATE: 1 January 100 to 31 December 9999 (whole days from 30 December 1899);
 // the day parts of the two ends count in full.
@@ -173,7 +177,8 @@ bool ReadDigits(const std::string& text, std::string::size_type& nPos, unsigned 
 
 bool ParseTime(const std::string& text, std::string::size_type& nPos, double& dFraction) {
   unsigned nHour = 0, nMinute = 0, nSecond = 0;
-  if (!ReadDigits(text, nPos, 1, 2, nHour) || nPos >= text.size() || text[nPos] != ':') return false;
+  if (!ReadDigits(text, nPos, 1, 2, nHour) || nPos >= text.size() || text[nPos] != ':')
+    return false;
   ++nPos;
   if (!ReadDigits(text, nPos, 2, 2, nMinute)) return false;
   if (nPos < text.size() && text[nPos] == ':') {
@@ -248,7 +253,8 @@ double ToDouble(const Number& number) {
 
 // The integer nearest to the number, halves to the even neighbour, as OLE rounds into integer
 // types; false when that integer lies outside [nMin, nMax].
-bool RoundToInteger(const Number& number, std::int64_t nMin, std::int64_t nMax, std::int64_t& nOut) {
+bool RoundToInteger(const Number& number, std::int64_t nMin, std::int64_t nMax,
+                    std::int64_t& nOut) {
   std::int64_t nRounded = 0;
   if (number.m_nKind == Number::Integer) {
     nRounded = number.m_nInteger;

@@ -36,7 +36,8 @@ std::string DispatchDriver::GetString(DispId nDispId) {
   std::string text;
   if (!platform::ConvertFromUtf16(0, value.GetBstr(), text)) {
     // An empty text here would pass for a property that is really empty.
-    throw AutomationError(kE_OutOfMemory, "The text could not be converted to the system code page.");
+    throw AutomationError(kE_OutOfMemory,
+                          "The text could not be converted to the system code page.");
   }
   return text;
 }
@@ -92,7 +93,8 @@ std::unique_ptr<DispatchDriver> DispatchDriver::GetItem(std::int32_t nIndex) {
 Variant StringArg(const std::string& text) {
   std::u16string wide;
   if (!platform::ConvertToUtf16(0, text, wide)) {
-    throw AutomationError(kE_OutOfMemory, "The text could not be converted from the system code page.");
+    throw AutomationError(kE_OutOfMemory,
+                          "The text could not be converted from the system code page.");
   }
   return Variant::Bstr(std::move(wide));
 }

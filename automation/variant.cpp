@@ -172,7 +172,9 @@ Variant Variant::Array(SafeArray array) {
   return result;
 }
 
-std::uint16_t Variant::Type() const noexcept { return m_pData ? m_pData->m_nType : std::uint16_t{VT_EMPTY}; }
+std::uint16_t Variant::Type() const noexcept {
+  return m_pData ? m_pData->m_nType : std::uint16_t{VT_EMPTY};
+}
 
 std::int16_t Variant::GetI2() const {
   assert(Type() == VT_I2 && "GetI2 on another type");

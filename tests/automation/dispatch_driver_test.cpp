@@ -1,0 +1,163 @@
+// tests/automation/dispatch_driver_test.cpp: DispatchDriver's call convention and conversions.
+#include <gtest/gtest.h>
+
+#include "automation/dispatch_driver.h"
+#include "automation/dispids.h"
+#include "tests/automation/fake_dispatch.h"
+
+namespace automation {
+namespace {
+
+using testsupport::CFakeDispatch;
+using testsupport::FakeCall;
+
+class DispatchDriverTest : public ::testing::Test {
+ protected:
+  DispatchDriverTest() : m_object(CFakeDispatch::Make()), m_driver(m_object) {}
+  void TearDown() override {
+    m_driver.ReleaseDispatch();
+    m_object.Reset();
+    EXPECT_EQ(0, CFakeDispatch::LiveObjects()) << "an object leaked";
+  }
+  CFakeDispatch& Fake() { return CFakeDispatch::Of(m_object); }
+
+  DispatchPtr m_object;
+  DispatchDriver m_driver;
+};
+
+TEST_F(DispatchDriverTest, PropertyGetsConvertTheirResults) {
+  Fake().OnGet(1, Variant::Bstr(u"Inbox"));
+  Fake().OnGet(2, Variant::I4(42));
+  Fake().OnGet(3, Variant::Bool(kVariantTrue));
+  Fake().OnGet(4, Variant::Bool(kVariantFalse));
+  Fake().OnGet(5, Variant::Date(36526.5));
+  Fake().OnGet(6, Variant::R8(2.5));  // coerced as OLE does: to I4 2, to text "2.5"
+  Fake().OnGet(7, Variant::Bool(5));  // any non-zero word is true
+  EXPECT_EQ("Inbox", m_driver.GetString(1));
+  EXPECT_EQ(42, m_driver.GetLong(2));
+  EXPECT_EQ("42", m_driver.GetString(2));
+  EXPECT_EQ(1, m_driver.GetBool(3));
+  EXPECT_EQ(0, m_driver.GetBool(4));
+  EXPECT_EQ(1, m_driver.GetBool(2));
+  EXPECT_EQ(1, m_driver.GetBool(7));
+  EXPECT_EQ(36526.5, m_driver.GetDate(5));
+  EXPECT_EQ(2, m_driver.GetLong(6));
+  EXPECT_EQ("2.5", m_driver.GetString(6));
+  Variant raw = m_driver.GetVariant(6);
+  EXPECT_EQ(VT_R8, raw.Type());
+  for (const FakeCall& call : Fake().Calls()) {
+    EXPECT_EQ(InvokeKind::PropertyGet, call.nKind);
+    EXPECT_TRUE(call.args.empty());
+  }
+}
+
+TEST_F(DispatchDriverTest, ObjectResultsBecomeNewOwnedDrivers) {
+  DispatchPtr child = CFakeDispatch::Make();
+  Fake().OnGet(dispid::kFolders, Variant::Object(child));
+  Fake().OnGet(1, Variant());
+  Fake().OnGet(2, Variant::Object(DispatchPtr()));
+  Fake().OnGet(3, Variant::I4(1));
+  {
+    std::unique_ptr<DispatchDriver> pChild = m_driver.GetObject(dispid::kFolders);
+    ASSERT_NE(nullptr, pChild);
+    EXPECT_EQ(child.Get(), pChild->GetDispatch().Get());
+    // The handler's copy, ours and the new driver's.
+    EXPECT_EQ(3, CFakeDispatch::Of(child).References());
+  }
+  EXPECT_EQ(2, CFakeDispatch::Of(child).References());
+  EXPECT_EQ(nullptr, m_driver.GetObject(1));  // no object: no driver
+  EXPECT_EQ(nullptr, m_driver.GetObject(2));
+  try {
+    (void)m_driver.GetObject(3);
+    ADD_FAILURE() << "a number became an object";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(kDispE_TypeMismatch, e.GetHResult());
+  }
+}
+
+TEST_F(DispatchDriverTest, CollectionsAreReadByCountAndVt_I4Index) {
+  DispatchPtr item = CFakeDispatch::Make();
+  Fake().OnGet(dispid::kCount, Variant::I4(3));
+  Fake().On(dispid::kItem, InvokeKind::Method,
+            [item](const std::vector<Variant>&) { return Variant::Object(item); });
+  EXPECT_EQ(3, m_driver.GetCount());
+  std::unique_ptr<DispatchDriver> pItem = m_driver.GetItem(2);
+  ASSERT_NE(nullptr, pItem);
+  const FakeCall& call = Fake().Calls().back();
+  EXPECT_EQ(dispid::kItem, call.nDispId);
+  EXPECT_EQ(InvokeKind::Method, call.nKind);
+  ASSERT_EQ(1u, call.args.size());
+  EXPECT_EQ(VT_I4, call.args[0].Type());
+  EXPECT_EQ(2, call.args[0].GetI4());
+}
+
+TEST_F(DispatchDriverTest, MethodsPassTheirArgumentsInOrder) {
+  Fake().On(dispid::kGetFolderFromID, InvokeKind::Method,
+            [](const std::vector<Variant>&) { return Variant::I4(9); });
+  std::unique_ptr<DispatchDriver> pNone;
+  EXPECT_THROW(pNone = m_driver.CallObjectMethod(dispid::kGetFolderFromID,
+                                                 {StringArg("entry"), StringArg("store")}),
+               AutomationError);
+  Fake().On(dispid::kLogoff, InvokeKind::Method,
+            [](const std::vector<Variant>&) { return Variant::I4(1); });
+  m_driver.CallMethod(dispid::kLogoff);  // the result of a plain method is dropped
+  ASSERT_EQ(2u, Fake().Calls().size());
+  const FakeCall& call = Fake().Calls()[0];
+  ASSERT_EQ(2u, call.args.size());
+  EXPECT_EQ(u"entry", call.args[0].GetBstr());
+  EXPECT_EQ(VT_BSTR, call.args[1].Type());
+  EXPECT_EQ(u"store", call.args[1].GetBstr());
+}
+
+TEST_F(DispatchDriverTest, ErrorsOfTheObjectTravel) {
+  Fake().Fail(dispid::kName, InvokeKind::PropertyGet, kE_Fail, "The property is not available.");
+  try {
+    (void)m_driver.GetString(dispid::kName);
+    ADD_FAILURE() << "no error";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(kE_Fail, e.GetHResult());
+    EXPECT_STREQ("The property is not available.", e.what());
+  }
+  // A member the object does not have.
+  EXPECT_THROW((void)m_driver.GetLong(0x1234), AutomationError);
+}
+
+TEST(DispatchDriverEmptyTest, CallsThroughAnEmptyDriverDoNothing) {
+  DispatchDriver empty;
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_EQ("", empty.GetString(dispid::kName));
+  EXPECT_EQ(0, empty.GetLong(dispid::kDefaultItemType));
+  EXPECT_EQ(0, empty.GetBool(dispid::kUnRead));
+  EXPECT_EQ(0.0, empty.GetDate(1));
+  EXPECT_EQ(VT_EMPTY, empty.GetVariant(dispid::kValue).Type());
+  EXPECT_EQ(nullptr, empty.GetObject(dispid::kFolders));
+  EXPECT_EQ(nullptr, empty.GetItem(1));
+  EXPECT_EQ(0, empty.GetCount());
+  empty.CallMethod(dispid::kLogoff);
+  EXPECT_EQ(VT_EMPTY, empty.InvokeHelper(1, InvokeKind::Method, VT_I4).Type());
+}
+
+TEST(DispatchDriverEmptyTest, CopiesShareTheObjectAndReleaseIt) {
+  {
+    DispatchPtr object = CFakeDispatch::Make();
+    DispatchDriver first(object);
+    DispatchDriver second = first;
+    EXPECT_EQ(3, CFakeDispatch::Of(object).References());
+    first.ReleaseDispatch();
+    EXPECT_TRUE(first.IsEmpty());
+    EXPECT_EQ(2, CFakeDispatch::Of(object).References());
+    second.AttachDispatch(DispatchPtr());
+    EXPECT_EQ(1, CFakeDispatch::Of(object).References());
+  }
+  EXPECT_EQ(0, CFakeDispatch::LiveObjects());
+}
+
+TEST(StringArgTest, MakesABstrFromAnsiText) {
+  Variant arg = StringArg("MAPI");
+  EXPECT_EQ(VT_BSTR, arg.Type());
+  EXPECT_EQ(u"MAPI", arg.GetBstr());
+  EXPECT_EQ(u"", StringArg("").GetBstr());
+}
+
+}  // namespace
+}  // namespace automation

@@ -1,0 +1,98 @@
+// tests/automation/split_date_test.cpp: SplitDate against known OLE dates and the range ends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "automation/variant.h"
+
+namespace automation {
+namespace {
+
+struct DateCase {
+  double dDate;
+  int nYear, nMonth, nDay, nHour, nMinute, nSecond;
+};
+
+TEST(SplitDateTest, SplitsIntoCalendarParts) {
+  const DateCase kCases[] = {
+      {0.0, 1899, 12, 30, 0, 0, 0},
+      {1.0, 1899, 12, 31, 0, 0, 0},
+      {2.0, 1900, 1, 1, 0, 0, 0},
+      {60.0, 1900, 2, 28, 0, 0, 0},  // 1900 is no leap year
+      {61.0, 1900, 3, 1, 0, 0, 0},
+      {36526.5, 2000, 1, 1, 12, 0, 0},
+      {36585.0, 2000, 2, 29, 0, 0, 0},  // 2000 is one
+      {45000.0 + (13 * 3600 + 14 * 60 + 15) / 86400.0, 2023, 3, 15, 13, 14, 15},
+      // Before day 0 the fraction is still the time of that day.
+      {-1.25, 1899, 12, 29, 6, 0, 0},
+      {-0.5, 1899, 12, 30, 12, 0, 0},
+      {-1.0, 1899, 12, 29, 0, 0, 0},
+      // First and last valid moments.
+      {-657434.0, 100, 1, 1, 0, 0, 0},
+      {-657434.999988426, 100, 1, 1, 23, 59, 59},
+      {2958465.0, 9999, 12, 31, 0, 0, 0},
+      {2958465.999988426, 9999, 12, 31, 23, 59, 59},
+      // Rounded to the nearest second; midnight rounds into the next day on either side of day 0.
+      {36526.0 + 0.4 / 86400.0, 2000, 1, 1, 0, 0, 0},
+      {36526.0 + 0.6 / 86400.0, 2000, 1, 1, 0, 0, 1},
+      {36526.0 + 86399.7 / 86400.0, 2000, 1, 2, 0, 0, 0},
+      {-1.0 - 86399.7 / 86400.0, 1899, 12, 30, 0, 0, 0},
+  };
+  for (const DateCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "date " << c.dDate);
+    DateParts parts = SplitDate(c.dDate);
+    EXPECT_EQ(c.nYear, parts.nYear);
+    EXPECT_EQ(c.nMonth, parts.nMonth);
+    EXPECT_EQ(c.nDay, parts.nDay);
+    EXPECT_EQ(c.nHour, parts.nHour);
+    EXPECT_EQ(c.nMinute, parts.nMinute);
+    EXPECT_EQ(c.nSecond, parts.nSecond);
+  }
+}
+
+TEST(SplitDateTest, OutOfRangeGivesMinusOneEverywhere) {
+  const double kInvalid[] = {
+      -657435.0,        // 31 December 99
+      2958466.0,        // 1 January 10000
+      2958465.9999999,  // rounds up into 10000
+      1e300,
+      -1e300,
+      std::numeric_limits<double>::quiet_NaN(),
+      std::numeric_limits<double>::infinity(),
+  };
+  for (double d : kInvalid) {
+    SCOPED_TRACE(testing::Message() << "date " << d);
+    DateParts parts = SplitDate(d);
+    EXPECT_EQ(-1, parts.nYear);
+    EXPECT_EQ(-1, parts.nMonth);
+    EXPECT_EQ(-1, parts.nDay);
+    EXPECT_EQ(-1, parts.nHour);
+    EXPECT_EQ(-1, parts.nMinute);
+    EXPECT_EQ(-1, parts.nSecond);
+  }
+}
+
+// Walks every day of the range against a day-by-day calendar count.
+TEST(SplitDateTest, AgreesWithACalendarCountOverTheWholeRange) {
+  int nYear = 100, nMonth = 1, nDay = 1;
+  for (long nDate = -657434; nDate <= 2958465; ++nDate) {
+    DateParts parts = SplitDate(static_cast<double>(nDate));
+    if (parts.nYear != nYear || parts.nMonth != nMonth || parts.nDay != nDay) {
+      FAIL() << "day " << nDate << ": expected " << nYear << "-" << nMonth << "-" << nDay
+             << ", got " << parts.nYear << "-" << parts.nMonth << "-" << parts.nDay;
+    }
+    bool bLeap = (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
+    const int kDays[] = {31, bLeap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (++nDay > kDays[nMonth - 1]) {
+      nDay = 1;
+      if (++nMonth > 12) {
+        nMonth = 1;
+        ++nYear;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace automation
