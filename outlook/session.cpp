@@ -1,0 +1,202 @@
+// outlook/session.cpp: starting the Outlook session, the profile logon and folder-path walks.
+#include "outlook/session.h"
+
+#include <vector>
+
+#include "automation/create_object.h"
+#include "automation/dispids.h"
+#include "language/language.h"
+#include "platform/exception.h"
+#include "platform/platform.h"
+
+namespace outlook {
+
+using automation::DispatchDriver;
+using automation::Variant;
+namespace dispid = automation::dispid;
+
+namespace {
+
+// The string the logon shows when a location names no usable folder.
+constexpr std::uint16_t kFolderNotFoundId = 3001;
+constexpr std::size_t kMessageBufferSize = 255;
+
+// ---------------------------------------------------------------------------------------------
+// Multi-byte text
+// ---------------------------------------------------------------------------------------------
+
+// True when `c` starts a two-byte character in the double-byte code page `nCodePage`. In those
+// code pages the second byte may be "@" (0x40), so a plain byte search would split a character.
+// UTF-8 needs no care: its continuation bytes are never ASCII.
+bool IsLeadByte(unsigned nCodePage, unsigned char c) {
+  switch (nCodePage) {
+    case 932:  // Japanese (Shift-JIS)
+      return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    case 936:  // Simplified Chinese (GBK)
+    case 949:  // Korean (Unified Hangul)
+    case 950:  // Traditional Chinese (Big5)
+      return c >= 0x81 && c <= 0xFE;
+    case 1361:  // Korean (Johab)
+      return (c >= 0x84 && c <= 0xD3) || (c >= 0xD8 && c <= 0xDE) || (c >= 0xE0 && c <= 0xF9);
+    default:
+      return false;
+  }
+}
+
+std::string::size_type FindSeparator(const std::string& text) {
+  const unsigned nCodePage = platform::GetAnsiCodePage();
+  for (std::string::size_type i = 0; i < text.size(); ++i) {
+    if (text[i] == '@') return i;
+    if (IsLeadByte(nCodePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ++i;
+  }
+  return std::string::npos;
+}
+
+ObjectFactory g_pObjectFactory = nullptr;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Session
+// ---------------------------------------------------------------------------------------------
+
+void SetObjectFactory(ObjectFactory factory) noexcept { g_pObjectFactory = factory; }
+
+SessionResult StartSession(DispatchDriver& application, DispatchDriver& nameSpace,
+                           const std::string& strProfile, const std::string& strPassword,
+                           std::uint16_t nLogonMode) {
+  {
+    // Outlook can take a while to start; the cursor comes back whether it starts or not.
+    platform::ScopedWaitCursor waitCursor;
+    const char* const kProgId = "Outlook.Application";
+    automation::DispatchPtr object =
+        g_pObjectFactory != nullptr ? g_pObjectFactory(kProgId) : automation::CreateObject(kProgId);
+    if (!object) return SessionResult::NotInstalled;
+    application.AttachDispatch(std::move(object));
+  }
+
+  std::unique_ptr<DispatchDriver> pNameSpace =
+      application.CallObjectMethod(dispid::kGetNamespace, {automation::StringArg("MAPI")});
+  // Without a namespace the driver stays empty and the logon check below fails.
+  nameSpace.AttachDispatch(pNameSpace ? pNameSpace->GetDispatch() : automation::DispatchPtr());
+  pNameSpace.reset();
+
+  if (!LogonProfile(nameSpace, strProfile, strPassword, nLogonMode)) {
+    return SessionResult::LogonFailed;
+  }
+  return SessionResult::Ready;
+}
+
+bool LogonProfile(DispatchDriver& nameSpace, const std::string& strProfile,
+                  const std::string& strPassword, std::uint16_t nLogonMode) {
+  const bool bShowDialog = !(nLogonMode == 0 || (nLogonMode == 1 && !strProfile.empty()));
+  {
+    // Logon's parameters in their declared order. The two flags carry 1 for true, not
+    // VARIANT_TRUE, as Outlook has always been called.
+    std::vector<Variant> args;
+    args.push_back(automation::StringArg(strProfile));
+    args.push_back(automation::StringArg(strPassword));
+    args.push_back(Variant::Bool(bShowDialog ? 1 : 0));
+    args.push_back(Variant::Bool(1));
+    try {
+      nameSpace.CallMethod(dispid::kLogon, args);
+    } catch (const automation::AutomationError&) {
+      return false;
+    }
+  }  // the arguments, password included, are gone before anything else is asked
+
+  // Logon can return without error on a profile that does not work; only a real folder proves it.
+  try {
+    std::unique_ptr<DispatchDriver> pInbox =
+        nameSpace.CallObjectMethod(dispid::kGetDefaultFolder, {Variant::I4(dispid::kFolderInbox)});
+    return pInbox != nullptr;
+  } catch (const automation::AutomationError&) {
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Folder paths
+// ---------------------------------------------------------------------------------------------
+
+void SplitLocation(std::string& strHead, std::string& strRest, const std::string& strLocation) {
+  std::string::size_type nAt = FindSeparator(strLocation);
+  if (nAt == std::string::npos) {
+    strHead = strLocation;
+    strRest.clear();
+    return;
+  }
+  // Copies first: the caller may pass one of the outputs as the location.
+  std::string head = strLocation.substr(0, nAt);
+  std::string rest = strLocation.substr(nAt + 1);
+  strHead = std::move(head);
+  strRest = std::move(rest);
+}
+
+bool FindFolder(const std::string& strLocation, std::string& strEntryId, std::string& strStoreId,
+                DispatchDriver& folders, bool& bFound) {
+  std::string head, rest, head2, rest2;
+  SplitLocation(head, rest, strLocation);
+  SplitLocation(head2, rest2, rest);
+  const std::string joined = head + "@" + head2;
+
+  // Count is read again before every step, as collections are walked everywhere.
+  for (std::int32_t i = 1; i <= folders.GetCount(); ++i) {
+    std::unique_ptr<DispatchDriver> pFolder = folders.GetItem(i);
+    if (!pFolder) return false;
+    const std::string name = pFolder->GetString(dispid::kName);
+    if (name != head && name != joined) continue;
+
+    // A name holding one "@" uses up two path names. The rest is this folder's own: a sibling
+    // of the same first name still looks for the path as written.
+    const std::string& folderRest = name == joined ? rest2 : rest;
+    if (folderRest.empty()) {
+      strEntryId = pFolder->GetString(dispid::kEntryID);
+      strStoreId = pFolder->GetString(dispid::kStoreID);
+      bFound = true;
+      return true;
+    }
+
+    std::unique_ptr<DispatchDriver> pSubfolders = pFolder->GetObject(dispid::kFolders);
+    pFolder.reset();
+    DispatchDriver noFolders;
+    if (!FindFolder(folderRest, strEntryId, strStoreId, pSubfolders ? *pSubfolders : noFolders,
+                    bFound)) {
+      return false;
+    }
+    if (bFound) return true;
+    // Not below this one: two siblings may carry the same name, so the walk goes on.
+  }
+  return true;
+}
+
+bool ResolveFolder(DispatchDriver& nameSpace, const std::string& strLocation,
+                   std::string& strEntryId, std::string& strStoreId, char* pszMessage) {
+  bool bFound = false;
+  // An empty location names no folder, not even one whose name happens to be empty.
+  if (!strLocation.empty()) {
+    std::unique_ptr<DispatchDriver> pFolders = nameSpace.GetObject(dispid::kFolders);
+    DispatchDriver noFolders;
+    if (!FindFolder(strLocation, strEntryId, strStoreId, pFolders ? *pFolders : noFolders,
+                    bFound)) {
+      return false;
+    }
+  }
+  if (!bFound || strEntryId.empty() || strStoreId.empty()) {
+    if (pszMessage != nullptr) {
+      CopyMessageText(language::LoadEngineString(kFolderNotFoundId), pszMessage,
+                      kMessageBufferSize);
+    }
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<DispatchDriver> GetFolderFromID(DispatchDriver& nameSpace,
+                                                const std::string& strEntryId,
+                                                const std::string& strStoreId) {
+  return nameSpace.CallObjectMethod(dispid::kGetFolderFromID, {automation::StringArg(strEntryId),
+                                                               automation::StringArg(strStoreId)});
+}
+
+}  // namespace outlook
