@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/platform.h"
 
 namespace language {
 
@@ -21,6 +24,13 @@ std::string LoadEngineString(std::uint16_t nId);
 // String `nId` from the driver's own table, whatever language is selected (used for the message
 // box caption, string 57344).
 std::string LoadOwnString(std::uint16_t nId);
+
+// Bitmap `name` ("OUTLOOKS", or "#137" for a numbered one) from the current resource module, as
+// the bytes of a .bmp file; false (and `bytes` empty) when the module has none.
+[[nodiscard]] bool LoadResourceBitmap(const std::string& name, std::vector<std::uint8_t>& bytes);
+// Icon `nId` (the folder dialog's item images 2 to 7) from the current resource module, as the
+// bytes of a .ico file; false (and `bytes` empty) when the module has none.
+[[nodiscard]] bool LoadResourceIcon(std::uint16_t nId, std::vector<std::uint8_t>& bytes);
 
 // ---------------------------------------------------------------------------------------------
 // Code pages
@@ -47,5 +57,39 @@ std::u16string FromAnsiText(const std::string& text);
 // ---------------------------------------------------------------------------------------------
 
 std::string CurrentLanguageCode();
+
+// Sets the current language code as SetPLangCode does: a code longer than 5 characters is
+// ignored (false); an empty or null code takes the profile's `sLanguage` value again. When the
+// resource cache is active, the module of the new code becomes the current resource module
+// (loaded on first use).
+bool SetLanguageCode(const char* pszCode);
+
+// ---------------------------------------------------------------------------------------------
+// Resource cache (one per process; every operation holds its lock)
+// ---------------------------------------------------------------------------------------------
+
+// Activates the cache for the driver's module `own` and the file-name prefix of its language
+// modules ("VOVIZ"). Modules cached before stay cached.
+void InitResourceCache(platform::ModuleHandle own, const char* pszPrefix);
+// Whether InitResourceCache ran since the last UnloadResourceModules.
+bool IsResourceCacheActive();
+
+// The resource module for a language code: null when the cache is inactive; otherwise the
+// cached module of its key (the code lower-cased, trailing spaces removed, at most 7
+// characters), loaded on first use from the driver's own directory: prefix + key + suffix, then
+// the same with the key's last character removed; a module is used only when its
+// GetResDllVersion answers 0x07000100. The driver's own module answers for an empty key, a key
+// with characters other than letters, digits, '_' and '-', and a key without a usable module.
+platform::ModuleHandle GetResourceModule(const char* pszCode);
+
+// Frees every cached language module, empties the cache and deactivates it. The current
+// resource module is reset to none (lookups use the driver's own table), so a freed module is
+// never read again. Does nothing when the cache is inactive.
+void UnloadResourceModules();
+
+// The current resource module (null: none selected yet, lookups use the driver's own table).
+platform::ModuleHandle CurrentResourceModule();
+// Makes `module` the current resource module (null: none).
+void SetCurrentResourceModule(platform::ModuleHandle module);
 
 }  // namespace language

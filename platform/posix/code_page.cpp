@@ -1,0 +1,215 @@
+// platform/posix/code_page.cpp: POSIX only. Code-page conversion through glibc's iconv, and the
+// ANSI code page from the locale's codeset.
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+// What Windows writes for a character a code page lacks (the default character), and what it
+// reads for bytes that are no character (U+FFFD).
+constexpr char kDefaultChar = '?';
+constexpr char16_t kReplacementChar = 0xFFFD;
+
+struct Charset {
+  unsigned nCodePage;
+  const char* pszName;  // glibc iconv name
+};
+
+constexpr Charset kCharsets[] = {
+    {874, "CP874"},          {932, "CP932"},          {936, "CP936"},
+    {949, "CP949"},          {950, "CP950"},          {1250, "CP1250"},
+    {1251, "CP1251"},        {1252, "CP1252"},        {1253, "CP1253"},
+    {1254, "CP1254"},        {1255, "CP1255"},        {1256, "CP1256"},
+    {1257, "CP1257"},        {1258, "CP1258"},        {20127, "ASCII"},
+    {20866, "KOI8-R"},       {20932, "EUC-JP"},       {28591, "ISO-8859-1"},
+    {28592, "ISO-8859-2"},   {28593, "ISO-8859-3"},   {28594, "ISO-8859-4"},
+    {28595, "ISO-8859-5"},   {28596, "ISO-8859-6"},   {28597, "ISO-8859-7"},
+    {28598, "ISO-8859-8"},   {28599, "ISO-8859-9"},   {28603, "ISO-8859-13"},
+    {28605, "ISO-8859-15"},  {51949, "EUC-KR"},       {65001, "UTF-8"},
+};
+
+// Codesets a locale may name (normalised: upper case, no '-' or '_'), and their code page.
+struct Codeset {
+  const char* pszName;
+  unsigned nCodePage;
+};
+constexpr Codeset kCodesets[] = {
+    {"UTF8", 65001},      {"ISO88591", 28591},  {"ISO88592", 28592}, {"ISO88593", 28593},
+    {"ISO88594", 28594},  {"ISO88595", 28595},  {"ISO88596", 28596}, {"ISO88597", 28597},
+    {"ISO88598", 28598},  {"ISO88599", 28599},  {"ISO885913", 28603}, {"ISO885915", 28605},
+    {"CP1250", 1250},     {"CP1251", 1251},     {"CP1252", 1252},    {"CP1253", 1253},
+    {"CP1254", 1254},     {"CP1255", 1255},     {"CP1256", 1256},    {"CP1257", 1257},
+    {"GBK", 936},         {"GB2312", 936},      {"CP936", 936},      {"BIG5", 950},
+    {"BIG5HKSCS", 950},   {"SJIS", 932},        {"SHIFTJIS", 932},   {"CP932", 932},
+    {"EUCJP", 20932},     {"EUCKR", 51949},     {"CP949", 949},      {"KOI8R", 20866},
+    {"TIS620", 874},
+};
+
+const char* CharsetOf(unsigned nCodePage) {
+  if (nCodePage == 0) nCodePage = GetAnsiCodePage();
+  for (const Charset& c : kCharsets) {
+    if (c.nCodePage == nCodePage) return c.pszName;
+  }
+  return nullptr;
+}
+
+// The one owner of an iconv descriptor.
+class CIconv {
+ public:
+  CIconv(const char* pszTo, const char* pszFrom) {
+    if (detail::ShouldFailOsCall()) return;
+    m_cd = ::iconv_open(pszTo, pszFrom);
+  }
+  ~CIconv() {
+    if (IsOpen()) ::iconv_close(m_cd);
+  }
+  CIconv(const CIconv&) = delete;
+  CIconv& operator=(const CIconv&) = delete;
+  bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+  iconv_t Get() const { return m_cd; }
+
+ private:
+  iconv_t m_cd = reinterpret_cast<iconv_t>(-1);
+};
+
+// Converts `nIn` bytes into `out`, calling `substitute` for each input sequence iconv cannot
+// take (it appends the replacement and answers how many input bytes to skip). False when iconv
+// fails otherwise.
+template <class Out, class Substitute>
+bool Run(CIconv& cd, const char* pIn, std::size_t nIn, Out& out, Substitute substitute) {
+  char buffer[512];
+  char* pSource = const_cast<char*>(pIn);
+  std::size_t nLeft = nIn;
+  auto drain = [&](char* pEnd) {
+    using Unit = typename Out::value_type;
+    std::size_t nBytes = static_cast<std::size_t>(pEnd - buffer);
+    const std::size_t nUnits = nBytes / sizeof(Unit);
+    for (std::size_t i = 0; i < nUnits; ++i) {
+      Unit unit;
+      std::memcpy(&unit, buffer + i * sizeof(Unit), sizeof(Unit));
+      out.push_back(unit);
+    }
+  };
+  while (true) {
+    char* pTarget = buffer;
+    std::size_t nRoom = sizeof buffer;
+    std::size_t n = ::iconv(cd.Get(), nLeft != 0 ? &pSource : nullptr, &nLeft, &pTarget, &nRoom);
+    drain(pTarget);
+    if (n != static_cast<std::size_t>(-1)) {
+      if (nLeft == 0) {
+        // Flush any shift state, then done.
+        pTarget = buffer;
+        nRoom = sizeof buffer;
+        if (::iconv(cd.Get(), nullptr, nullptr, &pTarget, &nRoom) == static_cast<std::size_t>(-1))
+          return false;
+        drain(pTarget);
+        return true;
+      }
+      continue;
+    }
+    if (errno == E2BIG) continue;
+    if (errno == EILSEQ || errno == EINVAL) {
+      // EINVAL: the input ends inside a sequence; EILSEQ: a sequence the target cannot take.
+      std::size_t nSkip = substitute(pSource, nLeft, errno == EINVAL);
+      if (nSkip == 0 || nSkip > nLeft) nSkip = nLeft;
+      pSource += nSkip;
+      nLeft -= nSkip;
+      ::iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);  // reset the shift state
+      continue;
+    }
+    return false;
+  }
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+unsigned GetAnsiCodePage() noexcept {
+  const char* pszLocale = nullptr;
+  for (const char* pszName : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* pszValue = std::getenv(pszName);
+    if (pszValue != nullptr && *pszValue != '\0') {
+      pszLocale = pszValue;
+      break;
+    }
+  }
+  if (pszLocale == nullptr) return 1252;
+  const char* pszDot = std::strchr(pszLocale, '.');
+  if (pszDot == nullptr) return 1252;
+  char szCodeset[24] = {};
+  std::size_t n = 0;
+  for (const char* p = pszDot + 1; *p != '\0' && *p != '@' && n + 1 < sizeof szCodeset; ++p) {
+    if (*p == '-' || *p == '_') continue;
+    szCodeset[n++] = (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
+  }
+  for (const Codeset& c : kCodesets) {
+    if (std::strcmp(c.pszName, szCodeset) == 0) return c.nCodePage;
+  }
+  return 1252;
+}
+
+bool ConvertFromUtf16(unsigned nCodePage, const std::u16string& text, std::string& out) {
+  out.clear();
+  const char* pszCharset = CharsetOf(nCodePage);
+  if (pszCharset == nullptr) return false;
+  if (text.empty()) return true;
+  CIconv cd(pszCharset, "UTF-16LE");
+  if (!cd.IsOpen()) return false;
+  const bool bUtf8 = std::strcmp(pszCharset, "UTF-8") == 0;
+  const char* pBegin = reinterpret_cast<const char*>(text.data());
+  auto substitute = [&](const char* pAt, std::size_t nLeft, bool) -> std::size_t {
+    // A character the code page lacks becomes the default character; a lone surrogate (no
+    // character at all) becomes U+FFFD in UTF-8, as Windows writes it.
+    char16_t unit;
+    std::memcpy(&unit, pAt, sizeof unit);
+    std::size_t nSkip = 2;
+    bool bPair = false;
+    if (IsHighSurrogate(unit) && nLeft >= 4) {
+      char16_t next;
+      std::memcpy(&next, pAt + 2, sizeof next);
+      bPair = IsLowSurrogate(next);
+      if (bPair) nSkip = 4;
+    }
+    if (bUtf8 && !bPair) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out += kDefaultChar;
+    }
+    return nSkip;
+  };
+  if (!Run(cd, pBegin, text.size() * sizeof(char16_t), out, substitute)) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool ConvertToUtf16(unsigned nCodePage, const std::string& text, std::u16string& out) {
+  out.clear();
+  const char* pszCharset = CharsetOf(nCodePage);
+  if (pszCharset == nullptr) return false;
+  if (text.empty()) return true;
+  CIconv cd("UTF-16LE", pszCharset);
+  if (!cd.IsOpen()) return false;
+  auto substitute = [&](const char*, std::size_t nLeft, bool bTruncated) -> std::size_t {
+    // Bytes that are no character read as U+FFFD, one per byte (a sequence cut off at the end of
+    // the text as one).
+    out.push_back(kReplacementChar);
+    return bTruncated ? nLeft : 1;
+  };
+  if (!Run(cd, text.data(), text.size(), out, substitute)) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform
