@@ -11,8 +11,8 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
     WINEPREFIX=${ZV_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
     ${ZV_WINE})
 
-# Paths handed to the Windows programs: Wine shows the Unix root as drive Z:.
+# Paths handed to the Windows programs: Wine shows the Unix root as drive Z:. Forward slashes
+# are kept (Win32 takes them), so the path can go into a C string literal as it is.
 function(zv_wine_path out unix_path)
-  string(REPLACE "/" "\\" windows_path "${unix_path}")
-  set(${out} "Z:${windows_path}" PARENT_SCOPE)
+  set(${out} "Z:${unix_path}" PARENT_SCOPE)
 endfunction()
