@@ -268,87 +268,116 @@ class CTerminalMode {
 enum class Key { kNone, kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kEnter,
                  kCancel, kEndOfInput };
 
-// Waits up to `nMillis` (-1: for ever) for one byte; false on time-out, end of input or error.
-bool ReadByte(int fd, int nMillis, unsigned char& c, bool& bEnd) {
-  for (;;) {
-    struct pollfd p {fd, POLLIN, 0};
-    int n = ::poll(&p, 1, nMillis);
-    if (n < 0 && errno == EINTR) return false;  // a resize: the caller redraws
-    if (n == 0) return false;
-    if (n < 0) {
-      bEnd = true;
+// Reads keys from the terminal, one byte of look-ahead kept for the next key.
+class CKeyReader {
+ public:
+  explicit CKeyReader(int fd) : m_fd(fd) {}
+
+  // Reads one key. A lone Esc is told from the start of an escape sequence by the pause after
+  // it; kNone when nothing known arrived (or a signal such as a resize interrupted the wait).
+  Key ReadKey() {
+    unsigned char c = 0;
+    bool bEnd = false;
+    if (!ReadByte(-1, c, bEnd)) return bEnd ? Key::kEndOfInput : Key::kNone;
+    switch (c) {
+      case '\r':
+      case '\n':
+        return Key::kEnter;
+      case 3:  // Ctrl-C
+      case 4:  // Ctrl-D
+        return Key::kCancel;
+      case 'k':
+        return Key::kUp;
+      case 'j':
+        return Key::kDown;
+      case 'h':
+        return Key::kLeft;
+      case 'l':
+        return Key::kRight;
+      case 0x1b:
+        break;
+      default:
+        return Key::kNone;
+    }
+    unsigned char c1 = 0;
+    if (!ReadByte(kSequenceMillis, c1, bEnd)) return Key::kCancel;
+    if (c1 != '[' && c1 != 'O') {
+      Unread(c1);  // Esc, then another key
+      return Key::kCancel;
+    }
+    unsigned char c2 = 0;
+    if (!ReadByte(kSequenceMillis, c2, bEnd)) return Key::kNone;
+    switch (c2) {
+      case 'A':
+        return Key::kUp;
+      case 'B':
+        return Key::kDown;
+      case 'C':
+        return Key::kRight;
+      case 'D':
+        return Key::kLeft;
+      case 'H':
+        return Key::kHome;
+      case 'F':
+        return Key::kEnd;
+      default:
+        break;
+    }
+    // "ESC [ n ~" and longer sequences: read up to the final byte.
+    std::string params(1, static_cast<char>(c2));
+    unsigned char cn = 0;
+    while (params.size() < 8 && ReadByte(kSequenceMillis, cn, bEnd)) {
+      if (cn >= 0x40 && cn <= 0x7e) {
+        if (cn != '~') return Key::kNone;
+        if (params == "1" || params == "7") return Key::kHome;
+        if (params == "4" || params == "8") return Key::kEnd;
+        if (params == "5") return Key::kPageUp;
+        if (params == "6") return Key::kPageDown;
+        return Key::kNone;
+      }
+      params.push_back(static_cast<char>(cn));
+    }
+    return Key::kNone;
+  }
+
+ private:
+  // How long the bytes of one escape sequence may take to arrive.
+  static constexpr int kSequenceMillis = 50;
+
+  void Unread(unsigned char c) {
+    m_nPending = c;
+    m_bPending = true;
+  }
+
+  // Waits up to `nMillis` (-1: for ever) for one byte; false on time-out, signal, end of input
+  // or error (`bEnd` set for the last two).
+  bool ReadByte(int nMillis, unsigned char& c, bool& bEnd) {
+    if (m_bPending) {
+      m_bPending = false;
+      c = m_nPending;
+      return true;
+    }
+    for (;;) {
+      struct pollfd p {m_fd, POLLIN, 0};
+      int n = ::poll(&p, 1, nMillis);
+      if (n < 0 && errno == EINTR) return false;  // a resize: the caller redraws
+      if (n == 0) return false;
+      if (n < 0) {
+        bEnd = true;
+        return false;
+      }
+      ssize_t r = ::read(m_fd, &c, 1);
+      if (r == 1) return true;
+      if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      bEnd = true;  // end of input, or the terminal went away (EIO)
       return false;
     }
-    ssize_t r = ::read(fd, &c, 1);
-    if (r == 1) return true;
-    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    bEnd = true;  // end of input, or the terminal went away (EIO)
-    return false;
   }
-}
 
-// Reads one key. A lone Esc is told from the start of an escape sequence by the pause after it.
-Key ReadKey(int fd) {
-  unsigned char c = 0;
-  bool bEnd = false;
-  if (!ReadByte(fd, -1, c, bEnd)) return bEnd ? Key::kEndOfInput : Key::kNone;
-  switch (c) {
-    case '\r':
-    case '\n':
-      return Key::kEnter;
-    case 3:  // Ctrl-C
-    case 4:  // Ctrl-D
-      return Key::kCancel;
-    case 'k':
-      return Key::kUp;
-    case 'j':
-      return Key::kDown;
-    case 'h':
-      return Key::kLeft;
-    case 'l':
-      return Key::kRight;
-    case 0x1b:
-      break;
-    default:
-      return Key::kNone;
-  }
-  unsigned char c1 = 0;
-  if (!ReadByte(fd, 50, c1, bEnd)) return Key::kCancel;
-  if (c1 != '[' && c1 != 'O') return Key::kNone;
-  unsigned char c2 = 0;
-  if (!ReadByte(fd, 50, c2, bEnd)) return Key::kNone;
-  switch (c2) {
-    case 'A':
-      return Key::kUp;
-    case 'B':
-      return Key::kDown;
-    case 'C':
-      return Key::kRight;
-    case 'D':
-      return Key::kLeft;
-    case 'H':
-      return Key::kHome;
-    case 'F':
-      return Key::kEnd;
-    default:
-      break;
-  }
-  // "ESC [ n ~" and longer sequences: read up to the final byte.
-  std::string digits(1, static_cast<char>(c2));
-  unsigned char cn = 0;
-  while (digits.size() < 8 && ReadByte(fd, 50, cn, bEnd)) {
-    if (cn >= 0x40 && cn <= 0x7e) {
-      if (cn != '~') return Key::kNone;
-      if (digits == "1" || digits == "7") return Key::kHome;
-      if (digits == "4" || digits == "8") return Key::kEnd;
-      if (digits == "5") return Key::kPageUp;
-      if (digits == "6") return Key::kPageDown;
-      return Key::kNone;
-    }
-    digits.push_back(static_cast<char>(cn));
-  }
-  return Key::kNone;
-}
+  int m_fd;
+  unsigned char m_nPending = 0;
+  bool m_bPending = false;
+};
 
 // The labels shown for the image numbers the dialog gives its items.
 const char* const kImageLabels[] = {"mail", "appointment", "contact", "task",
@@ -533,10 +562,11 @@ DialogResult RunTerminalFolderDialog(int fd, const std::string& caption,
     picker.m_handlerCancel = [&] { handler.OnCancel(); };
     picker.ClearMessageLine();
     tree.Notify([&] { (void)handler.OnInitDialog(tree); });
+    CKeyReader keys(fd);
     DialogResult result = DialogResult::kCancel;
     for (;;) {
       picker.Draw();
-      Key key = ReadKey(fd);
+      Key key = keys.ReadKey();
       if (!picker.HandleKey(key, result)) return result;
     }
   } catch (...) {
