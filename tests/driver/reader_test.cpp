@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/exports.h"
+#include "platform/exception.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
