@@ -217,9 +217,9 @@ TEST_F(ReaderTest, MemoTextsGoToTheSpillFileAndComeBackThroughTheExport) {
     ASSERT_EQ(zv::ReadNextRecord(m_file, Buffers(), bRead, nSkipped), zv::kResultOk);
     zv::MemoReference reference;
     std::memcpy(&reference, m_flat, sizeof reference);
-    EXPECT_EQ(+reference.nMagic, expected.nMagic);
-    EXPECT_EQ(+reference.nLength, expected.nLength);
-    EXPECT_EQ(+reference.nPosition, expected.nPosition);
+    EXPECT_EQ(+reference.nMagic, +expected.nMagic);
+    EXPECT_EQ(+reference.nLength, +expected.nLength);
+    EXPECT_EQ(+reference.nPosition, +expected.nPosition);
   }
   zv::MemoReference second{11, 20, 10};
   char* pszText = nullptr;
