@@ -1,0 +1,33 @@
+// standin/fixture_store.h: fixture stores, JSON files that describe a store, its folders and items.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "automation/variant.h"
+#include "standin/store.h"
+
+namespace standin {
+
+// Opens the fixture store file `strPath` (the format is in docs/fixture-stores.md). The file is
+// read and checked whole before anything is handed out, so a store either opens completely or
+// not at all. Throws automation::AutomationError whose text names the file and the place of the
+// fault (a line and column for JSON syntax, a JSON pointer such as /folders/0/items/2/Subject
+// for a wrong value) when the file cannot be read or is malformed.
+std::shared_ptr<CStore> OpenFixtureStore(const std::string& strPath);
+
+// The same from the file's text; `strSourceName` stands for the file in messages and is what the
+// default StoreID is made from.
+std::shared_ptr<CStore> ParseFixtureStore(const std::string& strText,
+                                          const std::string& strSourceName);
+
+// How many item objects the fixture stores have made since the process started: items are made
+// only when asked for, which tests observe through this count.
+long CountFixtureItemsMade() noexcept;
+
+// The OLE date of a calendar date and time (proleptic Gregorian, years 1 to 9999), as
+// SystemTimeToVariantTime makes it: days since 1899-12-30, the time of day as the fraction
+// (added in magnitude for days before 1899-12-30).
+double MakeOleDate(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond) noexcept;
+
+}  // namespace standin

@@ -1,0 +1,43 @@
+// standin/item_kind.h: the kinds of Outlook item the stand-in serves, and how they are recognised.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace standin {
+
+// The item kinds, plus the recurrence pattern object, whose properties share the property table.
+enum class ItemKind : std::uint8_t {
+  Mail,
+  Appointment,
+  Contact,
+  Task,
+  Journal,
+  Note,
+  Pattern,
+};
+
+// A set of kinds, one bit per ItemKind.
+using KindMask = std::uint32_t;
+constexpr KindMask KindBit(ItemKind nKind) { return KindMask{1} << static_cast<unsigned>(nKind); }
+
+// Outlook's numbering of folder item types (DefaultItemType), 0 mail to 5 note.
+constexpr std::int32_t kItemTypeMail = 0;
+constexpr std::int32_t kItemTypeNote = 5;
+
+// The kind of the items a folder of DefaultItemType `nItemType` holds: 0 to 5 as Outlook numbers
+// them, 6 (post) reads as mail and 7 (distribution list) as contact; any other number as mail,
+// Outlook's generic item.
+ItemKind KindOfItemType(std::int32_t nItemType) noexcept;
+
+// The kind an item of message class `strClass` is (case-insensitive, by the class's first two
+// dot-separated parts: "IPM.Note.Custom" is mail); a class Outlook does not know reads as mail.
+ItemKind KindOfMessageClass(const std::string& strClass) noexcept;
+
+// The message class an item of `nKind` has when its store names none ("IPM.Note" and so on).
+const char* DefaultMessageClass(ItemKind nKind) noexcept;
+
+// "mail", "appointment", "contact", "task", "journal", "note", "recurrence pattern".
+const char* KindName(ItemKind nKind) noexcept;
+
+}  // namespace standin

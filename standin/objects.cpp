@@ -1,0 +1,613 @@
+// standin/objects.cpp: the stand-in's Outlook objects and the session their NameSpaces share.
+#include "standin/objects.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "automation/dispids.h"
+#include "standin/profiles.h"
+#include "standin/property_table.h"
+#include "standin/text.h"
+
+namespace standin {
+namespace {
+
+using automation::AutomationError;
+using automation::DispatchPtr;
+using automation::DispId;
+using automation::InvokeKind;
+using automation::Variant;
+namespace dispid = automation::dispid;
+
+using Args = std::vector<Variant>;
+
+// =============================================================================================
+// Call checks and errors
+// =============================================================================================
+
+std::string Hex(DispId nDispId) {
+  char szHex[16];
+  std::snprintf(szHex, sizeof szHex, "0x%X", static_cast<unsigned>(nDispId));
+  return szHex;
+}
+
+[[noreturn]] void ThrowNotFound(const std::string& strObject, DispId nDispId) {
+  throw AutomationError(automation::kDispE_MemberNotFound,
+                        "Stand-in: " + strObject + " has no member " + Hex(nDispId));
+}
+
+[[noreturn]] void ThrowRaised(const char* pszKind, const std::string& strMember,
+                              const std::string& strObject) {
+  throw AutomationError(automation::kDispE_Exception, std::string("Stand-in: ") + pszKind + " " +
+                                                          strMember + " of " + strObject +
+                                                          " raised by the store");
+}
+
+[[noreturn]] void ThrowFailed(const std::string& strText) {
+  throw AutomationError(automation::kDispE_Exception, "Stand-in: " + strText);
+}
+
+// A property get: called as one, without arguments.
+void ExpectProperty(InvokeKind nKind, const Args& args, const std::string& strObject,
+                    const char* pszMember, DispId nDispId) {
+  if (nKind != InvokeKind::PropertyGet) {
+    throw AutomationError(automation::kDispE_MemberNotFound,
+                          "Stand-in: " + std::string(pszMember) + " (" + Hex(nDispId) + ") of " +
+                              strObject + " is a property, not a method");
+  }
+  if (!args.empty()) {
+    throw AutomationError(automation::kDispE_BadParamCount, "Stand-in: property " +
+                                                                std::string(pszMember) + " of " +
+                                                                strObject + " takes no arguments");
+  }
+}
+
+// A method call with between nMin and nMax arguments.
+void ExpectMethod(InvokeKind nKind, const Args& args, std::size_t nMin, std::size_t nMax,
+                  const std::string& strObject, const char* pszMember, DispId nDispId) {
+  if (nKind != InvokeKind::Method) {
+    throw AutomationError(automation::kDispE_MemberNotFound,
+                          "Stand-in: " + std::string(pszMember) + " (" + Hex(nDispId) + ") of " +
+                              strObject + " is a method, not a property");
+  }
+  if (args.size() < nMin || args.size() > nMax) {
+    throw AutomationError(automation::kDispE_BadParamCount,
+                          "Stand-in: " + std::string(pszMember) + " of " + strObject + " takes " +
+                              std::to_string(nMin) +
+                              (nMin == nMax ? "" : " to " + std::to_string(nMax)) +
+                              " arguments, not " + std::to_string(args.size()));
+  }
+}
+
+[[noreturn]] void ThrowTypeMismatch(const char* pszMember, const char* pszExpected) {
+  throw AutomationError(automation::kDispE_TypeMismatch, std::string("Stand-in: the argument of ") +
+                                                             pszMember + " must be " + pszExpected);
+}
+
+// An optional text argument (VT_BSTR, or missing/VT_EMPTY for none), as UTF-8.
+std::string TextArgument(const Args& args, std::size_t nIndex, const char* pszMember) {
+  if (nIndex >= args.size() || args[nIndex].Type() == automation::VT_EMPTY) return {};
+  if (args[nIndex].Type() != automation::VT_BSTR) ThrowTypeMismatch(pszMember, "a string");
+  return Utf16ToUtf8(args[nIndex].GetBstr());
+}
+
+// An optional flag argument; Outlook's callers pass VARIANT_TRUE or 1, both true.
+void CheckFlagArgument(const Args& args, std::size_t nIndex, const char* pszMember) {
+  if (nIndex >= args.size()) return;
+  const auto nType = args[nIndex].Type();
+  if (nType != automation::VT_EMPTY && nType != automation::VT_BOOL && nType != automation::VT_I2 &&
+      nType != automation::VT_I4) {
+    ThrowTypeMismatch(pszMember, "a boolean");
+  }
+}
+
+// A collection index: an integer, counted from 1.
+bool IntegerArgument(const Variant& value, std::int32_t& nValue) {
+  switch (value.Type()) {
+    case automation::VT_I4:
+      nValue = value.GetI4();
+      return true;
+    case automation::VT_I2:
+      nValue = value.GetI2();
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <typename T, typename... A>
+DispatchPtr Make(A&&... args) {
+  return DispatchPtr::Adopt(new T(std::forward<A>(args)...));
+}
+
+// =============================================================================================
+// The session
+// =============================================================================================
+
+// The logon state shared by an Application and all its NameSpaces.
+class CSession {
+ public:
+  void Logon(const std::string& strProfile, std::string strPassword) {
+    // Everything is opened first and kept only when all of it opened: a failed logon leaves the
+    // session as it was.
+    std::vector<std::shared_ptr<CStore>> stores;
+    try {
+      const CProfileSet profiles = CProfileSet::Load();
+      const CProfile& profile = profiles.Find(strProfile);
+      if (!CheckPassword(profile, strPassword)) {
+        ThrowFailed("the password for profile \"" + profile.m_strName + "\" is wrong");
+      }
+      stores = OpenProfileStores(profile);
+    } catch (...) {
+      Wipe(strPassword);
+      throw;
+    }
+    Wipe(strPassword);
+    m_stores = std::move(stores);
+    m_bLoggedOn = true;
+  }
+
+  void Logoff() noexcept {
+    m_stores.clear();
+    m_bLoggedOn = false;
+  }
+
+  const std::vector<std::shared_ptr<CStore>>& GetStores() {
+    if (!m_bLoggedOn) Logon({}, {});
+    return m_stores;
+  }
+
+ private:
+  static void Wipe(std::string& strSecret) noexcept {
+    if (!strSecret.empty()) ::explicit_bzero(&strSecret[0], strSecret.size());
+  }
+
+  bool m_bLoggedOn = false;
+  std::vector<std::shared_ptr<CStore>> m_stores;
+};
+
+// =============================================================================================
+// Objects
+// =============================================================================================
+
+class CObject : public automation::Dispatch {
+ public:
+  void AddRef() noexcept override { m_nRefs.fetch_add(1, std::memory_order_relaxed); }
+  void Release() noexcept override {
+    if (m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+
+ private:
+  std::atomic<long> m_nRefs{1};
+};
+
+// ----- RecurrencePattern ---------------------------------------------------------------------
+
+class CRecurrencePattern final : public CObject {
+ public:
+  CRecurrencePattern(std::shared_ptr<CStoreItem> pItem, std::string strItem)
+      : m_pItem(std::move(pItem)), m_strObject("the recurrence pattern of " + strItem) {}
+
+  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+    const CPropertyDef* pDef = FindMemberByDispId(ItemKind::Pattern, nDispId);
+    if (pDef == nullptr) ThrowNotFound(m_strObject, nDispId);
+    ExpectProperty(nKind, args, m_strObject, pDef->m_pszName, nDispId);
+    if (m_pItem->PatternRaises(pDef->m_pszName))
+      ThrowRaised("property", pDef->m_pszName, m_strObject);
+    Variant value;
+    if (m_pItem->GetPatternProperty(*pDef, value)) return value;
+    return EmptyValueOf(*pDef);
+  }
+
+ private:
+  std::shared_ptr<CStoreItem> m_pItem;
+  std::string m_strObject;
+};
+
+// ----- UserProperty and UserProperties -------------------------------------------------------
+
+class CUserProperty final : public CObject {
+ public:
+  CUserProperty(std::shared_ptr<CStoreItem> pItem, std::size_t nIndex, const std::string& strItem)
+      : m_pItem(std::move(pItem)),
+        m_nIndex(nIndex),
+        m_strObject("user property " + std::to_string(nIndex + 1) + " of " + strItem) {}
+
+  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+    const char* pszMember = nullptr;
+    switch (nDispId) {
+      case dispid::kName:
+        pszMember = "Name";
+        break;
+      case dispid::kType:
+        pszMember = "Type";
+        break;
+      case dispid::kValue:
+        pszMember = "Value";
+        break;
+      default:
+        ThrowNotFound(m_strObject, nDispId);
+    }
+    ExpectProperty(nKind, args, m_strObject, pszMember, nDispId);
+    if (m_pItem->UserPropertyRaises(m_nIndex, pszMember)) {
+      ThrowRaised("property", pszMember, m_strObject);
+    }
+    CUserPropertyData data = m_pItem->GetUserProperty(m_nIndex);
+    switch (nDispId) {
+      case dispid::kName:
+        return Variant::Bstr(Utf8ToUtf16(data.m_strName));
+      case dispid::kType:
+        return Variant::I4(data.m_nType);
+      default:
+        return std::move(data.m_value);
+    }
+  }
+
+ private:
+  std::shared_ptr<CStoreItem> m_pItem;
+  std::size_t m_nIndex;
+  std::string m_strObject;
+};
+
+class CUserProperties final : public CObject {
+ public:
+  CUserProperties(std::shared_ptr<CStoreItem> pItem, std::string strItem)
+      : m_pItem(std::move(pItem)), m_strItem(std::move(strItem)) {}
+
+  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+    const std::string strObject = "the UserProperties of " + m_strItem;
+    if (nDispId == dispid::kCount) {
+      ExpectProperty(nKind, args, strObject, "Count", nDispId);
+      return Variant::I4(static_cast<std::int32_t>(m_pItem->GetUserPropertyCount()));
+    }
+    if (nDispId != dispid::kItem) ThrowNotFound(strObject, nDispId);
+    ExpectMethod(nKind, args, 1, 1, strObject, "Item", nDispId);
+    const std::size_t nCount = m_pItem->GetUserPropertyCount();
+    std::int32_t nIndex = 0;
+    if (IntegerArgument(args[0], nIndex)) {
+      if (nIndex < 1 || static_cast<std::size_t>(nIndex) > nCount) {
+        throw AutomationError(automation::kDispE_BadIndex,
+                              "Stand-in: " + strObject + " has no user property " +
+                                  std::to_string(nIndex) + " (it holds " + std::to_string(nCount) +
+                                  ")");
+      }
+      return Variant::Object(
+          Make<CUserProperty>(m_pItem, static_cast<std::size_t>(nIndex - 1), m_strItem));
+    }
+    if (args[0].Type() != automation::VT_BSTR) ThrowTypeMismatch("Item", "an index or a name");
+    // Outlook finds user properties by name too, ignoring letter case.
+    const std::string strName = Utf16ToUtf8(args[0].GetBstr());
+    for (std::size_t i = 0; i < nCount; ++i) {
+      if (EqualsNoCase(m_pItem->GetUserProperty(i).m_strName, strName)) {
+        return Variant::Object(Make<CUserProperty>(m_pItem, i, m_strItem));
+      }
+    }
+    ThrowFailed(strObject + " has no user property named \"" + strName + "\"");
+  }
+
+ private:
+  std::shared_ptr<CStoreItem> m_pItem;
+  std::string m_strItem;
+};
+
+// ----- items ---------------------------------------------------------------------------------
+
+class CItem final : public CObject {
+ public:
+  CItem(std::shared_ptr<CStoreItem> pItem, std::string strObject)
+      : m_pItem(std::move(pItem)), m_strObject(std::move(strObject)) {}
+
+  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+    const ItemKind nItemKind = m_pItem->GetKind();
+    const CPropertyDef* pDef = FindMemberByDispId(nItemKind, nDispId);
+    if (pDef == nullptr) ThrowNotFound(m_strObject + " (" + KindName(nItemKind) + ")", nDispId);
+    const bool bMethod = pDef->m_nSource == MemberSource::GetRecurrencePattern;
+    if (bMethod) {
+      ExpectMethod(nKind, args, 0, 0, m_strObject, pDef->m_pszName, nDispId);
+    } else {
+      ExpectProperty(nKind, args, m_strObject, pDef->m_pszName, nDispId);
+    }
+    if (m_pItem->Raises(pDef->m_pszName)) {
+      ThrowRaised(bMethod ? "method" : "property", pDef->m_pszName, m_strObject);
+    }
+
+    switch (pDef->m_nSource) {
+      case MemberSource::Stored: {
+        Variant value;
+        if (m_pItem->GetProperty(*pDef, value)) return value;
+        // Outlook never leaves an item without a class.
+        if (nDispId == 0x001A) return Variant::Bstr(Utf8ToUtf16(DefaultMessageClass(nItemKind)));
+        return EmptyValueOf(*pDef);
+      }
+      case MemberSource::UserProperties:
+        return Variant::Object(Make<CUserProperties>(m_pItem, m_strObject));
+      case MemberSource::IsRecurring: {
+        bool bRecurring = false;
+        if (!m_pItem->GetStoredIsRecurring(bRecurring))
+          bRecurring = m_pItem->HasRecurrencePattern();
+        return Variant::Bool(bRecurring ? automation::kVariantTrue : automation::kVariantFalse);
+      }
+      case MemberSource::GetRecurrencePattern:
+        // Outlook answers a pattern for every appointment; one that does not recur reads empty.
+        return Variant::Object(Make<CRecurrencePattern>(m_pItem, m_strObject));
+    }
+    ThrowNotFound(m_strObject, nDispId);
+  }
+
+ private:
+  std::shared_ptr<CStoreItem> m_pItem;
+  std::string m_strObject;
+};
+
+class CItems final : public CObject {
+ public:
+  explicit CItems(std::shared_ptr<CStoreFolder> pFolder)
+      : m_pFolder(std::move(pFolder)), m_strFolder(m_pFolder->GetName()) {}
+
+  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+    const std::string strObject = "the Items of " + m_strFolder;
+    if (nDispId == dispid::kCount) {
+      ExpectProperty(nKind, args, strObject, "Count", nDispId);
+      return Variant::I4(static_cast<std::int32_t>(m_pFolder->GetItemCount()));
+    }
+    if (nDispId != dispid::kItem) ThrowNotFound(strObject, nDispId);
+    ExpectMethod(nKind, args, 1, 1, strObject, "Item", nDispId);
+    std::int32_t nIndex = 0;
+    if (!IntegerArgument(args[0], nIndex)) ThrowTypeMismatch("Item", "an index");
+    const std::size_t nCount = m_pFolder->GetItemCount();
+    if (nIndex < 1 || static_cast<std::size_t>(nIndex) > nCount) {
+      throw AutomationError(automation::kDispE_BadIndex,
+                            "Stand-in: " + strObject + " has no item " + std::to_string(nIndex) +
+                                " (it holds " + std::to_string(nCount) + ")");
+    }
+    return Variant::Object(Make<CItem>(m_pFolder->GetItem(static_cast<std::size_t>(nIndex - 1)),
+                                       "item " + std::to_string(nIndex) + " in " + m_strFolder));
+  }
+
+ private:
+  std::shared_ptr<CStoreFolder> m_pFolder;
+  std::string m_strFolder;
+};
+
+// ----- folders -------------------------------------------------------------------------------
+
+class CFolder final : public CObject {
+ public:
+  explicit CFolder(std::shared_ptr<CStoreFolder> pFolder) : m_pFolder(std::move(pFolder)) {}
+
+  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override;
+
+ private:
+  std::shared_ptr<CStoreFolder> m_pFolder;
+};
+
+// A Folders collection: the top-level folders (the stores' roots) or a folder's subfolders.
+class CFolders final : public CObject {
+ public:
+  CFolders(std::vector<std::shared_ptr<CStore>> stores)
+      : m_stores(std::move(stores)), m_strObject("the top-level Folders") {}
+  CFolders(std::shared_ptr<CStoreFolder> pParent)
+      : m_pParent(std::move(pParent)), m_strObject("the Folders of " + m_pParent->GetName()) {}
+
+  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+    if (nDispId == dispid::kCount) {
+      ExpectProperty(nKind, args, m_strObject, "Count", nDispId);
+      return Variant::I4(static_cast<std::int32_t>(Count()));
+    }
+    if (nDispId != dispid::kItem) ThrowNotFound(m_strObject, nDispId);
+    ExpectMethod(nKind, args, 1, 1, m_strObject, "Item", nDispId);
+    const std::size_t nCount = Count();
+    std::int32_t nIndex = 0;
+    if (IntegerArgument(args[0], nIndex)) {
+      if (nIndex < 1 || static_cast<std::size_t>(nIndex) > nCount) {
+        throw AutomationError(automation::kDispE_BadIndex,
+                              "Stand-in: " + m_strObject + " has no folder " +
+                                  std::to_string(nIndex) + " (it holds " + std::to_string(nCount) +
+                                  ")");
+      }
+      return Variant::Object(Make<CFolder>(At(static_cast<std::size_t>(nIndex - 1))));
+    }
+    if (args[0].Type() != automation::VT_BSTR) ThrowTypeMismatch("Item", "an index or a name");
+    // Outlook finds folders by name too, ignoring letter case.
+    const std::string strName = Utf16ToUtf8(args[0].GetBstr());
+    for (std::size_t i = 0; i < nCount; ++i) {
+      std::shared_ptr<CStoreFolder> pFolder = At(i);
+      if (EqualsNoCase(pFolder->GetName(), strName)) return Variant::Object(Make<CFolder>(pFolder));
+    }
+    ThrowFailed(m_strObject + " hold no folder named \"" + strName + "\"");
+  }
+
+ private:
+  std::size_t Count() { return m_pParent ? m_pParent->GetFolderCount() : m_stores.size(); }
+  std::shared_ptr<CStoreFolder> At(std::size_t nIndex) {
+    return m_pParent ? m_pParent->GetFolder(nIndex) : m_stores[nIndex]->GetRootFolder();
+  }
+
+  std::vector<std::shared_ptr<CStore>> m_stores;
+  std::shared_ptr<CStoreFolder> m_pParent;
+  std::string m_strObject;
+};
+
+Variant CFolder::Invoke(DispId nDispId, InvokeKind nKind, const Args& args) {
+  const char* pszMember = nullptr;
+  switch (nDispId) {
+    case dispid::kName:
+      pszMember = "Name";
+      break;
+    case dispid::kEntryID:
+      pszMember = "EntryID";
+      break;
+    case dispid::kStoreID:
+      pszMember = "StoreID";
+      break;
+    case dispid::kDefaultItemType:
+      pszMember = "DefaultItemType";
+      break;
+    case dispid::kFolders:
+      pszMember = "Folders";
+      break;
+    case dispid::kItems:
+      pszMember = "Items";
+      break;
+    default:
+      ThrowNotFound("folder " + m_pFolder->GetName(), nDispId);
+  }
+  const std::string strObject = "folder " + m_pFolder->GetName();
+  ExpectProperty(nKind, args, strObject, pszMember, nDispId);
+  if (m_pFolder->Raises(pszMember)) ThrowRaised("property", pszMember, strObject);
+  switch (nDispId) {
+    case dispid::kName:
+      return Variant::Bstr(Utf8ToUtf16(m_pFolder->GetName()));
+    case dispid::kEntryID:
+      return Variant::Bstr(Utf8ToUtf16(m_pFolder->GetEntryId()));
+    case dispid::kStoreID:
+      return Variant::Bstr(Utf8ToUtf16(m_pFolder->GetStoreId()));
+    case dispid::kDefaultItemType:
+      return Variant::I4(m_pFolder->GetDefaultItemType());
+    case dispid::kFolders:
+      return Variant::Object(Make<CFolders>(m_pFolder));
+    default:
+      return Variant::Object(Make<CItems>(m_pFolder));
+  }
+}
+
+// ----- NameSpace and Application -------------------------------------------------------------
+
+// Outlook's default folders that a store file can hold: the number GetDefaultFolder takes, the
+// folder's usual name and its item type.
+struct CDefaultFolder {
+  std::int32_t m_nNumber;
+  const char* m_pszName;
+  std::int32_t m_nItemType;
+  bool m_bAnyOfType;  // the first folder of the type serves when none has the name
+};
+
+const CDefaultFolder g_aDefaultFolders[] = {
+    {3, "Deleted Items", 0, false}, {4, "Outbox", 0, false},  {5, "Sent Items", 0, false},
+    {6, "Inbox", 0, true},          {9, "Calendar", 1, true}, {10, "Contacts", 2, true},
+    {11, "Journal", 4, true},       {12, "Notes", 5, true},   {13, "Tasks", 3, true},
+    {16, "Drafts", 0, false},
+};
+
+std::shared_ptr<CStoreFolder> FindFirstOfType(const std::shared_ptr<CStoreFolder>& pFolder,
+                                              std::int32_t nItemType, std::size_t nDepth) {
+  if (nDepth > 0 && pFolder->GetDefaultItemType() == nItemType) return pFolder;
+  if (nDepth > 100) return nullptr;
+  for (std::size_t i = 0; i < pFolder->GetFolderCount(); ++i) {
+    if (auto pFound = FindFirstOfType(pFolder->GetFolder(i), nItemType, nDepth + 1)) return pFound;
+  }
+  return nullptr;
+}
+
+class CNameSpace final : public CObject {
+ public:
+  explicit CNameSpace(std::shared_ptr<CSession> pSession) : m_pSession(std::move(pSession)) {}
+
+  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+    static const std::string strObject = "the NameSpace";
+    switch (nDispId) {
+      case dispid::kLogon: {
+        ExpectMethod(nKind, args, 0, 4, strObject, "Logon", nDispId);
+        const std::string strProfile = TextArgument(args, 0, "Logon");
+        std::string strPassword = TextArgument(args, 1, "Logon");
+        CheckFlagArgument(args, 2, "Logon");
+        CheckFlagArgument(args, 3, "Logon");
+        // There is no profile dialog to show: an empty profile name means the default profile.
+        m_pSession->Logon(strProfile, std::move(strPassword));
+        return Variant();
+      }
+      case dispid::kLogoff:
+        ExpectMethod(nKind, args, 0, 0, strObject, "Logoff", nDispId);
+        m_pSession->Logoff();
+        return Variant();
+      case dispid::kGetFolderFromID:
+        ExpectMethod(nKind, args, 1, 2, strObject, "GetFolderFromID", nDispId);
+        return Variant::Object(Make<CFolder>(FindFolderById(args)));
+      case dispid::kGetDefaultFolder: {
+        ExpectMethod(nKind, args, 1, 1, strObject, "GetDefaultFolder", nDispId);
+        std::int32_t nNumber = 0;
+        if (!IntegerArgument(args[0], nNumber)) ThrowTypeMismatch("GetDefaultFolder", "an integer");
+        return Variant::Object(Make<CFolder>(FindDefaultFolder(nNumber)));
+      }
+      case dispid::kFolders:
+        ExpectProperty(nKind, args, strObject, "Folders", nDispId);
+        return Variant::Object(Make<CFolders>(m_pSession->GetStores()));
+      default:
+        ThrowNotFound(strObject, nDispId);
+    }
+  }
+
+ private:
+  std::shared_ptr<CStoreFolder> FindFolderById(const Args& args) {
+    if (args[0].Type() != automation::VT_BSTR) ThrowTypeMismatch("GetFolderFromID", "a string");
+    const std::string strEntryId = Utf16ToUtf8(args[0].GetBstr());
+    const std::string strStoreId = TextArgument(args, 1, "GetFolderFromID");
+    bool bStoreFound = strStoreId.empty();
+    for (const std::shared_ptr<CStore>& pStore : m_pSession->GetStores()) {
+      if (!strStoreId.empty() && pStore->GetStoreId() != strStoreId) continue;
+      bStoreFound = true;
+      if (auto pFolder = pStore->FindFolder(strEntryId)) return pFolder;
+    }
+    if (!bStoreFound)
+      ThrowFailed("no store of this session has the StoreID \"" + strStoreId + "\"");
+    ThrowFailed("no folder has the EntryID \"" + strEntryId + "\"" +
+                (strStoreId.empty() ? std::string() : " in the store \"" + strStoreId + "\""));
+  }
+
+  std::shared_ptr<CStoreFolder> FindDefaultFolder(std::int32_t nNumber) {
+    const CDefaultFolder* pDefault = nullptr;
+    for (const CDefaultFolder& folder : g_aDefaultFolders) {
+      if (folder.m_nNumber == nNumber) pDefault = &folder;
+    }
+    if (pDefault == nullptr)
+      ThrowFailed("GetDefaultFolder(" + std::to_string(nNumber) + ") is not served");
+    const auto& stores = m_pSession->GetStores();
+    if (stores.empty()) ThrowFailed("the session has no store");
+    const std::shared_ptr<CStoreFolder> pRoot = stores.front()->GetRootFolder();
+    for (std::size_t i = 0; i < pRoot->GetFolderCount(); ++i) {
+      std::shared_ptr<CStoreFolder> pFolder = pRoot->GetFolder(i);
+      if (pFolder->GetDefaultItemType() == pDefault->m_nItemType &&
+          EqualsNoCase(pFolder->GetName(), pDefault->m_pszName)) {
+        return pFolder;
+      }
+    }
+    if (pDefault->m_bAnyOfType) {
+      if (auto pFolder = FindFirstOfType(pRoot, pDefault->m_nItemType, 0)) return pFolder;
+    }
+    ThrowFailed("the default store " + pRoot->GetName() + " has no " + pDefault->m_pszName +
+                " folder");
+  }
+
+  std::shared_ptr<CSession> m_pSession;
+};
+
+class CApplication final : public CObject {
+ public:
+  CApplication() : m_pSession(std::make_shared<CSession>()) {}
+
+  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+    static const std::string strObject = "the Application";
+    if (nDispId != dispid::kGetNamespace) ThrowNotFound(strObject, nDispId);
+    ExpectMethod(nKind, args, 1, 1, strObject, "GetNamespace", nDispId);
+    if (args[0].Type() != automation::VT_BSTR) ThrowTypeMismatch("GetNamespace", "a string");
+    if (!EqualsNoCase(Utf16ToUtf8(args[0].GetBstr()), "MAPI")) {
+      ThrowFailed("GetNamespace knows only the namespace \"MAPI\"");
+    }
+    return Variant::Object(Make<CNameSpace>(m_pSession));
+  }
+
+ private:
+  std::shared_ptr<CSession> m_pSession;
+};
+
+}  // namespace
+
+DispatchPtr CreateApplication() { return Make<CApplication>(); }
+
+DispatchPtr CreateFolderObject(std::shared_ptr<CStoreFolder> pFolder) {
+  return Make<CFolder>(std::move(pFolder));
+}
+
+}  // namespace standin

@@ -1,0 +1,288 @@
+// standin/profiles.cpp: the profiles file, the built-in profile, password checks, store opening.
+#include "standin/profiles.h"
+
+#include <crypt.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "automation/dispatch.h"
+#include "platform/platform.h"
+#include "standin/fixture_store.h"
+#include "standin/text.h"
+
+namespace standin {
+namespace {
+
+using automation::AutomationError;
+
+constexpr const char* kBuiltInProfile = "Outlook";
+
+[[noreturn]] void Fail(const std::string& strText) {
+  throw AutomationError(automation::kDispE_Exception, "Stand-in: " + strText);
+}
+
+std::string DirectoryOf(const std::string& strPath) {
+  const std::size_t nSlash = strPath.rfind('/');
+  if (nSlash == std::string::npos) return ".";
+  return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
+}
+
+std::string MakeAbsolute(const std::string& strPath) {
+  if (!strPath.empty() && strPath[0] == '/') return strPath;
+  char szCwd[4096];
+  if (::getcwd(szCwd, sizeof szCwd) == nullptr) return strPath;
+  return std::string(szCwd) + "/" + strPath;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Reads a whole file; false with errno set when it cannot.
+bool ReadFile(const std::string& strPath, std::string& strText) {
+  std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
+  if (pFile == nullptr) return false;
+  char abBuffer[16384];
+  std::size_t nRead = 0;
+  while ((nRead = std::fread(abBuffer, 1, sizeof abBuffer, pFile)) > 0)
+    strText.append(abBuffer, nRead);
+  const bool bOk = std::ferror(pFile) == 0;
+  const int nError = errno;
+  std::fclose(pFile);
+  errno = nError;
+  return bOk;
+}
+
+// Compares without stopping at the first difference, so the time taken says nothing about how
+// much of a hash matched.
+bool EqualInConstantTime(const char* a, const char* b) {
+  const std::size_t nA = std::strlen(a), nB = std::strlen(b);
+  unsigned char nDiff = nA == nB ? 0 : 1;
+  for (std::size_t i = 0; i < nA && i < nB; ++i) nDiff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return nDiff == 0;
+}
+
+}  // namespace
+
+// =============================================================================================
+// The profiles file
+// =============================================================================================
+
+CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& strFileName,
+                               const std::string& strBaseDirectory) {
+  CProfileSet set;
+  set.m_strFileName = strFileName;
+  std::size_t nLine = 0;
+  auto fail = [&](const std::string& strWhat) {
+    Fail("profiles file '" + strFileName + "', line " + std::to_string(nLine) + ": " + strWhat);
+  };
+
+  enum class Section { None, Profiles, Profile } nSection = Section::None;
+  std::set<std::string> sectionKeys;  // lower-case keys seen in the current section
+  std::set<std::string> profileNames;
+  bool bProfilesSeen = false;
+  std::string strDefault;
+  std::size_t nDefaultLine = 0;
+  std::vector<std::map<long, std::string>> storesByNumber;  // per profile, Store<N> in order
+
+  std::size_t nStart = 0;
+  while (nStart <= strText.size()) {
+    std::size_t nEnd = strText.find('\n', nStart);
+    if (nEnd == std::string::npos) nEnd = strText.size();
+    const std::string strLine = Trim(strText.substr(nStart, nEnd - nStart));
+    nStart = nEnd + 1;
+    ++nLine;
+    if (strLine.empty() || strLine[0] == ';' || strLine[0] == '#') continue;
+
+    if (strLine[0] == '[') {
+      if (strLine.back() != ']') fail("a section header must end with \"]\"");
+      const std::string strSection = Trim(strLine.substr(1, strLine.size() - 2));
+      sectionKeys.clear();
+      if (EqualsNoCase(strSection, "Profiles")) {
+        if (bProfilesSeen) fail("the section [Profiles] is given twice");
+        bProfilesSeen = true;
+        nSection = Section::Profiles;
+      } else if (strSection.size() > 8 && EqualsNoCase(strSection.substr(0, 7), "Profile") &&
+                 (strSection[7] == ' ' || strSection[7] == '\t')) {
+        const std::string strName = Trim(strSection.substr(8));
+        if (!profileNames.insert(Lower(strName)).second) {
+          fail("the profile \"" + strName + "\" is given twice");
+        }
+        set.m_profiles.push_back(CProfile{strName, {}, {}});
+        storesByNumber.emplace_back();
+        nSection = Section::Profile;
+      } else {
+        fail("unknown section [" + strSection + "] (expected [Profiles] or [Profile NAME])");
+      }
+      continue;
+    }
+
+    const std::size_t nEquals = strLine.find('=');
+    if (nEquals == std::string::npos) fail("expected KEY=VALUE or a [section]");
+    const std::string strKey = Trim(strLine.substr(0, nEquals));
+    const std::string strValue = Trim(strLine.substr(nEquals + 1));
+    if (!sectionKeys.insert(Lower(strKey)).second) fail("the key " + strKey + " is given twice");
+    switch (nSection) {
+      case Section::None:
+        fail("the key " + strKey + " comes before any section");
+        break;
+      case Section::Profiles:
+        if (!EqualsNoCase(strKey, "Default")) fail("[Profiles] has only the key Default");
+        strDefault = strValue;
+        nDefaultLine = nLine;
+        break;
+      case Section::Profile: {
+        CProfile& profile = set.m_profiles.back();
+        if (EqualsNoCase(strKey, "Password")) {
+          // The value is a hash; it is never repeated in a message.
+          if (strValue.empty()) fail("Password is empty (leave the key out for no password)");
+          profile.m_strPasswordHash = strValue;
+        } else if (strKey.size() > 5 && EqualsNoCase(strKey.substr(0, 5), "Store") &&
+                   strKey.find_first_not_of("0123456789", 5) == std::string::npos &&
+                   strKey.size() <= 5 + 6) {
+          const long nNumber = std::strtol(strKey.c_str() + 5, nullptr, 10);
+          if (nNumber < 1) fail("store keys are numbered from Store1");
+          if (strValue.empty()) fail(strKey + " names no file");
+          if (storesByNumber.back().count(nNumber) != 0) fail(strKey + " is given twice");
+          storesByNumber.back().emplace(
+              nNumber, strValue[0] == '/' ? strValue : strBaseDirectory + "/" + strValue);
+        } else {
+          fail("unknown key " + strKey + " (a profile has Store1, Store2, ... and Password)");
+        }
+        break;
+      }
+    }
+  }
+
+  for (std::size_t i = 0; i < set.m_profiles.size(); ++i) {
+    for (const auto& store : storesByNumber[i])
+      set.m_profiles[i].m_storePaths.push_back(store.second);
+    if (set.m_profiles[i].m_storePaths.empty()) {
+      nLine = 0;
+      Fail("profiles file '" + strFileName + "': the profile \"" + set.m_profiles[i].m_strName +
+           "\" names no store (Store1=PATH)");
+    }
+  }
+  if (!strDefault.empty()) {
+    if (profileNames.count(Lower(strDefault)) == 0) {
+      nLine = nDefaultLine;
+      fail("Default names the profile \"" + strDefault + "\", which the file does not define");
+    }
+    set.m_strDefault = strDefault;
+  } else if (!set.m_profiles.empty()) {
+    set.m_strDefault = set.m_profiles.front().m_strName;  // one profile needs no Default=
+  }
+  return set;
+}
+
+CProfileSet CProfileSet::BuiltIn(const std::string& strSamplePath) {
+  CProfileSet set;
+  set.m_strFileName = "(none: the built-in profile)";
+  set.m_profiles.push_back(CProfile{kBuiltInProfile, {strSamplePath}, {}});
+  set.m_strDefault = kBuiltInProfile;
+  return set;
+}
+
+CProfileSet CProfileSet::Load() {
+  std::string strPath;
+  bool bNamed = false;
+  const char* pszNamed = std::getenv("ZEDOVOVA_PROFILES");
+  if (pszNamed != nullptr && *pszNamed != '\0') {
+    strPath = MakeAbsolute(pszNamed);
+    bNamed = true;
+  } else {
+    // XDG base directories: a relative XDG_CONFIG_HOME is to be ignored.
+    const char* pszConfig = std::getenv("XDG_CONFIG_HOME");
+    const char* pszHome = std::getenv("HOME");
+    if (pszConfig != nullptr && pszConfig[0] == '/') {
+      strPath = std::string(pszConfig) + "/zedovova/profiles.ini";
+    } else if (pszHome != nullptr && pszHome[0] == '/') {
+      strPath = std::string(pszHome) + "/.config/zedovova/profiles.ini";
+    }
+  }
+
+  std::string strText;
+  if (!strPath.empty() && ReadFile(strPath, strText)) {
+    return Parse(strText, strPath, DirectoryOf(strPath));
+  }
+  if (bNamed || (!strPath.empty() && errno != ENOENT)) {
+    Fail("profiles file '" + strPath + "' cannot be read: " + std::strerror(errno));
+  }
+  const std::string strSample = GetSampleStorePath();
+  if (strSample.empty())
+    Fail("the folder of the stand-in module is unknown, so is the sample store");
+  return BuiltIn(strSample);
+}
+
+const CProfile& CProfileSet::Find(const std::string& strName) const {
+  const std::string& strWanted = strName.empty() ? m_strDefault : strName;
+  if (strWanted.empty()) Fail("profiles file '" + m_strFileName + "' defines no profile");
+  for (const CProfile& profile : m_profiles) {
+    if (EqualsNoCase(profile.m_strName, strWanted)) return profile;
+  }
+  Fail("no profile is named \"" + strWanted + "\" (profiles file '" + m_strFileName + "')");
+}
+
+// =============================================================================================
+// Passwords
+// =============================================================================================
+
+bool CheckPassword(const CProfile& profile, const std::string& strPassword) {
+  if (profile.m_strPasswordHash.empty()) return true;
+  const int nSalt = ::crypt_checksalt(profile.m_strPasswordHash.c_str());
+  if (nSalt != CRYPT_SALT_OK) {
+    Fail("the Password of profile \"" + profile.m_strName +
+         "\" is not a crypt(3) hash of a supported method (make one with mkpasswd)");
+  }
+  // crypt_data is large (tens of kilobytes): on the heap, zeroed, and wiped after use.
+  auto pData = std::make_unique<crypt_data>();
+  std::memset(pData.get(), 0, sizeof(crypt_data));
+  const char* pszHash =
+      ::crypt_r(strPassword.c_str(), profile.m_strPasswordHash.c_str(), pData.get());
+  // libxcrypt answers a failure token starting with "*" rather than null.
+  const bool bMatch = pszHash != nullptr && pszHash[0] != '*' &&
+                      EqualInConstantTime(pszHash, profile.m_strPasswordHash.c_str());
+  ::explicit_bzero(pData.get(), sizeof(crypt_data));
+  return bMatch;
+}
+
+// =============================================================================================
+// Stores
+// =============================================================================================
+
+std::string GetSampleStorePath() {
+  const std::string strModule = platform::GetOwnModulePath();
+  if (strModule.empty()) return {};
+  return DirectoryOf(MakeAbsolute(strModule)) + "/samples/personal-folders.json";
+}
+
+std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile) {
+  std::vector<std::shared_ptr<CStore>> stores;
+  std::map<std::string, std::string> sources;  // StoreID -> file
+  for (const std::string& strPath : profile.m_storePaths) {
+    const std::string strLower = Lower(strPath);
+    const bool bOutlookFile =
+        strLower.size() > 4 && (strLower.compare(strLower.size() - 4, 4, ".pst") == 0 ||
+                                strLower.compare(strLower.size() - 4, 4, ".ost") == 0);
+    if (bOutlookFile) Fail("store file '" + strPath + "': PST and OST files are not served yet");
+    std::shared_ptr<CStore> pStore = OpenFixtureStore(strPath);
+    const auto inserted = sources.emplace(pStore->GetStoreId(), strPath);
+    if (!inserted.second) {
+      Fail("store file '" + strPath + "' has the StoreID of '" + inserted.first->second +
+           "' (give each store its own \"storeId\", and list each file once)");
+    }
+    stores.push_back(std::move(pStore));
+  }
+  return stores;
+}
+
+}  // namespace standin

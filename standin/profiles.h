@@ -1,0 +1,65 @@
+// standin/profiles.h: logon profiles: which stores a logon opens, and an optional password check.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "standin/store.h"
+
+namespace standin {
+
+// One profile of the profiles file.
+struct CProfile {
+  std::string m_strName;
+  std::vector<std::string> m_storePaths;  // in order; relative paths already made absolute
+  std::string m_strPasswordHash;          // a crypt(3) hash, empty when the profile has none
+};
+
+// The profiles a logon chooses from:
+//
+//   [Profiles]
+//   Default=NAME
+//   [Profile NAME]
+//   Store1=PATH          ; Store2=..., in the order of their numbers
+//   Password=HASH        ; optional, a crypt(3) hash, never the password itself
+//
+// read from $ZEDOVOVA_PROFILES, else $XDG_CONFIG_HOME/zedovova/profiles.ini (XDG_CONFIG_HOME
+// defaulting to ~/.config). Without a file there is one profile, "Outlook", which opens the
+// embedded sample store. Section and key names and profile names compare case-insensitively.
+class CProfileSet {
+ public:
+  // Reads the profiles file that the environment names (or the built-in profile when there is
+  // none). Throws automation::AutomationError naming the file and line of a fault, or when
+  // $ZEDOVOVA_PROFILES names a file that cannot be read.
+  static CProfileSet Load();
+  // Parses the text of a profiles file; relative store paths are taken from `strBaseDirectory`.
+  static CProfileSet Parse(const std::string& strText, const std::string& strFileName,
+                           const std::string& strBaseDirectory);
+  // The built-in set: profile "Outlook" opening `strSamplePath`.
+  static CProfileSet BuiltIn(const std::string& strSamplePath);
+
+  // The profile named `strName`, or the default profile for an empty name. Throws
+  // automation::AutomationError when there is no such profile.
+  const CProfile& Find(const std::string& strName) const;
+
+ private:
+  std::vector<CProfile> m_profiles;
+  std::string m_strDefault;
+  std::string m_strFileName;
+};
+
+// Whether `strPassword` is the password of `profile` (always true for a profile without one),
+// by crypt(3) against the stored hash. Throws automation::AutomationError when the stored value
+// is not a hash crypt(3) accepts (a password kept in the clear must never pass).
+bool CheckPassword(const CProfile& profile, const std::string& strPassword);
+
+// The embedded sample store: samples/personal-folders.json beside the module that holds the
+// stand-in (the build copies it there).
+std::string GetSampleStorePath();
+
+// Opens every store of `profile`, in order, each with the opener its file type needs. Throws
+// automation::AutomationError for the first store that cannot be opened; nothing is kept then.
+std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile);
+
+}  // namespace standin

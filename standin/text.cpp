@@ -1,0 +1,126 @@
+// standin/text.cpp: UTF-8 and UTF-16 conversion and small text helpers of the stand-in.
+#include "standin/text.h"
+
+#include <cctype>
+#include <cstdint>
+
+namespace standin {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += static_cast<char16_t>(c);
+  } else {
+    c -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (c >> 10));
+    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  }
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t nLength = 0;
+    char32_t c = 0;
+    char32_t nMinimum = 0;
+    if (b < 0x80) {
+      nLength = 1;
+      c = b;
+    } else if ((b & 0xE0) == 0xC0) {
+      nLength = 2;
+      c = b & 0x1F;
+      nMinimum = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      nLength = 3;
+      c = b & 0x0F;
+      nMinimum = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      nLength = 4;
+      c = b & 0x07;
+      nMinimum = 0x10000;
+    } else {
+      out += static_cast<char16_t>(kReplacement);
+      ++i;
+      continue;
+    }
+    bool bValid = i + nLength <= text.size();
+    for (std::size_t k = 1; bValid && k < nLength; ++k) {
+      const auto t = static_cast<unsigned char>(text[i + k]);
+      if ((t & 0xC0) != 0x80) {
+        bValid = false;
+      } else {
+        c = (c << 6) | (t & 0x3F);
+      }
+    }
+    if (!bValid || c < nMinimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      out += static_cast<char16_t>(kReplacement);
+      ++i;
+      continue;
+    }
+    AppendUtf16(out, c);
+    i += nLength;
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = kReplacement;
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Trim(const std::string& text) {
+  const std::size_t nFirst = text.find_first_not_of(" \t\r");
+  if (nFirst == std::string::npos) return {};
+  const std::size_t nLast = text.find_last_not_of(" \t\r");
+  return text.substr(nFirst, nLast - nFirst + 1);
+}
+
+}  // namespace standin

@@ -1,0 +1,23 @@
+// standin/text.h: UTF-8 and UTF-16 conversion and small text helpers of the stand-in.
+#pragma once
+
+#include <string>
+
+namespace standin {
+
+// The stand-in converts its own texts itself rather than through the platform's code pages: its
+// stores are UTF-8 whatever the locale, and the driver's fault injection of OS calls must not
+// reach into the stand-in's data.
+
+// UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
+std::u16string Utf8ToUtf16(const std::string& text);
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const std::u16string& text);
+
+// ASCII case-insensitive equality.
+bool EqualsNoCase(const std::string& a, const std::string& b) noexcept;
+
+// `text` without leading and trailing spaces and tabs.
+std::string Trim(const std::string& text);
+
+}  // namespace standin
