@@ -2,6 +2,7 @@
 #include "outlook/folder_dialog.h"
 
 #include "automation/dispids.h"
+#include "outlook/session.h"
 
 namespace outlook {
 
@@ -260,9 +261,10 @@ std::string CFoldersTreeDlg::BuildLocation(TreeItem hItem) const {
 }
 
 TreeItem CFoldersTreeDlg::FindTreeItem(TreeItem hFirst, const std::string& strLocation) {
-  std::size_t nAt = strLocation.find('@');
-  const std::string strHead = strLocation.substr(0, nAt);
-  const std::string strRest = nAt == std::string::npos ? std::string() : strLocation.substr(nAt + 1);
+  // The same split as resolving a stored location: an "@" inside a double-byte character of
+  // the ANSI code page is not a separator.
+  std::string strHead, strRest;
+  SplitLocation(strHead, strRest, strLocation);
   for (TreeItem h = hFirst; h != kTreeRoot; h = m_pTree->GetNextSiblingItem(h)) {
     if (m_pTree->GetItemText(h) != strHead) continue;  // same length and bytes, case-sensitive
     if (strRest.empty()) return h;
