@@ -1,0 +1,478 @@
+// tests/tablemodel/outlook_table_test.cpp: the Outlook table base: folder, fields, odometer, keys.
+#include "tablemodel/outlook_table.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <tuple>
+
+#include "tests/tablemodel/fake_outlook.h"
+#include "tests/tablemodel/message_capture.h"
+#include "tests/tablemodel/outlook_table_fixture.h"
+
+namespace {
+
+using automation::Variant;
+using fake::CObject;
+
+constexpr automation::DispId kCategories = 0x9000;
+constexpr automation::DispId kCompanies = 0x8539;
+constexpr automation::DispId kContacts = 0x853A;
+
+using namespace fieldrow;
+
+// A table with three list properties and one row of every conversion kind. 2207 is read by the
+// record itself as an owned character buffer, which key lookups compare ignoring case.
+constexpr CFieldRow kRows[] = {
+    Text(2213, 0x37),                                         // Subject
+    Element(2734, kCategories, 0),                            // Categories
+    Element(2735, kCompanies, 1),                             // Task Company
+    Element(2738, kContacts, 2),                              // Contacts
+    Integer(2212, 0xE08),                                     // Size
+    Boolean(2209, 0x850E),                                    // No Aging
+    ReadFlag(2214, 0xF01C),                                   // Read
+    Date(2202, 0x3007),                                       // Creation Date
+    TimeOfDay(2203, 0x3007),                                  // Creation Time
+    Enumeration(2204, 18, 0x17, EnumerationId::kImportance),  // Importance
+    {2207, 11, 11, 256, 256, 0, automation::VT_EMPTY, ConversionKind::kCustom,
+     EnumerationId::kNone, 0},                                // Message Class
+};
+constexpr CListProperty kThreeLists[] = {{kCategories, kExpandTaskCategories},
+                                         {kCompanies, kExpandTaskCompanies},
+                                         {kContacts, kExpandTaskContacts}};
+
+CTableDefinition Definition(std::uint8_t nLists, bool bGuarded = false) {
+  return {kRows, std::size(kRows), kThreeLists, nLists, bGuarded};
+}
+
+class CTestRecord : public COutlookRecord {
+ protected:
+  void ReadCustomValue(const CFieldRow&, CSQLFieldValue& value, bool) override {
+    const char kText[] = "MiXed Case";
+    char* pszBuffer = new char[sizeof kText];
+    std::memcpy(pszBuffer, kText, sizeof kText);
+    value.SetTextBuffer(pszBuffer);
+  }
+};
+
+class CTestTable : public COutlookTable {
+ public:
+  explicit CTestTable(std::uint8_t nLists, bool bGuarded = false)
+      : COutlookTable(m_definition), m_definition(Definition(nLists, bGuarded)) {}
+  bool CreateFields(std::uint16_t nCount) override { return InstallFields<COutlookField>(nCount); }
+
+ protected:
+  std::unique_ptr<COutlookRecord> MakeRecord() override {
+    return std::make_unique<CTestRecord>();
+  }
+
+ private:
+  CTableDefinition m_definition;
+};
+
+// A task-like item: subject and the three lists.
+fake::DispatchPtr ListItem(const std::string& subject, std::vector<std::string> categories,
+                           std::vector<std::string> companies = {},
+                           std::vector<std::string> contacts = {}) {
+  return fake::Item({{0x37, fake::Text(subject)},
+                     {kCategories, fake::Strings(categories)},
+                     {kCompanies, fake::Strings(companies)},
+                     {kContacts, fake::Strings(contacts)}});
+}
+
+// Opens `table` on a folder of `items`.
+void Open(COutlookTable& table, std::vector<fake::DispatchPtr> items) {
+  automation::DispatchDriver nameSpace(fake::NameSpaceWith(fake::Collection(std::move(items))));
+  ASSERT_TRUE(table.OpenFolder(nameSpace, "entry", "store", "Tasks"));
+}
+
+using Position = std::tuple<std::uint32_t, std::int32_t, std::int32_t, std::int32_t>;
+
+// Every record NextRecord yields until the end: item and element indexes.
+std::vector<Position> Walk(COutlookTable& table, std::size_t nLimit = 100) {
+  std::vector<Position> positions;
+  while (positions.size() < nLimit) {
+    std::unique_ptr<CSQLRecord> pRecord = table.NextRecord();
+    if (pRecord == nullptr) break;
+    auto& record = static_cast<COutlookRecord&>(*pRecord);
+    positions.emplace_back(record.m_nItem, record.m_anElements[0], record.m_anElements[1],
+                           record.m_anElements[2]);
+  }
+  return positions;
+}
+
+// ---------------------------------------------------------------------------------------------
+// OpenFolder
+// ---------------------------------------------------------------------------------------------
+
+TEST(OutlookTableTest, OpenFolderAsksTheNameSpaceForTheFolderAndKeepsItsItems) {
+  CObject* pNameSpace = nullptr;
+  automation::DispatchDriver nameSpace(
+      fake::NameSpaceWith(fake::Collection({ListItem("a", {})}), &pNameSpace));
+  CTestTable table(1);
+  ASSERT_TRUE(table.OpenFolder(nameSpace, "ENTRY-1", "STORE-9", "Inbox"));
+  EXPECT_EQ(table.m_strName, "Inbox");
+  const std::vector<Variant>& args = pNameSpace->LastArgs(automation::dispid::kGetFolderFromID);
+  ASSERT_EQ(args.size(), 2u);
+  EXPECT_EQ(args[0].GetBstr(), u"ENTRY-1");
+  ASSERT_EQ(args[1].Type(), automation::VT_BSTR);
+  EXPECT_EQ(args[1].GetBstr(), u"STORE-9");
+  EXPECT_EQ(table.RecurringRecordCount(), 1);  // the base answers Items.Count
+}
+
+TEST(OutlookTableTest, OpenFolderFailsWithoutItems) {
+  CObject* pFolder = nullptr;
+  fake::DispatchPtr folder = CObject::New(&pFolder);
+  pFolder->Set(automation::dispid::kItems, Variant());
+  CObject* pNameSpace = nullptr;
+  automation::DispatchDriver nameSpace(CObject::New(&pNameSpace));
+  pNameSpace->Set(automation::dispid::kGetFolderFromID, Variant::Object(folder));
+  CTestTable table(1);
+  EXPECT_FALSE(table.OpenFolder(nameSpace, "e", "s", "n"));
+  EXPECT_EQ(table.NextRecord(), nullptr);
+}
+
+TEST(OutlookTableTest, OpenFolderPassesOnAnAutomationError) {
+  CObject* pNameSpace = nullptr;
+  automation::DispatchDriver nameSpace(CObject::New(&pNameSpace));
+  pNameSpace->Fail(automation::dispid::kGetFolderFromID);
+  CTestTable table(1);
+  EXPECT_THROW((void)table.OpenFolder(nameSpace, "e", "s", "n"), automation::AutomationError);
+}
+
+// ---------------------------------------------------------------------------------------------
+// BuildFields
+// ---------------------------------------------------------------------------------------------
+
+TEST(OutlookTableTest, EmptyFolderHasTheBuiltInFieldsSortedAndNoRecords) {
+  CTestTable table(3);
+  Open(table, {});
+  ASSERT_TRUE(table.BuildFields());
+  EXPECT_EQ(table.m_nFields, std::size(kRows));
+  std::vector<std::string> names = fake::FieldNames(table);
+  for (std::size_t i = 1; i < names.size(); ++i)
+    EXPECT_LT(CompareTextNoCase(names[i - 1].c_str(), names[i].c_str()), 0) << names[i];
+  EXPECT_EQ(names.front(), "Categories");
+  EXPECT_EQ(table.NextRecord(), nullptr);
+}
+
+TEST(OutlookTableTest, BuiltInFieldsTakeTheirRows) {
+  CTestTable table(3);
+  Open(table, {});
+  ASSERT_TRUE(table.BuildFields());
+  auto& importance = static_cast<COutlookField&>(*table.m_ppFields[fake::FieldIndex(table, "Importance")]);
+  EXPECT_EQ(importance.m_nStringId, 2204);
+  EXPECT_EQ(importance.m_nType, 11);
+  EXPECT_EQ(importance.m_nKeyType, 4);
+  EXPECT_EQ(importance.m_nLength, 18);
+  EXPECT_EQ(importance.m_nKeySize, 4);
+}
+
+TEST(OutlookTableTest, UserPropertiesBecomeFieldsOnceInOrderOfFirstAppearance) {
+  using fake::UserProperty;
+  CTestTable table(1);
+  Open(table,
+       {fake::Item({}, {UserProperty("Due", 5, Variant::Date(1.0)),
+                        UserProperty("Amount", 3, Variant::R8(1.0)),
+                        UserProperty("effort", 7, Variant::I4(5))}),
+        fake::Item({}, {UserProperty("Due", 5, Variant::Date(2.0)),
+                        UserProperty("Amount", 1, fake::Text("same name, first type wins")),
+                        UserProperty("Amount", 7, Variant::I4(1)),  // a name of its own
+                        UserProperty("Odd", 18, fake::Text("formula"))})});
+  ASSERT_TRUE(table.BuildFields());
+  struct Expected {
+    const char* pszName;
+    std::uint16_t nType, nLength, nKeyType, nKeySize;
+  };
+  const Expected kUser[] = {
+      {"Due (Date) (User Defined)", 9, 4, 5, 4},
+      {"Due (Time) (User Defined)", 11, 14, 5, 4},
+      {"Amount (User Defined)", 6, 8, 6, 8},
+      {"effort (minutes) (User Defined)", 5, 4, 5, 4},
+      {"Amount (minutes) (User Defined)", 5, 4, 5, 4},
+      {"Odd (User Defined)", 255, 0, 255, 0},
+  };
+  EXPECT_EQ(table.m_nFields, std::size(kRows) + std::size(kUser));
+  for (const Expected& e : kUser) {
+    SCOPED_TRACE(e.pszName);
+    int i = fake::FieldIndex(table, e.pszName);
+    ASSERT_GE(i, 0);
+    auto& field = static_cast<COutlookField&>(*table.m_ppFields[i]);
+    EXPECT_EQ(field.m_nStringId, 0);
+    EXPECT_EQ(field.m_nType, e.nType);
+    EXPECT_EQ(field.m_nLength, e.nLength);
+    EXPECT_EQ(field.m_nKeyType, e.nKeyType);
+    EXPECT_EQ(field.m_nKeySize, e.nKeySize);
+  }
+}
+
+TEST(OutlookTableTest, SortIgnoresCase) {
+  using fake::UserProperty;
+  CTestTable table(1);
+  Open(table, {fake::Item({}, {UserProperty("zeta", 1, fake::Text("")),
+                               UserProperty("Alpha", 1, fake::Text("")),
+                               UserProperty("alpha", 1, fake::Text("")),
+                               UserProperty("beta", 1, fake::Text(""))})});
+  ASSERT_TRUE(table.BuildFields());
+  std::vector<std::string> names = fake::FieldNames(table);
+  int nAlphaUpper = fake::FieldIndex(table, "Alpha (User Defined)");
+  int nAlphaLower = fake::FieldIndex(table, "alpha (User Defined)");
+  int nBeta = fake::FieldIndex(table, "beta (User Defined)");
+  int nZeta = fake::FieldIndex(table, "zeta (User Defined)");
+  EXPECT_EQ(std::abs(nAlphaUpper - nAlphaLower), 1);  // next to each other
+  EXPECT_LT(std::max(nAlphaUpper, nAlphaLower), nBeta);
+  EXPECT_LT(nBeta, fake::FieldIndex(table, "Categories"));
+  EXPECT_GT(nZeta, fake::FieldIndex(table, "Subject"));
+  for (std::size_t i = 1; i < names.size(); ++i)
+    EXPECT_LE(CompareTextNoCase(names[i - 1].c_str(), names[i].c_str()), 0);
+}
+
+TEST(OutlookTableTest, ItemWithoutUserPropertiesCollectionFailsTheBuild) {
+  CObject* pItem = nullptr;
+  fake::DispatchPtr item = fake::Item({}, {}, &pItem);
+  pItem->Set(automation::dispid::kUserProperties, Variant());  // no object
+  CTestTable table(1);
+  Open(table, {item});
+  EXPECT_FALSE(table.BuildFields());
+}
+
+TEST(OutlookTableTest, UnguardedUserPropertiesErrorPropagatesGuardedOneSkipsTheItem) {
+  using fake::UserProperty;
+  auto makeItems = [] {
+    CObject* pBad = nullptr;
+    fake::DispatchPtr bad = fake::Item({}, {UserProperty("Hidden", 1, fake::Text(""))}, &pBad);
+    pBad->Fail(automation::dispid::kUserProperties);
+    return std::vector<fake::DispatchPtr>{
+        bad, fake::Item({}, {UserProperty("Seen", 1, fake::Text(""))})};
+  };
+  CTestTable plain(1);
+  Open(plain, makeItems());
+  EXPECT_THROW((void)plain.BuildFields(), automation::AutomationError);
+
+  CTestTable guarded(1, /*bGuarded=*/true);
+  Open(guarded, makeItems());
+  ASSERT_TRUE(guarded.BuildFields());
+  EXPECT_GE(fake::FieldIndex(guarded, "Seen (User Defined)"), 0);
+  EXPECT_EQ(fake::FieldIndex(guarded, "Hidden (User Defined)"), -1);
+}
+
+TEST(OutlookTableTest, IsUserFieldKnownComparesExactly) {
+  std::vector<CQXFieldInfo> infos;
+  infos.emplace_back("X (Time) (User Defined)", 11, 14, 5, 4);
+  infos.emplace_back("N (minutes) (User Defined)", 5, 4, 5, 4);
+  EXPECT_TRUE(COutlookTable::IsUserFieldKnown("X", 5, infos));
+  EXPECT_FALSE(COutlookTable::IsUserFieldKnown("x", 5, infos));
+  EXPECT_FALSE(COutlookTable::IsUserFieldKnown("X", 1, infos));
+  EXPECT_TRUE(COutlookTable::IsUserFieldKnown("N", 7, infos));
+  EXPECT_FALSE(COutlookTable::IsUserFieldKnown("N", 3, infos));
+}
+
+TEST(OutlookTableTest, TypeMapsFollowOutlookTypeCodes) {
+  EXPECT_EQ(COutlookTable::UserTypeToType(3), 6);
+  EXPECT_EQ(COutlookTable::UserTypeToKeySize(3), 8);
+  EXPECT_EQ(COutlookTable::UserTypeToType(7), 5);
+  EXPECT_EQ(COutlookTable::UserTypeToLength(7), 4);
+  EXPECT_EQ(COutlookTable::UserTypeToKeyType(14), 5);
+  EXPECT_EQ(COutlookTable::UserTypeToType(19), 255);
+  EXPECT_EQ(COutlookTable::UserTypeToLength(19), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SelectFields and the expand flags
+// ---------------------------------------------------------------------------------------------
+
+TEST(OutlookTableTest, SelectingCategoriesSetsEveryCategoriesFlag) {
+  CTestTable table(3);
+  Open(table, {});
+  ASSERT_TRUE(table.BuildFields());
+  ASSERT_TRUE(fake::Select(table, {"Categories"}, {}));
+  for (ExpandFlag flag : {kExpandContactCategories, kExpandAppointmentCategories,
+                          kExpandTaskCategories, kExpandJournalCategories, kExpandMailCategories})
+    EXPECT_TRUE(table.IsExpanded(flag)) << flag;
+  for (ExpandFlag flag : {kExpandContactChildren, kExpandTaskCompanies, kExpandTaskContacts})
+    EXPECT_FALSE(table.IsExpanded(flag)) << flag;
+}
+
+TEST(OutlookTableTest, KeyOnlySelectionExpandsNothingAndFlagsStaySet) {
+  CTestTable table(3);
+  Open(table, {});
+  ASSERT_TRUE(table.BuildFields());
+  ASSERT_TRUE(fake::Select(table, {"Subject"}, {"Categories", "Contacts"}));
+  for (int flag = 0; flag < kExpandFlagCount; ++flag)
+    EXPECT_FALSE(table.IsExpanded(static_cast<ExpandFlag>(flag)));
+  ASSERT_TRUE(fake::Select(table, {"Contacts"}, {}));
+  ASSERT_TRUE(fake::Select(table, {"Subject"}, {}));
+  EXPECT_TRUE(table.IsExpanded(kExpandTaskContacts));  // never cleared
+  EXPECT_EQ(table.m_valueSelection.m_nCount, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// NextRecord: the odometer
+// ---------------------------------------------------------------------------------------------
+
+TEST(OdometerTest, NoFlagGivesOneRecordPerItem) {
+  CTestTable table(3);
+  Open(table, {ListItem("a", {"A", "B"}, {"P"}, {"X", "Y"}), ListItem("b", {})});
+  ASSERT_TRUE(table.BuildFields());
+  ASSERT_TRUE(fake::Select(table, {"Subject"}, {}));
+  EXPECT_EQ(Walk(table), (std::vector<Position>{{1, 0, 0, 0}, {2, 0, 0, 0}}));
+}
+
+TEST(OdometerTest, OneLevelGivesOneRecordPerElementAndOneForAnEmptyList) {
+  CTestTable table(1);
+  Open(table, {ListItem("a", {"A", "B", "C"}), ListItem("b", {}), ListItem("c", {"Z"})});
+  ASSERT_TRUE(table.BuildFields());
+  ASSERT_TRUE(fake::Select(table, {"Categories"}, {}));
+  EXPECT_EQ(Walk(table), (std::vector<Position>{
+                             {1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}}));
+}
+
+TEST(OdometerTest, TwoLevelsTurnTheLastFastest) {
+  CTestTable table(2);
+  Open(table, {ListItem("a", {"A", "B"}, {"X", "Y", "Z"}), ListItem("b", {}, {"Q"})});
+  ASSERT_TRUE(table.BuildFields());
+  ASSERT_TRUE(fake::Select(table, {"Categories", "Task Company"}, {}));
+  EXPECT_EQ(Walk(table), (std::vector<Position>{{1, 0, 0, 0},
+                                                {1, 0, 1, 0},
+                                                {1, 0, 2, 0},
+                                                {1, 1, 0, 0},
+                                                {1, 1, 1, 0},
+                                                {1, 1, 2, 0},
+                                                {2, 0, 0, 0}}));
+}
+
+TEST(OdometerTest, ThreeLevelsWithAnEmptyMiddleList) {
+  CTestTable table(3);
+  Open(table, {ListItem("a", {"A", "B"}, {}, {"X", "Y"}), ListItem("b", {"C"}, {"P"}, {})});
+  ASSERT_TRUE(table.BuildFields());
+  ASSERT_TRUE(fake::Select(table, {"Categories", "Task Company", "Contacts"}, {}));
+  EXPECT_EQ(Walk(table), (std::vector<Position>{
+                             {1, 0, 0, 0}, {1, 0, 0, 1}, {1, 1, 0, 0}, {1, 1, 0, 1}, {2, 0, 0, 0}}));
+}
+
+TEST(OdometerTest, OnlyTheSelectedLevelOfThreeTurns) {
+  CTestTable table(3);
+  Open(table, {ListItem("a", {"A", "B"}, {"P", "Q", "R"}, {"X", "Y"})});
+  ASSERT_TRUE(table.BuildFields());
+  ASSERT_TRUE(fake::Select(table, {"Task Company"}, {}));
+  EXPECT_EQ(Walk(table), (std::vector<Position>{{1, 0, 0, 0}, {1, 0, 1, 0}, {1, 0, 2, 0}}));
+}
+
+TEST(OdometerTest, RecordsReadTheirOwnElement) {
+  CTestTable table(3);
+  Open(table, {ListItem("a", {"A", "B"}, {}, {"X", "Y"})});
+  ASSERT_TRUE(table.BuildFields());
+  ASSERT_TRUE(fake::Select(table, {"Categories", "Task Company", "Contacts", "Subject"}, {}));
+  std::vector<std::string> seen;
+  while (std::unique_ptr<CSQLRecord> pRecord = table.NextRecord()) {
+    CSQLFieldValue* pValues = pRecord->FetchValues();
+    ASSERT_NE(pValues, nullptr);
+    std::string line;
+    for (std::uint16_t k = 0; k < table.m_valueSelection.m_nCount; ++k) {
+      const char* pszText = pValues[k].GetText();
+      line += pValues[k].m_bNull != 0 ? std::string("<null>") : std::string(pszText);
+      line += "|";
+    }
+    seen.push_back(line);
+  }
+  // Field order is the sorted order: Categories, Contacts, Subject, Task Company.
+  EXPECT_EQ(seen, (std::vector<std::string>{"A|X|a|<null>|", "A|Y|a|<null>|", "B|X|a|<null>|",
+                                            "B|Y|a|<null>|"}));
+}
+
+TEST(OdometerTest, RewindStartsAgainAtTheFirstItemFromInsideAnItem) {
+  CTestTable table(1);
+  Open(table, {ListItem("a", {"A", "B", "C"}), ListItem("b", {"D"})});
+  ASSERT_TRUE(table.BuildFields());
+  ASSERT_TRUE(fake::Select(table, {"Categories"}, {}));
+  EXPECT_EQ(Walk(table, 2).size(), 2u);
+  ASSERT_TRUE(table.Rewind());
+  EXPECT_EQ(Walk(table), (std::vector<Position>{{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 0, 0},
+                                                {2, 0, 0, 0}}));
+}
+
+TEST(OdometerTest, ItemThatCannotBeHadEndsTheWalk) {
+  CObject* pItems = nullptr;
+  fake::DispatchPtr items = fake::Collection({ListItem("a", {})}, &pItems);
+  pItems->Add(fake::DispatchPtr());  // Item(2) answers no object
+  automation::DispatchDriver nameSpace(fake::NameSpaceWith(items));
+  CTestTable table(1);
+  ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "n"));
+  EXPECT_EQ(Walk(table).size(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// MatchesKey
+// ---------------------------------------------------------------------------------------------
+
+class MatchesKeyTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Open(m_table, {fake::Item({{0x37, fake::Text("Hello")},
+                               {0xE08, Variant::I4(1234)},
+                               {0x850E, Variant::Bool(automation::kVariantTrue)},
+                               {0x3007, Variant::Date(fake::OleDate(2000, 1, 1, 8, 0, 0))},
+                               {0x17, Variant::I4(2)},
+                               {kCategories, fake::Strings({})}},
+                              {fake::UserProperty("Ratio", 3, Variant::R8(0.5)),
+                               fake::UserProperty("Bad", 3, Variant::R8(std::nan("")))})});
+    ASSERT_TRUE(m_table.BuildFields());
+    m_pRecord = m_table.NextRecord();
+    ASSERT_NE(m_pRecord, nullptr);
+  }
+
+  bool Matches(const std::string& field, const void* pKey, std::uint16_t nKeyNull = 0) {
+    int i = fake::FieldIndex(m_table, field);
+    EXPECT_GE(i, 0) << field;
+    return m_pRecord->MatchesKey(static_cast<std::uint16_t>(i), m_table.m_ppFields[i], pKey,
+                                 &nKeyNull);
+  }
+
+  CTestTable m_table{1};
+  std::unique_ptr<CSQLRecord> m_pRecord;
+};
+
+TEST_F(MatchesKeyTest, NumbersCompareByKeyType) {
+  std::int32_t nSize = 1234;
+  std::int32_t nOther = 1235;
+  EXPECT_TRUE(Matches("Size", &nSize));
+  EXPECT_FALSE(Matches("Size", &nOther));
+  std::uint8_t bYes = 1;
+  std::uint8_t bNo = 0;
+  EXPECT_TRUE(Matches("No Aging", &bYes));
+  EXPECT_FALSE(Matches("No Aging", &bNo));
+  std::int32_t nDate = (2000 << 16) | 0x101;
+  EXPECT_TRUE(Matches("Creation Date", &nDate));
+  std::int32_t nImportance = 2;
+  EXPECT_TRUE(Matches("Importance", &nImportance));
+  double dRatio = 0.5;
+  EXPECT_TRUE(Matches("Ratio (User Defined)", &dRatio));
+  double dNan = std::nan("");
+  EXPECT_FALSE(Matches("Bad (User Defined)", &dNan));
+}
+
+TEST_F(MatchesKeyTest, KeyAtAnOddOffsetIsReadBytewise) {
+  alignas(4) unsigned char abBuffer[8] = {};
+  std::int32_t nSize = 1234;
+  std::memcpy(abBuffer + 1, &nSize, sizeof nSize);
+  EXPECT_TRUE(Matches("Size", abBuffer + 1));
+}
+
+TEST_F(MatchesKeyTest, OwnedStringsCompareExactlyBuffersIgnoringCase) {
+  EXPECT_TRUE(Matches("Subject", "Hello"));
+  EXPECT_FALSE(Matches("Subject", "hello"));
+  EXPECT_FALSE(Matches("Subject", "Hell"));
+  EXPECT_TRUE(Matches("Message Class", "mixed CASE"));
+  EXPECT_FALSE(Matches("Message Class", "mixed"));
+}
+
+TEST_F(MatchesKeyTest, NullKeyNeverMatches) {
+  std::int32_t nSize = 1234;
+  EXPECT_FALSE(Matches("Size", &nSize, 1));
+  EXPECT_FALSE(Matches("Subject", "Hello", 1));
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// tests/tablemodel/user_values_test.cpp: user-property types: field shapes, names, conversions.
+#include "tablemodel/user_values.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tablemodel/field_value.h"
+#include "tests/tablemodel/fake_outlook.h"
+#include "tests/tablemodel/message_capture.h"
+
+namespace {
+
+using automation::Variant;
+
+// ---------------------------------------------------------------------------------------------
+// Field shapes and names
+// ---------------------------------------------------------------------------------------------
+
+struct ShapeCase {
+  std::int32_t nUserType;
+  std::uint16_t nType, nLength, nKeyType, nKeySize;
+};
+
+TEST(UserTypeTest, FieldShapeOfEveryType) {
+  const ShapeCase kCases[] = {
+      {1, 11, 256, 11, 256},   // text
+      {3, 6, 8, 6, 8},         // olNumber: a double
+      {6, 8, 2, 1, 1},         // yes/no
+      {7, 5, 4, 5, 4},         // olDuration: minutes
+      {11, 11, 256, 11, 256},  // keywords
+      {12, 6, 8, 6, 8},        // percent
+      {14, 7, 8, 5, 4},        // currency
+      {40, 6, 8, 6, 8},        // not an Outlook type; read as a number
+      {0, 255, 0, 255, 0},     // olOutlookInternal
+      {18, 255, 0, 255, 0},    // olFormula
+      {20, 255, 0, 255, 0},    // olInteger
+      {-1, 255, 0, 255, 0},
+  };
+  for (const ShapeCase& c : kCases) {
+    SCOPED_TRACE(c.nUserType);
+    const CUserTypeRow& row = FindUserType(c.nUserType);
+    EXPECT_EQ(row.nType, c.nType);
+    EXPECT_EQ(row.nLength, c.nLength);
+    EXPECT_EQ(row.nKeyType, c.nKeyType);
+    EXPECT_EQ(row.nKeySize, c.nKeySize);
+  }
+}
+
+TEST(UserTypeTest, FieldNamesOfEachType) {
+  const std::string kSuffix = " (User Defined)";
+  std::vector<CQXFieldInfo> infos = UserFieldInfos("When", 5, kSuffix);
+  ASSERT_EQ(infos.size(), 2u);
+  EXPECT_EQ(infos[0].m_strName, "When (Date) (User Defined)");
+  EXPECT_EQ(+infos[0].m_nType, 9);
+  EXPECT_EQ(+infos[0].m_nKeyType, 5);
+  EXPECT_EQ(infos[1].m_strName, "When (Time) (User Defined)");
+  EXPECT_EQ(+infos[1].m_nType, 11);
+  EXPECT_EQ(+infos[1].m_nLength, 14);
+
+  infos = UserFieldInfos("Effort", 7, kSuffix);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].m_strName, "Effort (minutes) (User Defined)");
+  EXPECT_EQ(+infos[0].m_nType, 5);
+
+  // A number is named like every other type: no " (minutes)".
+  infos = UserFieldInfos("Amount", 3, kSuffix);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].m_strName, "Amount (User Defined)");
+  EXPECT_EQ(+infos[0].m_nType, 6);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conversions, both forms
+// ---------------------------------------------------------------------------------------------
+
+enum class Expect { kInteger, kDouble, kByte, kText, kNothing };
+
+struct ConversionCase {
+  const char* pszWhat;
+  std::int32_t nUserType;
+  Variant data;
+  std::uint16_t nFieldType;  // the field's m_nType (type 5 picks its half by it)
+  bool bKeyForm;
+  Expect nExpect;
+  double dNumber;           // kInteger, kDouble, kByte
+  const char* pszText;      // kText
+  const char* pszMessage;   // the message shown, or null
+  bool bResult;
+  bool bNull;
+};
+
+std::vector<ConversionCase> Cases() {
+  double dWhen = fake::OleDate(2000, 1, 1, 12, 34, 56);
+  return {
+      {"text", 1, fake::Text("hello"), 11, false, Expect::kText, 0, "hello", nullptr, true, false},
+      {"text key", 1, fake::Text("hello"), 11, true, Expect::kText, 0, "hello", nullptr, true,
+       false},
+      {"text long", 1, fake::Text(std::string(300, 'x')), 11, false, Expect::kText, 0,
+       "255 x", nullptr, true, false},
+      {"text from number", 1, Variant::I4(42), 11, false, Expect::kText, 0, "42", nullptr, true,
+       false},
+      {"number r8", 3, Variant::R8(2.5), 6, false, Expect::kDouble, 2.5, nullptr, nullptr, true,
+       false},
+      {"number r4", 3, Variant::R4(0.5f), 6, true, Expect::kDouble, 0.5, nullptr, nullptr, true,
+       false},
+      {"number bad", 3, fake::Text("x"), 6, false, Expect::kDouble, 0, nullptr,
+       "In case olNumber, no VT matches", true, false},
+      {"number 40", 40, Variant::R8(-1.25), 6, false, Expect::kDouble, -1.25, nullptr, nullptr,
+       true, false},
+      {"number 40 bad", 40, Variant::I4(1), 6, true, Expect::kDouble, 0, nullptr,
+       "In case olNumber, no VT matches", true, false},
+      {"duration i4", 7, Variant::I4(90), 5, false, Expect::kInteger, 90, nullptr, nullptr, true,
+       false},
+      {"duration i2", 7, Variant::I2(-5), 5, true, Expect::kInteger, -5, nullptr, nullptr, true,
+       false},
+      {"duration bad", 7, Variant::R8(2.0), 5, false, Expect::kInteger, 0, nullptr,
+       "In case olDuration, no VT matches", true, false},
+      {"date day number", 5, Variant::Date(dWhen), 9, false, Expect::kInteger, 2451544, nullptr,
+       nullptr, true, false},
+      {"date packed", 5, Variant::Date(dWhen), 9, true, Expect::kInteger,
+       (2000 << 16) | 0x101, nullptr, nullptr, true, false},
+      {"time text", 5, Variant::Date(dWhen), 11, false, Expect::kText, 0, "12:34:56", nullptr,
+       true, false},
+      {"time packed", 5, Variant::Date(dWhen), 11, true, Expect::kInteger,
+       (12 << 16) | (34 << 8) | 56, nullptr, nullptr, true, false},
+      {"date wrong field", 5, Variant::Date(dWhen), 4, false, Expect::kNothing, 0, nullptr,
+       "Unknown date time field", true, false},
+      {"date wrong field key", 5, Variant::Date(dWhen), 4, true, Expect::kNothing, 0, nullptr,
+       "Invalid index date time field", true, false},
+      {"date empty", 5, Variant(), 9, false, Expect::kNothing, 0, nullptr, nullptr, true, true},
+      {"yes", 6, Variant::Bool(automation::kVariantTrue), 8, false, Expect::kByte, 1, nullptr,
+       nullptr, true, false},
+      {"yes key", 6, Variant::Bool(automation::kVariantTrue), 8, true, Expect::kByte, 1, nullptr,
+       nullptr, true, false},
+      {"no", 6, Variant::Bool(0), 8, false, Expect::kByte, 0, nullptr, nullptr, true, false},
+      {"keywords", 11, fake::Strings({"a", "b", "c"}), 11, false, Expect::kText, 0, "a, b, c",
+       nullptr, true, false},
+      {"keywords empty", 11, fake::Strings({}), 11, true, Expect::kText, 0, "", nullptr, true,
+       false},
+      {"keywords one text", 11, fake::Text("solo"), 11, false, Expect::kText, 0, "solo", nullptr,
+       true, false},
+      {"percent", 12, Variant::R8(0.25), 6, false, Expect::kDouble, 25.0, nullptr, nullptr, true,
+       false},
+      {"percent r4", 12, Variant::R4(0.5f), 6, true, Expect::kDouble, 50.0, nullptr, nullptr,
+       true, false},
+      {"percent bad", 12, Variant::I4(3), 6, false, Expect::kDouble, 0, nullptr,
+       "In case olPercent, no VT matches", true, false},
+      {"currency", 14, Variant::I4(1250), 7, false, Expect::kDouble, 12.5, nullptr, nullptr,
+       true, false},
+      {"currency key", 14, Variant::I4(1250), 7, true, Expect::kInteger, 1250, nullptr, nullptr,
+       true, false},
+      {"unknown type", 20, Variant::I4(1), 255, false, Expect::kNothing, 0, nullptr,
+       "Unknown ole data type", false, false},
+      {"unknown type key", 18, fake::Text("f"), 255, true, Expect::kNothing, 0, nullptr,
+       "Unknown ole data type", false, false},
+  };
+}
+
+TEST(ConvertUserVariantTest, EveryTypeInBothForms) {
+  for (const ConversionCase& c : Cases()) {
+    SCOPED_TRACE(c.pszWhat);
+    fake::CMessageCapture messages;
+    COutlookField field;
+    field.m_nType = c.nFieldType;
+    field.m_nLength = c.nFieldType == 11 ? 256 : 8;
+    CSQLFieldValue value;
+    value.m_pField = &field;
+    EXPECT_EQ(ConvertUserVariant(c.nUserType, c.data, field, c.bKeyForm, value), c.bResult);
+    EXPECT_EQ(value.m_bNull != 0, c.bNull);
+    switch (c.nExpect) {
+      case Expect::kInteger:
+        EXPECT_EQ(value.m_value.nInteger, static_cast<std::int32_t>(c.dNumber));
+        break;
+      case Expect::kDouble:
+        EXPECT_DOUBLE_EQ(value.m_value.dDouble, c.dNumber);
+        break;
+      case Expect::kByte:
+        EXPECT_EQ(+value.m_value.nByte, static_cast<int>(c.dNumber));
+        break;
+      case Expect::kText: {
+        ASSERT_EQ(value.m_nKind, CSQLFieldValue::kKindString);
+        ASSERT_NE(value.GetText(), nullptr);
+        if (std::string(c.pszText) == "255 x") {
+          EXPECT_EQ(std::string(value.GetText()), std::string(255, 'x'));
+        } else {
+          EXPECT_STREQ(value.GetText(), c.pszText);
+        }
+        break;
+      }
+      case Expect::kNothing:
+        EXPECT_EQ(value.m_nKind, CSQLFieldValue::kKindNone);
+        EXPECT_EQ(value.m_value.nInteger, 0);
+        break;
+    }
+    if (c.pszMessage != nullptr) {
+      EXPECT_EQ(messages.m_texts, std::vector<std::string>{c.pszMessage});
+    } else {
+      EXPECT_TRUE(messages.m_texts.empty());
+    }
+  }
+}
+
+}  // namespace
