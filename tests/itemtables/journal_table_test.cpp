@@ -240,4 +240,51 @@ TEST_F(JournalTableTest, UserDefinedFieldsReadTheirItemsProperty) {
   EXPECT_NE(pValues[0].m_bNull, 0);
 }
 
+TEST_F(JournalTableTest, UserDateAndTimeGiveTheirHalvesInBothForms) {
+  using fake::UserProperty;
+  OpenWith({fake::Item(
+      {}, {UserProperty("Met", 5, Variant::Date(fake::OleDate(2000, 1, 1, 12, 34, 56)))})});
+  fake::CDelivered d = fake::ReadField(m_table, "Met (Date) (User Defined)");
+  EXPECT_EQ(d.Flat<std::int32_t>(), 2451544);
+  EXPECT_EQ(d.Key<std::int32_t>(), (2000 << 16) | 0x101);
+  d = fake::ReadField(m_table, "Met (Time) (User Defined)");
+  EXPECT_EQ(d.FlatText(), "12:34:56");
+  EXPECT_EQ(d.Key<std::int32_t>(), (12 << 16) | (34 << 8) | 56);
+}
+
+// Found by review: a later item whose property of the same name has another type used to put
+// the bytes of its own kind of value (a text pointer) into the first type's yes/no field.
+TEST_F(JournalTableTest, UserValueOfAnotherTypeThanItsFieldReadsNull) {
+  using fake::UserProperty;
+  OpenWith({fake::Item({}, {UserProperty("Flag", 6, Variant::Bool(automation::kVariantTrue))}),
+            fake::Item({}, {UserProperty("Flag", 1, fake::Text("not a yes/no"))})});
+  ASSERT_TRUE(fake::Select(m_table, {"Flag (User Defined)"}, {"Flag (User Defined)"}));
+  std::unique_ptr<CSQLRecord> pFirst = m_table.NextRecord();
+  CSQLFieldValue* pValues = pFirst->FetchValues();
+  ASSERT_NE(pValues, nullptr);
+  EXPECT_EQ(pValues[0].m_bNull, 0);
+  EXPECT_EQ(+pValues[0].m_value.nByte, 1);
+  pFirst.reset();
+  std::unique_ptr<CSQLRecord> pSecond = m_table.NextRecord();
+  pValues = pSecond->FetchValues();
+  ASSERT_NE(pValues, nullptr);
+  EXPECT_NE(pValues[0].m_bNull, 0);
+  EXPECT_EQ(pValues[0].m_nKind, CSQLFieldValue::kKindNone);
+  EXPECT_EQ(pValues[0].m_value.nInteger, 0);
+}
+
+// Found by review: the engine's key holds a text as its key buffer does, tabs expanded and cut
+// to the field's length, so a lookup compares the record's text in that same form.
+TEST_F(JournalTableTest, TextKeyLookupComparesTheFormTheKeyBufferHolds) {
+  OpenWith({FullEntry()});
+  ASSERT_TRUE(fake::Select(m_table, {"Subject"}, {}));
+  std::unique_ptr<CSQLRecord> pRecord = m_table.NextRecord();
+  int nNotes = fake::FieldIndex(m_table, "Notes");
+  std::uint16_t bNull = 0;
+  EXPECT_TRUE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes), m_table.m_ppFields[nNotes],
+                                  "a long   ", &bNull));
+  EXPECT_FALSE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes),
+                                   m_table.m_ppFields[nNotes], "a long\tjournal text", &bNull));
+}
+
 }  // namespace
