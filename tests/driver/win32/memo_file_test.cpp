@@ -1,0 +1,60 @@
+// tests/driver/win32/memo_file_test.cpp: Win32 only. The memo spill file's Windows rules (its
+// name, its folder from TMP, binary mode), the counterpart of the POSIX checks in
+// tests/driver/memo_file_test.cpp.
+#include "driver/memo_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using MemoFileWin32Test = testsupport::TempDirTest;
+
+TEST_F(MemoFileWin32Test, TheSpillFileLivesInTheTempFolderAndIsGoneAfterwards) {
+  {
+    zv::MemoFile memo;
+    const std::string& path = memo.GetPath();
+    ASSERT_FALSE(path.empty());
+    auto entries = m_tempDir.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    // GetTempFileNameA keeps the first three letters of the prefix and adds a hex number.
+    EXPECT_EQ(entries[0].rfind("mem", 0), 0u) << entries[0];
+    EXPECT_EQ(entries[0].substr(entries[0].size() - 4), ".tmp") << entries[0];
+    EXPECT_NE(path.find(entries[0]), std::string::npos) << path;
+  }
+  EXPECT_TRUE(m_tempDir.Entries().empty());
+}
+
+TEST_F(MemoFileWin32Test, TextsWithLineBreaksAndControlZReadBackByteForByte) {
+  // A stream in text mode would turn "\n" into "\r\n" and stop reading at ^Z.
+  const char kText[] = "eins\r\nzwei\ndrei\x1a vier";
+  const std::uint32_t nLength = sizeof kText - 1;
+  zv::MemoFile memo;
+  std::uint32_t nWritten = 0, nPosition = 0, nRead = 0;
+  ASSERT_TRUE(memo.Write("x", 1, nWritten, nPosition));
+  ASSERT_TRUE(memo.Write(kText, nLength, nWritten, nPosition));
+  EXPECT_EQ(nPosition, 1u);
+  char buffer[sizeof kText] = {};
+  ASSERT_TRUE(memo.Read(buffer, nLength, 1, nRead));
+  EXPECT_EQ(nRead, nLength);
+  EXPECT_EQ(std::string(buffer, nRead), std::string(kText, nLength));
+}
+
+TEST_F(MemoFileWin32Test, AMissingTempFolderStillGivesAWorkingObject) {
+  ASSERT_EQ(::_putenv_s("TMP", (m_tempDir.Path() + "\\does-not-exist").c_str()), 0);
+  {
+    zv::MemoFile memo;
+    EXPECT_TRUE(memo.GetPath().empty());
+    std::uint32_t nWritten = 1, nPosition = 0;
+    EXPECT_FALSE(memo.Write("abc", 3, nWritten, nPosition));
+    EXPECT_EQ(nWritten, 0u);
+  }
+  ASSERT_EQ(::_putenv_s("TMP", m_tempDir.Path().c_str()), 0);
+}
+
+}  // namespace
