@@ -4,6 +4,10 @@
 #include "platform/platform.h"
 #include "platform/win32/win32.h"
 
+// <windows.h> makes GetProfileString a macro for its A/W variants; the core's function keeps
+// its own name.
+#undef GetProfileString
+
 namespace platform {
 
 std::string GetProfileString(const char* section, const char* key, const char* defaultValue) {
