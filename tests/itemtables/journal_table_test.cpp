@@ -166,7 +166,9 @@ TEST_F(JournalTableTest, NumbersDatesAndFlagsInBothForms) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pszField);
     fake::CDelivered d = fake::ReadField(m_table, c.pszField);
-    auto& field = *m_table.m_ppFields[fake::FieldIndex(m_table, c.pszField)];
+    int nField = fake::FieldIndex(m_table, c.pszField);
+    ASSERT_GE(nField, 0);
+    auto& field = *m_table.m_ppFields[nField];
     if (c.nFlat != -1) {
       if (field.m_nType == zv::kTypeBoolean) {
         EXPECT_EQ(d.abFlat[0], c.nFlat);
@@ -280,6 +282,7 @@ TEST_F(JournalTableTest, TextKeyLookupComparesTheFormTheKeyBufferHolds) {
   ASSERT_TRUE(fake::Select(m_table, {"Subject"}, {}));
   std::unique_ptr<CSQLRecord> pRecord = m_table.NextRecord();
   int nNotes = fake::FieldIndex(m_table, "Notes");
+  ASSERT_GE(nNotes, 0);
   std::uint16_t bNull = 0;
   EXPECT_TRUE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes), m_table.m_ppFields[nNotes],
                                   "a long   ", &bNull));

@@ -44,8 +44,19 @@ constexpr CListProperty kThreeLists[] = {{kCategories, kExpandTaskCategories},
                                          {kCompanies, kExpandTaskCompanies},
                                          {kContacts, kExpandTaskContacts}};
 
-CTableDefinition Definition(std::uint8_t nLists, bool bGuarded = false) {
-  return {kRows, std::size(kRows), kThreeLists, nLists, bGuarded};
+// The definition with the first `nLists` list properties, its UserProperties fetch guarded or not.
+const CTableDefinition& Definition(std::uint8_t nLists, bool bGuarded) {
+  static const CTableDefinition kDefinitions[2][4] = {
+      {{kRows, std::size(kRows), kThreeLists, 0, false},
+       {kRows, std::size(kRows), kThreeLists, 1, false},
+       {kRows, std::size(kRows), kThreeLists, 2, false},
+       {kRows, std::size(kRows), kThreeLists, 3, false}},
+      {{kRows, std::size(kRows), kThreeLists, 0, true},
+       {kRows, std::size(kRows), kThreeLists, 1, true},
+       {kRows, std::size(kRows), kThreeLists, 2, true},
+       {kRows, std::size(kRows), kThreeLists, 3, true}},
+  };
+  return kDefinitions[bGuarded ? 1 : 0][nLists];
 }
 
 class CTestRecord : public COutlookRecord {
@@ -61,16 +72,13 @@ class CTestRecord : public COutlookRecord {
 class CTestTable : public COutlookTable {
  public:
   explicit CTestTable(std::uint8_t nLists, bool bGuarded = false)
-      : COutlookTable(m_definition), m_definition(Definition(nLists, bGuarded)) {}
+      : COutlookTable(Definition(nLists, bGuarded)) {}
   bool CreateFields(std::uint16_t nCount) override { return InstallFields<COutlookField>(nCount); }
 
  protected:
   std::unique_ptr<COutlookRecord> MakeRecord() override {
     return std::make_unique<CTestRecord>();
   }
-
- private:
-  CTableDefinition m_definition;
 };
 
 // A task-like item: subject and the three lists.
@@ -163,7 +171,9 @@ TEST(OutlookTableTest, BuiltInFieldsTakeTheirRows) {
   CTestTable table(3);
   Open(table, {});
   ASSERT_TRUE(table.BuildFields());
-  auto& importance = static_cast<COutlookField&>(*table.m_ppFields[fake::FieldIndex(table, "Importance")]);
+  int nImportance = fake::FieldIndex(table, "Importance");
+  ASSERT_GE(nImportance, 0);
+  auto& importance = static_cast<COutlookField&>(*table.m_ppFields[nImportance]);
   EXPECT_EQ(importance.m_nStringId, 2204);
   EXPECT_EQ(importance.m_nType, 11);
   EXPECT_EQ(importance.m_nKeyType, 4);
