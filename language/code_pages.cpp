@@ -19,11 +19,12 @@ constexpr const char* k950[] = {"ZH_TW", "HK", "MO", "TW", nullptr};
 constexpr const char* k1252[] = {"DE", "EN", "ES", "FR", "IT", "NL", "PT", "SV", nullptr};
 constexpr const char* k932[] = {"JA", "JP", nullptr};
 constexpr const char* k949[] = {"KO", "KR", nullptr};
-constexpr const char* k28591[] = {"AF", "EU", "FO", "RM", "SQ", "AU", "BZ", "GB", "IE", "JM", "NZ",
-                                  "TT", "US", "ZA", "BO", "CL", "CO", "CR", "DO", "EC", "GT", "HN",
-                                  "MX", "NI", "PA", "PE", "PR", "PY", "UY", "VE", "MC", "BR", "AL",
-                                  nullptr};
-constexpr const char* k28592[] = {"CS", "HR", "HU", "PL", "RO", "SB", "SK", "SL", "CZ", "SI", nullptr};
+constexpr const char* k28591[] = {"AF", "EU", "FO", "RM", "SQ", "AU", "BZ",   "GB", "IE",
+                                  "JM", "NZ", "TT", "US", "ZA", "BO", "CL",   "CO", "CR",
+                                  "DO", "EC", "GT", "HN", "MX", "NI", "PA",   "PE", "PR",
+                                  "PY", "UY", "VE", "MC", "BR", "AL", nullptr};
+constexpr const char* k28592[] = {"CS", "HR", "HU", "PL", "RO",   "SB",
+                                  "SK", "SL", "CZ", "SI", nullptr};
 constexpr const char* k28593[] = {"MT", nullptr};
 constexpr const char* k28594[] = {"ET", "LT", "LV", "EE", nullptr};
 constexpr const char* k28595[] = {"BE", "BG", "MK", "RU", "SR", "BY", "SP", nullptr};
@@ -31,11 +32,11 @@ constexpr const char* k28596[] = {"AR", "AA", "AE", "BH", "DZ", "EG", "IQ", "JO"
                                   "LB", "LY", "MA", "OM", "QA", "SA", "SY", "YE", nullptr};
 constexpr const char* k28597[] = {"EL", "GR", nullptr};
 constexpr const char* k28598[] = {"HE", "JI", "IL", nullptr};
-constexpr const char* k28605[] = {"CA", "DA", "FI", "IS", "NO", "DK", "AT", "CH", "LI", "LU", "SE",
-                                  nullptr};
-constexpr const char* k65001[] = {"FA", "GD", "HI", "IN", "MS", "SX", "TH", "TN", "TR", "TS",
-                                  "UK", "UR", "VI", "XH", "ZH", "ZU", "PH", "ZW", "KP", "UA",
-                                  nullptr};
+constexpr const char* k28605[] = {"CA", "DA", "FI", "IS", "NO", "DK",
+                                  "AT", "CH", "LI", "LU", "SE", nullptr};
+constexpr const char* k65001[] = {"FA", "GD", "HI", "IN", "MS", "SX", "TH",
+                                  "TN", "TR", "TS", "UK", "UR", "VI", "XH",
+                                  "ZH", "ZU", "PH", "ZW", "KP", "UA", nullptr};
 
 constexpr CodePageKeys kCodePages[] = {
     {936, k936},     {950, k950},     {1252, k1252},   {932, k932},     {949, k949},

@@ -13,9 +13,11 @@ std::string ProfilePath() {
   const char* pszFile = std::getenv("ZEDOVOVA_WININI");
   if (pszFile != nullptr && *pszFile != '\0') return pszFile;
   const char* pszConfig = std::getenv("XDG_CONFIG_HOME");
-  if (pszConfig != nullptr && *pszConfig != '\0') return std::string(pszConfig) + "/zedovova/win.ini";
+  if (pszConfig != nullptr && *pszConfig != '\0')
+    return std::string(pszConfig) + "/zedovova/win.ini";
   const char* pszHome = std::getenv("HOME");
-  if (pszHome != nullptr && *pszHome != '\0') return std::string(pszHome) + "/.config/zedovova/win.ini";
+  if (pszHome != nullptr && *pszHome != '\0')
+    return std::string(pszHome) + "/.config/zedovova/win.ini";
   return {};
 }
 
@@ -54,7 +56,8 @@ std::string GetProfileString(const char* section, const char* key, const char* d
     if (text.empty() || text[0] == ';' || text[0] == '#') continue;
     if (text[0] == '[') {
       std::size_t nClose = text.find(']');
-      bInSection = nClose != std::string::npos && SameName(Trim(text.substr(1, nClose - 1)), section);
+      bInSection =
+          nClose != std::string::npos && SameName(Trim(text.substr(1, nClose - 1)), section);
       continue;
     }
     if (!bInSection) continue;

@@ -25,7 +25,8 @@ bool ConvertFromUtf16(unsigned nCodePage, const std::u16string& text, std::strin
   DWORD nFlags = nResolved == kUtf8 ? 0 : WC_NO_BEST_FIT_CHARS;
   const wchar_t* pText = reinterpret_cast<const wchar_t*>(text.data());
   int nLength = static_cast<int>(text.size());
-  int nBytes = ::WideCharToMultiByte(nResolved, nFlags, pText, nLength, nullptr, 0, nullptr, nullptr);
+  int nBytes =
+      ::WideCharToMultiByte(nResolved, nFlags, pText, nLength, nullptr, 0, nullptr, nullptr);
   if (nBytes <= 0) return false;
   out.resize(static_cast<std::size_t>(nBytes));
   int nWritten =

@@ -40,7 +40,8 @@ void Append(std::vector<std::uint8_t>& bytes, std::uint32_t nValue, int nSize) {
 bool LoadBitmapFile(HMODULE module, LPCSTR name, std::vector<std::uint8_t>& bytes) {
   const std::uint8_t* pData = nullptr;
   DWORD nBytes = 0;
-  if (!ResourceBytes(module, name, MAKEINTRESOURCEA(2) /* RT_BITMAP */, pData, nBytes)) return false;
+  if (!ResourceBytes(module, name, MAKEINTRESOURCEA(2) /* RT_BITMAP */, pData, nBytes))
+    return false;
   if (nBytes < sizeof(BITMAPINFOHEADER)) return false;
   BITMAPINFOHEADER header;
   std::memcpy(&header, pData, sizeof header);

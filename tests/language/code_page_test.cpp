@@ -55,7 +55,9 @@ struct RoundTrip {
   std::string bytes;
 };
 const RoundTrip kRoundTrips[] = {
-    {1252, u"Gr\u00f6\u00dfe \u20ac", "Gr\xf6\xdf" "e \x80"},
+    {1252, u"Gr\u00f6\u00dfe \u20ac",
+     "Gr\xf6\xdf"
+     "e \x80"},
     {936, u"\u4e2d\u6587", "\xd6\xd0\xce\xc4"},
     {950, u"\u4e2d\u6587", "\xa4\xa4\xa4\xe5"},
     {932, u"\u65e5\u672c", "\x93\xfa\x96\x7b"},
@@ -96,7 +98,9 @@ TEST(CodePageConversion, UnrepresentableCharactersBecomeTheDefaultCharacter) {
       // A character outside the BMP is one character: one '?', never half of it.
       {1252, u"x\U0001F600y", "x?y"},
       // A lone surrogate is no character; UTF-8 writes U+FFFD for it.
-      {65001, std::u16string(u"a") + char16_t(0xD800) + u"b", "a\xef\xbf\xbd" "b"},
+      {65001, std::u16string(u"a") + char16_t(0xD800) + u"b",
+       "a\xef\xbf\xbd"
+       "b"},
       {1252, std::u16string(1, char16_t(0xDC00)), "?"},
   };
   for (const auto& c : cases) {
@@ -113,7 +117,10 @@ TEST(CodePageConversion, InvalidInputReadsAsReplacementCharacters) {
     std::string bytes;
     std::u16string text;
   } cases[] = {
-      {65001, "a\xff" "b", u"a\ufffdb"},
+      {65001,
+       "a\xff"
+       "b",
+       u"a\ufffdb"},
       {65001, "a\xc3", u"a\ufffd"},  // cut off inside a character at the end
       {936, "\xd6", u"\ufffd"},
   };
@@ -131,7 +138,9 @@ TEST(CodePageConversion, LongTextsConvertWhole) {
   std::string expected;
   for (int i = 0; i < 3000; ++i) {
     text += u"\u4e2da";
-    expected += "\xd6\xd0" "a";
+    expected +=
+        "\xd6\xd0"
+        "a";
   }
   std::string bytes;
   ASSERT_TRUE(platform::ConvertFromUtf16(936, text, bytes));
@@ -165,11 +174,16 @@ TEST(AnsiCodePage, ComesFromTheLocalesCodeset) {
     const char* pszLang;
     unsigned nCodePage;
   } cases[] = {
-      {nullptr, nullptr, 1252},          {nullptr, "C", 1252},
-      {nullptr, "POSIX", 1252},          {nullptr, "de_DE.UTF-8", 65001},
-      {nullptr, "de_DE.utf8@euro", 65001}, {nullptr, "ru_RU.KOI8-R", 20866},
-      {nullptr, "zh_CN.GB2312", 936},    {nullptr, "fr_FR.ISO-8859-15", 28605},
-      {nullptr, "xx_XX.NOSUCHSET", 1252}, {"ja_JP.SJIS", "de_DE.UTF-8", 932},
+      {nullptr, nullptr, 1252},
+      {nullptr, "C", 1252},
+      {nullptr, "POSIX", 1252},
+      {nullptr, "de_DE.UTF-8", 65001},
+      {nullptr, "de_DE.utf8@euro", 65001},
+      {nullptr, "ru_RU.KOI8-R", 20866},
+      {nullptr, "zh_CN.GB2312", 936},
+      {nullptr, "fr_FR.ISO-8859-15", 28605},
+      {nullptr, "xx_XX.NOSUCHSET", 1252},
+      {"ja_JP.SJIS", "de_DE.UTF-8", 932},
   };
   ScopedEnv ctype("LC_CTYPE", nullptr);
   for (const auto& c : cases) {
@@ -202,15 +216,41 @@ TEST(CodePageOf, FollowsTheKeyTableInItsStoredOrder) {
     const char* pszCode;
     unsigned nCodePage;
   } cases[] = {
-      {"ZH_CN", 936}, {"zh_cn", 936}, {"SG", 936},     {"ZH_TW", 950},  {"tw", 950},
-      {"DE", 1252},   {"sv", 1252},   {"JA", 932},     {"KR", 949},     {"AF", 28591},
-      {"CR", 28591},  {"AL", 28591},  {"CS", 28592},   {"SI", 28592},   {"MT", 28593},
-      {"EE", 28594},  {"RU", 28595},  {"SP", 28595},   {"AR", 28596},   {"YE", 28596},
-      {"GR", 28597},  {"IL", 28598},  {"CA", 28605},   {"SE", 28605},   {"FA", 65001},
-      {"UA", 65001},  {"ZH", 65001},
+      {"ZH_CN", 936},
+      {"zh_cn", 936},
+      {"SG", 936},
+      {"ZH_TW", 950},
+      {"tw", 950},
+      {"DE", 1252},
+      {"sv", 1252},
+      {"JA", 932},
+      {"KR", 949},
+      {"AF", 28591},
+      {"CR", 28591},
+      {"AL", 28591},
+      {"CS", 28592},
+      {"SI", 28592},
+      {"MT", 28593},
+      {"EE", 28594},
+      {"RU", 28595},
+      {"SP", 28595},
+      {"AR", 28596},
+      {"YE", 28596},
+      {"GR", 28597},
+      {"IL", 28598},
+      {"CA", 28605},
+      {"SE", 28605},
+      {"FA", 65001},
+      {"UA", 65001},
+      {"ZH", 65001},
       // No equal key: the ANSI code page.
-      {"xx", 0},      {"", 0},        {"ZH_", 0},      {"ZH_CNX", 0},   {"D", 0},
-      {"DEU", 0},     {"de ", 0},
+      {"xx", 0},
+      {"", 0},
+      {"ZH_", 0},
+      {"ZH_CNX", 0},
+      {"D", 0},
+      {"DEU", 0},
+      {"de ", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszCode);

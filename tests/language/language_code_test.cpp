@@ -78,11 +78,9 @@ TEST(EngineText, UsesTheCodePageOfTheCurrentLanguage) {
     std::u16string text;
     std::string bytes;
   } cases[] = {
-      {"zh_cn", 936, u"\u4e2d", "\xd6\xd0"},
-      {"ZH_TW", 950, u"\u4e2d", "\xa4\xa4"},
+      {"zh_cn", 936, u"\u4e2d", "\xd6\xd0"}, {"ZH_TW", 950, u"\u4e2d", "\xa4\xa4"},
       {"xx", 0, u"\u20ac", "\x80"},  // code page 0: the ANSI code page (1252 for "C")
-      {"CA", 28605, u"\u20ac", "\xa4"},
-      {"SV", 1252, u"\u20ac", "\x80"},
+      {"CA", 28605, u"\u20ac", "\xa4"},      {"SV", 1252, u"\u20ac", "\x80"},
       {"ru", 28595, u"\u0416", "\xb6"},
   };
   for (const auto& c : cases) {

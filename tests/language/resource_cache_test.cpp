@@ -93,8 +93,8 @@ TEST_F(ResourceCacheTest, RefusesModulesWithAnotherVersionOrNone) {
 
 TEST_F(ResourceCacheTest, CodesThatAreNoPlainNameNeverReachAFile) {
   Activate();
-  for (const char* pszCode : {"", "   ", "../de", "de/..", "/de", "d.e", "de\\x", "d e", "d\xc3\xa9",
-                              "de:x", "de\ty"}) {
+  for (const char* pszCode :
+       {"", "   ", "../de", "de/..", "/de", "d.e", "de\\x", "d e", "d\xc3\xa9", "de:x", "de\ty"}) {
     SCOPED_TRACE(pszCode);
     long nLoads = -1;
     EXPECT_EQ(Get(pszCode, nLoads), Own());
@@ -126,7 +126,9 @@ TEST_F(ResourceCacheTest, LookupsGoThroughTheCurrentModuleUntilTheUnload) {
   ASSERT_NE(language::CurrentResourceModule(), nullptr);
   EXPECT_NE(language::CurrentResourceModule(), Own());
   EXPECT_EQ(language::LoadEngineString(2001), "Termin");
-  EXPECT_EQ(language::LoadEngineString(2212), "Gr\xf6\xdf" "e");  // code page 1252 for "de"
+  EXPECT_EQ(language::LoadEngineString(2212),
+            "Gr\xf6\xdf"
+            "e");  // code page 1252 for "de"
   EXPECT_EQ(language::LoadEngineString(4000), " (Benutzerdefiniert)");
   EXPECT_EQ(language::LoadOwnString(2001), "Appointment");
   EXPECT_EQ(language::LoadOwnString(57344), "ZEDOVOVA.DLL");
@@ -193,14 +195,14 @@ bool ReadBitmapShape(const std::vector<std::uint8_t>& bytes, std::size_t nHeader
 }
 
 TEST(ResourceImages, DataSourceBitmapsAre142By43With4BitsPerPixel) {
-  platform::ModuleHandle german =
-      platform::LoadModule(ModuleDirectory() + "VOVIZde.so");
+  platform::ModuleHandle german = platform::LoadModule(ModuleDirectory() + "VOVIZde.so");
   ASSERT_NE(german, nullptr);
   for (platform::ModuleHandle module : {platform::GetOwnModule(), german}) {
     for (const char* pszName : {"OUTLOOKS", "OUTLOOKU", "OUTLOOKX"}) {
       SCOPED_TRACE(pszName);
       std::vector<std::uint8_t> bytes;
-      ASSERT_TRUE(resources::LoadModuleImage(module, resources::ImageKind::kBitmap, pszName, bytes));
+      ASSERT_TRUE(
+          resources::LoadModuleImage(module, resources::ImageKind::kBitmap, pszName, bytes));
       ASSERT_GE(bytes.size(), 14u);
       EXPECT_EQ(bytes[0], 'B');
       EXPECT_EQ(bytes[1], 'M');
@@ -245,8 +247,9 @@ TEST(ResourceStrings, TheOwnTableKeepsTheTextsExactly) {
   } cases[] = {
       {2000, u"Outlook"},
       {2106, u"Unknown"},
-      {3001, u"Can't find the right folder and/or store in this Profile.\nPlease logon to your "
-             u"profile and set the data source location"},
+      {3001,
+       u"Can't find the right folder and/or store in this Profile.\nPlease logon to your "
+       u"profile and set the data source location"},
       {4000, u" (User Defined)"},
       {57344, u"ZEDOVOVA.DLL"},
   };
