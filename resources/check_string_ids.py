@@ -2,7 +2,8 @@
 """Scans the core's sources for string ids and checks each against resources/strings.txt.
 
 An id counts as used where a look-up names it (LoadEngineString(2005), LoadResourceString(...),
-LoadOwnString(...)) and, in the item tables and the table model, where a brace-initialised table
+LoadOwnString(...)), where a constant named like an id holds it (kNotInstalledId = 3000) and, in
+the item tables and the table model, where a brace-initialised table
 row starts with or holds an id of the string table's ranges (2000-2005, 2106, 2200-2999, 3000,
 3001, 4000, 57344). Usage: check_string_ids.py STRINGS SOURCE_ROOT
 """
@@ -16,6 +17,7 @@ import string_table  # noqa: E402
 CORE = ["driver", "language", "outlook", "tablemodel", "itemtables"]
 TABLE_FOLDERS = ["tablemodel", "itemtables"]
 LOOKUP = re.compile(r"\bLoad(?:Engine|Own|Resource)String\s*\(\s*(\d+)")
+NAMED_ID = re.compile(r"\bk\w*Id\s*(?:=\s*|\{\s*)(\d{4,5})\b")
 ROW_ID = re.compile(r"[{,]\s*(\d{4,5})\s*(?=[,}])")
 
 
@@ -36,6 +38,7 @@ def used_ids(root):
                     text = stream.read()
                 text = re.sub(r"//[^\n]*", "", text)
                 found = [int(m) for m in LOOKUP.findall(text)]
+                found += [int(m) for m in NAMED_ID.findall(text) if in_id_range(int(m))]
                 if folder in TABLE_FOLDERS:
                     found += [int(m) for m in ROW_ID.findall(text) if in_id_range(int(m))]
                 for value in found:
