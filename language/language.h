@@ -21,8 +21,9 @@ namespace language {
 // when the id has no text or the conversion fails.
 std::string LoadEngineString(std::uint16_t nId);
 
-// String `nId` from the driver's own table, whatever language is selected (used for the message
-// box caption, string 57344).
+// String `nId` from the driver's own table, whatever language is selected, in the ANSI code page
+// as message boxes take it (used for the message box caption, string 57344); empty when the id
+// has no text.
 std::string LoadOwnString(std::uint16_t nId);
 
 // Bitmap `name` ("OUTLOOKS", or "#137" for a numbered one) from the current resource module, as
