@@ -3,7 +3,11 @@
 
 #include "driver/allocator.h"
 #include "driver/capture.h"
+#include "driver/connection.h"
 #include "driver/data_file.h"
+#include "itemtables/table_factory.h"
+#include "language/language.h"
+#include "outlook/session.h"
 #include "driver/table_names.h"
 #include "platform/platform.h"
 
@@ -41,14 +45,78 @@ ZV_API Result SQLFreeTableNameList(char** ppszNames, std::int32_t nCount, NotRea
   return zv::kResultOk;
 }
 
-ZV_API Result SQLOpenDataFileIfRecognizedVer19(COutlookConnection*, const zv::LogonRecord*,
-                                               const char*, NotRead, NotRead, std::uint16_t*,
-                                               CDataFile**, char*) {
-  return zv::kResultFailed;
+ZV_API Result SQLOpenDataFileIfRecognizedVer19(COutlookConnection* pConnection,
+                                               const zv::LogonRecord* pLogon,
+                                               const char* pszTableName, NotRead, NotRead,
+                                               std::uint16_t* pbRecognised,
+                                               CDataFile** ppDataFile, char* pszError) {
+  *pbRecognised = 0;
+  platform::ScopedWaitCursor cursor;
+  std::unique_ptr<COutlookTable> pTable;
+  CDataFile* pDataFile = nullptr;
+
+  // Failure A: nothing of this call stays behind, the handle is null.
+  auto failA = [&]() {
+    if (pDataFile != nullptr) {
+      pConnection->UnlinkDataFile(pDataFile);
+      zv::DestroyDataFile(pDataFile);
+    }
+    *ppDataFile = nullptr;
+    return zv::kResultFailed;
+  };
+  // Failure B: the data file stays linked, without a table, until it is closed or logged off.
+  auto failB = [&]() {
+    pTable.reset();
+    return (pszError != nullptr && pszError[0] != '\0') ? zv::kResultMessage
+                                                        : zv::kResultBadArgument;
+  };
+
+  Result r = zv::CaptureExceptions(pszError, [&]() -> Result {
+    std::u16string typeName = language::FromEngineText(
+        zv::FieldText(pLogon->szItemType, sizeof pLogon->szItemType));
+    pTable = MakeTableForTypeName(typeName);
+    pDataFile = zv::CreateDataFile();
+    *ppDataFile = pDataFile;
+    if (pTable == nullptr || pDataFile == nullptr) return failA();
+    if (!pConnection->LinkDataFile(pDataFile)) return failA();
+    if (pszError != nullptr) pszError[0] = '\0';
+
+    std::string entryId, storeId;
+    std::string location = zv::FieldText(pLogon->szLocation, sizeof pLogon->szLocation);
+    if (!outlook::ResolveFolder(pConnection->NameSpace(), location, entryId, storeId, pszError))
+      return failB();
+    // The folder's own open captures its errors: their text, then failure B.
+    bool bOpened = false;
+    Result rOpen = zv::CaptureExceptions(pszError, [&] {
+      bOpened = pTable->OpenFolder(pConnection->NameSpace(), entryId, storeId,
+                                   pszTableName != nullptr ? pszTableName : "");
+      return zv::kResultOk;
+    });
+    if (rOpen != zv::kResultOk || !bOpened) return failB();
+    if (!pTable->BuildFields()) return failA();
+    pDataFile->m_pTable = std::move(pTable);
+    *pbRecognised = 1;
+    return zv::kResultOk;
+  });
+  // An exception anywhere else: its text is in the buffer; the data file, if made, stays.
+  if (r == zv::kResultMessage && pDataFile != nullptr && pDataFile->m_pTable == nullptr) {
+    if (!pConnection->HoldsDataFile(pDataFile)) return failA();
+    return failB();
+  }
+  if (r == zv::kResultMessage && pDataFile == nullptr) *ppDataFile = nullptr;
+  return r;
 }
 
-ZV_API Result SQLCloseDataFile(COutlookConnection*, CDataFile**, char*) {
-  return zv::kResultFailed;
+ZV_API Result SQLCloseDataFile(COutlookConnection* pConnection, CDataFile** ppDataFile,
+                               char* pszError) {
+  if (ppDataFile == nullptr || *ppDataFile == nullptr) return zv::kResultOk;
+  return zv::CaptureExceptions(pszError, [&] {
+    CDataFile* pDataFile = *ppDataFile;
+    if (pConnection != nullptr) pConnection->UnlinkDataFile(pDataFile);
+    zv::DestroyDataFile(pDataFile);
+    *ppDataFile = nullptr;
+    return zv::kResultOk;
+  });
 }
 
 ZV_API Result SQLTermDataFileForReading(CDataFile* pDataFile, NotRead) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The engine ABI is 32-bit x86: 4-byte pointers inside packed, little-endian records.
 static_assert(sizeof(void*) == 4, "the engine boundary is 32-bit");
@@ -223,5 +224,13 @@ constexpr std::size_t kQueryBlock36Size = 36;
 constexpr std::size_t kQueryBlock34Size = 34;
 
 #pragma pack(pop)
+
+// The text in a fixed-size field of an engine record: up to its NUL, and never past the field
+// when the engine left the NUL out.
+inline std::string FieldText(const char* pField, std::size_t nSize) {
+  std::size_t n = 0;
+  while (n < nSize && pField[n] != '\0') ++n;
+  return std::string(pField, n);
+}
 
 }  // namespace zv
