@@ -76,7 +76,13 @@ std::string FindClassModule(const std::string& progId) {
   const char* pszRegistry = std::getenv("ZEDOVOVA_CLASSES");
   if (pszRegistry != nullptr && *pszRegistry != '\0') return LookUpRegistry(pszRegistry, progId);
   if (!EqualsNoCase(progId, "Outlook.Application")) return {};
-  const std::string strDirectory = DirectoryOf(platform::GetOwnModulePath());
+  // The loader may know a program by the relative name it was started with; modules load by
+  // absolute path only.
+  const std::string strOwn = platform::GetOwnModulePath();
+  char* pszReal = strOwn.empty() ? nullptr : ::realpath(strOwn.c_str(), nullptr);
+  if (pszReal == nullptr) return {};
+  const std::string strDirectory = DirectoryOf(pszReal);
+  std::free(pszReal);
   if (strDirectory.empty()) return {};
   return strDirectory + "/" + kDefaultOutlookModule;
 }

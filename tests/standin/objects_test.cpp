@@ -1,0 +1,339 @@
+// tests/standin/objects_test.cpp: the stand-in's objects: navigation, members, values, markers.
+#include "standin/objects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "automation/dispids.h"
+#include "standin/fixture_store.h"
+#include "standin/property_table.h"
+#include "tests/standin/standin_test_util.h"
+
+namespace {
+
+using automation::DispatchPtr;
+using automation::InvokeKind;
+using automation::Variant;
+using namespace standintest;
+namespace dispid = automation::dispid;
+
+constexpr const char* kStore = R"({
+  "store": "Mailbox", "storeId": "STORE-1",
+  "folders": [
+    {"name": "Inbox", "itemType": "mail", "entryId": "E-INBOX", "items": [
+      {"Subject": "Hello", "Size": 1234, "UnRead": true, "Categories": ["Red", "Blue"],
+       "UserProperties": [
+         {"Name": "Budget", "Type": 14, "Value": {"vt": "VT_CY", "value": 12.5}},
+         {"Name": "Flagged", "Type": 6},
+         {"Name": "Broken", "Type": 1, "Value": "x", "raise": ["Value"]}]},
+      {"raise": ["Subject", "UserProperties"]},
+      {"MessageClass": "IPM.Appointment", "AllDayEvent": true}
+    ], "folders": [{"name": "Archive", "itemType": "mail"}]},
+    {"name": "Calendar", "itemType": "appointment", "raise": ["Name"], "items": [
+      {"Subject": "Standup", "RecurrencePattern": {"RecurrenceType": 1, "DayOfWeekMask": 2,
+                                                   "Interval": 1, "raise": ["Occurrences"]}},
+      {"Subject": "Once"},
+      {"Subject": "Odd", "IsRecurring": true, "raise": ["GetRecurrencePattern"]}
+    ]},
+    {"name": "Tasks", "itemType": "task", "items": [
+      {"Companies": ["P", "Q"], "RecurrencePattern": {"RecurrenceType": 5}}]},
+    {"name": "Notes", "itemType": "note", "items": [{"Subject": "Sticky"}]},
+    {"name": "Broken", "itemType": "contact", "raise": ["Items", "DefaultItemType"]}
+  ]})";
+
+class StandinObjectsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string strStore = WriteFile(m_dir.Path(), "store.json", kStore);
+    m_strProfiles = WriteFile(m_dir.Path(), "profiles.ini",
+                              "[Profiles]\nDefault=Test\n[Profile Test]\nStore1=store.json\n");
+    m_pEnv = std::make_unique<ScopedEnv>("ZEDOVOVA_PROFILES", m_strProfiles.c_str());
+    m_app = standin::CreateApplication();
+    m_ns = CallObject(m_app, dispid::kGetNamespace, {Text("MAPI")});
+    Call(m_ns, dispid::kLogon, {Text("Test"), Text(""), Variant::Bool(0), Variant::Bool(1)});
+  }
+
+  DispatchPtr Folder(const char* pszName) {
+    DispatchPtr root = ItemAt(GetObject(m_ns, dispid::kFolders), 1);
+    return CallObject(GetObject(root, dispid::kFolders), dispid::kItem, {Text(pszName)});
+  }
+
+  DispatchPtr Item(const char* pszFolder, std::int32_t nIndex) {
+    return ItemAt(GetObject(Folder(pszFolder), dispid::kItems), nIndex);
+  }
+
+  testsupport::TempDir m_dir;
+  std::string m_strProfiles;
+  std::unique_ptr<ScopedEnv> m_pEnv;
+  DispatchPtr m_app;
+  DispatchPtr m_ns;
+};
+
+TEST_F(StandinObjectsTest, NavigationReachesStoresFoldersAndItems) {
+  DispatchPtr top = GetObject(m_ns, dispid::kFolders);
+  EXPECT_EQ(Get(top, dispid::kCount).GetI4(), 1);
+  DispatchPtr root = ItemAt(top, 1);
+  EXPECT_EQ(TextOf(Get(root, dispid::kName)), "Mailbox");
+  EXPECT_EQ(TextOf(Get(root, dispid::kStoreID)), "STORE-1");
+  DispatchPtr folders = GetObject(root, dispid::kFolders);
+  EXPECT_EQ(Get(folders, dispid::kCount).GetI4(), 5);
+
+  DispatchPtr inbox = ItemAt(folders, 1);
+  EXPECT_EQ(TextOf(Get(inbox, dispid::kName)), "Inbox");
+  EXPECT_EQ(TextOf(Get(inbox, dispid::kEntryID)), "E-INBOX");
+  EXPECT_EQ(Get(inbox, dispid::kDefaultItemType).GetI4(), 0);
+  EXPECT_EQ(Get(GetObject(inbox, dispid::kItems), dispid::kCount).GetI4(), 3);
+  EXPECT_EQ(Get(GetObject(inbox, dispid::kFolders), dispid::kCount).GetI4(), 1);
+
+  DispatchPtr byId = CallObject(m_ns, dispid::kGetFolderFromID, {Text("E-INBOX"), Text("STORE-1")});
+  EXPECT_EQ(TextOf(Get(byId, dispid::kName)), "Inbox");
+  DispatchPtr byIdOnly = CallObject(m_ns, dispid::kGetFolderFromID, {Text("E-INBOX")});
+  EXPECT_EQ(TextOf(Get(byIdOnly, dispid::kName)), "Inbox");
+  DispatchPtr defaultInbox = CallObject(m_ns, dispid::kGetDefaultFolder, {Variant::I4(6)});
+  EXPECT_EQ(TextOf(Get(defaultInbox, dispid::kEntryID)), "E-INBOX");
+  DispatchPtr tasks = CallObject(m_ns, dispid::kGetDefaultFolder, {Variant::I4(13)});
+  EXPECT_EQ(Get(tasks, dispid::kDefaultItemType).GetI4(), 3);
+}
+
+TEST_F(StandinObjectsTest, ItemsAnswerStoredValuesAndOutlooksEmptyValues) {
+  DispatchPtr mail = Item("Inbox", 1);
+  EXPECT_EQ(TextOf(Get(mail, 0x0037)), "Hello");
+  EXPECT_EQ(Get(mail, 0x0E08).GetI4(), 1234);
+  EXPECT_EQ(Get(mail, dispid::kUnRead).GetBool(), automation::kVariantTrue);
+  EXPECT_EQ(Get(mail, dispid::kCategories).GetArray().m_elements.size(), 2u);
+
+  // Members of the kind that the store does not set: empty text, 0, false, 4501-01-01, no list.
+  DispatchPtr bare = Item("Inbox", 3);
+  struct Case {
+    const char* pszName;
+    std::uint16_t nType;
+  };
+  const Case aCases[] = {{"Subject", automation::VT_BSTR},
+                         {"Size", automation::VT_I4},
+                         {"UnRead", automation::VT_BOOL},
+                         {"CreationTime", automation::VT_DATE},
+                         {"Categories", automation::VT_ARRAY | automation::VT_BSTR},
+                         {"Location", automation::VT_BSTR},
+                         {"Start", automation::VT_DATE}};
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.pszName);
+    const auto* pDef = standin::FindMemberByName(standin::ItemKind::Appointment, c.pszName);
+    ASSERT_NE(pDef, nullptr);
+    const Variant value = Get(bare, pDef->m_nDispId);
+    ASSERT_EQ(value.Type(), c.nType);
+    switch (c.nType) {
+      case automation::VT_BSTR:
+        EXPECT_EQ(value.GetBstr(), u"");
+        break;
+      case automation::VT_I4:
+        EXPECT_EQ(value.GetI4(), 0);
+        break;
+      case automation::VT_BOOL:
+        EXPECT_EQ(value.GetBool(), 0);
+        break;
+      case automation::VT_DATE:
+        EXPECT_EQ(value.GetDate(), standin::kNoDate);
+        break;
+      default:
+        EXPECT_TRUE(value.GetArray().m_elements.empty());
+        EXPECT_EQ(value.GetArray().m_nElementType, automation::VT_BSTR);
+    }
+  }
+  // The message class is never empty; the item's kind follows it.
+  EXPECT_EQ(TextOf(Get(Item("Inbox", 1), 0x001A)), "IPM.Note");
+  EXPECT_EQ(TextOf(Get(bare, 0x001A)), "IPM.Appointment");
+  EXPECT_EQ(Get(bare, 0x8215).GetBool(), automation::kVariantTrue);
+}
+
+TEST_F(StandinObjectsTest, EveryTableMemberOfEveryKindAnswersWithItsType) {
+  // Every member of an item's kind answers, set or not, with the type Outlook gives it.
+  const std::pair<const char*, standin::ItemKind> aFolders[] = {
+      {"Inbox", standin::ItemKind::Mail},
+      {"Calendar", standin::ItemKind::Appointment},
+      {"Tasks", standin::ItemKind::Task},
+      {"Notes", standin::ItemKind::Note}};
+  std::size_t nCount = 0;
+  const standin::CPropertyDef* pTable = standin::GetPropertyTable(nCount);
+  for (const auto& folder : aFolders) {
+    DispatchPtr item = Item(folder.first, 1);
+    for (std::size_t i = 0; i < nCount; ++i) {
+      const standin::CPropertyDef& def = pTable[i];
+      if ((def.m_nKinds & standin::KindBit(folder.second)) == 0) continue;
+      if (def.m_nSource == standin::MemberSource::GetRecurrencePattern) continue;
+      SCOPED_TRACE(std::string(folder.first) + " " + def.m_pszName);
+      const Variant value = Get(item, def.m_nDispId);
+      EXPECT_EQ(value.Type(), def.m_nType);
+    }
+  }
+}
+
+TEST_F(StandinObjectsTest, MembersAnObjectDoesNotHaveAreNotFound) {
+  struct Case {
+    const char* pszObject;
+    DispatchPtr object;
+    automation::DispId nDispId;
+  };
+  const Case aCases[] = {
+      {"application", m_app, dispid::kLogon},
+      {"namespace", m_ns, dispid::kName},
+      {"folders", GetObject(m_ns, dispid::kFolders), dispid::kName},
+      {"folder", Folder("Inbox"), dispid::kCount},
+      {"items", GetObject(Folder("Inbox"), dispid::kItems), dispid::kName},
+      {"mail, an appointment member", Item("Inbox", 1), 0x8215},
+      {"mail, a contact member", Item("Inbox", 1), 0x3A58},
+      {"mail, no pattern", Item("Inbox", 1), 0xF0A4},
+      {"note, no user properties", Item("Notes", 1), dispid::kUserProperties},
+      {"note, no importance", Item("Notes", 1), 0x0017},
+      {"user properties", GetObject(Item("Inbox", 1), dispid::kUserProperties), dispid::kName},
+      {"pattern", CallObject(Item("Calendar", 1), 0xF0A4), 0x0037},
+  };
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.pszObject);
+    ExpectAutomationError([&] { Get(c.object, c.nDispId); }, automation::kDispE_MemberNotFound,
+                          {"Stand-in:", "has no member"});
+  }
+}
+
+TEST_F(StandinObjectsTest, CallsOfTheWrongKindOrArgumentsFail) {
+  DispatchPtr mail = Item("Inbox", 1);
+  ExpectAutomationError([&] { Call(mail, 0x0037); }, automation::kDispE_MemberNotFound,
+                        {"Subject", "is a property"});
+  ExpectAutomationError([&] { mail->Invoke(0x0037, InvokeKind::PropertyGet, {Variant::I4(1)}); },
+                        automation::kDispE_BadParamCount, {"takes no arguments"});
+  ExpectAutomationError([&] { Get(m_app, dispid::kGetNamespace); },
+                        automation::kDispE_MemberNotFound, {"is a method"});
+  ExpectAutomationError([&] { Call(m_app, dispid::kGetNamespace, {Text("OTHER")}); },
+                        automation::kDispE_Exception, {"MAPI"});
+  DispatchPtr items = GetObject(Folder("Inbox"), dispid::kItems);
+  ExpectAutomationError([&] { ItemAt(items, 0); }, automation::kDispE_BadIndex, {"no item 0"});
+  ExpectAutomationError([&] { ItemAt(items, 4); }, automation::kDispE_BadIndex,
+                        {"no item 4", "holds 3"});
+  ExpectAutomationError([&] { Call(items, dispid::kItem, {Text("1")}); },
+                        automation::kDispE_TypeMismatch, {"Item"});
+  ExpectAutomationError([&] { Call(m_ns, dispid::kLogon, {Variant::I4(1)}); },
+                        automation::kDispE_TypeMismatch, {"Logon"});
+  ExpectAutomationError(
+      [&] {
+        Call(m_ns, dispid::kGetFolderFromID, {Text("E-INBOX"), Text("OTHER-STORE")});
+      },
+      automation::kDispE_Exception, {"StoreID \"OTHER-STORE\""});
+  ExpectAutomationError([&] { Call(m_ns, dispid::kGetFolderFromID, {Text("nothing")}); },
+                        automation::kDispE_Exception, {"EntryID \"nothing\""});
+  ExpectAutomationError([&] { Call(m_ns, dispid::kGetDefaultFolder, {Variant::I4(5)}); },
+                        automation::kDispE_Exception, {"no Sent Items folder"});
+}
+
+TEST_F(StandinObjectsTest, MarkersMakeTheirMembersRaiseWithATextThatSaysWhat) {
+  ExpectAutomationError([&] { Get(Item("Inbox", 2), 0x0037); }, automation::kDispE_Exception,
+                        {"Stand-in: property Subject of item 2 in Inbox raised by the store"});
+  ExpectAutomationError([&] { Get(Item("Inbox", 2), dispid::kUserProperties); },
+                        automation::kDispE_Exception, {"property UserProperties of item 2"});
+  ExpectAutomationError([&] { Get(Folder("Calendar"), dispid::kName); },
+                        automation::kDispE_Exception, {"property Name of folder Calendar"});
+  ExpectAutomationError([&] { Get(Folder("Broken"), dispid::kItems); },
+                        automation::kDispE_Exception, {"property Items of folder Broken"});
+  ExpectAutomationError([&] { Call(Item("Calendar", 3), 0xF0A4); }, automation::kDispE_Exception,
+                        {"method GetRecurrencePattern of item 3 in Calendar"});
+  DispatchPtr pattern = CallObject(Item("Calendar", 1), 0xF0A4);
+  ExpectAutomationError([&] { Get(pattern, 0x1005); }, automation::kDispE_Exception,
+                        {"property Occurrences of the recurrence pattern of item 1 in Calendar"});
+  DispatchPtr broken = ItemAt(GetObject(Item("Inbox", 1), dispid::kUserProperties), 3);
+  EXPECT_EQ(TextOf(Get(broken, dispid::kName)), "Broken");
+  ExpectAutomationError([&] { Get(broken, dispid::kValue); }, automation::kDispE_Exception,
+                        {"property Value of user property 3 of item 1 in Inbox"});
+  // A marked member raises; the others of the same object still answer.
+  EXPECT_EQ(Get(Folder("Broken"), dispid::kFolders).Type(), automation::VT_DISPATCH);
+}
+
+TEST_F(StandinObjectsTest, UserPropertiesAnswerNameTypeAndValue) {
+  DispatchPtr props = GetObject(Item("Inbox", 1), dispid::kUserProperties);
+  EXPECT_EQ(Get(props, dispid::kCount).GetI4(), 3);
+  DispatchPtr budget = ItemAt(props, 1);
+  EXPECT_EQ(TextOf(Get(budget, dispid::kName)), "Budget");
+  EXPECT_EQ(Get(budget, dispid::kType).GetI4(), 14);
+  EXPECT_EQ(Get(budget, dispid::kValue).GetCy(), 125000);
+  // A property without a value reads its type's empty value.
+  DispatchPtr flagged = CallObject(props, dispid::kItem, {Text("FLAGGED")});
+  EXPECT_EQ(Get(flagged, dispid::kValue).Type(), automation::VT_BOOL);
+  ExpectAutomationError([&] { ItemAt(props, 4); }, automation::kDispE_BadIndex,
+                        {"no user property 4"});
+  EXPECT_EQ(Get(GetObject(Item("Inbox", 3), dispid::kUserProperties), dispid::kCount).GetI4(), 0);
+}
+
+TEST_F(StandinObjectsTest, RecurrenceFollowsThePatternsPresence) {
+  DispatchPtr recurring = Item("Calendar", 1);
+  EXPECT_EQ(Get(recurring, 0x8223).GetBool(), automation::kVariantTrue);
+  DispatchPtr pattern = CallObject(recurring, 0xF0A4);
+  EXPECT_EQ(Get(pattern, 0x1007).GetI4(), 1);
+  EXPECT_EQ(Get(pattern, 0x1001).GetI4(), 2);
+  EXPECT_EQ(Get(pattern, 0x100B).GetBool(), 0);                 // not set: false
+  EXPECT_EQ(Get(pattern, 0x1002).GetDate(), standin::kNoDate);  // not set: no date
+
+  DispatchPtr once = Item("Calendar", 2);
+  EXPECT_EQ(Get(once, 0x8223).GetBool(), 0);
+  EXPECT_EQ(Get(CallObject(once, 0xF0A4), 0x1007).GetI4(), 0);
+  // Stored explicitly, IsRecurring wins over the pattern's absence.
+  EXPECT_EQ(Get(Item("Calendar", 3), 0x8223).GetBool(), automation::kVariantTrue);
+  // Tasks recur by their own DISPID.
+  DispatchPtr task = Item("Tasks", 1);
+  EXPECT_EQ(Get(task, 0xF617).GetBool(), automation::kVariantTrue);
+  EXPECT_EQ(Get(task, 0x8539).GetArray().m_elements.size(), 2u);
+}
+
+TEST_F(StandinObjectsTest, ObjectsOutliveLogoffAndTheApplication) {
+  DispatchPtr item = Item("Inbox", 1);
+  DispatchPtr items = GetObject(Folder("Inbox"), dispid::kItems);
+  Call(m_ns, dispid::kLogoff);
+  m_ns = DispatchPtr();
+  m_app = DispatchPtr();
+  EXPECT_EQ(TextOf(Get(item, 0x0037)), "Hello");
+  EXPECT_EQ(Get(items, dispid::kCount).GetI4(), 3);
+}
+
+TEST_F(StandinObjectsTest, NamespacesOfOneApplicationShareTheSession) {
+  // Logging on again through a second namespace replaces the session's stores for both.
+  DispatchPtr second = CallObject(m_app, dispid::kGetNamespace, {Text("mapi")});
+  EXPECT_EQ(Get(GetObject(second, dispid::kFolders), dispid::kCount).GetI4(), 1);
+  Call(second, dispid::kLogoff);
+  // Navigation after Logoff logs on to the default profile again, as Outlook does.
+  EXPECT_EQ(Get(GetObject(m_ns, dispid::kFolders), dispid::kCount).GetI4(), 1);
+}
+
+// =============================================================================================
+// Laziness: the objects never walk a folder's items to count or index them.
+
+class CCountingFolder final : public standin::CStoreFolder {
+ public:
+  bool Raises(const std::string&) const override { return false; }
+  std::string GetName() override { return "Big"; }
+  std::string GetEntryId() override { return "E"; }
+  std::string GetStoreId() override { return "S"; }
+  std::int32_t GetDefaultItemType() override { return 0; }
+  std::size_t GetFolderCount() override { return 0; }
+  std::shared_ptr<CStoreFolder> GetFolder(std::size_t) override { return nullptr; }
+  std::size_t GetItemCount() override { return 500000; }
+  std::shared_ptr<standin::CStoreItem> GetItem(std::size_t nIndex) override {
+    m_requested.push_back(nIndex);
+    return m_pInner->GetItem(0);
+  }
+  std::vector<std::size_t> m_requested;
+  std::shared_ptr<standin::CStoreFolder> m_pInner =
+      standin::ParseFixtureStore(
+          R"({"store": "S", "folders": [{"name": "F", "itemType": 0, "items": [{"Subject": "x"}]}]})",
+          "inner.json")
+          ->GetRootFolder()
+          ->GetFolder(0);
+};
+
+TEST(StandinLazinessTest, ItemsCountAndItemTouchOnlyWhatTheyAreAskedFor) {
+  auto pFolder = std::make_shared<CCountingFolder>();
+  DispatchPtr items = GetObject(standin::CreateFolderObject(pFolder), dispid::kItems);
+  EXPECT_EQ(Get(items, dispid::kCount).GetI4(), 500000);
+  EXPECT_TRUE(pFolder->m_requested.empty());
+  DispatchPtr item = ItemAt(items, 400000);
+  EXPECT_EQ(pFolder->m_requested, std::vector<std::size_t>{399999});
+  EXPECT_EQ(TextOf(Get(item, 0x0037)), "x");
+}
+
+}  // namespace
