@@ -51,9 +51,8 @@ bool ChooseFolder(const automation::DispatchDriver& application,
 // CFoldersTreeDlg
 // ---------------------------------------------------------------------------------------------
 
-CFoldersTreeDlg::CFoldersTreeDlg(const automation::DispatchDriver& app,
-                                 std::string& strChosenName, std::int32_t& nChosenIndex,
-                                 std::vector<std::string>& entryIds,
+CFoldersTreeDlg::CFoldersTreeDlg(const automation::DispatchDriver& app, std::string& strChosenName,
+                                 std::int32_t& nChosenIndex, std::vector<std::string>& entryIds,
                                  std::vector<std::string>& storeIds)
     : m_app(app),
       m_pstrChosenName(&strChosenName),

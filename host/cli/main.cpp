@@ -167,12 +167,13 @@ int RunInfo(const host::DriverModule& driver) {
   x.SQLCanReadSortedOrder(&nSorted, 0);
   std::uint16_t nFileLock1 = 0, nFileLock2 = 0;
   x.SQLCanUseFileLocking(&nFileLock1, &nFileLock2, 0);
-  std::printf("can build index: %d\ncan fetch index info: %d\ncan fetch data-file info: %u\n"
-              "can fetch recurring records: %u\ncan recognize data file: %u\n"
-              "can read range of values: %u\ncan read sorted order: %u\n"
-              "can use locking: %u %u\n",
-              nBuildIndex, nIndexInfo, nInfo, nRecurring, nRecognize, nRange, nSorted, nFileLock1,
-              nFileLock2);
+  std::printf(
+      "can build index: %d\ncan fetch index info: %d\ncan fetch data-file info: %u\n"
+      "can fetch recurring records: %u\ncan recognize data file: %u\n"
+      "can read range of values: %u\ncan read sorted order: %u\n"
+      "can use locking: %u %u\n",
+      nBuildIndex, nIndexInfo, nInfo, nRecurring, nRecognize, nRange, nSorted, nFileLock1,
+      nFileLock2);
 
   zv::Result r = x.SQLInitPhysicalDatabase(0);
   if (r != zv::kResultOk) {
@@ -270,10 +271,10 @@ int RunFolders(const LogonOptions& options) {
     }
     try {
       // Profile, password, no profile dialog, a session of its own.
-      pNameSpace->CallMethod(dispid::kLogon,
-                             {automation::StringArg(options.strProfile),
-                              automation::StringArg(options.strPassword),
-                              automation::Variant::Bool(0), automation::Variant::Bool(1)});
+      pNameSpace->CallMethod(
+          dispid::kLogon,
+          {automation::StringArg(options.strProfile), automation::StringArg(options.strPassword),
+           automation::Variant::Bool(0), automation::Variant::Bool(1)});
     } catch (const CException& e) {
       std::fprintf(stderr, "zedovova folders: the logon to profile '%s' failed: %s\n",
                    options.strProfile.c_str(), e.what());
@@ -327,9 +328,8 @@ int RunChoose(const host::DriverModule& driver, const LogonOptions& options) {
   logonOptions.nLogonMode = 2;  // always the Choose Folder dialog
   char szError[255] = "";
   void* hConnection = nullptr;
-  r = x.SQLLogOnSQLServerWithExtendableOptions(pRecord.get(), &hConnection,
-                                                 options.strPassword.c_str(), 0, &logonOptions,
-                                                 szError);
+  r = x.SQLLogOnSQLServerWithExtendableOptions(
+      pRecord.get(), &hConnection, options.strPassword.c_str(), 0, &logonOptions, szError);
   int nExit = 0;
   if (r == zv::kResultOk) {
     std::printf("location: %s\n",

@@ -1,4 +1,4 @@
-// platform/common/folder_dialog.cpp: the folder dialog entry, with the runner tests put in its place.
+// platform/common/folder_dialog.cpp: the folder dialog entry and the runner tests put in its place.
 #include <mutex>
 
 #include "platform/platform.h"

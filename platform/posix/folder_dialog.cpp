@@ -36,10 +36,9 @@ struct Node {
 
 // Case-insensitive, as a tree view sorts its siblings.
 bool SortsBefore(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](unsigned char x, unsigned char y) {
-                                        return std::tolower(x) < std::tolower(y);
-                                      });
+  return std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
 }
 
 class CTerminalTree final : public CTreeControl {
@@ -55,10 +54,9 @@ class CTerminalTree final : public CTreeControl {
     node->nData = nData;
     node->pParent = &parent;
     // After every sibling that does not sort after the new text: equal texts keep their order.
-    auto it = std::find_if(parent.children.begin(), parent.children.end(),
-                           [&](const std::unique_ptr<Node>& p) {
-                             return SortsBefore(text, p->strText);
-                           });
+    auto it =
+        std::find_if(parent.children.begin(), parent.children.end(),
+                     [&](const std::unique_ptr<Node>& p) { return SortsBefore(text, p->strText); });
     Node* pNew = node.get();
     parent.children.insert(it, std::move(node));
     return pNew;
@@ -262,11 +260,23 @@ class CTerminalMode {
 
   int m_fd;
   bool m_bActive = false;
-  struct sigaction m_previous[std::size(kFatalSignals)] {};
+  struct sigaction m_previous[std::size(kFatalSignals)]{};
 };
 
-enum class Key { kNone, kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kEnter,
-                 kCancel, kEndOfInput };
+enum class Key {
+  kNone,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kEnter,
+  kCancel,
+  kEndOfInput
+};
 
 // Reads keys from the terminal, one byte of look-ahead kept for the next key.
 class CKeyReader {
@@ -358,7 +368,9 @@ class CKeyReader {
       return true;
     }
     for (;;) {
-      struct pollfd p {m_fd, POLLIN, 0};
+      struct pollfd p {
+        m_fd, POLLIN, 0
+      };
       int n = ::poll(&p, 1, nMillis);
       if (n < 0 && errno == EINTR) return false;  // a resize: the caller redraws
       if (n == 0) return false;
@@ -380,8 +392,8 @@ class CKeyReader {
 };
 
 // The labels shown for the image numbers the dialog gives its items.
-const char* const kImageLabels[] = {"mail", "appointment", "contact", "task",
-                                    "journal", "note", "store"};
+const char* const kImageLabels[] = {"mail",    "appointment", "contact", "task",
+                                    "journal", "note",        "store"};
 
 class CPicker {
  public:
@@ -410,8 +422,7 @@ class CPicker {
 
     std::string s = "\x1b[1;1H\x1b[7m" + Fit(" " + m_strCaption) + "\x1b[0m\x1b[K";
     s += "\x1b[2;1H" +
-         Fit(" Up/Down move  Right open  Left close  Enter open or choose  Esc cancel") +
-         "\x1b[K";
+         Fit(" Up/Down move  Right open  Left close  Enter open or choose  Esc cancel") + "\x1b[K";
     for (int i = 0; i < nLines; ++i) {
       s += "\x1b[" + std::to_string(3 + i) + ";1H";
       int n = m_nTop + i;

@@ -25,16 +25,16 @@ class CDialogTemplate {
   explicit CDialogTemplate(const std::string& caption) {
     DWORD nStyle = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     Dword(nStyle);
-    Dword(0);     // extended style
-    Word(3);      // number of controls
-    Word(0);      // x
-    Word(0);      // y
-    Word(186);    // cx
-    Word(167);    // cy
-    Word(0);      // no menu
-    Word(0);      // the standard dialog class
+    Dword(0);   // extended style
+    Word(3);    // number of controls
+    Word(0);    // x
+    Word(0);    // y
+    Word(186);  // cx
+    Word(167);  // cy
+    Word(0);    // no menu
+    Word(0);    // the standard dialog class
     Text(caption);
-    Word(8);      // font size
+    Word(8);  // font size
     Text("MS Shell Dlg");
 
     Control(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES |
@@ -42,8 +42,8 @@ class CDialogTemplate {
             7, 7, 172, 132, kTreeId, WC_TREEVIEWA, "");
     Control(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 75, 146, 50, 14, IDOK, nullptr,
             "OK");
-    Control(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 129, 146, 50, 14, IDCANCEL,
-            nullptr, "Cancel");
+    Control(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 129, 146, 50, 14, IDCANCEL, nullptr,
+            "Cancel");
   }
 
   LPCDLGTEMPLATEA Get() const { return reinterpret_cast<LPCDLGTEMPLATEA>(m_words.data()); }
@@ -268,9 +268,9 @@ DialogResult detail::RunSystemFolderDialog(const std::string& caption,
 
     CDialogTemplate dialogTemplate(caption);
     DialogContext context{&caption, &handler, nullptr};
-    INT_PTR nResult = ::DialogBoxIndirectParamA(
-        static_cast<HINSTANCE>(GetOwnModule()), dialogTemplate.Get(), nullptr, FolderDialogProc,
-        reinterpret_cast<LPARAM>(&context));
+    INT_PTR nResult =
+        ::DialogBoxIndirectParamA(static_cast<HINSTANCE>(GetOwnModule()), dialogTemplate.Get(),
+                                  nullptr, FolderDialogProc, reinterpret_cast<LPARAM>(&context));
     return nResult == IDOK ? DialogResult::kOk : DialogResult::kCancel;
   } catch (...) {
     return DialogResult::kCancel;

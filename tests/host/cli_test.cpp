@@ -1,4 +1,4 @@
-// tests/host/cli_test.cpp: POSIX only. The built zedovova command run as a person runs it, with and without a terminal.
+// tests/host/cli_test.cpp: POSIX only. The zedovova command run as a person runs it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -45,7 +45,9 @@ bool ReadAll(int fd, std::string& out, std::chrono::steady_clock::time_point dea
                     deadline - std::chrono::steady_clock::now())
                     .count();
     if (left <= 0) return false;
-    struct pollfd p {fd, POLLIN, 0};
+    struct pollfd p {
+      fd, POLLIN, 0
+    };
     int n = ::poll(&p, 1, static_cast<int>(left));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -113,7 +115,9 @@ Outcome RunOnTerminal(const std::vector<std::string>& args, const std::string& k
       bInTime = false;
       break;
     }
-    struct pollfd p {nMaster, POLLIN, 0};
+    struct pollfd p {
+      nMaster, POLLIN, 0
+    };
     if (::poll(&p, 1, 100) <= 0) continue;
     ssize_t r = ::read(nMaster, buffer, sizeof buffer);
     if (r <= 0) break;
@@ -191,9 +195,10 @@ TEST(CliFolders, PrintsTheSampleTreeWithTypesAndLocationsThatNameEachFolder) {
                 f.strType == "Journal Entry (4)" || f.strType == "Note (5)")
         << f.strType;
   }
-  EXPECT_NE(std::find_if(folders.begin(), folders.end(),
-                         [](const FolderLine& f) { return f.strLocation == "Personal Folders@Inbox"; }),
-            folders.end());
+  EXPECT_NE(
+      std::find_if(folders.begin(), folders.end(),
+                   [](const FolderLine& f) { return f.strLocation == "Personal Folders@Inbox"; }),
+      folders.end());
 }
 
 TEST(CliFolders, RefusesAPasswordOnTheCommandLineAndReportsAFailedLogon) {

@@ -1,4 +1,4 @@
-// tests/outlook/fake_folders.h: a small Outlook folder model (Application, NameSpace, Folders) for dialog tests.
+// tests/outlook/fake_folders.h: a small Outlook folder model for the dialog tests.
 #pragma once
 
 #include <map>
@@ -12,7 +12,8 @@
 
 namespace testsupport {
 
-// How often each member was called, by "Owner.Member" ("Inbox.Folders", "NameSpace.GetFolderFromID").
+// How often each member was called, by "Owner.Member" ("Inbox.Folders",
+// "NameSpace.GetFolderFromID").
 using CallLog = std::map<std::string, int>;
 
 inline std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -158,7 +159,8 @@ class CFakeNameSpace final : public CFakeObject {
 // The Application: GetNamespace("MAPI").
 class CFakeApplication final : public CFakeObject {
  public:
-  explicit CFakeApplication(automation::DispatchPtr nameSpace) : m_nameSpace(std::move(nameSpace)) {}
+  explicit CFakeApplication(automation::DispatchPtr nameSpace)
+      : m_nameSpace(std::move(nameSpace)) {}
   bool m_bNoNamespace = false;
 
   automation::Variant Invoke(automation::DispId nDispId, automation::InvokeKind,

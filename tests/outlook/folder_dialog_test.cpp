@@ -1,4 +1,4 @@
-// tests/outlook/folder_dialog_test.cpp: the Choose Folder dialog over a scripted tree and fake folders.
+// tests/outlook/folder_dialog_test.cpp: the Choose Folder dialog over a scripted tree.
 #include "outlook/folder_dialog.h"
 
 #include <gtest/gtest.h>
@@ -40,10 +40,9 @@ class FolderDialogTest : public ::testing::Test {
     m_pBackup = m_outlook.Add(nullptr, "Backup", dispid::kItemTypeMail);
 
     outlook::CurrentLocation().clear();
-    platform::SetMessageSink(
-        [this](const std::string& caption, const std::string& text) {
-          m_messages.emplace_back(caption, text);
-        });
+    platform::SetMessageSink([this](const std::string& caption, const std::string& text) {
+      m_messages.emplace_back(caption, text);
+    });
   }
   void TearDown() override {
     platform::SetMessageSink({});
@@ -105,10 +104,10 @@ TEST_F(FolderDialogTest, OpensWithStoresAndOneChainOfFirstSubfoldersEach) {
   EXPECT_EQ(m_outlook.Log()["Inbox.Item"], 1);
   EXPECT_EQ(m_outlook.Log().count("Calendar.Folders"), 0u);
   // Each item's data is its index into the identity arrays, in insertion order.
-  EXPECT_EQ(m_entryIds, (std::vector<std::string>{"Personal Folders", "Personal Folders/Inbox",
-                                                   "Personal Folders/Inbox/Projects",
-                                                   "Personal Folders/Inbox/Projects/Alpha",
-                                                   "Backup"}));
+  EXPECT_EQ(m_entryIds,
+            (std::vector<std::string>{"Personal Folders", "Personal Folders/Inbox",
+                                      "Personal Folders/Inbox/Projects",
+                                      "Personal Folders/Inbox/Projects/Alpha", "Backup"}));
   EXPECT_EQ(m_storeIds[4], "store:Backup");
   EXPECT_EQ(m_storeIds[3], "store:Personal Folders");
   for (const auto& path : std::vector<std::vector<std::string>>{
@@ -169,9 +168,8 @@ TEST_F(FolderDialogTest, InitFailsWithAnEmptyTreeWhenOutlookGivesNoFolders) {
   const Case cases[] = {
       {"no namespace", [](CFakeOutlook& o) { o.App().m_bNoNamespace = true; }},
       {"no top-level folders", [](CFakeOutlook& o) { o.NameSpace().m_bFoldersFail = true; }},
-      {"a store gives no object", [](CFakeOutlook& o) {
-         o.NameSpace().m_pTop->m_bItemGivesNothing = true;
-       }},
+      {"a store gives no object",
+       [](CFakeOutlook& o) { o.NameSpace().m_pTop->m_bItemGivesNothing = true; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,8 +236,9 @@ TEST_F(FolderDialogTest, ExpandingAFolderThatCannotBeReopenedChangesNothing) {
   ASSERT_TRUE(Init());
   m_outlook.NameSpace().m_byEntryId.erase("Personal Folders");
   m_pTree->UserExpand(Item({"Personal Folders"}));
-  EXPECT_EQ(m_pTree->Dump(), "Backup [6]\nPersonal Folders [6] +\n  Inbox [0]\n"
-                             "    Projects [0]\n      Alpha [3]\n");
+  EXPECT_EQ(m_pTree->Dump(),
+            "Backup [6]\nPersonal Folders [6] +\n  Inbox [0]\n"
+            "    Projects [0]\n      Alpha [3]\n");
   EXPECT_TRUE(m_messages.empty());
   EXPECT_EQ(m_nChosenIndex, -1);  // expanding never chooses
 }
@@ -268,7 +267,7 @@ TEST_F(FolderDialogTest, StoredLocationIsPreselected) {
       {"Nowhere", "Backup", "Backup"},
       {"Personal Folders@Inbox@Missing", "Backup", "Backup"},
       {"personal folders@inbox", "Backup", "Backup"},  // names are case-sensitive
-      {"Backup@Inbox", "Backup", "Backup"},             // a path below a folder without children
+      {"Backup@Inbox", "Backup", "Backup"},            // a path below a folder without children
       {"@Inbox", "Backup", "Backup"},
   };
   for (const Case& c : cases) {
@@ -330,7 +329,8 @@ TEST_F(FolderDialogTest, NotesFolderIsRefusedAndTheSelectionReturnsToTheFirstSto
   m_pTree->UserSelect(Item({"Personal Folders", "Inbox"}));
   m_pTree->UserExpand(Item({"Personal Folders"}));
   m_pTree->UserSelect(Item({"Personal Folders", "Notes"}));
-  EXPECT_EQ(m_messages, (Messages{{"Brontel Report", "Brontel Report cannot report on Notes item"}}));
+  EXPECT_EQ(m_messages,
+            (Messages{{"Brontel Report", "Brontel Report cannot report on Notes item"}}));
   EXPECT_EQ(m_pTree->GetSelectedItem(), Item({"Backup"}));
   // The choice and the location both follow the selection back: the notes folder leaves
   // nothing behind.
@@ -379,8 +379,9 @@ std::string NameOf(automation::DispatchDriver& folder) { return folder.GetString
 TEST_F(FolderDialogTest, DoubleClickChoosesTheFolderAsOkDoes) {
   CScriptedDialog dialog([](CScriptedTree& tree, platform::CFolderDialogHandler&) {
     tree.UserExpand(tree.Find({"Personal Folders"}));
-    return tree.UserDoubleClick(tree.Find({"Personal Folders", "Calendar"})) ? DialogResult::kOk
-                                                                              : DialogResult::kCancel;
+    return tree.UserDoubleClick(tree.Find({"Personal Folders", "Calendar"}))
+               ? DialogResult::kOk
+               : DialogResult::kCancel;
   });
   std::unique_ptr<automation::DispatchDriver> pFolder;
   ASSERT_TRUE(outlook::ChooseFolder(automation::DispatchDriver(m_outlook.Application()), pFolder));

@@ -133,10 +133,9 @@ class CScriptedTree final : public platform::CTreeControl {
 
  private:
   static bool Less(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](unsigned char x, unsigned char y) {
-                                          return std::tolower(x) < std::tolower(y);
-                                        });
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
   }
   static void DumpLevel(const Node& n, int nDepth, std::string& out) {
     for (const auto& c : n.children) {
@@ -155,7 +154,8 @@ class CScriptedTree final : public platform::CTreeControl {
 // tree, lets the handler initialise it, then plays `script` and returns what the script says.
 class CScriptedDialog {
  public:
-  using Script = std::function<platform::DialogResult(CScriptedTree&, platform::CFolderDialogHandler&)>;
+  using Script =
+      std::function<platform::DialogResult(CScriptedTree&, platform::CFolderDialogHandler&)>;
   explicit CScriptedDialog(Script script) : m_script(std::move(script)) {
     platform::SetFolderDialogRunner(
         [this](const std::string& caption, platform::CFolderDialogHandler& handler) {

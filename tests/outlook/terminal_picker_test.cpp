@@ -1,4 +1,5 @@
-// tests/outlook/terminal_picker_test.cpp: POSIX only. The terminal folder picker driven through a pseudo-terminal.
+// tests/outlook/terminal_picker_test.cpp: POSIX only. The terminal picker through a
+// pseudo-terminal.
 #include "platform/posix/folder_dialog.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +49,8 @@ class TerminalPickerTest : public ::testing::Test {
     m_outlook.Add(nullptr, "Backup", dispid::kItemTypeMail);
 
     outlook::CurrentLocation().clear();
-    platform::SetMessageSink([this](const std::string&, const std::string& text) {
-      m_messages.push_back(text);
-    });
+    platform::SetMessageSink(
+        [this](const std::string&, const std::string& text) { m_messages.push_back(text); });
     m_reader = std::thread([this] { Drain(); });
   }
 
@@ -145,7 +145,9 @@ class TerminalPickerTest : public ::testing::Test {
     while (!m_bStop) {
       int fd = m_nMaster;
       if (fd < 0) return;
-      struct pollfd p {fd, POLLIN, 0};
+      struct pollfd p {
+        fd, POLLIN, 0
+      };
       if (::poll(&p, 1, 20) <= 0) continue;
       ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n <= 0) return;
