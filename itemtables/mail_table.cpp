@@ -44,13 +44,13 @@ constexpr CFieldRow kRows[] = {
     TimeOfDay(2798, 0x0030),                                     // Flag Due By Time
     Text(2799, 0x8530),                                          // Flag Request
     Enumeration(2800, 18, 0x1090, EnumerationId::kFlagStatus),   // Flag Status
-    Boolean(2801, 0x0023),  // Originator Delivery Report Requested
-    Boolean(2802, 0x0029),  // Read Receipt Requested
-    Text(2803, 0x003F),     // Received By Entry ID
-    Text(2804, 0x0040),     // Received By Name
-    Text(2814, 0x0043),     // Received On Behalf of Entry ID
-    Text(2815, 0x0044),     // Received On Behalf Of Name
-    Date(2816, 0x0E06),     // Received Date
+    Boolean(2801, 0x0023),    // Originator Delivery Report Requested
+    Boolean(2802, 0x0029),    // Read Receipt Requested
+    Text(2803, 0x003F),       // Received By Entry ID
+    Text(2804, 0x0040),       // Received By Name
+    Text(2814, 0x0043),       // Received On Behalf of Entry ID
+    Text(2815, 0x0044),       // Received On Behalf Of Name
+    Date(2816, 0x0E06),       // Received Date
     TimeOfDay(2817, 0x0E06),  // Received Time
     Boolean(2805, 0x002B),    // Recipient Reassignment Prohibited
     Boolean(2511, 0x851C),    // Reminder Override Default

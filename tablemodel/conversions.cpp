@@ -31,8 +31,7 @@ bool IsSplit(const automation::DateParts& parts) noexcept { return parts.nYear !
 
 std::int32_t DateToDayNumber(std::int16_t nYear, std::int16_t nMonth, std::int16_t nDay) noexcept {
   if (nYear >= 4501 || nYear < -4713) return -1;
-  static constexpr std::int32_t kDaysInMonth[12] = {31, 28, 31, 30, 31, 30,
-                                                    31, 31, 30, 31, 30, 31};
+  static constexpr std::int32_t kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (nMonth < 1 || nMonth > 12) return -1;
   std::int32_t nDays = kDaysInMonth[nMonth - 1] + (nMonth == 2 && IsLeapYear(nYear) ? 1 : 0);
   if (nDay < 1 || nDay > nDays) return -1;

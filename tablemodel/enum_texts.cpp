@@ -41,23 +41,23 @@ constexpr CEnumTable TableOf(const CEnumEntry (&entries)[N]) {
 
 // Indexed by EnumerationId, in its order.
 constexpr CEnumTable kTables[] = {
-    {nullptr, 0},                  // kNone
-    TableOf(kImportance),          // kImportance
-    TableOf(kSensitivity),         // kSensitivity
-    TableOf(kBusyStatus),          // kBusyStatus
-    TableOf(kMeetingStatus),       // kMeetingStatus
-    TableOf(kResponseStatus),      // kResponseStatus
-    TableOf(kGender),              // kGender
-    TableOf(kMailingAddress),      // kMailingAddress
-    TableOf(kFlagStatus),          // kFlagStatus
-    TableOf(kRemoteStatus),        // kRemoteStatus
-    TableOf(kDelegationState),     // kDelegationState
-    TableOf(kOwnership),           // kOwnership
-    TableOf(kTaskStatus),          // kTaskStatus
-    TableOf(kDayOfWeek),           // kDayOfWeek
-    TableOf(kInstance),            // kInstance
-    TableOf(kMonth),               // kMonth
-    TableOf(kRecurrenceType),      // kRecurrenceType
+    {nullptr, 0},               // kNone
+    TableOf(kImportance),       // kImportance
+    TableOf(kSensitivity),      // kSensitivity
+    TableOf(kBusyStatus),       // kBusyStatus
+    TableOf(kMeetingStatus),    // kMeetingStatus
+    TableOf(kResponseStatus),   // kResponseStatus
+    TableOf(kGender),           // kGender
+    TableOf(kMailingAddress),   // kMailingAddress
+    TableOf(kFlagStatus),       // kFlagStatus
+    TableOf(kRemoteStatus),     // kRemoteStatus
+    TableOf(kDelegationState),  // kDelegationState
+    TableOf(kOwnership),        // kOwnership
+    TableOf(kTaskStatus),       // kTaskStatus
+    TableOf(kDayOfWeek),        // kDayOfWeek
+    TableOf(kInstance),         // kInstance
+    TableOf(kMonth),            // kMonth
+    TableOf(kRecurrenceType),   // kRecurrenceType
 };
 static_assert(std::size(kTables) == static_cast<std::size_t>(EnumerationId::kRecurrenceType) + 1,
               "one table per enumeration, in EnumerationId order");

@@ -1,4 +1,5 @@
-// tablemodel/enum_texts.h: the texts of Outlook's enumerated property values, from the string table.
+// tablemodel/enum_texts.h: the texts of Outlook's enumerated property values, from the string
+// table.
 #pragma once
 
 #include <cstddef>

@@ -26,11 +26,11 @@ enum class ConversionKind : std::uint8_t {
 // One built-in field: its name's string id, the shapes of its two forms, and the property
 // behind it.
 struct CFieldRow {
-  std::uint16_t nStringId;  // string id of the name; becomes m_nStringId
-  std::uint16_t nType;      // value-form type code
-  std::uint16_t nKeyType;   // key-form type code
-  std::uint16_t nLength;    // value-form length
-  std::uint16_t nKeySize;   // key-form size
+  std::uint16_t nStringId;          // string id of the name; becomes m_nStringId
+  std::uint16_t nType;              // value-form type code
+  std::uint16_t nKeyType;           // key-form type code
+  std::uint16_t nLength;            // value-form length
+  std::uint16_t nKeySize;           // key-form size
   automation::DispId nDispId;       // the item property read (a property get)
   automation::VarType nResultType;  // the result type requested
   ConversionKind nKind;
@@ -74,51 +74,53 @@ struct CTableDefinition {
   bool bGuardUserProperties;
 };
 
-// Short names for the rows of the item tables.
+// Short names for the rows of the item tables, one per usual shape of a conversion kind.
 namespace fieldrow {
 
-constexpr CFieldRow Text(std::uint16_t nId, automation::DispId nDispId) {
-  return {nId, 11, 11, 256, 256, nDispId, automation::VT_BSTR, ConversionKind::kText,
-          EnumerationId::kNone, 0};
+using automation::DispId;
+
+constexpr CFieldRow Row(std::uint16_t nId, std::uint16_t nType, std::uint16_t nKeyType,
+                        std::uint16_t nLength, std::uint16_t nKeySize, DispId nDispId,
+                        automation::VarType nResultType, ConversionKind nKind,
+                        EnumerationId nEnumeration = EnumerationId::kNone,
+                        std::uint8_t nListLevel = 0) {
+  return {nId,     nType,       nKeyType, nLength,      nKeySize,
+          nDispId, nResultType, nKind,    nEnumeration, nListLevel};
 }
-constexpr CFieldRow Memo(std::uint16_t nId, automation::DispId nDispId) {
-  return {nId, 13, 11, 10, 10, nDispId, automation::VT_BSTR, ConversionKind::kMemo,
-          EnumerationId::kNone, 0};
+
+constexpr CFieldRow Text(std::uint16_t nId, DispId nDispId) {
+  return Row(nId, 11, 11, 256, 256, nDispId, automation::VT_BSTR, ConversionKind::kText);
 }
-constexpr CFieldRow Integer(std::uint16_t nId, automation::DispId nDispId) {
-  return {nId, 4, 4, 4, 4, nDispId, automation::VT_I4, ConversionKind::kInteger,
-          EnumerationId::kNone, 0};
+constexpr CFieldRow Memo(std::uint16_t nId, DispId nDispId) {
+  return Row(nId, 13, 11, 10, 10, nDispId, automation::VT_BSTR, ConversionKind::kMemo);
 }
-constexpr CFieldRow Boolean(std::uint16_t nId, automation::DispId nDispId) {
-  return {nId, 8, 1, 2, 1, nDispId, automation::VT_BOOL, ConversionKind::kBoolean,
-          EnumerationId::kNone, 0};
+constexpr CFieldRow Integer(std::uint16_t nId, DispId nDispId) {
+  return Row(nId, 4, 4, 4, 4, nDispId, automation::VT_I4, ConversionKind::kInteger);
 }
-constexpr CFieldRow ReadFlag(std::uint16_t nId, automation::DispId nDispId) {
-  return {nId, 8, 1, 2, 1, nDispId, automation::VT_BOOL, ConversionKind::kReadFlag,
-          EnumerationId::kNone, 0};
+constexpr CFieldRow Boolean(std::uint16_t nId, DispId nDispId) {
+  return Row(nId, 8, 1, 2, 1, nDispId, automation::VT_BOOL, ConversionKind::kBoolean);
 }
-constexpr CFieldRow Date(std::uint16_t nId, automation::DispId nDispId) {
-  return {nId, 9, 5, 4, 4, nDispId, automation::VT_DATE, ConversionKind::kDate,
-          EnumerationId::kNone, 0};
+constexpr CFieldRow ReadFlag(std::uint16_t nId, DispId nDispId) {
+  return Row(nId, 8, 1, 2, 1, nDispId, automation::VT_BOOL, ConversionKind::kReadFlag);
 }
-constexpr CFieldRow TimeOfDay(std::uint16_t nId, automation::DispId nDispId) {
-  return {nId, 11, 5, 14, 4, nDispId, automation::VT_DATE, ConversionKind::kTimeOfDay,
-          EnumerationId::kNone, 0};
+constexpr CFieldRow Date(std::uint16_t nId, DispId nDispId) {
+  return Row(nId, 9, 5, 4, 4, nDispId, automation::VT_DATE, ConversionKind::kDate);
 }
-constexpr CFieldRow Enumeration(std::uint16_t nId, std::uint16_t nLength,
-                                automation::DispId nDispId, EnumerationId nEnumeration) {
-  return {nId, 11, 4, nLength, 4, nDispId, automation::VT_I4, ConversionKind::kEnumeration,
-          nEnumeration, 0};
+constexpr CFieldRow TimeOfDay(std::uint16_t nId, DispId nDispId) {
+  return Row(nId, 11, 5, 14, 4, nDispId, automation::VT_DATE, ConversionKind::kTimeOfDay);
 }
-constexpr CFieldRow Element(std::uint16_t nId, automation::DispId nDispId,
-                            std::uint8_t nListLevel) {
-  return {nId, 11, 11, 256, 256, nDispId, automation::VT_VARIANT, ConversionKind::kElement,
-          EnumerationId::kNone, nListLevel};
+constexpr CFieldRow Enumeration(std::uint16_t nId, std::uint16_t nLength, DispId nDispId,
+                                EnumerationId nEnumeration) {
+  return Row(nId, 11, 4, nLength, 4, nDispId, automation::VT_I4, ConversionKind::kEnumeration,
+             nEnumeration);
+}
+constexpr CFieldRow Element(std::uint16_t nId, DispId nDispId, std::uint8_t nListLevel) {
+  return Row(nId, 11, 11, 256, 256, nDispId, automation::VT_VARIANT, ConversionKind::kElement,
+             EnumerationId::kNone, nListLevel);
 }
 // A declared text field that no property feeds.
 constexpr CFieldRow Unbound(std::uint16_t nId) {
-  return {nId, 11, 11, 256, 256, 0, automation::VT_EMPTY, ConversionKind::kNone,
-          EnumerationId::kNone, 0};
+  return Row(nId, 11, 11, 256, 256, 0, automation::VT_EMPTY, ConversionKind::kNone);
 }
 
 }  // namespace fieldrow

@@ -283,7 +283,8 @@ bool COutlookRecord::GetValue(COutlookField& field, CSQLFieldValue& value) {
   value.m_pField = &field;
   value.m_bNull = 0;
   if (field.m_nStringId == 0) return ConvertUserFieldValue(field, value);
-  if (const CFieldRow* pRow = m_pTable->FindRow(field.m_nStringId)) ReadBuiltIn(*pRow, value, false);
+  if (const CFieldRow* pRow = m_pTable->FindRow(field.m_nStringId))
+    ReadBuiltIn(*pRow, value, false);
   return true;
 }
 

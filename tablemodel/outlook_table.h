@@ -77,7 +77,7 @@ class COutlookTable : public CSQLTable {
 
   std::unique_ptr<automation::DispatchDriver> m_pItems;  // the folder's Items
   std::int32_t m_nNextItem = 1;  // 1-based index of the item the next record comes from
-  std::int32_t m_abExpand[kExpandFlagCount] = {};  // expand flags, by ExpandFlag
+  std::int32_t m_abExpand[kExpandFlagCount] = {};              // expand flags, by ExpandFlag
   std::unique_ptr<automation::DispatchDriver> m_pCurrentItem;  // the last record's item
   // Per list property of the definition: the element index the next record reads.
   std::int32_t m_anCounters[kMaxListLevels] = {};

@@ -1,4 +1,5 @@
-// tests/itemtables/item_reader.h: reading one field of one record in both forms, as the reader does.
+// tests/itemtables/item_reader.h: reading one field of one record in both forms, as the reader
+// does.
 #pragma once
 
 #include <gtest/gtest.h>

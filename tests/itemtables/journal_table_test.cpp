@@ -286,8 +286,8 @@ TEST_F(JournalTableTest, TextKeyLookupComparesTheFormTheKeyBufferHolds) {
   std::uint16_t bNull = 0;
   EXPECT_TRUE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes), m_table.m_ppFields[nNotes],
                                   "a long   ", &bNull));
-  EXPECT_FALSE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes),
-                                   m_table.m_ppFields[nNotes], "a long\tjournal text", &bNull));
+  EXPECT_FALSE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes), m_table.m_ppFields[nNotes],
+                                   "a long\tjournal text", &bNull));
 }
 
 }  // namespace

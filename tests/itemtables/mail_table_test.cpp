@@ -64,8 +64,8 @@ TEST_F(MailTableTest, EnumerationsAreCutToTheirFieldInTheFlatRecordOnly) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.pszField << " " << c.nValue);
     CMailTable table;
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(
-        fake::Collection({Message({{c.nDispId, Variant::I4(c.nValue)}})})));
+    automation::DispatchDriver nameSpace(
+        fake::NameSpaceWith(fake::Collection({Message({{c.nDispId, Variant::I4(c.nValue)}})})));
     ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "Inbox"));
     ASSERT_TRUE(table.BuildFields());
     fake::CDelivered d = fake::ReadField(table, c.pszField);
@@ -75,7 +75,8 @@ TEST_F(MailTableTest, EnumerationsAreCutToTheirFieldInTheFlatRecordOnly) {
 }
 
 TEST_F(MailTableTest, ReminderAndReminderSoundAreIndependent) {
-  OpenWith({Message({{0x8503, Variant::Bool(automation::kVariantTrue)}, {0x851E, Variant::Bool(0)}})});
+  OpenWith(
+      {Message({{0x8503, Variant::Bool(automation::kVariantTrue)}, {0x851E, Variant::Bool(0)}})});
   EXPECT_EQ(fake::ReadField(m_table, "Reminder").abFlat[0], 1);
   EXPECT_EQ(fake::ReadField(m_table, "Reminder Sound").abFlat[0], 0);
   EXPECT_EQ(fake::ReadField(m_table, "Reminder Sound").abKey[0], 0);

@@ -28,15 +28,15 @@ TEST(DateToDayNumberTest, ExamplesAndInvalidDates) {
       {1, 1, 1, 1721423},       // Julian day 1721424, less one
       {-1, 12, 31, 1721422},    // the day before: there is no year 0
       {4500, 12, 31, DateToDayNumber(4500, 12, 30) + 1},
-      {4501, 1, 1, -1},         // past the last year
-      {-4714, 12, 31, -1},      // before the first year
+      {4501, 1, 1, -1},     // past the last year
+      {-4714, 12, 31, -1},  // before the first year
       {2000, 0, 1, -1},
       {2000, 13, 1, -1},
       {2000, 1, 0, -1},
       {2000, 1, 32, -1},
       {2000, 4, 31, -1},
-      {1900, 2, 29, -1},        // Gregorian: 1900 is not a leap year
-      {2000, 2, 29, 2451544 + 59},  // 2000 is
+      {1900, 2, 29, -1},                                // Gregorian: 1900 is not a leap year
+      {2000, 2, 29, 2451544 + 59},                      // 2000 is
       {1500, 2, 29, DateToDayNumber(1500, 2, 28) + 1},  // Julian: every fourth year
       {1999, 2, 29, -1},
   };

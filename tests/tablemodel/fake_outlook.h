@@ -34,7 +34,8 @@ class CObject : public automation::Dispatch {
     if (--m_nRefs == 0) delete this;
   }
 
-  Variant Invoke(DispId nDispId, automation::InvokeKind, const std::vector<Variant>& args) override {
+  Variant Invoke(DispId nDispId, automation::InvokeKind,
+                 const std::vector<Variant>& args) override {
     ++m_calls[nDispId];
     m_lastArgs[nDispId] = args;
     if (m_failing.count(nDispId) != 0)
@@ -44,7 +45,8 @@ class CObject : public automation::Dispatch {
     if (m_bCollection && nDispId == automation::dispid::kItem) {
       std::int32_t i = args.empty() ? 0 : args[0].GetI4();
       if (i < 1 || static_cast<std::size_t>(i) > m_items.size())
-        throw automation::AutomationError(automation::kDispE_BadIndex, "Array index out of bounds.");
+        throw automation::AutomationError(automation::kDispE_BadIndex,
+                                          "Array index out of bounds.");
       return Variant::Object(m_items[static_cast<std::size_t>(i) - 1]);
     }
     auto it = m_properties.find(nDispId);
@@ -158,8 +160,8 @@ inline double OleDate(int nYear, int nMonth, int nDay, int nHour = 0, int nMinut
     long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
   };
-  double dDays = static_cast<double>(daysFromCivil(nYear, nMonth, nDay) -
-                                     daysFromCivil(1899, 12, 30));
+  double dDays =
+      static_cast<double>(daysFromCivil(nYear, nMonth, nDay) - daysFromCivil(1899, 12, 30));
   return dDays + (nHour * 3600 + nMinute * 60 + nSecond) / 86400.0;
 }
 

@@ -64,7 +64,8 @@ inline int FieldIndex(const CSQLTable& table, const std::string& name) {
 // The names of the table's fields in field order.
 inline std::vector<std::string> FieldNames(const CSQLTable& table) {
   std::vector<std::string> names;
-  for (std::uint16_t i = 0; i < table.m_nFields; ++i) names.push_back(table.m_ppFields[i]->m_strName);
+  for (std::uint16_t i = 0; i < table.m_nFields; ++i)
+    names.push_back(table.m_ppFields[i]->m_strName);
   return names;
 }
 

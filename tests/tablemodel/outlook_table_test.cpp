@@ -37,8 +37,8 @@ constexpr CFieldRow kRows[] = {
     Date(2202, 0x3007),                                       // Creation Date
     TimeOfDay(2203, 0x3007),                                  // Creation Time
     Enumeration(2204, 18, 0x17, EnumerationId::kImportance),  // Importance
-    {2207, 11, 11, 256, 256, 0, automation::VT_EMPTY, ConversionKind::kCustom,
-     EnumerationId::kNone, 0},                                // Message Class
+    {2207, 11, 11, 256, 256, 0, automation::VT_EMPTY, ConversionKind::kCustom, EnumerationId::kNone,
+     0},  // Message Class
 };
 constexpr CListProperty kThreeLists[] = {{kCategories, kExpandTaskCategories},
                                          {kCompanies, kExpandTaskCompanies},
@@ -76,9 +76,7 @@ class CTestTable : public COutlookTable {
   bool CreateFields(std::uint16_t nCount) override { return InstallFields<COutlookField>(nCount); }
 
  protected:
-  std::unique_ptr<COutlookRecord> MakeRecord() override {
-    return std::make_unique<CTestRecord>();
-  }
+  std::unique_ptr<COutlookRecord> MakeRecord() override { return std::make_unique<CTestRecord>(); }
 };
 
 // A task-like item: subject and the three lists.
@@ -184,14 +182,13 @@ TEST(OutlookTableTest, BuiltInFieldsTakeTheirRows) {
 TEST(OutlookTableTest, UserPropertiesBecomeFieldsOnceInOrderOfFirstAppearance) {
   using fake::UserProperty;
   CTestTable table(1);
-  Open(table,
-       {fake::Item({}, {UserProperty("Due", 5, Variant::Date(1.0)),
-                        UserProperty("Amount", 3, Variant::R8(1.0)),
-                        UserProperty("effort", 7, Variant::I4(5))}),
-        fake::Item({}, {UserProperty("Due", 5, Variant::Date(2.0)),
-                        UserProperty("Amount", 1, fake::Text("same name, first type wins")),
-                        UserProperty("Amount", 7, Variant::I4(1)),  // a name of its own
-                        UserProperty("Odd", 18, fake::Text("formula"))})});
+  Open(table, {fake::Item({}, {UserProperty("Due", 5, Variant::Date(1.0)),
+                               UserProperty("Amount", 3, Variant::R8(1.0)),
+                               UserProperty("effort", 7, Variant::I4(5))}),
+               fake::Item({}, {UserProperty("Due", 5, Variant::Date(2.0)),
+                               UserProperty("Amount", 1, fake::Text("same name, first type wins")),
+                               UserProperty("Amount", 7, Variant::I4(1)),  // a name of its own
+                               UserProperty("Odd", 18, fake::Text("formula"))})});
   ASSERT_TRUE(table.BuildFields());
   struct Expected {
     const char* pszName;
@@ -336,8 +333,9 @@ TEST(OdometerTest, OneLevelGivesOneRecordPerElementAndOneForAnEmptyList) {
   Open(table, {ListItem("a", {"A", "B", "C"}), ListItem("b", {}), ListItem("c", {"Z"})});
   ASSERT_TRUE(table.BuildFields());
   ASSERT_TRUE(fake::Select(table, {"Categories"}, {}));
-  EXPECT_EQ(Walk(table), (std::vector<Position>{
-                             {1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}}));
+  EXPECT_EQ(Walk(table),
+            (std::vector<Position>{
+                {1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}}));
 }
 
 TEST(OdometerTest, TwoLevelsTurnTheLastFastest) {
@@ -359,8 +357,9 @@ TEST(OdometerTest, ThreeLevelsWithAnEmptyMiddleList) {
   Open(table, {ListItem("a", {"A", "B"}, {}, {"X", "Y"}), ListItem("b", {"C"}, {"P"}, {})});
   ASSERT_TRUE(table.BuildFields());
   ASSERT_TRUE(fake::Select(table, {"Categories", "Task Company", "Contacts"}, {}));
-  EXPECT_EQ(Walk(table), (std::vector<Position>{
-                             {1, 0, 0, 0}, {1, 0, 0, 1}, {1, 1, 0, 0}, {1, 1, 0, 1}, {2, 0, 0, 0}}));
+  EXPECT_EQ(Walk(table),
+            (std::vector<Position>{
+                {1, 0, 0, 0}, {1, 0, 0, 1}, {1, 1, 0, 0}, {1, 1, 0, 1}, {2, 0, 0, 0}}));
 }
 
 TEST(OdometerTest, OnlyTheSelectedLevelOfThreeTurns) {
@@ -400,8 +399,8 @@ TEST(OdometerTest, RewindStartsAgainAtTheFirstItemFromInsideAnItem) {
   ASSERT_TRUE(fake::Select(table, {"Categories"}, {}));
   EXPECT_EQ(Walk(table, 2).size(), 2u);
   ASSERT_TRUE(table.Rewind());
-  EXPECT_EQ(Walk(table), (std::vector<Position>{{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 0, 0},
-                                                {2, 0, 0, 0}}));
+  EXPECT_EQ(Walk(table),
+            (std::vector<Position>{{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 0, 0}, {2, 0, 0, 0}}));
 }
 
 TEST(OdometerTest, ItemThatCannotBeHadEndsTheWalk) {

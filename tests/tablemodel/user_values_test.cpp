@@ -83,9 +83,9 @@ struct ConversionCase {
   std::uint16_t nFieldType;  // the field's m_nType (type 5 picks its half by it)
   bool bKeyForm;
   Expect nExpect;
-  double dNumber;           // kInteger, kDouble, kByte
-  const char* pszText;      // kText
-  const char* pszMessage;   // the message shown, or null
+  double dNumber;          // kInteger, kDouble, kByte
+  const char* pszText;     // kText
+  const char* pszMessage;  // the message shown, or null
   bool bResult;
   bool bNull;
 };
@@ -96,8 +96,8 @@ std::vector<ConversionCase> Cases() {
       {"text", 1, fake::Text("hello"), 11, false, Expect::kText, 0, "hello", nullptr, true, false},
       {"text key", 1, fake::Text("hello"), 11, true, Expect::kText, 0, "hello", nullptr, true,
        false},
-      {"text long", 1, fake::Text(std::string(300, 'x')), 11, false, Expect::kText, 0,
-       "255 x", nullptr, true, false},
+      {"text long", 1, fake::Text(std::string(300, 'x')), 11, false, Expect::kText, 0, "255 x",
+       nullptr, true, false},
       {"text from number", 1, Variant::I4(42), 11, false, Expect::kText, 0, "42", nullptr, true,
        false},
       {"number r8", 3, Variant::R8(2.5), 6, false, Expect::kDouble, 2.5, nullptr, nullptr, true,
@@ -118,10 +118,10 @@ std::vector<ConversionCase> Cases() {
        "In case olDuration, no VT matches", true, false},
       {"date day number", 5, Variant::Date(dWhen), 9, false, Expect::kInteger, 2451544, nullptr,
        nullptr, true, false},
-      {"date packed", 5, Variant::Date(dWhen), 9, true, Expect::kInteger,
-       (2000 << 16) | 0x101, nullptr, nullptr, true, false},
-      {"time text", 5, Variant::Date(dWhen), 11, false, Expect::kText, 0, "12:34:56", nullptr,
-       true, false},
+      {"date packed", 5, Variant::Date(dWhen), 9, true, Expect::kInteger, (2000 << 16) | 0x101,
+       nullptr, nullptr, true, false},
+      {"time text", 5, Variant::Date(dWhen), 11, false, Expect::kText, 0, "12:34:56", nullptr, true,
+       false},
       {"time packed", 5, Variant::Date(dWhen), 11, true, Expect::kInteger,
        (12 << 16) | (34 << 8) | 56, nullptr, nullptr, true, false},
       {"date wrong field", 5, Variant::Date(dWhen), 4, false, Expect::kNothing, 0, nullptr,
@@ -142,12 +142,12 @@ std::vector<ConversionCase> Cases() {
        true, false},
       {"percent", 12, Variant::R8(0.25), 6, false, Expect::kDouble, 25.0, nullptr, nullptr, true,
        false},
-      {"percent r4", 12, Variant::R4(0.5f), 6, true, Expect::kDouble, 50.0, nullptr, nullptr,
-       true, false},
+      {"percent r4", 12, Variant::R4(0.5f), 6, true, Expect::kDouble, 50.0, nullptr, nullptr, true,
+       false},
       {"percent bad", 12, Variant::I4(3), 6, false, Expect::kDouble, 0, nullptr,
        "In case olPercent, no VT matches", true, false},
-      {"currency", 14, Variant::I4(1250), 7, false, Expect::kDouble, 12.5, nullptr, nullptr,
-       true, false},
+      {"currency", 14, Variant::I4(1250), 7, false, Expect::kDouble, 12.5, nullptr, nullptr, true,
+       false},
       {"currency key", 14, Variant::I4(1250), 7, true, Expect::kInteger, 1250, nullptr, nullptr,
        true, false},
       {"unknown type", 20, Variant::I4(1), 255, false, Expect::kNothing, 0, nullptr,
