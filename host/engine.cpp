@@ -304,6 +304,22 @@ std::vector<Value> Table::KeyValues() const {
   return values;
 }
 
+Value Table::ValueOf(int nField) const {
+  for (std::size_t k = 0; k < m_valueFields.size(); ++k)
+    if (m_valueFields[k] == nField) return Values()[k];
+  Value v;
+  v.nKind = Value::Kind::NotDeliverable;
+  return v;
+}
+
+Value Table::KeyValueOf(int nField) const {
+  for (std::size_t k = 0; k < m_keyFields.size(); ++k)
+    if (m_keyFields[k] == nField) return KeyValues()[k];
+  Value v;
+  v.nKind = Value::Kind::NotDeliverable;
+  return v;
+}
+
 std::optional<std::string> Table::FetchMemo(const zv::MemoReference& reference,
                                             zv::Result& result) const {
   const Exports& x = m_connection.Driver().Calls();

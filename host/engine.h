@@ -91,6 +91,10 @@ class Table {
   // The values of the last record read, one per selected field, in selection order.
   std::vector<Value> Values() const;
   std::vector<Value> KeyValues() const;
+  // The value form (key form) of field `nField` in the last record read; a field that is not
+  // selected in that form reads as not deliverable.
+  Value ValueOf(int nField) const;
+  Value KeyValueOf(int nField) const;
   // The text behind a memo reference, as SQLFetchPersistentMemoField gives it (nothing: null).
   std::optional<std::string> FetchMemo(const zv::MemoReference& reference, zv::Result& result) const;
   zv::Result TermForReading();
