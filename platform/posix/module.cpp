@@ -1,5 +1,8 @@
 // platform/posix/module.cpp: POSIX only. Modules through dlopen, the driver's path through dladdr.
 #include <dlfcn.h>
+#include <stdlib.h>
+
+#include <cstdlib>
 
 #include "platform/platform.h"
 
@@ -38,7 +41,13 @@ ModuleHandle GetOwnModule() noexcept { return &g_nModuleAnchor; }
 std::string GetOwnModulePath() {
   Dl_info info{};
   if (::dladdr(&g_nModuleAnchor, &info) == 0 || info.dli_fname == nullptr) return {};
-  return info.dli_fname;
+  // dladdr answers with the name the module was loaded by, which may be relative (a program
+  // started as ./zedovova); modules beside it are loaded by absolute path only.
+  char* pszReal = ::realpath(info.dli_fname, nullptr);
+  if (pszReal == nullptr) return info.dli_fname;
+  std::string path = pszReal;
+  std::free(pszReal);
+  return path;
 }
 
 }  // namespace platform
