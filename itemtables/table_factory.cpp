@@ -1,8 +1,11 @@
 // itemtables/table_factory.cpp: the item-type names and the table class each one makes.
 #include "itemtables/table_factory.h"
 
+#include "itemtables/appointment_table.h"
+#include "itemtables/contact_table.h"
 #include "itemtables/journal_table.h"
 #include "itemtables/mail_table.h"
+#include "itemtables/task_table.h"
 #include "language/language.h"
 
 namespace {
@@ -17,10 +20,12 @@ struct CTableType {
   std::unique_ptr<COutlookTable> (*pMake)();
 };
 
-// 2001 "Appointment", 2002 "Contact" and 2004 "Task" join this list as their tables land.
 constexpr CTableType kTableTypes[] = {
-    {2003, &Make<CJournalTable>},  // "Journal Entry"
-    {2005, &Make<CMailTable>},     // "Mail"
+    {2001, &Make<CAppointmentTable>},  // "Appointment"
+    {2002, &Make<CContactTable>},      // "Contact"
+    {2003, &Make<CJournalTable>},      // "Journal Entry"
+    {2004, &Make<CTaskTable>},         // "Task"
+    {2005, &Make<CMailTable>},         // "Mail"
 };
 
 }  // namespace
