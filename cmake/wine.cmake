@@ -3,13 +3,22 @@
 find_program(ZV_WINE NAMES wine REQUIRED)
 
 # A prefix of the build's own, created on first use, so tests never touch the user's ~/.wine and
-# a fresh build starts from a clean registry. No display is needed: the emulator drops DISPLAY,
-# and the Mono and Gecko installers (which would ask to download) are disabled.
+# a fresh build starts from a clean registry; cmake/wine-run.sh sets up the rest.
 set(ZV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    env -u DISPLAY -u WAYLAND_DISPLAY
-    WINEPREFIX=${ZV_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-    ${ZV_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR env ZV_WINE=${ZV_WINE} ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh
+    ${ZV_WINEPREFIX})
+
+# The prefix is made at build time and the build waits until Wine has finished setting it up:
+# a fresh prefix goes on starting services after its first program ends, and tests started in
+# parallel meanwhile could crash at start-up.
+find_program(ZV_WINESERVER NAMES wineserver REQUIRED)
+add_custom_command(OUTPUT ${ZV_WINEPREFIX}/zv-prefix-ready
+  COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${ZV_WINEPREFIX} wineboot.exe --init
+  COMMAND env WINEPREFIX=${ZV_WINEPREFIX} ${ZV_WINESERVER} --wait
+  COMMAND ${CMAKE_COMMAND} -E touch ${ZV_WINEPREFIX}/zv-prefix-ready
+  COMMENT "Creating the Wine prefix for the tests"
+  VERBATIM)
+add_custom_target(zv_wine_prefix ALL DEPENDS ${ZV_WINEPREFIX}/zv-prefix-ready)
 
 # Paths handed to the Windows programs: Wine shows the Unix root as drive Z:. Forward slashes
 # are kept (Win32 takes them), so the path can go into a C string literal as it is.
