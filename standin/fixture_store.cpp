@@ -385,14 +385,14 @@ Variant EmptyUserValue(std::int32_t nType) {
     case 1:   // text
     case 11:  // keywords
       return Variant::Bstr(u"");
-    case 3:  // duration
+    case 7:  // duration (olDuration)
       return Variant::I4(0);
     case 5:  // date and time
       return Variant::Date(kNoDate);
     case 6:  // yes/no
       return Variant::Bool(automation::kVariantFalse);
+    case 3:   // number (olNumber)
     case 12:  // percent
-    case 40:  // number
       return Variant::R8(0);
     case 14:  // currency
       return Variant::Cy(0);
