@@ -440,6 +440,27 @@ TEST_F(LogonTest, EveryAllocationFailureEndsInSuccessOrResult2) {
   }
 }
 
+TEST_F(LogonTest, EveryFailedCodePageConversionEndsInSuccessOrAMessage) {
+  SetLocation("Personal Folders@Inbox");
+  for (long nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    platform::SetOsCallFailure(nth);
+    m_pConnection = nullptr;
+    std::strcpy(m_szError, "untouched");
+    zv::Result nResult = LogOn(0);
+    platform::SetOsCallFailure(0);
+    if (nResult == zv::kResultOk) {
+      EXPECT_GT(nth, 3) << "the logon converts the namespace name, profile and password";
+      LogOff();
+      break;
+    }
+    // A text that cannot be converted is an error, never a silently empty name.
+    EXPECT_EQ(zv::kResultMessage, nResult);
+    EXPECT_EQ(nullptr, m_pConnection);
+    ASSERT_LT(nth, 100);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Log-off and the open-files list
 // ---------------------------------------------------------------------------------------------
