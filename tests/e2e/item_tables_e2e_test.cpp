@@ -86,7 +86,9 @@ class ItemTablesE2E : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(0, s_pDriver->Calls().SQLInitPhysicalDatabase(0));
     Write("pf.json", kStore);
-    Write("profiles.ini", "[Profiles]\nDefault=Main\n\n[Profile Main]\nStore1=pf.json\n");
+    Write("profiles.ini", "[Profiles]\nDefault=Main\n\n[Profile Main]\nStore1=pf.json\n\n"
+                          "[Profile Sample]\nStore1=" ZEDOVOVA_BIN_DIR
+                          "/samples/personal-folders.json\n");
     ::setenv("ZEDOVOVA_PROFILES", (m_dir.Path() + "/profiles.ini").c_str(), 1);
     ::unsetenv("ZEDOVOVA_CLASSES");
   }
@@ -100,10 +102,11 @@ class ItemTablesE2E : public ::testing::Test {
     std::ofstream(m_dir.Path() + "/" + name) << text;
   }
   // Logs on to `folder` of the store as a table of `itemType` and opens it.
-  host::Table& Open(const std::string& folder, const std::string& itemType) {
+  host::Table& Open(const std::string& folder, const std::string& itemType,
+                    const std::string& profile = "Main") {
     m_pTable.reset();
     host::Connection::Options options;
-    options.strProfile = "Main";
+    options.strProfile = profile;
     options.strLocation = std::string(kStoreName) + "@" + folder;
     options.strItemType = itemType;
     zv::Result r = 0;
@@ -111,7 +114,7 @@ class ItemTablesE2E : public ::testing::Test {
     m_pConnection = host::Connection::LogOn(*s_pDriver, options, r, error);
     EXPECT_EQ(r, zv::kResultOk) << error;
     if (m_pConnection == nullptr) throw std::runtime_error("no logon");
-    m_pTable = host::Table::Open(*m_pConnection, folder, r, error);
+    m_pTable = host::Table::Open(*m_pConnection, folder.substr(folder.rfind('@') + 1), r, error);
     EXPECT_EQ(r, zv::kResultOk) << error;
     if (m_pTable == nullptr) throw std::runtime_error("no table");
     return *m_pTable;
@@ -302,6 +305,51 @@ TEST_F(ItemTablesE2E, TasksExpandThreeListsAndCutTheirStatus) {
   EXPECT_EQ(keys[0][4].nInteger, 3);
   EXPECT_EQ(keys[1][1].strText, "A") << "Categories in the key buffer is the record's category";
   EXPECT_EQ(keys[2][1].strText, "B");
+}
+
+// The embedded sample store: every folder of a table type opens and reads to its end with every
+// field selected in both forms, so every list field is expanded.
+TEST_F(ItemTablesE2E, EveryFolderOfTheSampleReadsToTheEnd) {
+  struct Case {
+    const char* pszFolder;
+    const char* pszType;
+    int nRecords;  // -1: not counted here
+  };
+  const Case kCases[] = {
+      // One record per (category, child) pair, at least one per contact.
+      {"Contacts", "Contact", 16},
+      // One record per (category, company, contact) combination, at least one per task.
+      {"Tasks", "Task", 16},
+      // One record per category; recurring appointments are one item each.
+      {"Calendar", "Appointment", 14},
+      {"Journal", "Journal Entry", -1},
+      {"Inbox", "Mail", -1},
+      {"Inbox@Projects", "Mail", -1},
+      {"Inbox@Projects@Archive 2023", "Mail", 0},
+      {"Inbox@Newsletters", "Mail", -1},
+      {"Sent Items", "Mail", -1},
+      {"Deleted Items", "Mail", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszFolder);
+    host::Table& table = Open(c.pszFolder, c.pszType, "Sample");
+    std::vector<int> all;
+    for (std::size_t i = 0; i < table.Fields().size(); ++i) all.push_back(static_cast<int>(i));
+    ASSERT_EQ(table.Select(all, all, -1), zv::kResultOk);
+    int nRecords = 0;
+    for (;;) {
+      bool bRead = false;
+      std::uint32_t nSkipped = 0;
+      std::string error;
+      ASSERT_EQ(table.Read(bRead, nSkipped, error), zv::kResultOk) << error;
+      EXPECT_EQ(nSkipped, 0u);
+      if (!bRead) break;
+      ASSERT_LT(++nRecords, 1000);
+    }
+    if (c.nRecords >= 0) {
+      EXPECT_EQ(nRecords, c.nRecords);
+    }
+  }
 }
 
 }  // namespace
