@@ -86,9 +86,9 @@ class ItemTablesE2E : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(0, s_pDriver->Calls().SQLInitPhysicalDatabase(0));
     Write("pf.json", kStore);
-    Write("profiles.ini", "[Profiles]\nDefault=Main\n\n[Profile Main]\nStore1=pf.json\n\n"
-                          "[Profile Sample]\nStore1=" ZEDOVOVA_BIN_DIR
-                          "/samples/personal-folders.json\n");
+    Write("profiles.ini",
+          "[Profiles]\nDefault=Main\n\n[Profile Main]\nStore1=pf.json\n\n"
+          "[Profile Sample]\nStore1=" ZEDOVOVA_BIN_DIR "/samples/personal-folders.json\n");
     ::setenv("ZEDOVOVA_PROFILES", (m_dir.Path() + "/profiles.ini").c_str(), 1);
     ::unsetenv("ZEDOVOVA_CLASSES");
   }
@@ -147,11 +147,21 @@ class ItemTablesE2E : public ::testing::Test {
         host::Value v = table.ValueOf(fields[i]);
         if (i != 0) row += "|";
         switch (v.nKind) {
-          case host::Value::Kind::Null: row += "-"; break;
-          case host::Value::Kind::Integer: row += std::to_string(v.nInteger); break;
-          case host::Value::Kind::Double: row += std::to_string(v.dDouble); break;
-          case host::Value::Kind::Text: row += v.strText; break;
-          case host::Value::Kind::NotDeliverable: row += "?"; break;
+          case host::Value::Kind::Null:
+            row += "-";
+            break;
+          case host::Value::Kind::Integer:
+            row += std::to_string(v.nInteger);
+            break;
+          case host::Value::Kind::Double:
+            row += std::to_string(v.dDouble);
+            break;
+          case host::Value::Kind::Text:
+            row += v.strText;
+            break;
+          case host::Value::Kind::NotDeliverable:
+            row += "?";
+            break;
         }
         keys.push_back(table.KeyValueOf(fields[i]));
       }
@@ -238,9 +248,8 @@ TEST_F(ItemTablesE2E, AppointmentsGiveOneRecordEachWithTheirRecurrence) {
 TEST_F(ItemTablesE2E, AppointmentCategoriesAndStatusTexts) {
   host::Table& table = Open("Calendar", "Appointment");
   std::vector<std::vector<host::Value>> keys;
-  std::vector<std::string> rows =
-      ReadAll(table, {"Subject", "Categories", "Meeting Status", "Busy Status", "Response Status"},
-              &keys);
+  std::vector<std::string> rows = ReadAll(
+      table, {"Subject", "Categories", "Meeting Status", "Busy Status", "Response Status"}, &keys);
   ASSERT_EQ(rows.size(), 7u) << "Single has two categories; every other item one record";
   EXPECT_EQ(rows[0], "Single|Work|Tentatively accep|Out of office|Unknown");
   EXPECT_EQ(rows[1], "Single|Team|Tentatively accep|Out of office|Unknown");
@@ -276,8 +285,8 @@ TEST_F(ItemTablesE2E, ContactPostalCodesAndUserValues) {
   std::vector<std::string> rows =
       ReadAll(table,
               {"Home Address PO Box", "Home Address Post Office Box",
-               "Call length (minutes) (User Defined)", "Fee (User Defined)",
-               "Share (User Defined)", "Member (User Defined)"},
+               "Call length (minutes) (User Defined)", "Fee (User Defined)", "Share (User Defined)",
+               "Member (User Defined)"},
               &keys);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], "80331|PO 12|3|0.125000|25.000000|1");
@@ -288,10 +297,10 @@ TEST_F(ItemTablesE2E, ContactPostalCodesAndUserValues) {
 TEST_F(ItemTablesE2E, TasksExpandThreeListsAndCutTheirStatus) {
   host::Table& table = Open("Tasks", "Task");
   std::vector<std::vector<host::Value>> keys;
-  std::vector<std::string> rows = ReadAll(
-      table, {"Subject", "Categories", "Task Company", "Contacts", "Status", "Ownership",
-              "Actual Work (hours)"},
-      &keys);
+  std::vector<std::string> rows = ReadAll(table,
+                                          {"Subject", "Categories", "Task Company", "Contacts",
+                                           "Status", "Ownership", "Actual Work (hours)"},
+                                          &keys);
   EXPECT_EQ(rows, (std::vector<std::string>{
                       "Plan|A|-|X|Waiting for someone els|Own task|90",
                       "Plan|A|-|Y|Waiting for someone els|Own task|90",

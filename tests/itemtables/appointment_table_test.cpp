@@ -1,4 +1,5 @@
-// tests/itemtables/appointment_table_test.cpp: the Appointment table's fields, recurrence rows and records.
+// tests/itemtables/appointment_table_test.cpp: the Appointment table's fields, recurrence rows and
+// records.
 #include "itemtables/appointment_table.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,20 @@ constexpr automation::DispId kGetRecurrencePattern = 0xF0A4;
 
 // The fourteen recurrence fields.
 const char* const kRecurrenceFields[] = {
-    "Day of month (Recurrence)",   "Day of week (Recurrence)",    "Recurrence Duration",
-    "Recurrence Range End Date",   "Recurrence Range End Time",   "Recurrence Instance",
-    "Recurrence Interval",         "Month of year (Recurrence)",  "No end date (Recurrences)",
-    "Recurrence Occurrences",      "Recurrence Range Start Date", "Recurrence Range Start Time",
-    "Recurrence",                  "Recurrence Regenerate",
+    "Day of month (Recurrence)",
+    "Day of week (Recurrence)",
+    "Recurrence Duration",
+    "Recurrence Range End Date",
+    "Recurrence Range End Time",
+    "Recurrence Instance",
+    "Recurrence Interval",
+    "Month of year (Recurrence)",
+    "No end date (Recurrences)",
+    "Recurrence Occurrences",
+    "Recurrence Range Start Date",
+    "Recurrence Range Start Time",
+    "Recurrence",
+    "Recurrence Regenerate",
 };
 
 // A recurrence pattern object with every member the recurrence rows read.
@@ -62,7 +72,8 @@ fake::DispatchPtr Pattern(const PatternValues& v, CObject** ppSelf = nullptr) {
 }
 
 // An appointment; recurring when a pattern is given.
-fake::DispatchPtr Appointment(fake::DispatchPtr pattern = {}, std::vector<std::string> categories = {},
+fake::DispatchPtr Appointment(fake::DispatchPtr pattern = {},
+                              std::vector<std::string> categories = {},
                               CObject** ppSelf = nullptr) {
   std::vector<std::pair<automation::DispId, Variant>> properties = {
       {0x37, fake::Text("Standup")},
@@ -151,15 +162,21 @@ TEST_F(AppointmentTableTest, TypeConditionsApplyToTheValueFormOnly) {
   };
   const ConditionCase kCases[] = {
       {"daily", with(0, 2, 1, 1), {"Daily", "-", "-", "-"}, {0, 2, 1, 1}},
-      {"weekly on Monday and Wednesday", with(1, 10, 0, 0), {"Weekly", "Unknown", "-", "-"},
+      {"weekly on Monday and Wednesday",
+       with(1, 10, 0, 0),
+       {"Weekly", "Unknown", "-", "-"},
        {1, 10, 0, 0}},
       {"weekly on Monday", with(1, 2, 0, 0), {"Weekly", "Monday", "-", "-"}, {1, 2, 0, 0}},
       {"monthly", with(2, 64, 2, 3), {"Monthly", "-", "-", "-"}, {2, 64, 2, 3}},
-      {"nth month, instance 9", with(3, 64, 9, 0), {"Every Nth month", "Saturday", "Unknow", "-"},
+      {"nth month, instance 9",
+       with(3, 64, 9, 0),
+       {"Every Nth month", "Saturday", "Unknow", "-"},
        {3, 64, 9, 0}},
       {"yearly", with(5, 1, 2, 12), {"Yearly", "-", "-", "December"}, {5, 1, 2, 12}},
-      {"nth year, September, second", with(6, 16, 2, 9),
-       {"Every Nth year", "Thursday", "Second", "September"}, {6, 16, 2, 9}},
+      {"nth year, September, second",
+       with(6, 16, 2, 9),
+       {"Every Nth year", "Thursday", "Second", "September"},
+       {6, 16, 2, 9}},
       {"type 4 is not listed", with(4, 2, 1, 1), {"Unknown", "-", "-", "-"}, {4, 2, 1, 1}},
   };
   const char* const kFields[] = {"Recurrence", "Day of week (Recurrence)", "Recurrence Instance",
@@ -184,10 +201,10 @@ TEST_F(AppointmentTableTest, TypeConditionsApplyToTheValueFormOnly) {
 TEST_F(AppointmentTableTest, NoEndDateNullsTheEndOnlyInTheValueForm) {
   struct Case {
     const char* pszField;
-    bool bNumber;           // a 32-bit value form (else text)
-    std::int32_t nFlat;     // with an end date
-    const char* pszFlat;    // with an end date
-    std::int32_t nKey;      // both ways
+    bool bNumber;         // a 32-bit value form (else text)
+    std::int32_t nFlat;   // with an end date
+    const char* pszFlat;  // with an end date
+    std::int32_t nKey;    // both ways
   };
   const Case kCases[] = {
       {"Recurrence Range End Date", true, 2453186, nullptr, (2004 << 16) | (6 << 8) | 30},

@@ -1,4 +1,5 @@
-// tests/itemtables/contact_table_test.cpp: the Contact table's fields, two-level expansion and user values.
+// tests/itemtables/contact_table_test.cpp: the Contact table's fields, two-level expansion and user
+// values.
 #include "itemtables/contact_table.h"
 
 #include <gtest/gtest.h>
@@ -91,8 +92,8 @@ TEST_F(ContactTableTest, OneListExpandedOrNone) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pszName);
     CContactTable table;  // the expand flags are never cleared, so a fresh table each time
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(fake::Collection(
-        {Contact("Ann", {"A", "B"}, {"X", "Y"}), Contact("Cid", {"C"}, {})})));
+    automation::DispatchDriver nameSpace(fake::NameSpaceWith(
+        fake::Collection({Contact("Ann", {"A", "B"}, {"X", "Y"}), Contact("Cid", {"C"}, {})})));
     ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "Contacts"));
     ASSERT_TRUE(table.BuildFields());
     EXPECT_EQ(fake::ReadRows(table, c.fields), c.expected);
@@ -133,10 +134,8 @@ TEST_F(ContactTableTest, UserValuesAreCoercedInTheValueForm) {
   OpenWith({Contact(
       "Ann", {}, {},
       {UserProperty("Member", 6, Variant::Bool(automation::kVariantTrue)),
-       UserProperty("Talk", 7, Variant::R8(2.6)),
-       UserProperty("Score", 3, fake::Text("2.5")),
-       UserProperty("Weight", 40, Variant::R4(1.5f)),
-       UserProperty("Share", 12, Variant::R8(0.25)),
+       UserProperty("Talk", 7, Variant::R8(2.6)), UserProperty("Score", 3, fake::Text("2.5")),
+       UserProperty("Weight", 40, Variant::R4(1.5f)), UserProperty("Share", 12, Variant::R8(0.25)),
        UserProperty("Fee", 14, Variant::Cy(125000)),  // 12.5
        UserProperty("Code", 1, Variant::I4(42)),
        UserProperty("Tags", 11, fake::Strings({"a", "b", "c"})),

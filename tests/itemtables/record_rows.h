@@ -1,4 +1,5 @@
-// tests/itemtables/record_rows.h: every record of a table as rows of texts, for the list expansions.
+// tests/itemtables/record_rows.h: every record of a table as rows of texts, for the list
+// expansions.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// tests/itemtables/task_table_test.cpp: the Task table's fields, three-level expansion and enumerations.
+// tests/itemtables/task_table_test.cpp: the Task table's fields, three-level expansion and
+// enumerations.
 #include "itemtables/task_table.h"
 
 #include <gtest/gtest.h>
@@ -100,9 +101,9 @@ TEST(TaskOdometerTest, EveryCombinationOfExpandedListsGivesTheNestedLoops) {
           }
     }
     CTaskTable table;
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(
-        fake::Collection({Task("t", kLists[0], kLists[1], kLists[2]),
-                          Task("u", kSecond[0], kSecond[1], kSecond[2])})));
+    automation::DispatchDriver nameSpace(
+        fake::NameSpaceWith(fake::Collection({Task("t", kLists[0], kLists[1], kLists[2]),
+                                              Task("u", kSecond[0], kSecond[1], kSecond[2])})));
     ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "Tasks"));
     ASSERT_TRUE(table.BuildFields());
     EXPECT_EQ(fake::ReadRows(table, flat), expected);
@@ -149,7 +150,8 @@ namespace {
 // Each list row reads the property of its list level, and no two rows share a string id.
 TEST(ItemDefinitionsTest, ListRowsMatchTheirLevelsAndIdsAreDistinct) {
   for (const CTableDefinition* pDefinition :
-       {&CTaskTable::Definition(), &CContactTable::Definition(), &CAppointmentTable::Definition()}) {
+       {&CTaskTable::Definition(), &CContactTable::Definition(),
+        &CAppointmentTable::Definition()}) {
     const CTableDefinition& d = *pDefinition;
     std::set<std::uint16_t> ids;
     int nListRows = 0;
