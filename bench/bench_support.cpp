@@ -1,0 +1,155 @@
+// bench/bench_support.cpp: the benchmark tables, the random source, clocks and memory figures.
+#include "bench/bench_support.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace bench {
+
+const std::vector<CBenchTable>& BenchTables() {
+  // Ten fields each: texts, dates, times, numbers, an enumeration, a flag, the memo of the body
+  // and one user-defined field, the mix a report selects.
+  static const std::vector<CBenchTable> tables = {
+      {"mail", "Mail", "Inbox", "mail",
+       {{2213, 0x0037, nullptr},    // Subject
+        {2808, 0x0C1A, nullptr},    // From
+        {2811, 0x0E04, nullptr},    // To
+        {2816, 0x0E06, nullptr},    // Received Date
+        {2817, 0x0E06, nullptr},    // Received Time
+        {2212, 0x0E08, nullptr},    // Size
+        {2204, 0x0017, nullptr},    // Importance
+        {2214, 0xF01C, nullptr},    // Read
+        {2827, 0x9100, nullptr},    // Message
+        {0, 0, "Project"}}},
+      {"appointment", "Appointment", "Calendar", "appointment",
+       {{2213, 0x0037, nullptr},    // Subject
+        {2506, 0x8208, nullptr},    // Location
+        {2521, 0x820D, nullptr},    // Start Date
+        {2522, 0x820D, nullptr},    // Start Time
+        {2503, 0x820E, nullptr},    // End Date
+        {2502, 0x8213, nullptr},    // Duration
+        {2501, 0x8205, nullptr},    // Busy Status
+        {2505, 0x8223, nullptr},    // Recurring
+        {2544, 0x9100, nullptr},    // Notes
+        {0, 0, "Project"}}},
+      {"contact", "Contact", "Contacts", "contact",
+       {{2344, 0x3001, nullptr},    // Full Name
+        {2325, 0x3A16, nullptr},    // Company Name
+        {2329, 0x8083, nullptr},    // E-mail
+        {2391, 0x3A17, nullptr},    // Job Title
+        {2320, 0x3A08, nullptr},    // Business Phone
+        {2313, 0x8046, nullptr},    // Business Address City
+        {2310, 0x3A42, nullptr},    // Birthday
+        {2204, 0x0017, nullptr},    // Importance
+        {2444, 0x9100, nullptr},    // Notes
+        {0, 0, "Project"}}},
+      {"task", "Task", "Tasks", "task",
+       {{2213, 0x0037, nullptr},    // Subject
+        {2706, 0x8105, nullptr},    // Due Date
+        {2521, 0x8104, nullptr},    // Start Date
+        {2714, 0x8101, nullptr},    // Status
+        {2710, 0xF61F, nullptr},    // % Complete
+        {2702, 0x811C, nullptr},    // Complete
+        {2708, 0x811F, nullptr},    // Owner
+        {2204, 0x0017, nullptr},    // Importance
+        {2607, 0x9100, nullptr},    // Notes
+        {0, 0, "Project"}}},
+      {"journal", "Journal Entry", "Journal", "journal",
+       {{2213, 0x0037, nullptr},    // Subject
+        {2605, 0x8700, nullptr},    // Type
+        {2521, 0x8706, nullptr},    // Start Date
+        {2522, 0x8706, nullptr},    // Start Time
+        {2503, 0x8708, nullptr},    // End Date
+        {2502, 0x8707, nullptr},    // Duration
+        {2600, 0x0E04, nullptr},    // Contact
+        {2204, 0x0017, nullptr},    // Importance
+        {2606, 0x9100, nullptr},    // Notes
+        {0, 0, "Project"}}},
+  };
+  return tables;
+}
+
+const CBenchTable* FindBenchTable(const std::string& strType) {
+  for (const CBenchTable& table : BenchTables())
+    if (strType == table.pszType) return &table;
+  return nullptr;
+}
+
+std::string LocationOf(const CBenchTable& table) {
+  return std::string(kStoreName) + "@" + table.pszFolder;
+}
+
+std::string SubjectTag(std::uint64_t nIndex) { return " [#" + std::to_string(nIndex) + "]"; }
+
+std::uint64_t CRandom::Next() noexcept {
+  std::uint64_t z = (m_nState += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+std::int64_t CRandom::Between(std::int64_t nLow, std::int64_t nHigh) noexcept {
+  const auto nSpan = static_cast<std::uint64_t>(nHigh - nLow) + 1;
+  return nLow + static_cast<std::int64_t>(Next() % nSpan);
+}
+
+double Now() noexcept {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+long StatusKb(const char* pszKey) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t nKey = std::strlen(pszKey);
+  while (std::getline(status, line)) {
+    if (line.compare(0, nKey, pszKey) == 0 && line.size() > nKey && line[nKey] == ':')
+      return std::strtol(line.c_str() + nKey + 1, nullptr, 10);
+  }
+  return -1;
+}
+
+CArgs::CArgs(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string strArg = argv[i];
+    if (strArg.rfind("--", 0) != 0) continue;
+    strArg.erase(0, 2);
+    if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+      m_values[strArg] = argv[++i];
+    } else {
+      m_values[strArg] = "1";
+    }
+  }
+}
+
+std::string CArgs::Get(const std::string& strKey, const std::string& strDefault) const {
+  auto it = m_values.find(strKey);
+  return it == m_values.end() ? strDefault : it->second;
+}
+
+long CArgs::GetLong(const std::string& strKey, long nDefault) const {
+  auto it = m_values.find(strKey);
+  return it == m_values.end() ? nDefault : std::strtol(it->second.c_str(), nullptr, 10);
+}
+
+void Report(const std::string& strKey, double dValue) {
+  std::printf("%s=%.6f\n", strKey.c_str(), dValue);
+  std::fflush(stdout);
+}
+
+void Report(const std::string& strKey, long nValue) {
+  std::printf("%s=%ld\n", strKey.c_str(), nValue);
+  std::fflush(stdout);
+}
+
+}  // namespace bench

@@ -1,0 +1,83 @@
+// bench/bench_support.h: what the benchmark programs share: the tables read, the fields selected,
+// a seeded random source, clocks, medians, memory figures and argument parsing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// One selected field: a built-in field by its name's string id and the item property behind it,
+// or a user-defined field by its user property's name.
+struct CBenchField {
+  std::uint16_t nStringId;  // 0 for a user-defined field
+  std::int32_t nDispId;     // the property the floor reads (0 for a user-defined field)
+  const char* pszUserName;  // the user property (null for a built-in field)
+};
+
+constexpr std::size_t kSelectedFields = 10;
+
+// One table type as the benchmarks read it.
+struct CBenchTable {
+  const char* pszType;          // the generator's name: "mail", "appointment", ...
+  const char* pszItemTypeName;  // the driver's item-type name ("Mail", "Journal Entry", ...)
+  const char* pszFolder;        // the folder the generator fills
+  const char* pszItemType;      // the folder's itemType in the store file
+  CBenchField aFields[kSelectedFields];
+};
+
+// The five table types, mail first.
+const std::vector<CBenchTable>& BenchTables();
+// The table of `strType`, or null.
+const CBenchTable* FindBenchTable(const std::string& strType);
+
+// The store name and the location of a table's folder in a generated store.
+constexpr const char* kStoreName = "Bench Store";
+std::string LocationOf(const CBenchTable& table);
+
+// The key of the lookups: Subject, unique per item in generated stores.
+constexpr std::uint16_t kSubjectStringId = 2213;
+constexpr std::int32_t kSubjectDispId = 0x37;
+// The subject of item `nIndex` (0-based) ends in this tag, which makes it unique.
+std::string SubjectTag(std::uint64_t nIndex);
+
+// splitmix64: the same sequence from the same seed on every platform and library, unlike the
+// standard distributions.
+class CRandom {
+ public:
+  explicit CRandom(std::uint64_t nSeed) noexcept : m_nState(nSeed) {}
+  std::uint64_t Next() noexcept;
+  // Uniform in [nLow, nHigh].
+  std::int64_t Between(std::int64_t nLow, std::int64_t nHigh) noexcept;
+  // True with probability nPercent / 100.
+  bool Percent(int nPercent) noexcept { return Between(0, 99) < nPercent; }
+
+ private:
+  std::uint64_t m_nState;
+};
+
+// Seconds on the monotonic clock.
+double Now() noexcept;
+double Median(std::vector<double> values);
+
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+long StatusKb(const char* pszKey);
+
+// --key value pairs; a bare --flag maps to "1".
+class CArgs {
+ public:
+  CArgs(int argc, char** argv);
+  std::string Get(const std::string& strKey, const std::string& strDefault = "") const;
+  long GetLong(const std::string& strKey, long nDefault) const;
+
+ private:
+  std::map<std::string, std::string> m_values;
+};
+
+// Prints a result line "key=value" on stdout, the form the runner reads.
+void Report(const std::string& strKey, double dValue);
+void Report(const std::string& strKey, long nValue);
+
+}  // namespace bench

@@ -1,0 +1,155 @@
+// bench/driver_side.cpp: the driver's side of a benchmark: logon, open (the field list) and a
+// full read of one table through the built module's exports, as an engine makes those calls.
+//
+//   zv_bench_driver --store FILE --type mail [--repeat 5] [--lookups N --seed S]
+//
+// Prints key=value lines: logon_s, then open_s and read_s (medians over the repeats), records,
+// and the resident set before, 1000 records into and at the end of the first read (KiB). With
+// --lookups it prints lookup_s instead: the time of N lookups of random Subjects.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "host/engine.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "zv_bench_driver: %s\n", what.c_str());
+  std::exit(1);
+}
+
+std::string ModulePath() {
+  char sz[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", sz, sizeof sz - 1);
+  if (n <= 0) Fail("cannot find its own path");
+  std::string path(sz, static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/') + 1) + ZV_DRIVER_FILE;
+}
+
+// The positions of the table's ten fields in the driver's field list.
+std::vector<int> SelectedFields(const host::Table& table, const bench::CBenchTable& spec) {
+  const std::string strSuffix = " (User Defined)";
+  std::vector<int> fields;
+  for (const bench::CBenchField& f : spec.aFields) {
+    int nField = -1;
+    for (std::size_t i = 0; i < table.Fields().size() && nField < 0; ++i) {
+      const host::FieldInfo& info = table.Fields()[i];
+      if (f.pszUserName != nullptr ? info.strName == f.pszUserName + strSuffix
+                                   : info.nStringId == f.nStringId)
+        nField = static_cast<int>(i);
+    }
+    if (nField < 0)
+      Fail("the table has no field " + (f.pszUserName != nullptr ? std::string(f.pszUserName)
+                                                                   : std::to_string(f.nStringId)));
+    fields.push_back(nField);
+  }
+  return fields;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::CArgs args(argc, argv);
+  const std::string strStore = args.Get("store");
+  const bench::CBenchTable* pSpec = bench::FindBenchTable(args.Get("type", "mail"));
+  const long nRepeat = args.GetLong("repeat", 5);
+  const long nLookups = args.GetLong("lookups", 0);
+  if (strStore.empty() || pSpec == nullptr || nRepeat < 1) Fail("bad arguments");
+
+  // A profile of the one store, in a folder of its own.
+  char szDir[] = "/tmp/zv-bench-XXXXXX";
+  if (::mkdtemp(szDir) == nullptr) Fail("cannot make a temporary folder");
+  const std::string strProfiles = std::string(szDir) + "/profiles.ini";
+  std::ofstream(strProfiles) << "[Profile Bench]\nStore1=" << strStore << "\n";
+  ::setenv("ZEDOVOVA_PROFILES", strProfiles.c_str(), 1);
+  ::unsetenv("ZEDOVOVA_CLASSES");
+
+  std::string error;
+  std::unique_ptr<host::DriverModule> pDriver = host::DriverModule::Load(ModulePath(), error);
+  if (pDriver == nullptr) Fail(error);
+  if (pDriver->Calls().SQLInitPhysicalDatabase(0) != 0) Fail("the driver does not start");
+
+  host::Connection::Options options;
+  options.strProfile = "Bench";
+  options.strLocation = bench::LocationOf(*pSpec);
+  options.strItemType = pSpec->pszItemTypeName;
+  zv::Result r = 0;
+  double t0 = bench::Now();
+  std::unique_ptr<host::Connection> pConnection =
+      host::Connection::LogOn(*pDriver, options, r, error);
+  if (pConnection == nullptr) Fail("logon: " + error);
+  bench::Report("logon_s", bench::Now() - t0);
+  std::remove(strProfiles.c_str());
+  ::rmdir(szDir);
+
+  std::vector<double> opens, reads;
+  long nRecords = 0;
+  for (long rep = 0; rep < nRepeat; ++rep) {
+    t0 = bench::Now();
+    std::unique_ptr<host::Table> pTable = host::Table::Open(*pConnection, pSpec->pszFolder, r, error);
+    if (pTable == nullptr) Fail("open: " + error);
+    opens.push_back(bench::Now() - t0);
+    const std::vector<int> fields = SelectedFields(*pTable, *pSpec);
+
+    if (nLookups > 0) {
+      // The subjects first (not timed), then lookups of random ones, each from the start.
+      const int nSubject = pTable->FindField("Subject");
+      if (pTable->Select({}, {nSubject}, nSubject) != 0) Fail("query set-up failed");
+      std::vector<std::string> subjects;
+      bool bRead = true;
+      std::uint32_t nSkipped = 0;
+      while (pTable->Read(bRead, nSkipped, error) == 0 && bRead)
+        subjects.push_back(pTable->KeyValues()[0].strText);
+      if (subjects.empty()) Fail("nothing to look up");
+      if (pTable->Select(fields, {nSubject}, nSubject) != 0) Fail("query set-up failed");
+      bench::CRandom random(static_cast<std::uint64_t>(args.GetLong("seed", 1)));
+      const std::uint16_t nKeySize = pTable->Fields()[static_cast<std::size_t>(nSubject)].nKeySize;
+      std::vector<std::vector<std::uint8_t>> keys;
+      for (long i = 0; i < nLookups; ++i)
+        keys.push_back(host::KeyBytes(
+            subjects[static_cast<std::size_t>(random.Between(0, static_cast<long>(subjects.size()) - 1))],
+            nKeySize));
+      t0 = bench::Now();
+      for (const auto& key : keys) {
+        bool bFound = false;
+        if (pTable->Lookup(&key, true, bFound, error) != 0 || !bFound) Fail("lookup: " + error);
+      }
+      reads.push_back(bench::Now() - t0);
+      nRecords = static_cast<long>(subjects.size());
+      continue;
+    }
+
+    if (pTable->Select(fields, {}, -1) != 0) Fail("query set-up failed");
+    const long nExpected = nRecords;
+    long nRead = 0;
+    bool bRead = true;
+    std::uint32_t nSkipped = 0;
+    if (rep == 0) bench::Report("rss_before_read_kb", bench::StatusKb("VmRSS"));
+    t0 = bench::Now();
+    for (;;) {
+      if (pTable->Read(bRead, nSkipped, error) != 0) Fail("read: " + error);
+      if (!bRead) break;
+      ++nRead;
+      // The resident set early in the read, to compare with its end: it must not grow.
+      if (rep == 0 && nRead == 1000) bench::Report("rss_1000_kb", bench::StatusKb("VmRSS"));
+    }
+    reads.push_back(bench::Now() - t0);
+    if (rep == 0) {
+      bench::Report("rss_after_read_kb", bench::StatusKb("VmRSS"));
+      nRecords = nRead;
+    } else if (nRead != nExpected) {
+      Fail("the reads differ in their record counts");
+    }
+  }
+  bench::Report("open_s", bench::Median(opens));
+  bench::Report(nLookups > 0 ? "lookup_s" : "read_s", bench::Median(reads));
+  bench::Report("records", nRecords);
+  pConnection.reset();
+  pDriver->Calls().SQLTermPhysicalDatabase(0);
+  return 0;
+}

@@ -1,0 +1,162 @@
+// bench/floor_side.cpp: the floor of a benchmark: the stand-in's own objects over the same store,
+// walked through Dispatch::Invoke with no driver: what any reader of these folders must pay.
+//
+//   zv_bench_floor --store FILE --type mail [--repeat 5] [--lookups N --seed S]
+//
+// Prints the same key=value lines as zv_bench_driver: load_s (the store's parse), open_s (every
+// item's user properties, by name and type, as a field list needs), read_s (the ten properties of
+// every item), records, the resident set around the first read, or lookup_s.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "automation/dispatch.h"
+#include "automation/dispids.h"
+#include "bench/bench_support.h"
+#include "standin/fixture_store.h"
+#include "standin/objects.h"
+
+namespace {
+
+using automation::DispatchPtr;
+using automation::InvokeKind;
+using automation::Variant;
+namespace dispid = automation::dispid;
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "zv_bench_floor: %s\n", what.c_str());
+  std::exit(1);
+}
+
+Variant Get(const DispatchPtr& object, automation::DispId nDispId) {
+  return object->Invoke(nDispId, InvokeKind::PropertyGet, {});
+}
+
+DispatchPtr Item(const DispatchPtr& collection, std::int32_t nIndex) {
+  return collection->Invoke(dispid::kItem, InvokeKind::Method, {Variant::I4(nIndex)}).GetObject();
+}
+
+// Keeps the values observable so that no read can be optimised away.
+std::size_t g_nChecksum = 0;
+void Consume(const Variant& value) {
+  if (value.Type() == automation::VT_BSTR) {
+    g_nChecksum += value.GetBstr().size();
+  } else {
+    g_nChecksum += static_cast<std::size_t>(value.GetRawBits() & 0xFF);
+  }
+}
+
+// What a field list needs: the name and type of every user property of every item.
+void CollectUserProperties(const DispatchPtr& items, std::int32_t nCount) {
+  for (std::int32_t i = 1; i <= nCount; ++i) {
+    DispatchPtr item = Item(items, i);
+    DispatchPtr props = Get(item, dispid::kUserProperties).GetObject();
+    const std::int32_t nProps = Get(props, dispid::kCount).GetI4();
+    for (std::int32_t j = 1; j <= nProps; ++j) {
+      DispatchPtr prop = Item(props, j);
+      Consume(Get(prop, dispid::kName));
+      Consume(Get(prop, dispid::kType));
+    }
+  }
+}
+
+// The value of the user property `name` of `item` (found by walking the collection, as the
+// object model offers nothing quicker).
+Variant UserValue(const DispatchPtr& item, const std::u16string& name) {
+  DispatchPtr props = Get(item, dispid::kUserProperties).GetObject();
+  const std::int32_t nProps = Get(props, dispid::kCount).GetI4();
+  for (std::int32_t j = 1; j <= nProps; ++j) {
+    DispatchPtr prop = Item(props, j);
+    if (Get(prop, dispid::kName).GetBstr() == name) return Get(prop, dispid::kValue);
+  }
+  return Variant();
+}
+
+std::u16string Wide(const char* psz) {
+  std::u16string out;
+  for (; *psz != '\0'; ++psz) out.push_back(static_cast<char16_t>(*psz));
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::CArgs args(argc, argv);
+  const std::string strStore = args.Get("store");
+  const bench::CBenchTable* pSpec = bench::FindBenchTable(args.Get("type", "mail"));
+  const long nRepeat = args.GetLong("repeat", 5);
+  const long nLookups = args.GetLong("lookups", 0);
+  if (strStore.empty() || pSpec == nullptr || nRepeat < 1) Fail("bad arguments");
+
+  double t0 = bench::Now();
+  std::shared_ptr<standin::CStore> pStore = standin::OpenFixtureStore(strStore);
+  std::shared_ptr<standin::CStoreFolder> pFolder;
+  std::shared_ptr<standin::CStoreFolder> pRoot = pStore->GetRootFolder();
+  for (std::size_t i = 0; i < pRoot->GetFolderCount(); ++i)
+    if (pRoot->GetFolder(i)->GetName() == pSpec->pszFolder) pFolder = pRoot->GetFolder(i);
+  if (pFolder == nullptr) Fail(std::string("the store has no folder ") + pSpec->pszFolder);
+  bench::Report("logon_s", bench::Now() - t0);
+
+  DispatchPtr folder = standin::CreateFolderObject(pFolder);
+  std::vector<std::u16string> userNames;
+  for (const bench::CBenchField& f : pSpec->aFields)
+    userNames.push_back(f.pszUserName != nullptr ? Wide(f.pszUserName) : std::u16string());
+
+  std::vector<double> opens, reads;
+  long nRecords = 0;
+  for (long rep = 0; rep < nRepeat; ++rep) {
+    t0 = bench::Now();
+    DispatchPtr items = Get(folder, dispid::kItems).GetObject();
+    const std::int32_t nCount = Get(items, dispid::kCount).GetI4();
+    CollectUserProperties(items, nCount);
+    opens.push_back(bench::Now() - t0);
+
+    if (nLookups > 0) {
+      std::vector<std::u16string> subjects;
+      for (std::int32_t i = 1; i <= nCount; ++i)
+        subjects.push_back(Get(Item(items, i), bench::kSubjectDispId).GetBstr());
+      if (subjects.empty()) Fail("nothing to look up");
+      bench::CRandom random(static_cast<std::uint64_t>(args.GetLong("seed", 1)));
+      std::vector<std::u16string> keys;
+      for (long i = 0; i < nLookups; ++i)
+        keys.push_back(subjects[static_cast<std::size_t>(
+            random.Between(0, static_cast<long>(subjects.size()) - 1))]);
+      t0 = bench::Now();
+      for (const std::u16string& key : keys) {
+        // A scan from the first item to the first whose Subject matches; then its ten values.
+        for (std::int32_t i = 1; i <= nCount; ++i) {
+          DispatchPtr item = Item(items, i);
+          if (Get(item, bench::kSubjectDispId).GetBstr() != key) continue;
+          for (std::size_t k = 0; k < bench::kSelectedFields; ++k) {
+            const bench::CBenchField& f = pSpec->aFields[k];
+            Consume(f.pszUserName != nullptr ? UserValue(item, userNames[k]) : Get(item, f.nDispId));
+          }
+          break;
+        }
+      }
+      reads.push_back(bench::Now() - t0);
+      nRecords = nCount;
+      continue;
+    }
+
+    if (rep == 0) bench::Report("rss_before_read_kb", bench::StatusKb("VmRSS"));
+    t0 = bench::Now();
+    for (std::int32_t i = 1; i <= nCount; ++i) {
+      DispatchPtr item = Item(items, i);
+      for (std::size_t k = 0; k < bench::kSelectedFields; ++k) {
+        const bench::CBenchField& f = pSpec->aFields[k];
+        Consume(f.pszUserName != nullptr ? UserValue(item, userNames[k]) : Get(item, f.nDispId));
+      }
+      if (rep == 0 && i == 1000) bench::Report("rss_1000_kb", bench::StatusKb("VmRSS"));
+    }
+    reads.push_back(bench::Now() - t0);
+    if (rep == 0) bench::Report("rss_after_read_kb", bench::StatusKb("VmRSS"));
+    nRecords = nCount;
+  }
+  bench::Report("open_s", bench::Median(opens));
+  bench::Report(nLookups > 0 ? "lookup_s" : "read_s", bench::Median(reads));
+  bench::Report("records", nRecords);
+  bench::Report("checksum", static_cast<long>(g_nChecksum));
+  return 0;
+}

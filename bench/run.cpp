@@ -1,0 +1,196 @@
+// bench/run.cpp: runs the benchmarks side by side and prints the figures: for each table type
+// and store size, the driver and the floor each in a process of its own (its own peak memory),
+// opening and reading the same generated store; then key lookups; then how the figures grow.
+//
+//   zv_bench [--types mail,appointment,contact,task,journal] [--sizes 10000,100000,1000000]
+//            [--repeat 5] [--seed 1] [--dir /tmp/zv-bench] [--lookups 100] [--lookup-items 10000]
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+
+extern char** environ;
+
+namespace {
+
+using CFigures = std::map<std::string, double>;
+
+std::string g_strBinDir;
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> parts;
+  std::stringstream stream(text);
+  std::string part;
+  while (std::getline(stream, part, ',')) {
+    if (!part.empty()) parts.push_back(part);
+  }
+  return parts;
+}
+
+// Runs bin/`program` with `args`; its key=value lines, plus peak_kb (its maximum resident set)
+// and ok (1 when it exited with 0).
+CFigures Run(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {g_strBinDir + program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int aPipe[2];
+  if (::pipe(aPipe) != 0) return {{"ok", 0}};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, aPipe[1], 1);
+  posix_spawn_file_actions_addclose(&actions, aPipe[0]);
+  pid_t pid = 0;
+  const int nSpawn = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(aPipe[1]);
+  CFigures figures;
+  std::string text;
+  char ab[4096];
+  for (ssize_t n; (n = ::read(aPipe[0], ab, sizeof ab)) > 0;) text.append(ab, static_cast<std::size_t>(n));
+  ::close(aPipe[0]);
+  if (nSpawn != 0) return {{"ok", 0}};
+  int nStatus = 0;
+  struct rusage usage {};
+  ::wait4(pid, &nStatus, 0, &usage);
+  std::stringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t nEq = line.find('=');
+    if (nEq != std::string::npos) figures[line.substr(0, nEq)] = std::atof(line.c_str() + nEq + 1);
+  }
+  figures["peak_kb"] = static_cast<double>(usage.ru_maxrss);
+  figures["ok"] = WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0 ? 1 : 0;
+  return figures;
+}
+
+// The store of `type` with `nItems` items from `nSeed`, generated unless it is already there.
+std::string Store(const std::string& strDir, const std::string& type, long nItems, long nSeed) {
+  const std::string path = strDir + "/" + type + "-" + std::to_string(nItems) + "-seed" +
+                           std::to_string(nSeed) + ".json";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && st.st_size > 0) return path;
+  std::fprintf(stderr, "generating %s\n", path.c_str());
+  CFigures g = Run("zv_bench_generate", {"--type", type, "--items", std::to_string(nItems),
+                                         "--seed", std::to_string(nSeed), "--out", path + ".part"});
+  if (g["ok"] == 0 || std::rename((path + ".part").c_str(), path.c_str()) != 0) {
+    std::fprintf(stderr, "zv_bench: cannot generate %s\n", path.c_str());
+    std::exit(1);
+  }
+  return path;
+}
+
+double Rate(double nItems, double dSeconds) { return dSeconds > 0 ? nItems / dSeconds : 0; }
+double Mib(double nKb) { return nKb / 1024.0; }
+
+struct CRow {
+  std::string type;
+  long nItems;
+  CFigures driver, floor;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::CArgs args(argc, argv);
+  {
+    char sz[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", sz, sizeof sz - 1);
+    std::string self = n > 0 ? std::string(sz, static_cast<std::size_t>(n)) : std::string();
+    g_strBinDir = self.substr(0, self.rfind('/') + 1);
+  }
+  const std::vector<std::string> types = Split(args.Get("types", "mail,appointment,contact,task,journal"));
+  std::vector<long> sizes;
+  for (const std::string& s : Split(args.Get("sizes", "10000,100000,1000000")))
+    sizes.push_back(std::atol(s.c_str()));
+  const std::string strRepeat = std::to_string(args.GetLong("repeat", 5));
+  const long nSeed = args.GetLong("seed", 1);
+  const std::string strDir = args.Get("dir", "/tmp/zv-bench");
+  const long nLookups = args.GetLong("lookups", 100);
+  const long nLookupItems = args.GetLong("lookup-items", 10000);
+  ::mkdir(strDir.c_str(), 0700);
+
+  std::printf("# open and read: items per second (median of %s), driver / floor time ratio\n",
+              strRepeat.c_str());
+  std::printf("%-12s %8s | %10s %10s %6s | %10s %10s %6s | %9s %9s | %9s %9s | %8s\n", "type",
+              "items", "open drv", "open flr", "ratio", "read drv", "read flr", "ratio",
+              "logon drv", "load flr", "peak drv", "peak flr", "read +KiB");
+  std::vector<CRow> rows;
+  for (const std::string& type : types) {
+    for (long nItems : sizes) {
+      const std::string store = Store(strDir, type, nItems, nSeed);
+      const std::vector<std::string> a = {"--store", store, "--type", type, "--repeat", strRepeat};
+      CRow row{type, nItems, Run("zv_bench_driver", a), Run("zv_bench_floor", a)};
+      CFigures& d = row.driver;
+      CFigures& f = row.floor;
+      if (d["ok"] == 0 || f["ok"] == 0) {
+        std::printf("%-12s %8ld | failed (driver %s, floor %s); peak %.0f / %.0f MiB\n",
+                    type.c_str(), nItems, d["ok"] != 0 ? "ok" : "failed",
+                    f["ok"] != 0 ? "ok" : "failed", Mib(d["peak_kb"]), Mib(f["peak_kb"]));
+        std::fflush(stdout);
+        rows.push_back(row);
+        continue;
+      }
+      std::printf(
+          "%-12s %8ld | %10.0f %10.0f %6.2f | %10.0f %10.0f %6.2f | %8.2fs %8.2fs | %6.0fMiB "
+          "%6.0fMiB | %8.0f\n",
+          type.c_str(), nItems, Rate(nItems, d["open_s"]), Rate(nItems, f["open_s"]),
+          d["open_s"] / f["open_s"], Rate(d["records"], d["read_s"]), Rate(f["records"], f["read_s"]),
+          d["read_s"] / f["read_s"], d["logon_s"], f["logon_s"], Mib(d["peak_kb"]),
+          Mib(f["peak_kb"]), d["rss_after_read_kb"] - d["rss_1000_kb"]);
+      std::fflush(stdout);
+      rows.push_back(row);
+    }
+  }
+
+  std::printf("\n# growth: time per item relative to the smallest store, peak memory\n");
+  std::printf("%-12s %8s | %9s %9s | %9s %9s | %9s\n", "type", "items", "open/item", "read/item",
+              "drv peak", "flr peak", "drv-flr");
+  for (const std::string& type : types) {
+    const CRow* pBase = nullptr;
+    for (const CRow& row : rows) {
+      if (row.type != type || row.driver.at("ok") == 0 || row.floor.at("ok") == 0) continue;
+      if (pBase == nullptr) pBase = &row;
+      auto perItem = [](const CRow& r, const char* key) {
+        return r.driver.at(key) / static_cast<double>(r.nItems);
+      };
+      std::printf("%-12s %8ld | %9.2f %9.2f | %6.0fMiB %6.0fMiB | %6.0fMiB\n", type.c_str(),
+                  row.nItems, perItem(row, "open_s") / perItem(*pBase, "open_s"),
+                  perItem(row, "read_s") / perItem(*pBase, "read_s"), Mib(row.driver.at("peak_kb")),
+                  Mib(row.floor.at("peak_kb")),
+                  Mib(row.driver.at("peak_kb") - row.floor.at("peak_kb")));
+    }
+  }
+
+  if (nLookups > 0) {
+    std::printf("\n# key lookups: %ld lookups of random Subjects, each scanning from the first item\n",
+                nLookups);
+    std::printf("%-12s %8s | %10s %10s %6s\n", "type", "items", "drv s", "flr s", "ratio");
+    for (const std::string& type : types) {
+      const std::string store = Store(strDir, type, nLookupItems, nSeed);
+      const std::vector<std::string> a = {"--store",  store,         "--type",
+                                          type,       "--repeat",    strRepeat,
+                                          "--lookups", std::to_string(nLookups), "--seed",
+                                          std::to_string(nSeed)};
+      CFigures d = Run("zv_bench_driver", a);
+      CFigures f = Run("zv_bench_floor", a);
+      if (d["ok"] == 0 || f["ok"] == 0) {
+        std::printf("%-12s %8ld | failed\n", type.c_str(), nLookupItems);
+        continue;
+      }
+      std::printf("%-12s %8ld | %10.3f %10.3f %6.2f\n", type.c_str(), nLookupItems, d["lookup_s"],
+                  f["lookup_s"], d["lookup_s"] / f["lookup_s"]);
+    }
+  }
+  return 0;
+}
