@@ -7,6 +7,5 @@
 #include "tablemodel/outlook_table.h"
 
 // A new, empty table (owned by the caller) of the class whose string-table name (2001 to 2005,
-// from the current resource module) equals `typeName` exactly; null for any other name and for
-// item types whose table does not exist yet.
+// from the current resource module) equals `typeName` exactly; null for any other name.
 std::unique_ptr<COutlookTable> MakeTableForTypeName(const std::u16string& typeName);
