@@ -326,7 +326,7 @@ TEST_F(ItemTablesE2E, EveryFolderOfTheSampleReadsToTheEnd) {
   };
   const Case kCases[] = {
       // One record per (category, child) pair, at least one per contact.
-      {"Contacts", "Contact", 16},
+      {"Contacts", "Contact", 19},
       // One record per (category, company, contact) combination, at least one per task.
       {"Tasks", "Task", 16},
       // One record per category; recurring appointments are one item each.
