@@ -9,13 +9,17 @@ namespace zv {
 namespace {
 std::atomic<long> g_nCountdown{0};  // allocations left before the failing one; 0 = none fails
 std::atomic<long> g_nLive{0};
+std::atomic<long> g_nMade{0};
 }  // namespace
 
 void SetEngineAllocFailure(long nth) noexcept { g_nCountdown = nth > 0 ? nth : 0; }
 
 long CountLiveEngineAllocations() noexcept { return g_nLive.load(); }
 
+long CountEngineAllocations() noexcept { return g_nMade.load(); }
+
 void* EngineAlloc(std::size_t nBytes) noexcept {
+  ++g_nMade;
   if (g_nCountdown.load() > 0 && --g_nCountdown == 0) return nullptr;
   void* p = std::malloc(nBytes == 0 ? 1 : nBytes);
   if (p != nullptr) ++g_nLive;

@@ -19,6 +19,8 @@ char* EngineCopyText(const char* pszText) noexcept;
 
 // Test hook: the nth engine allocation from now on fails (1 = the next); 0 turns it off.
 void SetEngineAllocFailure(long nth) noexcept;
+// Number of engine allocations made since the process started (failed ones included).
+long CountEngineAllocations() noexcept;
 // Number of engine allocations not yet freed (tests check that sessions give everything back).
 long CountLiveEngineAllocations() noexcept;
 

@@ -6,6 +6,7 @@
 #include "driver/allocator.h"
 #include "driver/capture.h"
 #include "driver/data_file.h"
+#include "driver/heap_faults.h"
 #include "driver/module_state.h"
 #include "driver/test_control.h"
 #include "platform/platform.h"
@@ -159,6 +160,15 @@ ZV_API std::int32_t ZedovovaTestControl(std::int32_t nOperation, std::int32_t nA
       return static_cast<std::int32_t>(platform::GetCursorCounts().nShown);
     case tc::kCursorsRestored:
       return static_cast<std::int32_t>(platform::GetCursorCounts().nRestored);
+    case tc::kFailHeapAllocation:
+      zv::SetHeapAllocFailure(nArgument);
+      return 0;
+    case tc::kHeapAllocations:
+      return static_cast<std::int32_t>(zv::CountHeapAllocations());
+    case tc::kOsCalls:
+      return static_cast<std::int32_t>(platform::CountOsCalls());
+    case tc::kEngineAllocations:
+      return static_cast<std::int32_t>(zv::CountEngineAllocations());
     default:
       return -1;
   }

@@ -9,4 +9,8 @@ constexpr std::int32_t kFailOsCall = 2;            // arg n: the nth fallible OS
 constexpr std::int32_t kLiveEngineAllocations = 3; // answers the engine blocks not given back
 constexpr std::int32_t kCursorsShown = 4;          // answers how often the wait cursor was shown
 constexpr std::int32_t kCursorsRestored = 5;       // answers how often a cursor was put back
+constexpr std::int32_t kFailHeapAllocation = 6;    // arg n: the nth operator new throws bad_alloc
+constexpr std::int32_t kHeapAllocations = 7;       // answers how many operator new calls were made
+constexpr std::int32_t kOsCalls = 8;               // answers how many fallible OS calls were made
+constexpr std::int32_t kEngineAllocations = 9;     // answers how many engine allocations were made
 }  // namespace zv::test_control
