@@ -6,6 +6,50 @@
 
 namespace automation {
 
+namespace {
+
+constexpr unsigned kCodePageUtf8 = 65001;
+
+// Appends `wide` from unit `nFrom` on as UTF-8. A surrogate without its partner is no character
+// and becomes U+FFFD, as the system's own conversion writes it.
+void AppendUtf8(const std::u16string& wide, std::size_t nFrom, std::string& out) {
+  // At most three bytes per unit (a pair of units makes four): written in place, then cut.
+  std::size_t n = out.size();
+  out.resize(n + (wide.size() - nFrom) * 3);
+  char* p = &out[0];
+  for (std::size_t i = nFrom; i < wide.size(); ++i) {
+    std::uint32_t c = wide[i];
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      const bool bPair = c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+                         wide[i + 1] <= 0xDFFF;
+      if (bPair) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00u);
+        ++i;
+      } else {
+        c = 0xFFFD;
+      }
+    }
+    if (c < 0x80) {
+      p[n++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      p[n++] = static_cast<char>(0xC0 | (c >> 6));
+      p[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      p[n++] = static_cast<char>(0xE0 | (c >> 12));
+      p[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      p[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      p[n++] = static_cast<char>(0xF0 | (c >> 18));
+      p[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      p[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      p[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  out.resize(n);
+}
+
+}  // namespace
+
 Variant DispatchDriver::InvokeHelper(DispId nDispId, InvokeKind nKind, VarType nResultType,
                                      const std::vector<Variant>& args) {
   // A driver without an object makes no call at all, like MFC's driver with a null IDispatch.
@@ -26,6 +70,9 @@ Variant DispatchDriver::InvokeHelper(DispId nDispId, InvokeKind nKind, VarType n
       if (result.Type() == VT_EMPTY || result.Type() == VT_NULL) return Variant();
       throw AutomationError(kDispE_TypeMismatch, "Type mismatch.");
     default:
+      // A result already of the type asked for is handed on as it is: ChangeType would copy it,
+      // a whole body text for a string.
+      if (result.Type() == nResultType) return result;
       return ChangeType(result, nResultType);
   }
 }
@@ -33,8 +80,21 @@ Variant DispatchDriver::InvokeHelper(DispId nDispId, InvokeKind nKind, VarType n
 std::string DispatchDriver::GetString(DispId nDispId) {
   Variant value = InvokeHelper(nDispId, InvokeKind::PropertyGet, VT_BSTR);
   if (value.Type() != VT_BSTR) return std::string();
-  std::string text;
-  if (!platform::ConvertFromUtf16(0, value.GetBstr(), text)) {
+  const std::u16string& wide = value.GetBstr();
+  // Every ANSI code page holds ASCII as it is, so a text of ASCII alone needs no converter: most
+  // property values are, and opening a converter costs more than reading the value.
+  std::string text(wide.size(), '\0');
+  std::size_t i = 0;
+  for (; i < wide.size() && wide[i] < 0x80; ++i) text[i] = static_cast<char>(wide[i]);
+  if (i == wide.size()) return text;
+  if (platform::GetAnsiCodePage() == kCodePageUtf8) {
+    // UTF-8 is one fixed encoding: the rest is written here, bodies of mail included, at a
+    // fraction of a general converter's cost per character.
+    text.resize(i);
+    AppendUtf8(wide, i, text);
+    return text;
+  }
+  if (!platform::ConvertFromUtf16(0, wide, text)) {
     // An empty text here would pass for a property that is really empty.
     throw AutomationError(kE_OutOfMemory,
                           "The text could not be converted to the system code page.");
