@@ -53,6 +53,7 @@ COutlookTable::COutlookTable(const CTableDefinition& definition) noexcept
     : m_definition(definition) {}
 
 COutlookTable::~COutlookTable() {
+  ForgetUserProperties();
   m_pCurrentItem.reset();
   m_pItems.reset();
 }
@@ -61,6 +62,7 @@ bool COutlookTable::OpenFolder(const automation::DispatchDriver& nameSpace,
                                const std::string& entryId, const std::string& storeId,
                                const std::string& name) {
   m_strName = name;
+  ForgetUserProperties();
   m_pCurrentItem.reset();
   m_pItems.reset();
   automation::DispatchDriver session = nameSpace;  // shares the NameSpace object
@@ -71,21 +73,45 @@ bool COutlookTable::OpenFolder(const automation::DispatchDriver& nameSpace,
   return m_pItems != nullptr;
 }
 
+void COutlookTable::ForgetUserProperties() noexcept {
+  m_bUserPropertiesKept = false;
+  m_userProperties.Reset();
+  m_userPropertiesItem.Reset();
+}
+
 std::unique_ptr<automation::DispatchDriver> COutlookTable::FetchUserProperties(
     automation::DispatchDriver& item) {
-  if (!m_definition.bGuardUserProperties) return item.GetObject(dispid::kUserProperties);
-  try {
-    return item.GetObject(dispid::kUserProperties);
-  } catch (const automation::AutomationError&) {
-    return nullptr;  // the guard: a failing fetch is "no collection"
+  const bool bCurrent = m_pCurrentItem != nullptr && item.GetDispatch() &&
+                        item.GetDispatch().Get() == m_pCurrentItem->GetDispatch().Get();
+  if (bCurrent && m_bUserPropertiesKept &&
+      m_userPropertiesItem.Get() == item.GetDispatch().Get()) {
+    if (!m_userProperties) return nullptr;
+    return std::make_unique<automation::DispatchDriver>(m_userProperties);
   }
+  std::unique_ptr<automation::DispatchDriver> pProps;
+  if (!m_definition.bGuardUserProperties) {
+    pProps = item.GetObject(dispid::kUserProperties);
+  } else {
+    try {
+      pProps = item.GetObject(dispid::kUserProperties);
+    } catch (const automation::AutomationError&) {
+      pProps = nullptr;  // the guard: a failing fetch is "no collection"
+    }
+  }
+  if (bCurrent) {
+    // An error that propagates is not kept: the next fetch asks again.
+    m_userPropertiesItem = item.GetDispatch();
+    m_userProperties = pProps != nullptr ? pProps->GetDispatch() : automation::DispatchPtr();
+    m_bUserPropertiesKept = true;
+  }
+  return pProps;
 }
 
 bool COutlookTable::AcceptsUserProperty(automation::DispatchDriver&) { return true; }
 
 bool COutlookTable::CollectUserFields(std::vector<CQXFieldInfo>& infos) {
   if (m_pItems == nullptr) return true;
-  const std::string strSuffix = UserDefinedSuffix();
+  const std::string& strSuffix = UserSuffix();
   for (std::int32_t i = 1; i <= m_pItems->GetCount(); ++i) {
     std::unique_ptr<automation::DispatchDriver> pItem = m_pItems->GetItem(i);
     if (pItem == nullptr) return false;
@@ -100,7 +126,7 @@ bool COutlookTable::CollectUserFields(std::vector<CQXFieldInfo>& infos) {
       if (!AcceptsUserProperty(*pProp)) continue;
       std::int32_t nUserType = pProp->GetLong(dispid::kType);
       std::string strName = pProp->GetString(dispid::kName);
-      if (IsUserFieldKnown(strName, nUserType, infos)) continue;
+      if (IsUserFieldKnown(strName, nUserType, infos, strSuffix)) continue;
       for (CQXFieldInfo& info : UserFieldInfos(strName, nUserType, strSuffix))
         infos.push_back(std::move(info));
     }
@@ -110,7 +136,13 @@ bool COutlookTable::CollectUserFields(std::vector<CQXFieldInfo>& infos) {
 
 bool COutlookTable::IsUserFieldKnown(const std::string& strName, std::int32_t nUserType,
                                      const std::vector<CQXFieldInfo>& infos) {
-  for (const CQXFieldInfo& candidate : UserFieldInfos(strName, nUserType, UserDefinedSuffix()))
+  return IsUserFieldKnown(strName, nUserType, infos, UserDefinedSuffix());
+}
+
+bool COutlookTable::IsUserFieldKnown(const std::string& strName, std::int32_t nUserType,
+                                     const std::vector<CQXFieldInfo>& infos,
+                                     const std::string& strSuffix) {
+  for (const CQXFieldInfo& candidate : UserFieldInfos(strName, nUserType, strSuffix))
     for (const CQXFieldInfo& info : infos)
       if (info.m_strName == candidate.m_strName) return true;
   return false;
@@ -155,7 +187,29 @@ void COutlookTable::FillUserFields(const std::vector<CQXFieldInfo>& infos) {
   }
 }
 
+void COutlookTable::ForgetEngineTexts() noexcept {
+  m_bUserSuffixKept = false;
+  m_strUserSuffix.clear();
+  m_enumTexts.clear();
+}
+
+const std::string& COutlookTable::UserSuffix() {
+  if (!m_bUserSuffixKept) {
+    m_strUserSuffix = UserDefinedSuffix();
+    m_bUserSuffixKept = true;
+  }
+  return m_strUserSuffix;
+}
+
+const std::string& COutlookTable::EnumTextOf(EnumerationId nEnumeration, std::int32_t nValue) {
+  const auto key = std::make_pair(nEnumeration, nValue);
+  auto it = m_enumTexts.find(key);
+  if (it == m_enumTexts.end()) it = m_enumTexts.emplace(key, EnumText(nEnumeration, nValue)).first;
+  return it->second;
+}
+
 bool COutlookTable::BuildFields() {
+  ForgetEngineTexts();
   std::vector<CQXFieldInfo> infos;
   if (!CollectUserFields(infos)) return false;
   std::size_t nTotal = m_definition.nRows + infos.size();
@@ -174,6 +228,7 @@ bool COutlookTable::BuildFields() {
 
 bool COutlookTable::SelectFields(const zv::DataFileInfo* pInfo,
                                  std::unique_ptr<zv::MemoFile>* ppMemoFile) {
+  ForgetEngineTexts();
   const zv::FieldDescription* pFields = pInfo->pFields;
   std::uint16_t nDescriptions = pInfo->nFields;
   for (std::uint16_t i = 0; i < nDescriptions && pFields != nullptr; ++i) {
@@ -205,6 +260,7 @@ const CFieldRow* COutlookTable::FindRow(std::uint16_t nStringId) const {
 
 std::unique_ptr<CSQLRecord> COutlookTable::NextRecord() {
   if (m_pItems == nullptr || m_pItems->GetCount() < m_nNextItem) return nullptr;
+  ForgetUserProperties();
   m_pCurrentItem.reset();
   m_pCurrentItem = m_pItems->GetItem(m_nNextItem);
   if (m_pCurrentItem == nullptr) return nullptr;
@@ -339,7 +395,7 @@ void COutlookRecord::ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bo
       if (bKeyForm) {
         value.SetInteger(n);
       } else {
-        value.SetText(EnumText(row.nEnumeration, n));
+        value.SetText(m_pTable->EnumTextOf(row.nEnumeration, n));
       }
       return;
     }
@@ -366,7 +422,7 @@ bool COutlookRecord::FindUserProperty(const std::string& strFieldName,
                                       std::int32_t* pnUserType) {
   bFound = false;
   if (m_pItem == nullptr) return true;
-  const std::string strSuffix = UserDefinedSuffix();
+  const std::string& strSuffix = m_pTable->UserSuffix();
   std::unique_ptr<automation::DispatchDriver> pProps = m_pTable->FetchUserProperties(*m_pItem);
   if (pProps == nullptr) return m_pTable->GetDefinition().bGuardUserProperties;
   for (std::int32_t j = 1; j <= pProps->GetCount(); ++j) {

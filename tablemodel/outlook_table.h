@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,6 +60,10 @@ class COutlookTable : public CSQLTable {
   // have an info in `infos` (exact comparison).
   static bool IsUserFieldKnown(const std::string& strName, std::int32_t nUserType,
                                const std::vector<CQXFieldInfo>& infos);
+  // The same with the user-defined suffix given.
+  static bool IsUserFieldKnown(const std::string& strName, std::int32_t nUserType,
+                               const std::vector<CQXFieldInfo>& infos,
+                               const std::string& strSuffix);
   // The field shape of a user-property type (never used for type 5, which makes two fields).
   static std::int32_t UserTypeToType(std::int32_t nUserType) noexcept;
   static std::int32_t UserTypeToLength(std::int32_t nUserType) noexcept;
@@ -66,13 +71,19 @@ class COutlookTable : public CSQLTable {
   static std::int32_t UserTypeToKeySize(std::int32_t nUserType) noexcept;
 
   const CTableDefinition& GetDefinition() const noexcept { return m_definition; }
+  // The texts of the engine's language that every record needs, loaded once and kept until the
+  // fields are built again or a query is set up (where the language may have changed): the
+  // suffix of user-defined field names, and the text of an enumeration value.
+  const std::string& UserSuffix();
+  const std::string& EnumTextOf(EnumerationId nEnumeration, std::int32_t nValue);
   // The row of built-in field `nStringId`, or null for an id the table does not declare.
   const CFieldRow* FindRow(std::uint16_t nStringId) const;
   bool IsExpanded(ExpandFlag nFlag) const noexcept { return m_abExpand[nFlag] != 0; }
 
   // The item's UserProperties collection (owned by the caller). With a guarded definition a
   // failing fetch gives null; otherwise null means no driver could be made, and automation
-  // errors propagate.
+  // errors propagate. For the current item the answer is fetched once and kept until the next
+  // item: a record asks for it once per field.
   std::unique_ptr<automation::DispatchDriver> FetchUserProperties(automation::DispatchDriver& item);
 
   std::unique_ptr<automation::DispatchDriver> m_pItems;  // the folder's Items
@@ -94,7 +105,21 @@ class COutlookTable : public CSQLTable {
   void FillUserFields(const std::vector<CQXFieldInfo>& infos);
 
  private:
+  // Forgets the current item's UserProperties collection.
+  void ForgetUserProperties() noexcept;
+  // Forgets the kept language texts.
+  void ForgetEngineTexts() noexcept;
+
   const CTableDefinition& m_definition;
+  // The current item's UserProperties collection as FetchUserProperties answered it (empty when
+  // it answered null), valid while m_bUserPropertiesKept; the item is held so that its address
+  // cannot pass to another item meanwhile.
+  automation::DispatchPtr m_userPropertiesItem;
+  automation::DispatchPtr m_userProperties;
+  bool m_bUserPropertiesKept = false;
+  std::string m_strUserSuffix;
+  bool m_bUserSuffixKept = false;
+  std::map<std::pair<EnumerationId, std::int32_t>, std::string> m_enumTexts;
   // (string id, row) of every row, sorted by id; made on first use.
   mutable std::vector<std::pair<std::uint16_t, const CFieldRow*>> m_rowIndex;
 };
