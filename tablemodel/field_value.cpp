@@ -68,16 +68,44 @@ const char* CSQLFieldValue::GetText() const noexcept {
 }
 
 std::string ExpandTabs(const char* pszText) {
+  const std::size_t nLength = std::strlen(pszText);
   std::string out;
-  for (const char* p = pszText; *p != '\0'; ++p) {
-    if (*p == '\t') {
-      out.append(8, ' ');
-    } else {
-      out.push_back(*p);
+  out.reserve(nLength);
+  // Runs between tabs are appended whole: texts are long and tabs are rare.
+  const char* p = pszText;
+  const char* pEnd = pszText + nLength;
+  while (p < pEnd) {
+    const auto* pTab = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p)));
+    if (pTab == nullptr) {
+      out.append(p, pEnd);
+      break;
     }
+    out.append(p, pTab);
+    out.append(8, ' ');
+    p = pTab + 1;
   }
   return out;
 }
+
+namespace {
+
+// Writes `pszText` with its tabs expanded into eight spaces at `pDest`, at most `nMax` bytes and
+// a terminator, the way CopyText has always cut it, without building the expanded text first.
+void WriteExpanded(const char* pszText, char* pDest, std::size_t nMax) {
+  std::size_t n = 0;
+  for (const char* p = pszText; *p != '\0' && n < nMax; ++p) {
+    if (*p == '\t') {
+      const std::size_t nSpaces = nMax - n < 8 ? nMax - n : 8;
+      std::memset(pDest + n, ' ', nSpaces);
+      n += nSpaces;
+    } else {
+      pDest[n++] = *p;
+    }
+  }
+  pDest[n] = '\0';
+}
+
+}  // namespace
 
 namespace {
 
@@ -94,10 +122,7 @@ zv::Result CopyText(const CSQLFieldValue& value, void* pDest, std::uint16_t* pIs
     *pIsNull = 1;
     return zv::kResultOk;
   }
-  std::string expanded = ExpandTabs(pszText);
-  std::size_t n = expanded.size() < nLength - 1u ? expanded.size() : nLength - 1u;
-  std::memcpy(pDest, expanded.data(), n);
-  static_cast<char*>(pDest)[n] = '\0';
+  WriteExpanded(pszText, static_cast<char*>(pDest), nLength - 1u);
   return zv::kResultOk;
 }
 
@@ -109,14 +134,21 @@ zv::Result CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMem
   if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
     return zv::kResultOk;
   const char* pszText = value.GetText();
-  std::string expanded = ExpandTabs(pszText != nullptr ? pszText : "");  // absent = empty
+  if (pszText == nullptr) pszText = "";  // absent = empty
   if (pMemoFile == nullptr) return zv::kResultFailed;
+  // A text without tabs is written as it stands; only one with tabs is expanded first.
+  std::size_t nLength = std::strlen(pszText);
+  std::string expanded;
+  if (std::memchr(pszText, '\t', nLength) != nullptr) {
+    expanded = ExpandTabs(pszText);
+    pszText = expanded.c_str();
+    nLength = expanded.size();
+  }
   std::uint32_t nWritten = 0;
   std::uint32_t nPosition = 0;
   // A failed write still yields a reference: its length and the end position at the time.
-  (void)pMemoFile->Write(expanded.data(), static_cast<std::uint32_t>(expanded.size()), nWritten,
-                         nPosition);
-  zv::MemoReference reference{zv::kMemoReferenceMagic, static_cast<std::uint32_t>(expanded.size()),
+  (void)pMemoFile->Write(pszText, static_cast<std::uint32_t>(nLength), nWritten, nPosition);
+  zv::MemoReference reference{zv::kMemoReferenceMagic, static_cast<std::uint32_t>(nLength),
                               nPosition};
   std::memcpy(pDest, &reference, sizeof reference);
   return zv::kResultOk;

@@ -128,7 +128,27 @@ const TextCase kTexts[] = {
     {"a tab grows by seven", "a\tb", 16, "a        b"},
     {"tabs expand before the cut", "\t\tx", 12, "           "},
     {"length 1 holds only the NUL", "abc", 1, ""},
+    {"a tab cut at the end", "ab\t", 6, "ab   "},
+    {"a tab just filling the length", "\t", 9, "        "},
+    {"a long text without tabs", "0123456789012345678901234567890123456789", 33,
+     "01234567890123456789012345678901"},
 };
+
+TEST(FieldValueText, ExpandTabsReplacesEveryTabByEightSpaces) {
+  const struct {
+    const char* pszText;
+    const char* pszExpected;
+  } cases[] = {{"", ""},
+               {"abc", "abc"},
+               {"\t", "        "},
+               {"a\t\tb", "a                b"},
+               {"end\t", "end        "},
+               {"\tstart", "        start"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszText);
+    EXPECT_EQ(ExpandTabs(c.pszText), c.pszExpected);
+  }
+}
 
 TEST(FieldValueText, BothFormsExpandTabsAndCutToLengthMinusOne) {
   for (const TextCase& c : kTexts) {
@@ -229,6 +249,31 @@ TEST_F(FieldValueMemo, WritesAReferenceAndTheTextToTheMemoFile) {
   std::uint32_t nRead = 0;
   ASSERT_TRUE(memo.Read(text, 10, 0, nRead));
   EXPECT_STREQ(text, "a        b");
+}
+
+TEST_F(FieldValueMemo, TextsWithAndWithoutTabsFollowEachOtherExactly) {
+  TestField field(zv::kTypeMemo, 10, zv::kTypeText);
+  zv::MemoFile memo;
+  const char* const texts[] = {"plain text", "x\ty", "\t", "M\xc3\xbcller"};
+  const char* const expanded[] = {"plain text", "x        y", "        ", "M\xc3\xbcller"};
+  std::uint32_t nEnd = 0;
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    SCOPED_TRACE(texts[i]);
+    CSQLFieldValue value;
+    value.m_pField = &field;
+    value.SetText(texts[i]);
+    std::uint8_t buffer[10];
+    std::uint16_t nNull = 1;
+    ASSERT_EQ(value.CopyTo(buffer, &memo, &nNull), zv::kResultOk);
+    zv::MemoReference reference = ReadReference(buffer);
+    EXPECT_EQ(+reference.nLength, std::strlen(expanded[i]));
+    EXPECT_EQ(+reference.nPosition, nEnd);
+    std::string text(reference.nLength, '\0');
+    std::uint32_t nRead = 0;
+    ASSERT_TRUE(memo.Read(text.data(), reference.nLength, reference.nPosition, nRead));
+    EXPECT_EQ(text, expanded[i]);
+    nEnd += reference.nLength;
+  }
 }
 
 TEST_F(FieldValueMemo, ANullOrAbsentTextIsAnEmptyReference) {
