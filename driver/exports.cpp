@@ -121,6 +121,11 @@ ZV_API Result SQLFetchPersistentMemoField(CDataFile* pDataFile, const zv::MemoRe
   std::memcpy(&reference, pReference, sizeof reference);
   if (reference.nMagic != zv::kMemoReferenceMagic) return zv::kResultBadArgument;
   if (reference.nLength == 0) return zv::kResultOk;
+  // A reference past the texts of this data file (a damaged one, or one of another data file)
+  // reads as a null text, as a failed read does, and never sizes a buffer by its length.
+  if (!pDataFile->m_pMemoFile->Holds(reference.nPosition, reference.nLength)) {
+    return zv::kResultOk;
+  }
   // The whole text is handed back, however long: the buffer holds length + 1 bytes.
   if (reference.nLength == UINT32_MAX) return zv::kResultFailed;
   auto* pszBuffer = static_cast<char*>(zv::EngineAlloc(std::size_t{reference.nLength} + 1));

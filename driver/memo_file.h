@@ -29,6 +29,13 @@ class MemoFile {
   [[nodiscard]] virtual bool Read(char* pBuffer, std::uint32_t nLength, std::uint32_t nPosition,
                                   std::uint32_t& nRead);
 
+  // Whether `nLength` bytes at `nPosition` lie inside the texts written so far (false without a
+  // stream). A reference the engine hands back is checked with this before anything is sized by
+  // its length.
+  bool Holds(std::uint32_t nPosition, std::uint32_t nLength) const noexcept {
+    return m_pFile != nullptr && nPosition <= m_nEnd && nLength <= m_nEnd - nPosition;
+  }
+
   // The spill file's path; empty when none was created.
   const std::string& GetPath() const noexcept { return m_strPath; }
 

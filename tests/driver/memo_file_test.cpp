@@ -143,6 +143,10 @@ TEST_F(MemoFileTest, PersistentMemoFieldResultsForEveryKindOfReference) {
       {"first word 0", Reference(0, 10, 0), 7, nullptr},
       {"past the end", Reference(11, 10, 5), 0, nullptr},
       {"far past the end", Reference(11, 4, 1000000), 0, nullptr},
+      // Found by the memo-reference fuzz target: a length beyond the spill file was allocated
+      // before the read could fail (3.9 GiB here, which the sanitizer refuses outright).
+      {"a length past the end", Reference(11, 0xFFFFFFF0u, 0), 0, nullptr},
+      {"a length and position that wrap", Reference(11, 0xFFFFFFF8u, 9), 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pszName);
