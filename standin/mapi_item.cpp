@@ -1,0 +1,729 @@
+// standin/mapi_item.cpp: which MAPI property answers each item member, and how it is converted.
+#include "standin/mapi_item.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "automation/dispatch.h"
+#include "standin/property_table.h"
+#include "standin/text.h"
+
+namespace standin {
+namespace {
+
+using automation::AutomationError;
+using automation::Variant;
+
+constexpr std::uint16_t kList = automation::VT_ARRAY | automation::VT_BSTR;
+
+// A bounds-checked little-endian reader for the small streams decoded here.
+class CCursor {
+ public:
+  CCursor(const std::uint8_t* data, std::size_t nSize) : m_data(data), m_nSize(nSize) {}
+  bool Bytes(std::size_t n, const std::uint8_t*& p) {
+    if (m_nSize - m_nPos < n) return Fail();
+    p = m_data + m_nPos;
+    m_nPos += n;
+    return true;
+  }
+  bool Byte(std::uint32_t& n) {
+    const std::uint8_t* p = nullptr;
+    if (!Bytes(1, p)) return false;
+    n = p[0];
+    return true;
+  }
+  bool Word(std::uint32_t& n) {
+    const std::uint8_t* p = nullptr;
+    if (!Bytes(2, p)) return false;
+    n = static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+    return true;
+  }
+  bool Dword(std::uint32_t& n) {
+    const std::uint8_t* p = nullptr;
+    if (!Bytes(4, p)) return false;
+    n = ReadLe32(p);
+    return true;
+  }
+  bool AtEnd() const { return m_nPos == m_nSize; }
+
+ private:
+  bool Fail() {
+    m_nPos = m_nSize;
+    return false;
+  }
+  const std::uint8_t* m_data;
+  std::size_t m_nSize;
+  std::size_t m_nPos = 0;
+};
+
+std::string Utf16Bytes(const std::uint8_t* p, std::size_t nUnits) {
+  std::u16string text;
+  for (std::size_t i = 0; i < nUnits; ++i)
+    text.push_back(static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8)));
+  return Utf16ToUtf8(text);
+}
+
+// A PackedAnsiString: a length byte (0xFF: a length WORD follows), then the bytes.
+bool SkipPackedAnsi(CCursor& cursor) {
+  std::uint32_t nLength = 0;
+  if (!cursor.Byte(nLength)) return false;
+  if (nLength == 0xFF && !cursor.Word(nLength)) return false;
+  const std::uint8_t* p = nullptr;
+  return cursor.Bytes(nLength, p);
+}
+
+// OlUserPropertyType of a field definition's InternalType (definition streams of version 2).
+std::int32_t TypeOfInternalType(std::uint32_t nInternal, bool& bKnown) {
+  bKnown = true;
+  switch (nInternal) {
+    case 0: return 1;    // text
+    case 1: return 3;    // number
+    case 2: return 12;   // percent
+    case 3: return 14;   // currency
+    case 4: return 6;    // yes/no
+    case 5: return 5;    // date/time
+    case 6: return 7;    // duration
+    case 7: return 19;   // combination
+    case 8: return 18;   // formula
+    case 12: return 19;  // combination
+    case 13: return 11;  // keywords
+    case 14: return 20;  // integer
+    default: bKnown = false; return 0;
+  }
+}
+
+// OlUserPropertyType of a field's VARIANT type (definition streams of version 1).
+std::int32_t TypeOfVarType(std::uint32_t nVarType) {
+  switch (nVarType) {
+    case automation::VT_BSTR: return 1;
+    case automation::VT_R8: return 3;
+    case automation::VT_CY: return 14;
+    case automation::VT_BOOL: return 6;
+    case automation::VT_DATE: return 5;
+    case automation::VT_I4: return 20;
+    case automation::VT_ARRAY | automation::VT_BSTR: return 11;
+    case 0x1000 | automation::VT_BSTR: return 11;  // VT_VECTOR | VT_BSTR
+    default: return 0;
+  }
+}
+
+// OlUserPropertyType of a stored value whose field has no definition.
+std::int32_t TypeOfMapiType(std::uint16_t nType) {
+  switch (nType) {
+    case kPtUnicode:
+    case kPtString8: return 1;
+    case kPtDouble:
+    case kPtFloat: return 3;
+    case kPtLong:
+    case kPtShort: return 20;
+    case kPtBoolean: return 6;
+    case kPtSysTime: return 5;
+    case kPtCurrency: return 14;
+    case kPtMvUnicode:
+    case kPtMvString8: return 11;
+    default: return 0;
+  }
+}
+
+Variant EmptyUserValue(std::int32_t nType) {
+  switch (nType) {
+    case 1:
+    case 11:
+      return Variant::Bstr(u"");
+    case 7:
+    case 20:
+      return Variant::I4(0);
+    case 5:
+      return Variant::Date(kNoDate);
+    case 6:
+      return Variant::Bool(automation::kVariantFalse);
+    case 3:
+    case 12:
+      return Variant::R8(0);
+    case 14:
+      return Variant::Cy(0);
+    default:
+      return Variant();
+  }
+}
+
+double DoubleOf(const std::vector<std::uint8_t>& data) {
+  double d = 0;
+  if (data.size() >= 8) std::memcpy(&d, data.data(), 8);
+  return d;
+}
+
+bool IsStringType(std::uint16_t nType) { return nType == kPtUnicode || nType == kPtString8; }
+
+// "Surname, Given Middle" with the empty parts and their separators left out.
+std::string LastFirst(const std::string& strLast, const std::string& strFirst,
+                      const std::string& strMiddle) {
+  std::string strGiven = strFirst;
+  if (!strMiddle.empty()) strGiven += (strGiven.empty() ? "" : " ") + strMiddle;
+  if (strLast.empty()) return strGiven;
+  if (strGiven.empty()) return strLast;
+  return strLast + ", " + strGiven;
+}
+
+std::string JoinLines(const std::string& strFirst, const std::string& strSecond) {
+  if (strFirst.empty()) return strSecond;
+  if (strSecond.empty()) return strFirst;
+  return strFirst + "\r\n" + strSecond;
+}
+
+// The property set of a LID the tables read: ranges of the property sets' own numbering.
+PropertySet SetOfLid(automation::DispId nLid) {
+  switch (nLid & 0xFF00) {
+    case 0x8000: return PropertySet::Address;
+    case 0x8100: return PropertySet::Task;
+    case 0x8200: return PropertySet::Appointment;
+    case 0x8700: return PropertySet::Log;
+    default: return PropertySet::Common;  // 0x85xx
+  }
+}
+
+}  // namespace
+
+bool ItemTypeOfContainerClass(const std::string& strClass, std::int32_t& nItemType) {
+  if (strClass.empty()) return false;
+  static const struct {
+    const char* m_pszClass;
+    std::int32_t m_nType;
+  } kClasses[] = {{"IPF.Appointment", 1}, {"IPF.Contact", 2}, {"IPF.Task", 3},
+                  {"IPF.Journal", 4},     {"IPF.StickyNote", 5}};
+  nItemType = 0;
+  for (const auto& entry : kClasses) {
+    const std::size_t n = std::strlen(entry.m_pszClass);
+    if (strClass.size() >= n && EqualsNoCase(strClass.substr(0, n), entry.m_pszClass) &&
+        (strClass.size() == n || strClass[n] == '.')) {
+      nItemType = entry.m_nType;
+    }
+  }
+  return true;
+}
+
+std::int32_t ItemTypeOfKind(ItemKind nKind) noexcept {
+  switch (nKind) {
+    case ItemKind::Appointment: return 1;
+    case ItemKind::Contact: return 2;
+    case ItemKind::Task: return 3;
+    case ItemKind::Journal: return 4;
+    case ItemKind::Note: return 5;
+    default: return 0;
+  }
+}
+
+ItemKind KindOfBag(const CPropertyBag& bag, ItemKind nFallback) {
+  const CMapiValue* pClass = bag.Find(CPropertyKey::Tag(0x001A));
+  if (pClass == nullptr || !IsStringType(pClass->m_nType)) return nFallback;
+  const std::string strClass = DecodeText(pClass->m_data, pClass->m_nType == kPtUnicode, 1252);
+  if (strClass.empty()) return nFallback;
+  // A meeting request kept in a calendar is the appointment it carries (Outlook puts one there
+  // when the request arrives); anywhere else it is a message.
+  static const std::string kMeeting = "IPM.Schedule.Meeting.";
+  if (nFallback == ItemKind::Appointment && strClass.size() > kMeeting.size() &&
+      EqualsNoCase(strClass.substr(0, kMeeting.size()), kMeeting)) {
+    return ItemKind::Appointment;
+  }
+  return KindOfMessageClass(strClass);
+}
+
+bool ParsePropertyDefinitionStream(const std::uint8_t* data, std::size_t nSize,
+                                   std::vector<CFieldDefinition>& fields) {
+  CCursor cursor(data, nSize);
+  std::uint32_t nVersion = 0;
+  std::uint32_t nCount = 0;
+  if (!cursor.Word(nVersion) || !cursor.Dword(nCount)) return false;
+  if (nVersion != 0x0102 && nVersion != 0x0103) return false;
+  std::vector<CFieldDefinition> result;
+  for (std::uint32_t i = 0; i < nCount; ++i) {
+    std::uint32_t nFlags = 0, nVarType = 0, nDispId = 0, nNameLength = 0;
+    const std::uint8_t* pName = nullptr;
+    if (!cursor.Dword(nFlags) || !cursor.Word(nVarType) || !cursor.Dword(nDispId) ||
+        !cursor.Word(nNameLength) || !cursor.Bytes(std::size_t{nNameLength} * 2, pName)) {
+      return false;
+    }
+    for (int j = 0; j < 5; ++j) {
+      if (!SkipPackedAnsi(cursor)) return false;
+    }
+    std::int32_t nType = TypeOfVarType(nVarType);
+    if (nVersion == 0x0103) {
+      std::uint32_t nInternal = 0;
+      if (!cursor.Dword(nInternal)) return false;
+      bool bKnown = false;
+      const std::int32_t nInternalType = TypeOfInternalType(nInternal, bKnown);
+      if (bKnown) nType = nInternalType;
+      for (;;) {  // skip blocks, up to the empty one that ends them
+        std::uint32_t nBlock = 0;
+        const std::uint8_t* p = nullptr;
+        if (!cursor.Dword(nBlock)) return false;
+        if (nBlock == 0) break;
+        if (!cursor.Bytes(nBlock, p)) return false;
+      }
+    }
+    if ((nFlags & 0x01) != 0) result.push_back({Utf16Bytes(pName, nNameLength), nType});
+  }
+  fields = std::move(result);
+  return true;
+}
+
+bool ParseVotingOptions(const std::uint8_t* data, std::size_t nSize, std::string& strOptions) {
+  CCursor cursor(data, nSize);
+  std::uint32_t nVersion = 0, nCount = 0;
+  if (!cursor.Word(nVersion) || !cursor.Dword(nCount)) return false;
+  std::vector<std::string> names;
+  std::vector<bool> votes;
+  for (std::uint32_t i = 0; i < nCount; ++i) {
+    std::uint32_t nVerbType = 0, nLength = 0;
+    const std::uint8_t* p = nullptr;
+    if (!cursor.Dword(nVerbType) || !cursor.Byte(nLength) || !cursor.Bytes(nLength, p))
+      return false;
+    names.push_back(DecodeText(std::vector<std::uint8_t>(p, p + nLength), false, 1252));
+    votes.push_back(nVerbType == 4);
+    for (int j = 0; j < 3; ++j) {  // message class, internal string, repeated name
+      if (!cursor.Byte(nLength) || !cursor.Bytes(nLength, p)) return false;
+    }
+    if (!cursor.Bytes(29, p)) return false;
+  }
+  // The Unicode copies of the names, when the stream has them, are the better text.
+  std::uint32_t nVersion2 = 0;
+  if (cursor.Word(nVersion2)) {
+    std::vector<std::string> unicode;
+    for (std::uint32_t i = 0; i < nCount; ++i) {
+      std::uint32_t nLength = 0, nRepeat = 0;
+      const std::uint8_t* p = nullptr;
+      const std::uint8_t* q = nullptr;
+      if (!cursor.Byte(nLength) || !cursor.Bytes(std::size_t{nLength} * 2, p) ||
+          !cursor.Byte(nRepeat) || !cursor.Bytes(std::size_t{nRepeat} * 2, q)) {
+        break;
+      }
+      unicode.push_back(Utf16Bytes(p, nLength));
+    }
+    if (unicode.size() == names.size()) names = std::move(unicode);
+  }
+  std::string strJoined;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!votes[i]) continue;
+    if (!strJoined.empty()) strJoined += ";";
+    strJoined += names[i];
+  }
+  strOptions = std::move(strJoined);
+  return true;
+}
+
+// ----- CMapiItem -----------------------------------------------------------------------------
+
+CMapiItem::CMapiItem(BagLoader loader, ItemKind nFolderKind, std::string strEntryId,
+                     unsigned nStoreCodePage, std::string strDescription)
+    : m_loader(std::move(loader)),
+      m_nFolderKind(nFolderKind),
+      m_strEntryId(std::move(strEntryId)),
+      m_nStoreCodePage(nStoreCodePage),
+      m_strDescription(std::move(strDescription)),
+      m_nKind(nFolderKind) {}
+
+void CMapiItem::Load() const {
+  if (m_bLoaded) return;
+  m_bLoaded = true;
+  try {
+    m_loader(m_bag);
+    m_nKind = KindOfBag(m_bag, m_nFolderKind);
+    m_nCodePage = m_bag.CodePage(m_nStoreCodePage);
+  } catch (const std::exception& error) {
+    m_bag = CPropertyBag();
+    m_strError = error.what();
+    if (m_strError.rfind("Stand-in: ", 0) == 0) m_strError.erase(0, 10);
+    if (m_strError.empty()) m_strError = "it cannot be decoded";
+  }
+  m_loader = nullptr;  // what it held (a file's handles) is no longer needed
+}
+
+const CPropertyBag& CMapiItem::Loaded() const {
+  Load();
+  if (!m_strError.empty()) {
+    throw AutomationError(automation::kDispE_Exception,
+                          "Stand-in: " + m_strDescription + " cannot be read: " + m_strError);
+  }
+  return m_bag;
+}
+
+const CPropertyBag& CMapiItem::Bag() const { return Loaded(); }
+
+ItemKind CMapiItem::GetKind() const {
+  Load();
+  return m_nKind;
+}
+
+bool CMapiItem::Raises(const std::string&) const { return false; }
+
+std::string CMapiItem::TextOf(const CMapiValue& value) const {
+  return DecodeText(value.m_data, value.m_nType == kPtUnicode, m_nCodePage);
+}
+
+bool CMapiItem::Text(std::uint16_t nTag, std::string& strText) const {
+  const CMapiValue* pValue = m_bag.Find(CPropertyKey::Tag(nTag));
+  if (pValue == nullptr || !IsStringType(pValue->m_nType)) return false;
+  strText = TextOf(*pValue);
+  return true;
+}
+
+bool CMapiItem::Convert(const CPropertyDef& def, const CMapiValue& value, bool bFloatingDate,
+                        Variant& result) const {
+  const std::vector<std::uint8_t>& data = value.m_data;
+  switch (def.m_nType) {
+    case automation::VT_BSTR:
+      if (IsStringType(value.m_nType)) {
+        result = Variant::Bstr(Utf8ToUtf16(TextOf(value)));
+      } else if (value.m_nType == kPtBinary) {
+        result = Variant::Bstr(Utf8ToUtf16(HexOf(data.data(), data.size())));
+      } else if (value.m_nType == kPtLong && data.size() >= 4) {
+        result = Variant::Bstr(Utf8ToUtf16(
+            std::to_string(static_cast<std::int32_t>(ReadLe32(data.data())))));
+      } else {
+        return false;
+      }
+      return true;
+    case automation::VT_I4:
+      if (value.m_nType == kPtLong && data.size() >= 4) {
+        result = Variant::I4(static_cast<std::int32_t>(ReadLe32(data.data())));
+      } else if (value.m_nType == kPtShort && data.size() >= 2) {
+        result = Variant::I4(static_cast<std::int16_t>(data[0] | (data[1] << 8)));
+      } else if (value.m_nType == kPtBoolean && !data.empty()) {
+        result = Variant::I4(data[0] != 0 ? 1 : 0);
+      } else if (value.m_nType == kPtDouble && data.size() >= 8) {
+        const double d = DoubleOf(data);
+        if (!(std::fabs(d) < 2147483647.0)) return false;
+        result = Variant::I4(static_cast<std::int32_t>(std::lround(d)));
+      } else {
+        return false;
+      }
+      return true;
+    case automation::VT_BOOL: {
+      bool bValue = false;
+      if (value.m_nType == kPtBoolean && !data.empty()) {
+        bValue = data[0] != 0;
+      } else if (value.m_nType == kPtLong && data.size() >= 4) {
+        bValue = ReadLe32(data.data()) != 0;
+      } else {
+        return false;
+      }
+      result = Variant::Bool(bValue ? automation::kVariantTrue : automation::kVariantFalse);
+      return true;
+    }
+    case automation::VT_DATE:
+      if (value.m_nType == kPtSysTime && data.size() >= 8) {
+        const std::uint64_t nFileTime = ReadLe64(data.data());
+        result = Variant::Date(bFloatingDate ? FloatingOleDateOfFileTime(nFileTime)
+                                             : LocalOleDateOfFileTime(nFileTime));
+      } else if (value.m_nType == kPtAppTime && data.size() >= 8) {
+        result = Variant::Date(DoubleOf(data));
+      } else {
+        return false;
+      }
+      return true;
+    case kList: {
+      automation::SafeArray list;
+      list.m_nElementType = automation::VT_BSTR;
+      if (value.m_nType == kPtMvUnicode || value.m_nType == kPtMvString8) {
+        for (const auto& element : value.m_elements) {
+          list.m_elements.push_back(Variant::Bstr(
+              Utf8ToUtf16(DecodeText(element, value.m_nType == kPtMvUnicode, m_nCodePage))));
+        }
+      } else if (IsStringType(value.m_nType)) {
+        list.m_elements.push_back(Variant::Bstr(Utf8ToUtf16(TextOf(value))));
+      } else {
+        return false;  // a list stored as a number is no list (seen in the wild)
+      }
+      result = Variant::Array(std::move(list));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
+  const CPropertyBag& bag = Loaded();
+  const automation::DispId nDispId = def.m_nDispId;
+  auto text = [&](const std::string& strText) {
+    value = Variant::Bstr(Utf8ToUtf16(strText));
+    return true;
+  };
+  auto fromKey = [&](const CPropertyKey& key, bool bFloating) {
+    const CMapiValue* pValue = bag.Find(key);
+    return pValue != nullptr && Convert(def, *pValue, bFloating, value);
+  };
+
+  switch (nDispId) {
+    case 0xF01E: {  // EntryID: the file's own entry identifier where it has one
+      const CMapiValue* pId = bag.Find(CPropertyKey::Tag(0x0FFF));
+      if (pId != nullptr && pId->m_nType == kPtBinary && !pId->m_data.empty())
+        return text(HexOf(pId->m_data.data(), pId->m_data.size()));
+      return text(m_strEntryId);
+    }
+    case 0xF0A3:  // Saved: an item read from its file has no unsaved changes
+      value = Variant::Bool(automation::kVariantTrue);
+      return true;
+    case 0xF01C: {  // UnRead, from the read flag of PidTagMessageFlags
+      const CMapiValue* pFlags = bag.Find(CPropertyKey::Tag(0x0E07));
+      if (pFlags == nullptr || pFlags->m_nType != kPtLong || pFlags->m_data.size() < 4) return false;
+      const bool bUnread = (ReadLe32(pFlags->m_data.data()) & 0x01) == 0;
+      value = Variant::Bool(bUnread ? automation::kVariantTrue : automation::kVariantFalse);
+      return true;
+    }
+    case 0x9100:  // Body: the plain-text body
+      return fromKey(CPropertyKey::Tag(0x1000), false);
+    case 0x9000:  // Categories: the Keywords strings
+      return fromKey(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), false);
+    case 0x0017:  // Importance: normal unless the item says otherwise
+      if (fromKey(CPropertyKey::Tag(0x0017), false)) return true;
+      value = Variant::I4(1);
+      return true;
+    case 0x0037: {  // Subject, without the prefix-length marker some writers put in front
+      std::string strSubject;
+      if (!Text(0x0037, strSubject)) return false;
+      if (!strSubject.empty() && strSubject[0] == '\x01') {
+        std::u16string text16 = Utf8ToUtf16(strSubject);
+        strSubject = Utf16ToUtf8(text16.size() >= 2 ? text16.substr(2) : std::u16string());
+      }
+      return text(strSubject);
+    }
+    case 0x0E02:
+    case 0x0E03:
+    case 0x0E04: {  // display lists: stored, else built from the recipient table
+      if (fromKey(CPropertyKey::Tag(static_cast<std::uint16_t>(nDispId)), false)) return true;
+      if (!bag.m_bHasRecipientTable) return false;
+      const std::int32_t nType = nDispId == 0x0E04 ? 1 : nDispId == 0x0E03 ? 2 : 3;
+      std::string strList;
+      for (const CRecipient& recipient : bag.m_recipients) {
+        if (recipient.m_nType != nType) continue;
+        if (!strList.empty()) strList += "; ";
+        strList += recipient.m_strName;
+      }
+      return text(strList);
+    }
+    case 0xF01B: {  // VotingOptions, from the verb stream
+      const CMapiValue* pStream = bag.Find(CPropertyKey::Lid(PropertySet::Common, 0x8520));
+      std::string strOptions;
+      if (pStream == nullptr || pStream->m_nType != kPtBinary ||
+          !ParseVotingOptions(pStream->m_data.data(), pStream->m_data.size(), strOptions)) {
+        return false;
+      }
+      return text(strOptions);
+    }
+    case 0xF61F:  // PercentComplete: a stored fraction, answered in whole percent
+    {
+      const CMapiValue* pValue = bag.Find(CPropertyKey::Lid(PropertySet::Task, 0x8102));
+      if (pValue == nullptr || pValue->m_nType != kPtDouble || pValue->m_data.size() < 8)
+        return fromKey(CPropertyKey::Lid(PropertySet::Task, 0x8102), false);
+      const double d = DoubleOf(pValue->m_data) * 100.0;
+      if (!(std::fabs(d) < 2147483647.0)) return false;
+      value = Variant::I4(static_cast<std::int32_t>(std::lround(d)));
+      return true;
+    }
+    case 0x8016:  // UserCertificate: no stored text
+      return false;
+    case 0x8017:
+    case 0x8018:
+    case 0x8019: {  // the contact's composed names
+      std::string strLast, strFirst, strMiddle, strCompany;
+      (void)Text(0x3A11, strLast);
+      (void)Text(0x3A06, strFirst);
+      (void)Text(0x3A44, strMiddle);
+      (void)Text(0x3A16, strCompany);
+      const std::string strName = LastFirst(strLast, strFirst, strMiddle);
+      if (nDispId == 0x8017) return text(strName);
+      if (nDispId == 0x8018) return text(JoinLines(strCompany, strName));
+      return text(JoinLines(strName, strCompany));
+    }
+    case 0x8104:  // task start and due dates hold a wall-clock midnight
+    case 0x8105:
+      return fromKey(CPropertyKey::Lid(PropertySet::Task, nDispId), true);
+    default:
+      break;
+  }
+  if (nDispId < 0x8000) return fromKey(CPropertyKey::Tag(static_cast<std::uint16_t>(nDispId)), false);
+  if (nDispId <= 0x87FF) return fromKey(CPropertyKey::Lid(SetOfLid(nDispId), nDispId), false);
+  return false;
+}
+
+void CMapiItem::LoadUserProperties() {
+  if (m_bUserPropertiesLoaded) return;
+  const CPropertyBag& bag = Loaded();
+  std::vector<CFieldDefinition> fields;
+  const CMapiValue* pStream = bag.Find(CPropertyKey::Lid(PropertySet::Common, 0x8540));
+  bool bDefined = pStream != nullptr && pStream->m_nType == kPtBinary &&
+                  ParsePropertyDefinitionStream(pStream->m_data.data(), pStream->m_data.size(),
+                                                fields);
+  if (!bDefined) {
+    // Without definitions: the public string names a user can have made (system names hold a
+    // ':' or a '/').
+    fields.clear();
+    for (const auto& entry : bag.All()) {
+      const CPropertyKey& key = entry.first;
+      if (key.m_nKind != CPropertyKey::Kind::Name) continue;
+      if (key.m_guid != GuidOf(PropertySet::PublicStrings)) continue;
+      if (EqualsNoCase(key.m_strName, "Keywords")) continue;
+      if (key.m_strName.find_first_of(":/") != std::string::npos) continue;
+      const std::int32_t nType = TypeOfMapiType(entry.second.m_nType);
+      if (nType != 0) fields.push_back({key.m_strName, nType});
+    }
+  }
+  std::vector<CUserPropertyData> properties;
+  for (const CFieldDefinition& field : fields) {
+    CUserPropertyData data;
+    data.m_strName = field.m_strName;
+    data.m_nType = field.m_nType;
+    data.m_value = EmptyUserValue(field.m_nType);
+    const CMapiValue* pValue =
+        bag.Find(CPropertyKey::Name(PropertySet::PublicStrings, field.m_strName));
+    if (pValue != nullptr) {
+      const std::vector<std::uint8_t>& raw = pValue->m_data;
+      switch (pValue->m_nType) {
+        case kPtUnicode:
+        case kPtString8:
+          data.m_value = Variant::Bstr(Utf8ToUtf16(TextOf(*pValue)));
+          break;
+        case kPtDouble:
+          if (raw.size() >= 8) data.m_value = Variant::R8(DoubleOf(raw));
+          break;
+        case kPtFloat:
+          if (raw.size() >= 4) {
+            float f = 0;
+            std::memcpy(&f, raw.data(), 4);
+            data.m_value = Variant::R8(f);
+          }
+          break;
+        case kPtLong:
+          if (raw.size() >= 4) data.m_value = Variant::I4(static_cast<std::int32_t>(ReadLe32(raw.data())));
+          break;
+        case kPtShort:
+          if (raw.size() >= 2) data.m_value = Variant::I4(static_cast<std::int16_t>(raw[0] | (raw[1] << 8)));
+          break;
+        case kPtBoolean:
+          if (!raw.empty())
+            data.m_value = Variant::Bool(raw[0] != 0 ? automation::kVariantTrue : automation::kVariantFalse);
+          break;
+        case kPtSysTime:
+          if (raw.size() >= 8) data.m_value = Variant::Date(LocalOleDateOfFileTime(ReadLe64(raw.data())));
+          break;
+        case kPtCurrency:
+          if (raw.size() >= 8) data.m_value = Variant::Cy(static_cast<std::int64_t>(ReadLe64(raw.data())));
+          break;
+        case kPtMvUnicode:
+        case kPtMvString8: {
+          automation::SafeArray list;
+          list.m_nElementType = automation::VT_BSTR;
+          for (const auto& element : pValue->m_elements) {
+            list.m_elements.push_back(Variant::Bstr(Utf8ToUtf16(
+                DecodeText(element, pValue->m_nType == kPtMvUnicode, m_nCodePage))));
+          }
+          data.m_value = Variant::Array(std::move(list));
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    properties.push_back(std::move(data));
+  }
+  m_userProperties = std::move(properties);
+  m_bUserPropertiesLoaded = true;
+}
+
+std::size_t CMapiItem::GetUserPropertyCount() {
+  LoadUserProperties();
+  return m_userProperties.size();
+}
+
+CUserPropertyData CMapiItem::GetUserProperty(std::size_t nIndex) {
+  LoadUserProperties();
+  return m_userProperties.at(nIndex);
+}
+
+bool CMapiItem::UserPropertyRaises(std::size_t, const std::string&) { return false; }
+
+const CRecurrence* CMapiItem::Recurrence() {
+  if (!m_bRecurrenceDecoded) {
+    const CPropertyBag& bag = Loaded();
+    m_bRecurrenceDecoded = true;
+    const bool bAppointment = m_nKind == ItemKind::Appointment;
+    const CPropertyKey key = bAppointment ? CPropertyKey::Lid(PropertySet::Appointment, 0x8216)
+                                          : CPropertyKey::Lid(PropertySet::Task, 0x8116);
+    const CMapiValue* pBlob =
+        (bAppointment || m_nKind == ItemKind::Task) ? bag.Find(key) : nullptr;
+    if (pBlob != nullptr && pBlob->m_nType == kPtBinary) {
+      CRecurrence recurrence;
+      if (DecodeRecurrenceBlob(pBlob->m_data.data(), pBlob->m_data.size(), bAppointment,
+                               recurrence, m_strRecurrenceError)) {
+        m_recurrence = recurrence;
+      } else if (m_strRecurrenceError.empty()) {
+        m_strRecurrenceError = "the recurrence blob cannot be decoded";
+      }
+    }
+  }
+  if (!m_strRecurrenceError.empty()) {
+    throw AutomationError(automation::kDispE_Exception, "Stand-in: the recurrence pattern of " +
+                                                            m_strDescription + ": " +
+                                                            m_strRecurrenceError);
+  }
+  return m_recurrence ? &*m_recurrence : nullptr;
+}
+
+bool CMapiItem::HasRecurrencePattern() {
+  const CPropertyBag& bag = Loaded();
+  const CPropertyKey key = m_nKind == ItemKind::Appointment
+                               ? CPropertyKey::Lid(PropertySet::Appointment, 0x8216)
+                               : CPropertyKey::Lid(PropertySet::Task, 0x8116);
+  const CMapiValue* pBlob = bag.Find(key);
+  return pBlob != nullptr && pBlob->m_nType == kPtBinary && !pBlob->m_data.empty();
+}
+
+bool CMapiItem::GetStoredIsRecurring(bool& bRecurring) {
+  const CPropertyBag& bag = Loaded();
+  const CPropertyKey key = m_nKind == ItemKind::Appointment
+                               ? CPropertyKey::Lid(PropertySet::Appointment, 0x8223)
+                               : CPropertyKey::Lid(PropertySet::Task, 0x8126);
+  const CMapiValue* pFlag = bag.Find(key);
+  if (pFlag == nullptr || pFlag->m_nType != kPtBoolean || pFlag->m_data.empty()) return false;
+  bRecurring = pFlag->m_data[0] != 0;
+  return true;
+}
+
+bool CMapiItem::GetPatternProperty(const CPropertyDef& def, Variant& value) {
+  const CRecurrence* p = Recurrence();
+  if (p == nullptr) return false;
+  const std::string strName = def.m_pszName;
+  auto i4 = [&](std::int32_t n) {
+    value = Variant::I4(n);
+    return true;
+  };
+  auto flag = [&](bool b) {
+    value = Variant::Bool(b ? automation::kVariantTrue : automation::kVariantFalse);
+    return true;
+  };
+  auto date = [&](double d) {
+    value = Variant::Date(d);
+    return true;
+  };
+  if (strName == "RecurrenceType") return i4(p->m_nRecurrenceType);
+  if (strName == "Interval") return i4(p->m_nInterval);
+  if (strName == "DayOfWeekMask") return i4(p->m_nDayOfWeekMask);
+  if (strName == "DayOfMonth") return i4(p->m_nDayOfMonth);
+  if (strName == "Instance") return i4(p->m_nInstance);
+  if (strName == "MonthOfYear") return i4(p->m_nMonthOfYear);
+  if (strName == "Occurrences") return i4(p->m_nOccurrences);
+  if (strName == "NoEndDate") return flag(p->m_bNoEndDate);
+  if (strName == "Regenerate") return flag(p->m_bRegenerate);
+  if (strName == "PatternStartDate") return date(p->m_dPatternStartDate);
+  if (strName == "PatternEndDate") return date(p->m_dPatternEndDate);
+  if (!p->m_bHasTimes) return false;
+  if (strName == "StartTime") return date(p->m_dStartTime);
+  if (strName == "EndTime") return date(p->m_dEndTime);
+  if (strName == "Duration") return i4(p->m_nDuration);
+  return false;
+}
+
+bool CMapiItem::PatternRaises(const std::string&) { return false; }
+
+}  // namespace standin

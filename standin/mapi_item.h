@@ -1,0 +1,100 @@
+// standin/mapi_item.h: an Outlook item served from a bag of MAPI properties, whatever file holds it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin/mapi_props.h"
+#include "standin/recurrence_blob.h"
+#include "standin/store.h"
+
+namespace standin {
+
+// Fills a bag with an item's properties and recipients; throws automation::AutomationError (or
+// any std::exception) when the item cannot be decoded.
+using BagLoader = std::function<void(CPropertyBag& bag)>;
+
+// The item's kind from its message class (PidTagMessageClass), `nFallback` when it has none.
+ItemKind KindOfBag(const CPropertyBag& bag, ItemKind nFallback);
+
+// Outlook's DefaultItemType of a folder of container class `strClass` (PidTagContainerClass,
+// matched by its dotted prefix, ignoring case): 0 mail to 5 note. False for an empty class,
+// whose folder's type must come from elsewhere; a class Outlook has no table for reads as mail.
+[[nodiscard]] bool ItemTypeOfContainerClass(const std::string& strClass, std::int32_t& nItemType);
+
+// DefaultItemType of a folder whose items are of `nKind`.
+std::int32_t ItemTypeOfKind(ItemKind nKind) noexcept;
+
+// One user-defined field as a PidLidPropertyDefinitionStream defines it.
+struct CFieldDefinition {
+  std::string m_strName;  // UTF-8
+  std::int32_t m_nType;   // OlUserPropertyType
+};
+// The user-defined (PDO_IS_CUSTOM) fields of a property definition stream, in stream order.
+// False when the stream is malformed.
+[[nodiscard]] bool ParsePropertyDefinitionStream(const std::uint8_t* data, std::size_t nSize,
+                                                 std::vector<CFieldDefinition>& fields);
+
+// The display names of a PidLidVerbStream's voting options, joined by ";". False when the
+// stream is malformed.
+[[nodiscard]] bool ParseVotingOptions(const std::uint8_t* data, std::size_t nSize,
+                                      std::string& strOptions);
+
+// An item that decodes its bag the first time anything is asked of it. A failed decode makes
+// every read raise an automation error naming `strDescription` and what went wrong; the kind
+// then reads as `nFolderKind`, so the item still answers the members its table reads.
+class CMapiItem final : public CStoreItem {
+ public:
+  CMapiItem(BagLoader loader, ItemKind nFolderKind, std::string strEntryId,
+            unsigned nStoreCodePage, std::string strDescription);
+
+  ItemKind GetKind() const override;
+  bool Raises(const std::string& strMember) const override;
+  [[nodiscard]] bool GetProperty(const CPropertyDef& def, automation::Variant& value) override;
+  std::size_t GetUserPropertyCount() override;
+  CUserPropertyData GetUserProperty(std::size_t nIndex) override;
+  bool UserPropertyRaises(std::size_t nIndex, const std::string& strMember) override;
+  bool HasRecurrencePattern() override;
+  [[nodiscard]] bool GetStoredIsRecurring(bool& bRecurring) override;
+  [[nodiscard]] bool GetPatternProperty(const CPropertyDef& def,
+                                        automation::Variant& value) override;
+  bool PatternRaises(const std::string& strMember) override;
+
+  // The decoded bag (decoding it first); throws when it cannot be decoded.
+  const CPropertyBag& Bag() const;
+
+ private:
+  void Load() const;
+  const CPropertyBag& Loaded() const;
+  std::string TextOf(const CMapiValue& value) const;
+  bool Convert(const CPropertyDef& def, const CMapiValue& value, bool bFloatingDate,
+               automation::Variant& result) const;
+  bool Text(std::uint16_t nTag, std::string& strText) const;
+  void LoadUserProperties();
+  const CRecurrence* Recurrence();
+
+  mutable BagLoader m_loader;
+  ItemKind m_nFolderKind;
+  std::string m_strEntryId;
+  unsigned m_nStoreCodePage;
+  std::string m_strDescription;
+
+  mutable bool m_bLoaded = false;
+  mutable std::string m_strError;  // set when the decode failed
+  mutable CPropertyBag m_bag;
+  mutable ItemKind m_nKind = ItemKind::Mail;
+  mutable unsigned m_nCodePage = 1252;
+
+  bool m_bUserPropertiesLoaded = false;
+  std::vector<CUserPropertyData> m_userProperties;
+  bool m_bRecurrenceDecoded = false;
+  std::optional<CRecurrence> m_recurrence;
+  std::string m_strRecurrenceError;
+};
+
+}  // namespace standin

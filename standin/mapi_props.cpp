@@ -1,0 +1,294 @@
+// standin/mapi_props.cpp: property keys, the bag, multi-value layouts, text and time decoding.
+#include "standin/mapi_props.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <tuple>
+
+#include "standin/fixture_store.h"
+#include "standin/property_table.h"
+#include "standin/text.h"
+
+namespace standin {
+namespace {
+
+constexpr Guid MakeGuid(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+  return Guid{a, b, c, d, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+}
+
+const Guid g_aGuids[] = {
+    MakeGuid(0x28, 0x03, 0x02, 0x00),  // PS_MAPI
+    MakeGuid(0x29, 0x03, 0x02, 0x00),  // PS_PUBLIC_STRINGS
+    MakeGuid(0x86, 0x03, 0x02, 0x00),  // PS_INTERNET_HEADERS
+    MakeGuid(0x02, 0x20, 0x06, 0x00),  // PSETID_Appointment
+    MakeGuid(0x03, 0x20, 0x06, 0x00),  // PSETID_Task
+    MakeGuid(0x04, 0x20, 0x06, 0x00),  // PSETID_Address
+    MakeGuid(0x08, 0x20, 0x06, 0x00),  // PSETID_Common
+    MakeGuid(0x0A, 0x20, 0x06, 0x00),  // PSETID_Log
+    Guid{0x90, 0xDA, 0xD8, 0x6E, 0x0B, 0x45, 0x1B, 0x10, 0x98, 0xDA, 0x00, 0xAA, 0x00, 0x3F, 0x13,
+         0x05},  // PSETID_Meeting
+};
+const Guid g_zeroGuid{};
+
+// Days from 0000-03-01 to 1601-01-01 in the proleptic Gregorian calendar.
+constexpr std::int64_t kDays0000To1601 = 584694;
+constexpr std::int64_t kSeconds1601To1970 = 11644473600LL;
+
+struct CCivil {
+  std::int64_t m_nYear;
+  int m_nMonth;
+  int m_nDay;
+};
+
+// The calendar date of a day counted from 1601-01-01.
+CCivil CivilOfDay(std::int64_t nDays1601) {
+  const std::int64_t z = nDays1601 + kDays0000To1601;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int nDay = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int nMonth = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return CCivil{yoe + era * 400 + (nMonth <= 2 ? 1 : 0), nMonth, nDay};
+}
+
+double OleDateOfSeconds1601(std::int64_t nSeconds) {
+  const std::int64_t nDays = nSeconds / 86400;
+  const std::int64_t nRest = nSeconds % 86400;
+  const CCivil civil = CivilOfDay(nDays);
+  if (civil.m_nYear >= 4500 || civil.m_nYear > 9999) return kNoDate;
+  if (civil.m_nYear < 1601) return kNoDate;
+  return MakeOleDate(static_cast<int>(civil.m_nYear), civil.m_nMonth, civil.m_nDay,
+                     static_cast<int>(nRest / 3600), static_cast<int>(nRest % 3600 / 60),
+                     static_cast<int>(nRest % 60));
+}
+
+// The local zone's offset from UTC, in seconds, at `nUnixTime` (clamped to what time_t holds).
+std::int64_t LocalOffsetAt(std::int64_t nUnixTime) {
+  std::int64_t nClamped = nUnixTime;
+  if (sizeof(std::time_t) < 8) {
+    if (nClamped > INT32_MAX - 86400) nClamped = INT32_MAX - 86400;
+    if (nClamped < INT32_MIN + 86400) nClamped = INT32_MIN + 86400;
+  }
+  const std::time_t t = static_cast<std::time_t>(nClamped);
+  std::tm local{};
+  if (::localtime_r(&t, &local) == nullptr) return 0;
+  return local.tm_gmtoff;
+}
+
+std::string IconvName(unsigned nCodePage) {
+  switch (nCodePage) {
+    case 65001:
+      return "UTF-8";
+    case 20127:
+      return "ASCII";
+    case 20866:
+      return "KOI8-R";
+    case 21866:
+      return "KOI8-U";
+    case 50220:
+    case 50221:
+    case 50222:
+      return "ISO-2022-JP";
+    case 51932:
+      return "EUC-JP";
+    case 51949:
+      return "EUC-KR";
+    case 52936:
+      return "HZ";
+    case 54936:
+      return "GB18030";
+    default:
+      if (nCodePage >= 28591 && nCodePage <= 28606)
+        return "ISO-8859-" + std::to_string(nCodePage - 28590);
+      return "CP" + std::to_string(nCodePage);
+  }
+}
+
+}  // namespace
+
+const Guid& GuidOf(PropertySet nSet) noexcept {
+  const auto n = static_cast<std::size_t>(nSet);
+  return n < sizeof(g_aGuids) / sizeof(g_aGuids[0]) ? g_aGuids[n] : g_zeroGuid;
+}
+
+PropertySet SetOfGuid(const Guid& guid) noexcept {
+  for (std::size_t i = 0; i < sizeof(g_aGuids) / sizeof(g_aGuids[0]); ++i) {
+    if (g_aGuids[i] == guid) return static_cast<PropertySet>(i);
+  }
+  return PropertySet::Other;
+}
+
+CPropertyKey CPropertyKey::Tag(std::uint16_t nId) {
+  CPropertyKey key;
+  key.m_nId = nId;
+  return key;
+}
+CPropertyKey CPropertyKey::Lid(PropertySet nSet, std::uint32_t nLid) {
+  return Lid(GuidOf(nSet), nLid);
+}
+CPropertyKey CPropertyKey::Lid(const Guid& guid, std::uint32_t nLid) {
+  CPropertyKey key;
+  key.m_nKind = Kind::Lid;
+  key.m_guid = guid;
+  key.m_nId = nLid;
+  return key;
+}
+CPropertyKey CPropertyKey::Name(PropertySet nSet, const std::string& strName) {
+  return Name(GuidOf(nSet), strName);
+}
+CPropertyKey CPropertyKey::Name(const Guid& guid, const std::string& strName) {
+  CPropertyKey key;
+  key.m_nKind = Kind::Name;
+  key.m_guid = guid;
+  key.m_strName = strName;
+  return key;
+}
+bool CPropertyKey::operator<(const CPropertyKey& other) const {
+  return std::tie(m_nKind, m_guid, m_nId, m_strName) <
+         std::tie(other.m_nKind, other.m_guid, other.m_nId, other.m_strName);
+}
+
+void CPropertyBag::Set(const CPropertyKey& key, CMapiValue value) {
+  m_values[key] = std::move(value);
+}
+
+const CMapiValue* CPropertyBag::Find(const CPropertyKey& key) const {
+  auto it = m_values.find(key);
+  if (it != m_values.end()) return &it->second;
+  if (key.m_nKind != CPropertyKey::Kind::Tag &&
+      (key.m_guid == GuidOf(PropertySet::Mapi) || key.m_guid == GuidOf(PropertySet::PublicStrings))) {
+    CPropertyKey zero = key;
+    zero.m_guid = g_zeroGuid;
+    it = m_values.find(zero);
+    if (it != m_values.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+unsigned CPropertyBag::CodePage(unsigned nStoreCodePage) const {
+  for (std::uint16_t nTag : {std::uint16_t{0x3FFD}, std::uint16_t{0x3FDE}}) {
+    const CMapiValue* pValue = Find(CPropertyKey::Tag(nTag));
+    if (pValue != nullptr && pValue->m_nType == kPtLong && pValue->m_data.size() >= 4) {
+      const std::uint32_t n = ReadLe32(pValue->m_data.data());
+      if (n != 0 && n < 70000) return n;
+    }
+  }
+  return nStoreCodePage;
+}
+
+bool ParseMultiValueBlob(const std::uint8_t* data, std::size_t nSize,
+                         std::vector<std::vector<std::uint8_t>>& elements) {
+  elements.clear();
+  if (nSize == 0) return true;  // an empty value: no elements
+  if (nSize < 4) return false;
+  const std::uint32_t nCount = ReadLe32(data);
+  if (nCount > (nSize - 4) / 4) return false;
+  const std::size_t nHeader = 4 + static_cast<std::size_t>(nCount) * 4;
+  std::vector<std::vector<std::uint8_t>> result;
+  result.reserve(nCount);
+  for (std::uint32_t i = 0; i < nCount; ++i) {
+    const std::size_t nStart = ReadLe32(data + 4 + 4 * i);
+    const std::size_t nEnd = i + 1 < nCount ? ReadLe32(data + 8 + 4 * i) : nSize;
+    if (nStart < nHeader || nStart > nEnd || nEnd > nSize) return false;
+    result.emplace_back(data + nStart, data + nEnd);
+  }
+  elements = std::move(result);
+  return true;
+}
+
+std::string DecodeText(const std::vector<std::uint8_t>& bytes, bool bUnicode, unsigned nCodePage) {
+  if (bUnicode) {
+    std::u16string text;
+    text.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+      text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    while (!text.empty() && text.back() == u'\0') text.pop_back();
+    return Utf16ToUtf8(text);
+  }
+  std::size_t nLength = bytes.size();
+  while (nLength > 0 && bytes[nLength - 1] == 0) --nLength;
+  if (nLength == 0) return {};
+  iconv_t cd = ::iconv_open("UTF-8", IconvName(nCodePage).c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) cd = ::iconv_open("UTF-8", "CP1252");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    return std::string(reinterpret_cast<const char*>(bytes.data()), nLength);
+  }
+  std::string result;
+  char* pIn = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
+  std::size_t nInLeft = nLength;
+  char buffer[1024];
+  while (nInLeft > 0) {
+    char* pOut = buffer;
+    std::size_t nOutLeft = sizeof(buffer);
+    const std::size_t n = ::iconv(cd, &pIn, &nInLeft, &pOut, &nOutLeft);
+    result.append(buffer, static_cast<std::size_t>(pOut - buffer));
+    if (n == static_cast<std::size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // An invalid or incomplete sequence: one replacement character, then go on.
+      result += "\xEF\xBF\xBD";
+      ++pIn;
+      --nInLeft;
+      ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  ::iconv_close(cd);
+  return result;
+}
+
+std::uint32_t ReadLe32(const std::uint8_t* p) noexcept {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::uint64_t ReadLe64(const std::uint8_t* p) noexcept {
+  return static_cast<std::uint64_t>(ReadLe32(p)) |
+         (static_cast<std::uint64_t>(ReadLe32(p + 4)) << 32);
+}
+
+std::string HexOf(const std::uint8_t* data, std::size_t nSize) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(nSize * 2);
+  for (std::size_t i = 0; i < nSize; ++i) {
+    text.push_back(kDigits[data[i] >> 4]);
+    text.push_back(kDigits[data[i] & 0x0F]);
+  }
+  return text;
+}
+
+bool BytesOfHex(const std::string& strHex, std::vector<std::uint8_t>& bytes) {
+  if (strHex.size() % 2 != 0) return false;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::vector<std::uint8_t> result;
+  result.reserve(strHex.size() / 2);
+  for (std::size_t i = 0; i < strHex.size(); i += 2) {
+    const int nHigh = digit(strHex[i]);
+    const int nLow = digit(strHex[i + 1]);
+    if (nHigh < 0 || nLow < 0) return false;
+    result.push_back(static_cast<std::uint8_t>(nHigh * 16 + nLow));
+  }
+  bytes = std::move(result);
+  return true;
+}
+
+double LocalOleDateOfFileTime(std::uint64_t nFileTime) {
+  const auto nSeconds = static_cast<std::int64_t>(nFileTime / 10000000ULL);
+  return OleDateOfSeconds1601(nSeconds + LocalOffsetAt(nSeconds - kSeconds1601To1970));
+}
+
+double FloatingOleDateOfFileTime(std::uint64_t nFileTime) {
+  return OleDateOfSeconds1601(static_cast<std::int64_t>(nFileTime / 10000000ULL));
+}
+
+}  // namespace standin

@@ -1,0 +1,493 @@
+// standin/pst_store.cpp: PST and OST stores: folders and items through libpff, properties into bags.
+#include "standin/pst_store.h"
+
+#include <libpff.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "automation/dispatch.h"
+#include "standin/mapi_item.h"
+#include "standin/mapi_props.h"
+
+namespace standin {
+namespace {
+
+using automation::AutomationError;
+
+// libpff's access flag for reading (LIBPFF_ACCESS_FLAG_READ).
+constexpr int kOpenRead = 0x01;
+constexpr unsigned kStoreCodePage = 1252;
+
+[[noreturn]] void Fail(const std::string& strText) {
+  throw AutomationError(automation::kDispE_Exception, "Stand-in: " + strText);
+}
+
+// The text of a libpff error (its last, most specific line), freeing it.
+std::string TakeError(libpff_error_t*& pError) {
+  if (pError == nullptr) return "libpff gave no reason";
+  char buffer[2048] = {};
+  ::libpff_error_sprint(pError, buffer, sizeof(buffer));
+  ::libpff_error_free(&pError);
+  std::string strText = buffer;
+  while (!strText.empty() && (strText.back() == '\n' || strText.back() == ' ')) strText.pop_back();
+  const std::size_t nLast = strText.rfind('\n');
+  if (nLast != std::string::npos) strText.erase(0, nLast + 1);
+  return strText.empty() ? "libpff gave no reason" : strText;
+}
+
+// Frees a libpff item when it goes out of scope.
+struct CItemHandle {
+  libpff_item_t* m_p = nullptr;
+  CItemHandle() = default;
+  CItemHandle(const CItemHandle&) = delete;
+  CItemHandle& operator=(const CItemHandle&) = delete;
+  ~CItemHandle() {
+    if (m_p != nullptr) ::libpff_item_free(&m_p, nullptr);
+  }
+};
+
+// The open file, shared by its store, folders and items; closed when the last of them goes.
+class CPstFile {
+ public:
+  CPstFile(libpff_file_t* pFile, std::string strPath) : m_pFile(pFile), m_strPath(std::move(strPath)) {}
+  ~CPstFile() {
+    ::libpff_file_close(m_pFile, nullptr);
+    ::libpff_file_free(&m_pFile, nullptr);
+  }
+  CPstFile(const CPstFile&) = delete;
+  CPstFile& operator=(const CPstFile&) = delete;
+
+  libpff_file_t* File() { return m_pFile; }
+  std::recursive_mutex& Mutex() { return m_mutex; }
+  const std::string& Path() const { return m_strPath; }
+  Guid m_recordKey{};
+  std::string m_strStoreId;
+
+ private:
+  libpff_file_t* m_pFile;
+  std::string m_strPath;
+  std::recursive_mutex m_mutex;
+};
+
+// Reads record set `nSet` of `pItem` into `bag`: every entry, named ones under their property
+// set and LID or name. Multi-valued strings and binaries are split from their raw bytes, as
+// libpff's own multi-value reader loses them.
+void ReadRecordSet(libpff_item_t* pItem, int nSet, CPropertyBag& bag, const std::string& strWhat) {
+  libpff_error_t* pError = nullptr;
+  libpff_record_set_t* pSet = nullptr;
+  if (::libpff_item_get_record_set_by_index(pItem, nSet, &pSet, &pError) != 1)
+    Fail(strWhat + ": its properties cannot be read: " + TakeError(pError));
+  int nEntries = 0;
+  if (::libpff_record_set_get_number_of_entries(pSet, &nEntries, &pError) != 1) {
+    ::libpff_record_set_free(&pSet, nullptr);
+    Fail(strWhat + ": its properties cannot be read: " + TakeError(pError));
+  }
+  for (int i = 0; i < nEntries; ++i) {
+    libpff_record_entry_t* pEntry = nullptr;
+    if (::libpff_record_set_get_entry_by_index(pSet, i, &pEntry, &pError) != 1) {
+      ::libpff_record_set_free(&pSet, nullptr);
+      Fail(strWhat + ": property " + std::to_string(i) + " cannot be read: " + TakeError(pError));
+    }
+    std::uint32_t nId = 0, nType = 0;
+    size_t nSize = 0;
+    bool bOk = ::libpff_record_entry_get_entry_type(pEntry, &nId, &pError) == 1 &&
+               ::libpff_record_entry_get_value_type(pEntry, &nType, &pError) == 1;
+    CMapiValue value;
+    value.m_nType = static_cast<std::uint16_t>(nType);
+    if (bOk) {
+      const int nHas = ::libpff_record_entry_get_data_size(pEntry, &nSize, &pError);
+      if (nHas == -1) bOk = false;
+      if (nHas == 1 && nSize > 0) {
+        value.m_data.resize(nSize);
+        if (::libpff_record_entry_get_data(pEntry, value.m_data.data(), nSize, &pError) != 1)
+          bOk = false;
+      }
+    }
+    CPropertyKey key = CPropertyKey::Tag(static_cast<std::uint16_t>(nId));
+    if (bOk && nId >= 0x8000) {
+      libpff_name_to_id_map_entry_t* pName = nullptr;
+      const int nNamed = ::libpff_record_entry_get_name_to_id_map_entry(pEntry, &pName, &pError);
+      if (nNamed == -1) {
+        bOk = false;
+      } else if (nNamed == 1) {
+        Guid guid{};
+        std::uint8_t nKind = 0;
+        ::libpff_name_to_id_map_entry_get_guid(pName, guid.data(), guid.size(), nullptr);
+        ::libpff_name_to_id_map_entry_get_type(pName, &nKind, nullptr);
+        if (nKind == 's') {
+          size_t nLength = 0;
+          std::string strName;
+          if (::libpff_name_to_id_map_entry_get_utf8_string_size(pName, &nLength, nullptr) == 1 &&
+              nLength > 0) {
+            std::vector<std::uint8_t> name(nLength);
+            if (::libpff_name_to_id_map_entry_get_utf8_string(pName, name.data(), nLength,
+                                                              nullptr) == 1) {
+              strName.assign(reinterpret_cast<const char*>(name.data()));
+            }
+          }
+          key = CPropertyKey::Name(guid, strName);
+        } else {
+          std::uint32_t nLid = 0;
+          ::libpff_name_to_id_map_entry_get_number(pName, &nLid, nullptr);
+          key = CPropertyKey::Lid(guid, nLid);
+        }
+        // The map entry belongs to the record entry; libpff frees it with the entry.
+      }
+    }
+    ::libpff_record_entry_free(&pEntry, nullptr);
+    if (!bOk) {
+      ::libpff_record_set_free(&pSet, nullptr);
+      char aId[16];
+      std::snprintf(aId, sizeof(aId), "0x%04X", nId);
+      Fail(strWhat + ": property " + aId + " cannot be read: " + TakeError(pError));
+    }
+    if (nType == kPtMvUnicode || nType == kPtMvString8 || nType == kPtMvBinary) {
+      // A malformed list reads as having no elements rather than failing the whole item.
+      if (!ParseMultiValueBlob(value.m_data.data(), value.m_data.size(), value.m_elements))
+        value.m_elements.clear();
+    }
+    bag.Set(key, std::move(value));
+  }
+  ::libpff_record_set_free(&pSet, nullptr);
+}
+
+std::string TextProperty(const CPropertyBag& bag, std::uint16_t nTag) {
+  const CMapiValue* pValue = bag.Find(CPropertyKey::Tag(nTag));
+  if (pValue == nullptr || (pValue->m_nType != kPtUnicode && pValue->m_nType != kPtString8))
+    return {};
+  return DecodeText(pValue->m_data, pValue->m_nType == kPtUnicode, kStoreCodePage);
+}
+
+// The recipient rows of a message: their types and display names.
+void ReadRecipients(libpff_item_t* pMessage, CPropertyBag& bag, const std::string& strWhat) {
+  libpff_error_t* pError = nullptr;
+  CItemHandle recipients;
+  const int nHas = ::libpff_message_get_recipients(pMessage, &recipients.m_p, &pError);
+  if (nHas == -1) Fail(strWhat + ": its recipients cannot be read: " + TakeError(pError));
+  bag.m_bHasRecipientTable = true;
+  if (nHas == 0) return;
+  int nRows = 0;
+  if (::libpff_item_get_number_of_record_sets(recipients.m_p, &nRows, &pError) != 1)
+    Fail(strWhat + ": its recipients cannot be read: " + TakeError(pError));
+  for (int i = 0; i < nRows; ++i) {
+    CPropertyBag row;
+    ReadRecordSet(recipients.m_p, i, row, strWhat + ", recipient " + std::to_string(i + 1));
+    CRecipient recipient;
+    const CMapiValue* pType = row.Find(CPropertyKey::Tag(0x0C15));
+    if (pType != nullptr && pType->m_nType == kPtLong && pType->m_data.size() >= 4)
+      recipient.m_nType = static_cast<std::int32_t>(ReadLe32(pType->m_data.data()));
+    recipient.m_strName = TextProperty(row, 0x3001);
+    bag.m_recipients.push_back(std::move(recipient));
+  }
+}
+
+std::string EntryIdOf(const CPstFile& file, std::uint32_t nNid) {
+  std::uint8_t aId[24] = {};
+  for (std::size_t i = 0; i < 16; ++i) aId[4 + i] = file.m_recordKey[i];
+  for (int i = 0; i < 4; ++i) aId[20 + i] = static_cast<std::uint8_t>(nNid >> (8 * i));
+  return HexOf(aId, sizeof(aId));
+}
+
+class CPstFolder final : public CStoreFolder, public std::enable_shared_from_this<CPstFolder> {
+ public:
+  // Takes `pItem`; `strName` replaces the folder's own name when not empty (the top folder).
+  CPstFolder(std::shared_ptr<CPstFile> pFile, libpff_item_t* pItem, const std::string& strName)
+      : m_pFile(std::move(pFile)) {
+    m_item.m_p = pItem;
+    libpff_error_t* pError = nullptr;
+    ::libpff_item_get_identifier(pItem, &m_nNid, &pError);
+    if (pError != nullptr) ::libpff_error_free(&pError);
+    CPropertyBag bag;
+    ReadRecordSet(pItem, 0, bag, "folder " + std::to_string(m_nNid) + " of '" + m_pFile->Path() + "'");
+    m_strName = strName.empty() ? TextProperty(bag, 0x3001) : strName;
+    m_strClass = TextProperty(bag, 0x3613);
+    int nFolders = 0, nItems = 0;
+    if (::libpff_folder_get_number_of_sub_folders(pItem, &nFolders, &pError) != 1)
+      Fail(Describe() + ": its subfolders cannot be listed: " + TakeError(pError));
+    if (::libpff_folder_get_number_of_sub_messages(pItem, &nItems, &pError) != 1)
+      Fail(Describe() + ": its items cannot be listed: " + TakeError(pError));
+    m_nFolders = static_cast<std::size_t>(nFolders);
+    m_nItems = static_cast<std::size_t>(nItems);
+  }
+  ~CPstFolder() override {
+    std::lock_guard<std::recursive_mutex> lock(m_pFile->Mutex());
+    if (m_item.m_p != nullptr) ::libpff_item_free(&m_item.m_p, nullptr);
+  }
+
+  bool Raises(const std::string&) const override { return false; }
+  std::string GetName() override { return m_strName; }
+  std::string GetEntryId() override { return EntryIdOf(*m_pFile, m_nNid); }
+  std::string GetStoreId() override { return m_pFile->m_strStoreId; }
+
+  std::int32_t GetDefaultItemType() override {
+    std::int32_t nType = 0;
+    if (ItemTypeOfContainerClass(m_strClass, nType)) return nType;
+    if (m_nDefaultType < 0) {
+      // Without a class the folder holds what its first item is; an empty one is a mail folder.
+      m_nDefaultType = 0;
+      if (m_nItems > 0) {
+        auto pItem = std::static_pointer_cast<CMapiItem>(GetItem(0));
+        try {
+          m_nDefaultType = ItemTypeOfKind(KindOfBag(pItem->Bag(), ItemKind::Mail));
+        } catch (const AutomationError&) {
+          // A damaged first item raises when it is read; the folder stays a mail folder.
+        }
+      }
+    }
+    return m_nDefaultType;
+  }
+
+  std::size_t GetFolderCount() override { return m_nFolders; }
+
+  std::shared_ptr<CStoreFolder> GetFolder(std::size_t nIndex) override {
+    std::lock_guard<std::recursive_mutex> lock(m_pFile->Mutex());
+    libpff_error_t* pError = nullptr;
+    libpff_item_t* pSub = nullptr;
+    if (::libpff_folder_get_sub_folder(m_item.m_p, static_cast<int>(nIndex), &pSub, &pError) != 1)
+      Fail(Describe() + ": subfolder " + std::to_string(nIndex + 1) + " cannot be read: " +
+           TakeError(pError));
+    // The folder owns `pSub` from its first statement on, also when its constructor throws.
+    return std::make_shared<CPstFolder>(m_pFile, pSub, std::string());
+  }
+
+  std::size_t GetItemCount() override { return m_nItems; }
+
+  std::shared_ptr<CStoreItem> GetItem(std::size_t nIndex) override {
+    std::shared_ptr<CPstFolder> pSelf = shared_from_this();
+    const std::string strWhat =
+        "item " + std::to_string(nIndex + 1) + " of folder " + m_strName + " in '" + m_pFile->Path() + "'";
+    BagLoader loader = [pSelf, nIndex, strWhat](CPropertyBag& bag) {
+      pSelf->LoadItem(nIndex, bag, strWhat);
+    };
+    return std::make_shared<CMapiItem>(std::move(loader), KindOfItemType(GetDefaultItemTypeCached()),
+                                       std::string(), kStoreCodePage, strWhat);
+  }
+
+  std::uint32_t Nid() const { return m_nNid; }
+
+ private:
+  std::string Describe() const { return "folder " + m_strName + " of '" + m_pFile->Path() + "'"; }
+
+  // The folder's kind for items that cannot tell their own, without decoding any item.
+  std::int32_t GetDefaultItemTypeCached() {
+    std::int32_t nType = 0;
+    if (ItemTypeOfContainerClass(m_strClass, nType)) return nType;
+    return 0;
+  }
+
+  void LoadItem(std::size_t nIndex, CPropertyBag& bag, const std::string& strWhat) {
+    std::lock_guard<std::recursive_mutex> lock(m_pFile->Mutex());
+    libpff_error_t* pError = nullptr;
+    CItemHandle message;
+    if (::libpff_folder_get_sub_message(m_item.m_p, static_cast<int>(nIndex), &message.m_p,
+                                        &pError) != 1) {
+      Fail(strWhat + " cannot be read: " + TakeError(pError));
+    }
+    ReadRecordSet(message.m_p, 0, bag, strWhat);
+    std::uint32_t nNid = 0;
+    if (::libpff_item_get_identifier(message.m_p, &nNid, &pError) == 1) {
+      CMapiValue id;
+      id.m_nType = kPtBinary;
+      std::vector<std::uint8_t> bytes;
+      if (BytesOfHex(EntryIdOf(*m_pFile, nNid), bytes)) {
+        id.m_data = std::move(bytes);
+        bag.Set(CPropertyKey::Tag(0x0FFF), std::move(id));
+      }
+    } else if (pError != nullptr) {
+      ::libpff_error_free(&pError);
+    }
+    ReadRecipients(message.m_p, bag, strWhat);
+  }
+
+  std::shared_ptr<CPstFile> m_pFile;
+  CItemHandle m_item;
+  std::uint32_t m_nNid = 0;
+  std::string m_strName;
+  std::string m_strClass;
+  std::size_t m_nFolders = 0;
+  std::size_t m_nItems = 0;
+  std::int32_t m_nDefaultType = -1;  // found from the first item, when the folder has no class
+};
+
+class CPstStore final : public CStore {
+ public:
+  CPstStore(std::shared_ptr<CPstFile> pFile, std::shared_ptr<CPstFolder> pTop)
+      : m_pFile(std::move(pFile)), m_pTop(std::move(pTop)) {}
+  std::string GetStoreId() override { return m_pFile->m_strStoreId; }
+  std::shared_ptr<CStoreFolder> GetRootFolder() override { return m_pTop; }
+  std::shared_ptr<CStoreFolder> FindFolder(const std::string& strEntryId) override {
+    std::vector<std::uint8_t> bytes;
+    if (!BytesOfHex(strEntryId, bytes) || bytes.size() != 24) return nullptr;
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (bytes[i] != 0) return nullptr;
+    }
+    for (std::size_t i = 0; i < 16; ++i) {
+      if (bytes[4 + i] != m_pFile->m_recordKey[i]) return nullptr;
+    }
+    const std::uint32_t nNid = ReadLe32(bytes.data() + 20);
+    if (nNid == m_pTop->Nid()) return m_pTop;
+    if ((nNid & 0x1F) != 0x02) return nullptr;  // not a folder's node
+    std::lock_guard<std::recursive_mutex> lock(m_pFile->Mutex());
+    libpff_item_t* pItem = nullptr;
+    libpff_error_t* pError = nullptr;
+    if (::libpff_file_get_item_by_identifier(m_pFile->File(), nNid, &pItem, &pError) != 1) {
+      if (pError != nullptr) ::libpff_error_free(&pError);
+      return nullptr;
+    }
+    return std::make_shared<CPstFolder>(m_pFile, pItem, std::string());
+  }
+  std::string GetSourceName() override { return m_pFile->Path(); }
+
+ private:
+  std::shared_ptr<CPstFile> m_pFile;
+  std::shared_ptr<CPstFolder> m_pTop;
+};
+
+std::uint32_t Fnv1a(const std::string& strText) {
+  std::uint32_t nHash = 2166136261u;
+  for (unsigned char c : strText) {
+    nHash ^= c;
+    nHash *= 16777619u;
+  }
+  return nHash;
+}
+
+// The IPM subtree below `pFolder`: a child named "Top of ..." or "IPM_SUBTREE", searched
+// breadth first to two levels, preferring a mailbox root's over a public folders root's.
+libpff_item_t* FindSubtree(libpff_item_t* pFolder, int nDepth) {
+  int nCount = 0;
+  if (::libpff_folder_get_number_of_sub_folders(pFolder, &nCount, nullptr) != 1) return nullptr;
+  std::vector<std::pair<libpff_item_t*, std::string>> children;
+  for (int i = 0; i < nCount; ++i) {
+    libpff_item_t* pChild = nullptr;
+    if (::libpff_folder_get_sub_folder(pFolder, i, &pChild, nullptr) != 1) continue;
+    CPropertyBag bag;
+    try {
+      ReadRecordSet(pChild, 0, bag, "a folder");
+    } catch (const AutomationError&) {
+    }
+    children.emplace_back(pChild, TextProperty(bag, 0x3001));
+  }
+  libpff_item_t* pFound = nullptr;
+  for (auto& child : children) {
+    if (pFound == nullptr &&
+        (child.second.rfind("Top of ", 0) == 0 || child.second == "IPM_SUBTREE")) {
+      std::swap(pFound, child.first);
+    }
+  }
+  if (pFound == nullptr && nDepth == 0) {
+    for (auto& child : children) {
+      if (pFound == nullptr && child.second.find("Public") == std::string::npos)
+        pFound = FindSubtree(child.first, 1);
+    }
+  }
+  for (auto& child : children) {
+    if (child.first != nullptr) ::libpff_item_free(&child.first, nullptr);
+  }
+  return pFound;
+}
+
+}  // namespace
+
+std::uint32_t PstPasswordChecksum(const std::string& strPassword) noexcept {
+  std::uint32_t nCrc = 0;
+  for (unsigned char c : strPassword) {
+    nCrc ^= c;
+    for (int i = 0; i < 8; ++i) nCrc = (nCrc >> 1) ^ ((nCrc & 1) != 0 ? 0xEDB88320u : 0u);
+  }
+  return nCrc;
+}
+
+std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::string& strPassword) {
+  const std::string strFile = "store file '" + strPath + "'";
+  struct stat info {};
+  if (::stat(strPath.c_str(), &info) != 0) Fail(strFile + " cannot be opened: it does not exist");
+  if (!S_ISREG(info.st_mode)) Fail(strFile + " is not a regular file");
+
+  libpff_error_t* pError = nullptr;
+  const int nSignature = ::libpff_check_file_signature(strPath.c_str(), &pError);
+  if (nSignature == -1) Fail(strFile + " cannot be read: " + TakeError(pError));
+  if (nSignature == 0) Fail(strFile + " is not a PST or OST file (its signature does not match)");
+
+  libpff_file_t* pRaw = nullptr;
+  if (::libpff_file_initialize(&pRaw, &pError) != 1)
+    Fail(strFile + " cannot be opened: " + TakeError(pError));
+  if (::libpff_file_open(pRaw, strPath.c_str(), kOpenRead, &pError) != 1) {
+    const std::string strReason = TakeError(pError);
+    ::libpff_file_free(&pRaw, nullptr);
+    Fail(strFile + " is damaged: " + strReason);
+  }
+  auto pFile = std::make_shared<CPstFile>(pRaw, strPath);
+
+  CItemHandle store;
+  if (::libpff_file_get_message_store(pRaw, &store.m_p, &pError) != 1)
+    Fail(strFile + " is damaged: its message store cannot be read: " + TakeError(pError));
+  CPropertyBag storeBag;
+  ReadRecordSet(store.m_p, 0, storeBag, strFile + ", message store");
+
+  const CMapiValue* pKey = storeBag.Find(CPropertyKey::Tag(0x0FF9));
+  if (pKey != nullptr && pKey->m_data.size() == 16) {
+    for (std::size_t i = 0; i < 16; ++i) pFile->m_recordKey[i] = pKey->m_data[i];
+  }
+  char aHash[9];
+  std::snprintf(aHash, sizeof(aHash), "%08X", Fnv1a(strPath));
+  pFile->m_strStoreId = HexOf(pFile->m_recordKey.data(), 16) + aHash;
+
+  // A password the file keeps a checksum of must be given, as Outlook asks for it. An OST is
+  // a cache of a server mailbox, which Outlook never locks with a file password.
+  std::uint8_t nContentType = 0;
+  if (::libpff_file_get_content_type(pRaw, &nContentType, &pError) != 1 && pError != nullptr)
+    ::libpff_error_free(&pError);
+  const CMapiValue* pPassword = storeBag.Find(CPropertyKey::Tag(0x67FF));
+  if (nContentType != 'o' && pPassword != nullptr && pPassword->m_nType == kPtLong && pPassword->m_data.size() >= 4) {
+    const std::uint32_t nChecksum = ReadLe32(pPassword->m_data.data());
+    if (nChecksum != 0 && PstPasswordChecksum(strPassword) != nChecksum)
+      Fail(strFile + " is protected by a password, and the password given does not match it");
+  }
+
+  std::string strName = TextProperty(storeBag, 0x3001);
+  if (strName.empty()) {
+    // The file's own name stands for a store that has none (an OST's is its server's).
+    const std::size_t nSlash = strPath.rfind('/');
+    strName = strPath.substr(nSlash == std::string::npos ? 0 : nSlash + 1);
+    const std::size_t nDot = strName.rfind('.');
+    if (nDot != std::string::npos && nDot > 0) strName.erase(nDot);
+  }
+
+  // The top folder is the IPM subtree, which the message store names by its entry ID.
+  libpff_item_t* pTop = nullptr;
+  const CMapiValue* pSubtree = storeBag.Find(CPropertyKey::Tag(0x35E0));
+  if (pSubtree != nullptr && pSubtree->m_data.size() >= 24) {
+    const std::uint32_t nNid = ReadLe32(pSubtree->m_data.data() + 20);
+    if (::libpff_file_get_item_by_identifier(pRaw, nNid, &pTop, &pError) != 1) {
+      pTop = nullptr;
+      if (pError != nullptr) ::libpff_error_free(&pError);
+    }
+  }
+  if (pTop == nullptr) {
+    // A store that names none (an OST names its server's subtree): the folder of the usual
+    // name at most two levels below the root (an OST's is "Root - Mailbox/IPM_SUBTREE"), else
+    // the root itself.
+    libpff_item_t* pRoot = nullptr;
+    if (::libpff_file_get_root_folder(pRaw, &pRoot, &pError) != 1)
+      Fail(strFile + " is damaged: its root folder cannot be read: " + TakeError(pError));
+    pTop = FindSubtree(pRoot, 0);
+    if (pTop == nullptr) {
+      pTop = pRoot;
+    } else {
+      ::libpff_item_free(&pRoot, nullptr);
+    }
+  }
+  std::shared_ptr<CPstFolder> pTopFolder;
+  try {
+    pTopFolder = std::make_shared<CPstFolder>(pFile, pTop, strName);
+  } catch (const AutomationError& error) {
+    Fail(strFile + " is damaged: " + std::string(error.what()).substr(10));
+  }
+  return std::make_shared<CPstStore>(pFile, pTopFolder);
+}
+
+}  // namespace standin

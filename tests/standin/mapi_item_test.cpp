@@ -1,0 +1,390 @@
+// tests/standin/mapi_item_test.cpp: the MAPI mapping layer on hand-made property bags: raw
+// multi-value layouts, 8-bit text in code pages, named properties kept apart by property set,
+// the computed members, user properties, definition and verb streams, recurrence, damage.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "automation/dispatch.h"
+#include "standin/fixture_store.h"
+#include "standin/mapi_item.h"
+#include "standin/mapi_props.h"
+#include "standin/property_table.h"
+#include "standin/pst_store.h"
+#include "standin/text.h"
+
+namespace {
+
+using automation::Variant;
+using standin::CMapiItem;
+using standin::CMapiValue;
+using standin::CPropertyBag;
+using standin::CPropertyKey;
+using standin::ItemKind;
+using standin::PropertySet;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Le32(std::uint32_t n) {
+  return {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+          static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
+}
+Bytes Utf16(const std::u16string& text) {
+  Bytes bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<std::uint8_t>(c));
+    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  return bytes;
+}
+CMapiValue Value(std::uint16_t nType, Bytes data) {
+  CMapiValue value;
+  value.m_nType = nType;
+  value.m_data = std::move(data);
+  return value;
+}
+CMapiValue Text(const std::u16string& text) { return Value(standin::kPtUnicode, Utf16(text)); }
+CMapiValue Long(std::uint32_t n) { return Value(standin::kPtLong, Le32(n)); }
+CMapiValue Flag(bool b) { return Value(standin::kPtBoolean, {static_cast<std::uint8_t>(b)}); }
+CMapiValue FileTime(std::uint64_t n) {
+  Bytes bytes;
+  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+  return Value(standin::kPtSysTime, bytes);
+}
+CMapiValue List(const std::vector<std::u16string>& texts) {
+  CMapiValue value;
+  value.m_nType = standin::kPtMvUnicode;
+  for (const auto& t : texts) value.m_elements.push_back(Utf16(t));
+  return value;
+}
+
+std::shared_ptr<CMapiItem> Item(CPropertyBag bag, ItemKind nFolderKind = ItemKind::Mail,
+                                unsigned nCodePage = 1252) {
+  return std::make_shared<CMapiItem>([bag](CPropertyBag& out) { out = bag; }, nFolderKind,
+                                     "ID", nCodePage, "item 1 of folder Test");
+}
+
+Variant Get(CMapiItem& item, const char* pszName) {
+  const standin::CPropertyDef* pDef = standin::FindMemberByName(item.GetKind(), pszName);
+  EXPECT_NE(pDef, nullptr) << pszName;
+  Variant value;
+  if (pDef == nullptr || !item.GetProperty(*pDef, value)) return Variant();
+  return value;
+}
+std::string TextOf(const Variant& v) {
+  return v.Type() == automation::VT_BSTR ? standin::Utf16ToUtf8(v.GetBstr()) : "<not text>";
+}
+std::vector<std::string> ListOf(const Variant& v) {
+  std::vector<std::string> texts;
+  if (v.Type() != (automation::VT_ARRAY | automation::VT_BSTR)) return {"<not a list>"};
+  for (const Variant& e : v.GetArray().m_elements) texts.push_back(standin::Utf16ToUtf8(e.GetBstr()));
+  return texts;
+}
+
+// ----- raw values ----------------------------------------------------------------------------
+
+TEST(MultiValueBlob, SplitsAtItsOffsetsAndRefusesOffsetsOutsideTheValue) {
+  // Two UTF-16 strings "ab" and "c": count 2, offsets 12 and 16.
+  Bytes blob = Le32(2);
+  for (auto b : Le32(12)) blob.push_back(b);
+  for (auto b : Le32(16)) blob.push_back(b);
+  for (auto b : Utf16(u"ab")) blob.push_back(b);
+  for (auto b : Utf16(u"c")) blob.push_back(b);
+  std::vector<Bytes> elements;
+  ASSERT_TRUE(standin::ParseMultiValueBlob(blob.data(), blob.size(), elements));
+  ASSERT_EQ(elements.size(), 2u);
+  EXPECT_EQ(elements[0], Utf16(u"ab"));
+  EXPECT_EQ(elements[1], Utf16(u"c"));
+
+  EXPECT_TRUE(standin::ParseMultiValueBlob(nullptr, 0, elements));
+  EXPECT_TRUE(elements.empty()) << "an empty value is an empty list";
+
+  struct {
+    const char* pszName;
+    Bytes bytes;
+  } bad[] = {
+      {"count without room for offsets", Le32(1000000)},
+      {"offset into the header", [&] { Bytes b = blob; b[4] = 4; return b; }()},
+      {"offsets going backwards", [&] { Bytes b = blob; b[4] = 17; return b; }()},
+      {"offset beyond the end", [&] { Bytes b = blob; b[8] = 200; return b; }()},
+      {"three bytes", {1, 0, 0}},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.pszName);
+    EXPECT_FALSE(standin::ParseMultiValueBlob(c.bytes.data(), c.bytes.size(), elements));
+  }
+}
+
+TEST(DecodeText, EightBitTextFollowsItsCodePage) {
+  EXPECT_EQ(standin::DecodeText({0xC0, 0xE1}, false, 1251), "\xD0\x90\xD0\xB1");  // "Аб"
+  EXPECT_EQ(standin::DecodeText({'c', 0xE9, 0}, false, 1252), "c\xC3\xA9") << "NUL dropped";
+  EXPECT_EQ(standin::DecodeText({0x81, 'x'}, false, 1252), "\xEF\xBF\xBDx")
+      << "a byte the code page lacks becomes U+FFFD";
+  EXPECT_EQ(standin::DecodeText({'a', 0xE9}, false, 9999), "a\xC3\xA9")
+      << "an unknown code page reads as 1252";
+  EXPECT_EQ(standin::DecodeText(Utf16(u"h\u00e9\0"), true, 0), "h\xC3\xA9");
+}
+
+TEST(PstPassword, TheChecksumIsTheFileFormatsCrcOfThePassword) {
+  // Checksums kept by public sample PSTs whose passwords their projects publish.
+  EXPECT_EQ(standin::PstPasswordChecksum("test"), 0xF93BA110u);
+  EXPECT_EQ(standin::PstPasswordChecksum("user1"), 0x4A737248u);
+  EXPECT_EQ(standin::PstPasswordChecksum(""), 0u) << "no password, no checksum";
+}
+
+TEST(LocalDates, UtcFileTimesReadInTheLocalZoneAndLateOnesAreNoDate) {
+  // 2000-01-01 12:00 UTC is 13:00 in Berlin (the suites run with TZ=Europe/Berlin).
+  const std::uint64_t nNoon2000 = (145731ULL * 86400 + 12 * 3600) * 10000000ULL;
+  EXPECT_DOUBLE_EQ(standin::LocalOleDateOfFileTime(nNoon2000),
+                   standin::MakeOleDate(2000, 1, 1, 13, 0, 0));
+  EXPECT_DOUBLE_EQ(standin::FloatingOleDateOfFileTime(nNoon2000),
+                   standin::MakeOleDate(2000, 1, 1, 12, 0, 0));
+  // From the year 4500 on a date is Outlook's "none".
+  const std::uint64_t n4501 = 0x7FFFFFFFFFFFFFFFULL / 2;
+  EXPECT_DOUBLE_EQ(standin::LocalOleDateOfFileTime(n4501), standin::kNoDate);
+}
+
+// ----- the item ------------------------------------------------------------------------------
+
+TEST(MapiItem, NamedPropertiesAreKeptApartByPropertySet) {
+  // The same LID in two sets, and a tag whose id a meeting LID shares: each answers its own.
+  CPropertyBag bag;
+  bag.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Appointment"));
+  bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8208), Text(u"Room 1"));
+  bag.Set(CPropertyKey::Lid(PropertySet::Common, 0x8208), Text(u"wrong set"));
+  bag.Set(CPropertyKey::Lid(PropertySet::Meeting, 0x0005), Flag(true));
+  bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8205), Long(2));
+  auto item = Item(bag, ItemKind::Mail);
+  EXPECT_EQ(item->GetKind(), ItemKind::Appointment) << "the message class decides the kind";
+  EXPECT_EQ(TextOf(Get(*item, "Location")), "Room 1");
+  EXPECT_EQ(Get(*item, "BusyStatus").GetI4(), 2);
+
+  CPropertyBag mail;
+  mail.Set(CPropertyKey::Lid(PropertySet::Meeting, 0x0005), Flag(true));
+  auto mailItem = Item(mail);
+  EXPECT_EQ(Get(*mailItem, "AutoForwarded").Type(), automation::VT_EMPTY)
+      << "a meeting LID 0x0005 is not PidTagAutoForwarded";
+}
+
+TEST(MapiItem, ComputedMembers) {
+  CPropertyBag bag;
+  bag.Set(CPropertyKey::Tag(0x0037), Text(u"\u0001\u0004RE: Budget"));
+  bag.Set(CPropertyKey::Tag(0x0E07), Long(0x01 | 0x10));
+  bag.Set(CPropertyKey::Tag(0x0E08), Long(4096));
+  bag.Set(CPropertyKey::Tag(0x1000), Text(u"Body text"));
+  bag.Set(CPropertyKey::Tag(0x0071), Value(standin::kPtBinary, {0x01, 0xAB}));
+  bag.Set(CPropertyKey::Lid(PropertySet::Common, 0x8552), Long(154420));
+  bag.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), List({u"Green", u"Blue"}));
+  bag.m_bHasRecipientTable = true;
+  bag.m_recipients = {{1, "Ann"}, {2, "Bob"}, {1, "Cy"}, {3, "Dee"}};
+  auto item = Item(bag);
+  EXPECT_EQ(TextOf(Get(*item, "Subject")), "RE: Budget") << "the prefix-length marker goes";
+  EXPECT_EQ(Get(*item, "UnRead").GetBool(), automation::kVariantFalse) << "the read flag is set";
+  EXPECT_EQ(Get(*item, "Size").GetI4(), 4096);
+  EXPECT_EQ(TextOf(Get(*item, "Body")), "Body text");
+  EXPECT_EQ(TextOf(Get(*item, "ConversationIndex")), "01AB");
+  EXPECT_EQ(TextOf(Get(*item, "OutlookInternalVersion")), "154420");
+  EXPECT_EQ(ListOf(Get(*item, "Categories")), (std::vector<std::string>{"Green", "Blue"}));
+  EXPECT_EQ(TextOf(Get(*item, "To")), "Ann; Cy");
+  EXPECT_EQ(TextOf(Get(*item, "CC")), "Bob");
+  EXPECT_EQ(TextOf(Get(*item, "BCC")), "Dee");
+  EXPECT_EQ(Get(*item, "Importance").GetI4(), 1) << "normal importance when none is stored";
+  EXPECT_EQ(Get(*item, "Saved").GetBool(), automation::kVariantTrue);
+  EXPECT_EQ(TextOf(Get(*item, "EntryID")), "ID");
+
+  CPropertyBag stored = bag;
+  stored.Set(CPropertyKey::Tag(0x0E04), Text(u"Stored list"));
+  stored.Set(CPropertyKey::Tag(0x0FFF), Value(standin::kPtBinary, {0, 0, 0x12}));
+  auto storedItem = Item(stored);
+  EXPECT_EQ(TextOf(Get(*storedItem, "To")), "Stored list") << "a stored list wins";
+  EXPECT_EQ(TextOf(Get(*storedItem, "EntryID")), "000012") << "the file's entry ID wins";
+
+  // A Keywords property of the wrong type is no list of categories.
+  CPropertyBag wrong;
+  wrong.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), Long(1));
+  EXPECT_EQ(Get(*Item(wrong), "Categories").Type(), automation::VT_EMPTY);
+}
+
+TEST(MapiItem, EightBitTextUsesTheMessageCodePage) {
+  CPropertyBag bag;
+  bag.Set(CPropertyKey::Tag(0x0037), Value(standin::kPtString8, {0xCF, 0xF0, 0xE8}));
+  EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::Mail, 1252), "Subject")), "\xC3\x8F\xC3\xB0\xC3\xA8");
+  bag.Set(CPropertyKey::Tag(0x3FFD), Long(1251));
+  EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::Mail, 1252), "Subject")), "\xD0\x9F\xD1\x80\xD0\xB8");
+}
+
+TEST(MapiItem, TaskAndContactConversions) {
+  CPropertyBag task;
+  task.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Task"));
+  double d = 0.255;
+  Bytes raw(8);
+  std::memcpy(raw.data(), &d, 8);
+  task.Set(CPropertyKey::Lid(PropertySet::Task, 0x8102), Value(standin::kPtDouble, raw));
+  // The due date is a wall-clock midnight: no zone conversion.
+  const std::uint64_t nMidnight = 145731ULL * 86400 * 10000000ULL;  // 2000-01-01 00:00
+  task.Set(CPropertyKey::Lid(PropertySet::Task, 0x8105), FileTime(nMidnight));
+  task.Set(CPropertyKey::Lid(PropertySet::Task, 0x810F), FileTime(nMidnight));
+  auto item = Item(task);
+  EXPECT_EQ(Get(*item, "PercentComplete").GetI4(), 26);
+  EXPECT_DOUBLE_EQ(Get(*item, "DueDate").GetDate(), standin::MakeOleDate(2000, 1, 1, 0, 0, 0));
+  EXPECT_DOUBLE_EQ(Get(*item, "DateCompleted").GetDate(), standin::MakeOleDate(2000, 1, 1, 1, 0, 0));
+
+  CPropertyBag contact;
+  contact.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Contact"));
+  contact.Set(CPropertyKey::Tag(0x3A11), Text(u"Doe"));
+  contact.Set(CPropertyKey::Tag(0x3A06), Text(u"Jane"));
+  contact.Set(CPropertyKey::Tag(0x3A16), Text(u"Acme"));
+  contact.Set(CPropertyKey::Tag(0x3A4D), Value(standin::kPtShort, {2, 0}));
+  contact.Set(CPropertyKey::Tag(0x3A58), List({u"Tim", u"Sue"}));
+  auto person = Item(contact);
+  EXPECT_EQ(TextOf(Get(*person, "LastNameAndFirstName")), "Doe, Jane");
+  EXPECT_EQ(TextOf(Get(*person, "CompanyAndFullName")), "Acme\r\nDoe, Jane");
+  EXPECT_EQ(TextOf(Get(*person, "FullNameAndCompany")), "Doe, Jane\r\nAcme");
+  EXPECT_EQ(Get(*person, "Gender").GetI4(), 2);
+  EXPECT_EQ(ListOf(Get(*person, "Children")), (std::vector<std::string>{"Tim", "Sue"}));
+}
+
+// A version-2 definition stream with one custom field and one built-in one.
+Bytes DefinitionStream() {
+  Bytes s = {0x03, 0x01};  // version 0x0103
+  for (auto b : Le32(2)) s.push_back(b);
+  auto field = [&](std::uint32_t nFlags, std::uint16_t nVt, const std::u16string& name,
+                   std::uint32_t nInternal) {
+    for (auto b : Le32(nFlags)) s.push_back(b);
+    s.push_back(static_cast<std::uint8_t>(nVt));
+    s.push_back(0);
+    for (auto b : Le32(0)) s.push_back(b);
+    s.push_back(static_cast<std::uint8_t>(name.size()));
+    s.push_back(0);
+    for (auto b : Utf16(name)) s.push_back(b);
+    s.push_back(3);  // NameANSI "abc"
+    s.insert(s.end(), {'a', 'b', 'c'});
+    for (int i = 0; i < 4; ++i) s.push_back(0);  // formula, rule, text, error
+    for (auto b : Le32(nInternal)) s.push_back(b);
+    for (auto b : Le32(2)) s.push_back(b);  // one skip block of 2 bytes
+    s.insert(s.end(), {0xAA, 0xBB});
+    for (auto b : Le32(0)) s.push_back(b);
+  };
+  field(0x45, 3, u"Hours", 6);  // a custom duration field
+  field(0x00, 8, u"Builtin", 0);
+  return s;
+}
+
+TEST(MapiItem, UserPropertiesFromTheDefinitionStreamElseFromPublicStrings) {
+  std::vector<standin::CFieldDefinition> fields;
+  const Bytes stream = DefinitionStream();
+  ASSERT_TRUE(standin::ParsePropertyDefinitionStream(stream.data(), stream.size(), fields));
+  ASSERT_EQ(fields.size(), 1u) << "only custom fields are user properties";
+  EXPECT_EQ(fields[0].m_strName, "Hours");
+  EXPECT_EQ(fields[0].m_nType, 7) << "olDuration";
+  for (std::size_t n = 0; n < stream.size(); ++n) {
+    std::vector<standin::CFieldDefinition> cut;
+    EXPECT_FALSE(standin::ParsePropertyDefinitionStream(stream.data(), n, cut)) << n;
+  }
+
+  CPropertyBag bag;
+  bag.Set(CPropertyKey::Lid(PropertySet::Common, 0x8540), Value(standin::kPtBinary, stream));
+  bag.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Hours"), Long(90));
+  bag.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Other"), Text(u"not defined"));
+  auto item = Item(bag);
+  ASSERT_EQ(item->GetUserPropertyCount(), 1u);
+  EXPECT_EQ(item->GetUserProperty(0).m_value.GetI4(), 90);
+
+  // Without a stream: the public string names a user can have made, typed by their values.
+  CPropertyBag loose;
+  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), List({u"x"}));
+  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "urn:schemas:x"), Text(u"sys"));
+  loose.Set(CPropertyKey::Name(PropertySet::InternetHeaders, "X-Header"), Text(u"header"));
+  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Amount"),
+            Value(standin::kPtCurrency, {0x10, 0x27, 0, 0, 0, 0, 0, 0}));
+  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Done"), Flag(true));
+  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Tags"), List({u"a", u"b"}));
+  auto looseItem = Item(loose);
+  ASSERT_EQ(looseItem->GetUserPropertyCount(), 3u);
+  std::vector<std::pair<std::string, std::int32_t>> seen;
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto p = looseItem->GetUserProperty(i);
+    seen.emplace_back(p.m_strName, p.m_nType);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::int32_t>>{
+                      {"Amount", 14}, {"Done", 6}, {"Tags", 11}}));
+  EXPECT_EQ(looseItem->GetUserProperty(0).m_value.GetCy(), 10000);
+}
+
+TEST(MapiItem, VotingOptionsAreTheVerbStreamsVoteNames) {
+  Bytes s = {0x02, 0x01};
+  for (auto b : Le32(3)) s.push_back(b);
+  auto option = [&](std::uint32_t nType, const std::string& name) {
+    for (auto b : Le32(nType)) s.push_back(b);
+    s.push_back(static_cast<std::uint8_t>(name.size()));
+    s.insert(s.end(), name.begin(), name.end());
+    s.push_back(8);
+    for (char c : std::string("IPM.Note")) s.push_back(static_cast<std::uint8_t>(c));
+    s.push_back(0);
+    s.push_back(static_cast<std::uint8_t>(name.size()));
+    s.insert(s.end(), name.begin(), name.end());
+    s.insert(s.end(), 29, 0);
+  };
+  option(4, "Yes");
+  option(1, "Reply");
+  option(4, "No");
+  std::string strOptions;
+  ASSERT_TRUE(standin::ParseVotingOptions(s.data(), s.size(), strOptions));
+  EXPECT_EQ(strOptions, "Yes;No");
+  EXPECT_FALSE(standin::ParseVotingOptions(s.data(), s.size() - 1, strOptions));
+}
+
+TEST(MapiItem, ADamagedItemRaisesOnEveryReadAndKeepsItsFolderKind) {
+  auto item = std::make_shared<CMapiItem>(
+      [](CPropertyBag&) { throw std::runtime_error("unsupported value type 0x0000"); },
+      ItemKind::Contact, "ID", 1252, "item 3 of folder Contacts in 'x.pst'");
+  EXPECT_EQ(item->GetKind(), ItemKind::Contact);
+  const standin::CPropertyDef* pDef = standin::FindMemberByName(ItemKind::Contact, "FullName");
+  Variant value;
+  try {
+    (void)item->GetProperty(*pDef, value);
+    FAIL() << "a damaged item must raise";
+  } catch (const automation::AutomationError& error) {
+    const std::string strText = error.what();
+    EXPECT_NE(strText.find("item 3 of folder Contacts in 'x.pst' cannot be read"), std::string::npos)
+        << strText;
+    EXPECT_NE(strText.find("unsupported value type"), std::string::npos) << strText;
+  }
+  EXPECT_THROW(item->GetUserPropertyCount(), automation::AutomationError);
+}
+
+TEST(MapiItem, RecurrenceFromTheBlobAndTheStoredFlag) {
+  CPropertyBag bag;
+  bag.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Appointment"));
+  bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8223), Flag(true));
+  // Every day from 1601-01-02, ten times, 09:00-10:00.
+  Bytes blob = {0x04, 0x30, 0x04, 0x30, 0x0A, 0x20, 0, 0, 0, 0};
+  for (std::uint32_t n : {0u, 1440u, 0u, 0x2022u, 10u, 0u, 0u, 0u, 1440u, 1440u * 10,
+                          0x3006u, 0x3009u, 540u, 600u}) {
+    for (auto b : Le32(n)) blob.push_back(b);
+  }
+  bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8216), Value(standin::kPtBinary, blob));
+  auto item = Item(bag);
+  bool bRecurring = false;
+  ASSERT_TRUE(item->GetStoredIsRecurring(bRecurring));
+  EXPECT_TRUE(bRecurring);
+  EXPECT_TRUE(item->HasRecurrencePattern());
+  Variant value;
+  ASSERT_TRUE(item->GetPatternProperty(
+      *standin::FindMemberByName(ItemKind::Pattern, "Duration"), value));
+  EXPECT_EQ(value.GetI4(), 60);
+
+  // A blob that does not decode makes the pattern's reads raise, naming the item.
+  CPropertyBag broken = bag;
+  broken.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8216),
+             Value(standin::kPtBinary, {0x04, 0x30}));
+  auto brokenItem = Item(broken);
+  EXPECT_THROW((void)brokenItem->GetPatternProperty(
+                   *standin::FindMemberByName(ItemKind::Pattern, "Interval"), value),
+               automation::AutomationError);
+}
+
+}  // namespace

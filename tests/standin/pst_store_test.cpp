@@ -1,0 +1,388 @@
+// tests/standin/pst_store_test.cpp: PST, OST and MSG-folder stores on the shared corpus of
+// real files: folder trees, item counts, every property of every item read without a crash,
+// damaged files and items, passwords, and the files left byte for byte as they were.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "automation/dispatch.h"
+#include "standin/fixture_store.h"
+#include "standin/msg_store.h"
+#include "standin/property_table.h"
+#include "standin/pst_store.h"
+#include "standin/text.h"
+#include "tests/standin/corpus.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using standin::CStoreFolder;
+using standin::CStoreItem;
+
+#define SKIP_WITHOUT_CORPUS()                                                             \
+  if (!testsupport::CorpusPresent()) {                                                    \
+    GTEST_SKIP() << "the corpus is not at " << testsupport::CorpusDir()                   \
+                 << " (set ZEDOVOVA_CORPUS_DIR)";                                         \
+  }
+
+std::string Pst(const std::string& strName) { return testsupport::CorpusDir() + "/pst/" + strName; }
+
+struct CWalk {
+  std::map<std::string, std::size_t> m_items;  // folder path -> items, for folders with any
+  std::map<std::string, std::int32_t> m_types;  // folder path -> DefaultItemType
+  std::size_t m_nDamaged = 0;
+};
+
+// Reads every member of every item below `pFolder`, as a table read would.
+void Walk(const std::shared_ptr<CStoreFolder>& pFolder, const std::string& strPath, CWalk& walk) {
+  walk.m_types[strPath] = pFolder->GetDefaultItemType();
+  if (pFolder->GetItemCount() > 0) walk.m_items[strPath] = pFolder->GetItemCount();
+  std::size_t nCount = 0;
+  const standin::CPropertyDef* pTable = standin::GetPropertyTable(nCount);
+  for (std::size_t i = 0; i < pFolder->GetItemCount(); ++i) {
+    std::shared_ptr<CStoreItem> pItem = pFolder->GetItem(i);
+    try {
+      const standin::ItemKind nKind = pItem->GetKind();
+      for (std::size_t j = 0; j < nCount; ++j) {
+        const standin::CPropertyDef& def = pTable[j];
+        automation::Variant value;
+        if ((def.m_nKinds & standin::KindBit(nKind)) != 0 &&
+            def.m_nSource == standin::MemberSource::Stored) {
+          (void)pItem->GetProperty(def, value);
+        }
+        if (def.m_nKinds == standin::KindBit(standin::ItemKind::Pattern) &&
+            pItem->HasRecurrencePattern()) {
+          (void)pItem->GetPatternProperty(def, value);
+        }
+      }
+      for (std::size_t u = 0; u < pItem->GetUserPropertyCount(); ++u) (void)pItem->GetUserProperty(u);
+    } catch (const automation::AutomationError& error) {
+      ++walk.m_nDamaged;
+      EXPECT_NE(std::string(error.what()).find("cannot be read"), std::string::npos) << error.what();
+    }
+  }
+  for (std::size_t i = 0; i < pFolder->GetFolderCount(); ++i) {
+    std::shared_ptr<CStoreFolder> pSub = pFolder->GetFolder(i);
+    Walk(pSub, strPath + "/" + pSub->GetName(), walk);
+  }
+}
+
+struct CCorpusCase {
+  const char* pszFile;
+  const char* pszPassword;
+  const char* pszTop;  // the top folder's name
+  std::map<std::string, std::size_t> items;
+  std::size_t nDamaged;
+};
+
+// What each readable file holds (as its manifest counts it): folders with items only.
+const std::vector<CCorpusCase>& CorpusCases() {
+  static const std::vector<CCorpusCase> cases = {
+      {"aspose-java_MapiNoteToPST_out.pst", "", "Personal folders", {{"/Notes", 3}}, 0},
+      {"aspose-java_Outlook.pst", "", "Outlook",
+       {{"/Inbox", 8}, {"/Sent Items", 6}, {"/Calendar", 1}, {"/Contacts", 1}}, 0},
+      {"aspose-java_SampleContacts.pst", "", "Personal folders", {{"/Contacts", 6}}, 0},
+      {"aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile",
+       {{"/Deleted Items", 10}, {"/Inbox", 12}, {"/Inbox/sub1", 25}, {"/Inbox/sub2", 29},
+        {"/Sent Items", 6}, {"/Calendar", 1}, {"/Sync Issues", 9}}, 0},
+      {"aspose-net_Test_part1.pst", "", "Personal folders",
+       {{"/Sent Items", 31}, {"/Calendar", 9}, {"/Contacts", 21}}, 12},
+      {"go-pst_32-bit.pst", "", "Personal Folders", {{"/Calendar", 1}}, 0},
+      {"go-pst_support.pst", "", "support", {{"/Drafts", 6}, {"/Sent Messages", 11}}, 0},
+      {"go-pst_test-from-aspose.ost", "", "Personal folders", {{"/myInbox", 18}}, 0},
+      {"java-libpst_dist-list.pst", "", "Personal Folders", {{"/Calendar", 1}, {"/Contacts", 2}}, 0},
+      {"libyal-testdata_outlook.pst", "", "Personal Folders",
+       {{"/Inbox", 1}, {"/Recovered_Group2", 1}}, 0},
+      {"outlook-pst-rs_Empty.pst", "", "Empty", {}, 0},
+      {"pstsdk_sample1.pst", "", "sample1", {{"/Sample1", 1}}, 0},
+      {"pstsdk_submessage.pst", "", "submessage", {{"/submessage", 1}}, 0},
+      {"pstsdk_test_ansi.pst", "test", "Personal Folders", {{"/Folder", 1}}, 0},
+      {"pstsdk_test_unicode.pst", "test", "Personal Folders", {{"", 1}, {"/Folder", 1}}, 0},
+      {"tghanem-PST_user1@test.lab.pst", "user1", "user1@test.lab",
+       {{"/FolderWithSingleMessage", 1},
+        {"/FolderWithSingleUnreadMessage", 1},
+        {"/FolderWithMessagesWithAttachments", 2},
+        {"/FolderWithSampleMessages", 2}},
+       0},
+      {"tika_testPST.pst", "", "hong-thai.nguyen", {{"", 7}}, 0},
+      {"tika_testPST_variousBodyTypes.pst", "", "Outlook Data File", {{"/Inbox/tmp", 4}}, 0},
+  };
+  return cases;
+}
+
+TEST(PstStore, EveryReadableCorpusFileWalksToTheEndWithItsItemCounts) {
+  SKIP_WITHOUT_CORPUS();
+  for (const CCorpusCase& c : CorpusCases()) {
+    SCOPED_TRACE(c.pszFile);
+    const std::string strPath = Pst(c.pszFile);
+    const testsupport::CFileState before = testsupport::StateOf(strPath);
+    {
+      std::shared_ptr<standin::CStore> pStore;
+      ASSERT_NO_THROW(pStore = standin::OpenPstStore(strPath, c.pszPassword));
+      std::shared_ptr<CStoreFolder> pTop = pStore->GetRootFolder();
+      EXPECT_EQ(pTop->GetName(), c.pszTop);
+      CWalk walk;
+      Walk(pTop, "", walk);
+      EXPECT_EQ(walk.m_items, c.items);
+      EXPECT_EQ(walk.m_nDamaged, c.nDamaged);
+      // Folders are found again by their EntryID.
+      for (std::size_t i = 0; i < pTop->GetFolderCount(); ++i) {
+        auto pFolder = pTop->GetFolder(i);
+        auto pFound = pStore->FindFolder(pFolder->GetEntryId());
+        ASSERT_NE(pFound, nullptr) << pFolder->GetName();
+        EXPECT_EQ(pFound->GetName(), pFolder->GetName());
+        EXPECT_EQ(pFound->GetItemCount(), pFolder->GetItemCount());
+      }
+      EXPECT_EQ(pStore->FindFolder("00"), nullptr);
+      EXPECT_EQ(pStore->FindFolder(std::string(48, '0')), nullptr) << "another store's record key";
+    }
+    EXPECT_TRUE(testsupport::StateOf(strPath) == before) << "the file changed";
+  }
+}
+
+TEST(PstStore, FoldersTakeTheirTypeFromTheContainerClassElseFromTheirFirstItem) {
+  SKIP_WITHOUT_CORPUS();
+  struct {
+    const char* pszFile;
+    const char* pszFolder;
+    std::int32_t nType;
+  } cases[] = {
+      {"aspose-java_Outlook.pst", "/Calendar", 1},   {"aspose-java_Outlook.pst", "/Contacts", 2},
+      {"aspose-java_Outlook.pst", "/Journal", 4},    {"aspose-java_Outlook.pst", "/Tasks", 3},
+      {"aspose-java_Outlook.pst", "/Notes", 5},      {"aspose-java_Outlook.pst", "/Inbox", 0},
+      {"aspose-java_SampleContacts.pst", "/Contacts", 0},  // its class says mail
+      {"go-pst_support.pst", "/Attività", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pszFile) + c.pszFolder);
+    auto pStore = standin::OpenPstStore(Pst(c.pszFile), "");
+    CWalk walk;
+    Walk(pStore->GetRootFolder(), "", walk);
+    EXPECT_EQ(walk.m_types[c.pszFolder], c.nType);
+  }
+}
+
+TEST(PstStore, CategoriesAndTheWeeklySeriesOfTheSamples) {
+  SKIP_WITHOUT_CORPUS();
+  auto pSample = standin::OpenPstStore(Pst("pstsdk_sample1.pst"), "");
+  auto pItem = pSample->GetRootFolder()->GetFolder(1)->GetItem(0);
+  automation::Variant value;
+  ASSERT_TRUE(pItem->GetProperty(*standin::FindMemberByName(standin::ItemKind::Mail, "Categories"), value));
+  ASSERT_EQ(value.GetArray().m_elements.size(), 2u);
+  EXPECT_EQ(standin::Utf16ToUtf8(value.GetArray().m_elements[0].GetBstr()), "Green Category");
+  EXPECT_EQ(standin::Utf16ToUtf8(value.GetArray().m_elements[1].GetBstr()), "Blue Category");
+
+  auto pStore = standin::OpenPstStore(Pst("java-libpst_dist-list.pst"), "");
+  std::shared_ptr<CStoreFolder> pCalendar;
+  for (std::size_t i = 0; i < pStore->GetRootFolder()->GetFolderCount(); ++i) {
+    auto pFolder = pStore->GetRootFolder()->GetFolder(i);
+    if (pFolder->GetName() == "Calendar") pCalendar = pFolder;
+  }
+  ASSERT_NE(pCalendar, nullptr);
+  auto pAppointment = pCalendar->GetItem(0);
+  bool bRecurring = false;
+  ASSERT_TRUE(pAppointment->GetStoredIsRecurring(bRecurring));
+  EXPECT_TRUE(bRecurring);
+  auto pattern = [&](const char* pszName) {
+    automation::Variant v;
+    EXPECT_TRUE(pAppointment->GetPatternProperty(
+        *standin::FindMemberByName(standin::ItemKind::Pattern, pszName), v))
+        << pszName;
+    return v;
+  };
+  EXPECT_EQ(pattern("RecurrenceType").GetI4(), 1);
+  EXPECT_EQ(pattern("DayOfWeekMask").GetI4(), 4);
+  EXPECT_EQ(pattern("Interval").GetI4(), 1);
+  EXPECT_EQ(pattern("NoEndDate").GetBool(), automation::kVariantTrue);
+  EXPECT_EQ(pattern("Occurrences").GetI4(), 10);
+  EXPECT_DOUBLE_EQ(pattern("PatternStartDate").GetDate(), standin::MakeOleDate(2016, 8, 2, 0, 0, 0));
+  EXPECT_EQ(pattern("Duration").GetI4(), 30);
+}
+
+TEST(PstStore, DamagedAndForeignFilesRaiseNamingTheFile) {
+  SKIP_WITHOUT_CORPUS();
+  testsupport::TempDir dir;
+  // A copy cut short, and a file that is no PST at all.
+  const std::string strSource = Pst("java-libpst_dist-list.pst");
+  const testsupport::CFileState source = testsupport::StateOf(strSource);
+  const std::string strCut = dir.Path() + "/cut.pst";
+  std::ofstream(strCut, std::ios::binary) << source.m_strBytes.substr(0, 64 * 1024);
+  const std::string strText = dir.Path() + "/text.pst";
+  std::ofstream(strText) << "not a personal folders file\n";
+  struct {
+    std::string strPath;
+    const char* pszReason;
+  } cases[] = {
+      {Pst("aspose-net_AddingBulkMessagesWithImprovedPerformance.pst"), "is damaged"},
+      {strText, "is not a PST or OST file"},
+      {dir.Path() + "/missing.pst", "does not exist"},
+      {dir.Path(), "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.strPath);
+    try {
+      (void)standin::OpenPstStore(c.strPath, "");
+      ADD_FAILURE() << "opened";
+    } catch (const automation::AutomationError& error) {
+      const std::string strError = error.what();
+      EXPECT_NE(strError.find("'" + c.strPath + "'"), std::string::npos) << strError;
+      EXPECT_NE(strError.find(c.pszReason), std::string::npos) << strError;
+    }
+  }
+  // The cut copy either refuses to open or opens with parts that raise; it never crashes.
+  try {
+    auto pStore = standin::OpenPstStore(strCut, "");
+    CWalk walk;
+    Walk(pStore->GetRootFolder(), "", walk);
+  } catch (const automation::AutomationError& error) {
+    EXPECT_NE(std::string(error.what()).find(strCut), std::string::npos) << error.what();
+  }
+  ::unlink(strCut.c_str());
+  ::unlink(strText.c_str());
+  EXPECT_TRUE(testsupport::StateOf(strSource) == source);
+}
+
+TEST(PstStore, APasswordChecksumAdmitsOnlyItsPassword) {
+  SKIP_WITHOUT_CORPUS();
+  for (const char* pszWrong : {"", "Test", "test "}) {
+    SCOPED_TRACE(pszWrong);
+    try {
+      (void)standin::OpenPstStore(Pst("pstsdk_test_ansi.pst"), pszWrong);
+      ADD_FAILURE() << "opened";
+    } catch (const automation::AutomationError& error) {
+      const std::string strError = error.what();
+      EXPECT_NE(strError.find("protected by a password"), std::string::npos) << strError;
+      if (*pszWrong != '\0') {
+        EXPECT_EQ(strError.find(pszWrong), std::string::npos) << "the password is never shown";
+      }
+    }
+  }
+  EXPECT_NO_THROW((void)standin::OpenPstStore(Pst("pstsdk_test_ansi.pst"), "test"));
+  EXPECT_THROW((void)standin::OpenPstStore(Pst("java-libpst_passworded.pst"), ""),
+               automation::AutomationError);
+  EXPECT_NO_THROW((void)standin::OpenPstStore(Pst("java-libpst_dist-list.pst"), "anything"))
+      << "a file without a checksum takes any password";
+}
+
+// ----- MSG folders -----------------------------------------------------------------------------
+
+class MsgStore : public ::testing::Test {
+ protected:
+  // Links corpus MSG files into folder `strFolder` of the store directory, with an optional
+  // .folder file naming its container class.
+  void Folder(const std::string& strFolder, const std::vector<std::string>& files,
+              const std::string& strClass = {}) {
+    const std::string strDir = m_dir.Path() + "/store/" + strFolder;
+    ::mkdir((m_dir.Path() + "/store").c_str(), 0700);
+    ::mkdir(strDir.c_str(), 0700);
+    m_created.push_back(strDir);
+    for (const std::string& strFile : files) {
+      const std::string strLink = strDir + "/" + strFile;
+      ASSERT_EQ(::symlink((testsupport::CorpusDir() + "/msg/" + strFile).c_str(), strLink.c_str()), 0);
+      m_links.push_back(strLink);
+    }
+    if (!strClass.empty()) {
+      std::ofstream(strDir + "/.folder") << strClass << "\n";
+      m_links.push_back(strDir + "/.folder");
+    }
+  }
+  void TearDown() override {
+    for (const auto& s : m_links) ::unlink(s.c_str());
+    for (auto it = m_created.rbegin(); it != m_created.rend(); ++it) ::rmdir(it->c_str());
+    ::rmdir((m_dir.Path() + "/store").c_str());
+  }
+  std::shared_ptr<CStoreFolder> Find(standin::CStore& store, const std::string& strName) {
+    auto pRoot = store.GetRootFolder();
+    for (std::size_t i = 0; i < pRoot->GetFolderCount(); ++i) {
+      if (pRoot->GetFolder(i)->GetName() == strName) return pRoot->GetFolder(i);
+    }
+    return nullptr;
+  }
+  testsupport::TempDir m_dir;
+  std::vector<std::string> m_links, m_created;
+};
+
+TEST_F(MsgStore, FoldersOfMsgFilesServeTheirItemKinds) {
+  SKIP_WITHOUT_CORPUS();
+  Folder("Calendar", {"aspose-java_Meeting_with_Recurring_Occurrences.msg", "poi_msgClassAppointment.msg"},
+         "IPF.Appointment");
+  Folder("Contacts", {"poi_msgClassContact.msg", "ruby-msg_contact-unicode.msg"});
+  Folder("Notes", {"poi_msgClassStickyNote.msg"}, "IPF.StickyNote");
+  Folder("Tasks", {"aspose-java_MapiTask.msg", "poi_msgClassTask.msg"});
+  Folder("Mail", {"poi_keywords.msg", "ruby-msg_qwerty_2-with_custom_properties.msg",
+                  "poi_ASCII_CP1251_LCID1049.msg",
+                  "poi_clusterfuzz-testcase-minimized-POIHSMFFuzzer-5336473854148608.msg"});
+  auto pStore = standin::OpenMsgFolderStore(m_dir.Path() + "/store");
+  EXPECT_EQ(pStore->GetRootFolder()->GetName(), "store");
+  struct {
+    const char* pszFolder;
+    std::int32_t nType;
+    standin::ItemKind nKind;
+  } cases[] = {{"Calendar", 1, standin::ItemKind::Appointment},
+               {"Contacts", 2, standin::ItemKind::Contact},
+               {"Notes", 5, standin::ItemKind::Note},
+               {"Tasks", 3, standin::ItemKind::Task},
+               {"Mail", 0, standin::ItemKind::Mail}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszFolder);
+    auto pFolder = Find(*pStore, c.pszFolder);
+    ASSERT_NE(pFolder, nullptr);
+    EXPECT_EQ(pFolder->GetDefaultItemType(), c.nType);
+    EXPECT_EQ(pFolder->GetItem(0)->GetKind(), c.nKind);
+    ASSERT_NE(pStore->FindFolder(pFolder->GetEntryId()), nullptr);
+    EXPECT_EQ(pStore->FindFolder(pFolder->GetEntryId())->GetName(), c.pszFolder);
+  }
+  // The recurring meeting kept in the calendar reads as its weekly series.
+  auto pMeeting = Find(*pStore, "Calendar")->GetItem(0);
+  EXPECT_TRUE(pMeeting->HasRecurrencePattern());
+  automation::Variant value;
+  ASSERT_TRUE(pMeeting->GetPatternProperty(
+      *standin::FindMemberByName(standin::ItemKind::Pattern, "RecurrenceType"), value));
+  EXPECT_EQ(value.GetI4(), 1);
+
+  // Keywords, a user property, 8-bit text in its code page; the fuzzed file never crashes.
+  auto pMail = Find(*pStore, "Mail");
+  CWalk walk;
+  Walk(pMail, "", walk);
+  ASSERT_TRUE(pMail->GetItem(0)->GetProperty(
+      *standin::FindMemberByName(standin::ItemKind::Mail, "Subject"), value));
+  EXPECT_EQ(standin::Utf16ToUtf8(value.GetBstr()), "Subject \xD0\xB0\xD0\xB2\xD1\x82\xD0\xBE\xD0\xBC\xD0\xB0\xD1\x82\xD0\xB8\xD1\x87\xD0\xB5\xD1\x81\xD0\xBA\xD0\xB8 Subject");
+  ASSERT_TRUE(pMail->GetItem(2)->GetProperty(
+      *standin::FindMemberByName(standin::ItemKind::Mail, "Categories"), value));
+  EXPECT_EQ(value.GetArray().m_elements.size(), 4u);
+  auto pCustom = pMail->GetItem(3);
+  ASSERT_EQ(pCustom->GetUserPropertyCount(), 1u);
+  EXPECT_EQ(pCustom->GetUserProperty(0).m_strName, "MY_NAMED_PROPERTY");
+  EXPECT_EQ(pCustom->GetUserProperty(0).m_nType, 1);
+  // Entry IDs from outside the store lead nowhere.
+  const std::string strUp = "F:../..";
+  EXPECT_EQ(pStore->FindFolder(standin::HexOf(reinterpret_cast<const std::uint8_t*>(strUp.data()), strUp.size())), nullptr);
+}
+
+TEST_F(MsgStore, AFileThatIsNoMsgFileIsAnItemThatRaises) {
+  Folder("Inbox", {});
+  const std::string strBad = m_dir.Path() + "/store/Inbox/bad.msg";
+  std::ofstream(strBad) << "plain text";
+  m_links.push_back(strBad);
+  auto pStore = standin::OpenMsgFolderStore(m_dir.Path() + "/store");
+  auto pInbox = Find(*pStore, "Inbox");
+  ASSERT_EQ(pInbox->GetItemCount(), 1u);
+  automation::Variant value;
+  try {
+    (void)pInbox->GetItem(0)->GetProperty(
+        *standin::FindMemberByName(standin::ItemKind::Mail, "Subject"), value);
+    FAIL() << "read";
+  } catch (const automation::AutomationError& error) {
+    EXPECT_NE(std::string(error.what()).find(strBad), std::string::npos) << error.what();
+  }
+  EXPECT_THROW((void)standin::OpenMsgFolderStore(m_dir.Path() + "/nowhere"),
+               automation::AutomationError);
+}
+
+}  // namespace
