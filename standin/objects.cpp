@@ -9,6 +9,7 @@
 #include "automation/dispids.h"
 #include "standin/profiles.h"
 #include "standin/property_table.h"
+#include "standin/secret.h"
 #include "standin/text.h"
 
 namespace standin {
@@ -139,7 +140,7 @@ class CSession {
       if (!CheckPassword(profile, strPassword)) {
         ThrowFailed("the password for profile \"" + profile.m_strName + "\" is wrong");
       }
-      stores = OpenProfileStores(profile);
+      stores = OpenProfileStores(profile, strPassword);
     } catch (...) {
       Wipe(strPassword);
       throw;
@@ -161,7 +162,7 @@ class CSession {
 
  private:
   static void Wipe(std::string& strSecret) noexcept {
-    if (!strSecret.empty()) ::explicit_bzero(&strSecret[0], strSecret.size());
+    if (!strSecret.empty()) WipeSecret(&strSecret[0], strSecret.size());
   }
 
   bool m_bLoggedOn = false;

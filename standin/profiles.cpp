@@ -2,6 +2,7 @@
 #include "standin/profiles.h"
 
 #include <crypt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -16,6 +17,8 @@
 #include "automation/dispatch.h"
 #include "platform/platform.h"
 #include "standin/fixture_store.h"
+#include "standin/msg_store.h"
+#include "standin/pst_store.h"
 #include "standin/text.h"
 
 namespace standin {
@@ -193,6 +196,24 @@ CProfileSet CProfileSet::BuiltIn(const std::string& strSamplePath) {
 }
 
 CProfileSet CProfileSet::Load() {
+  const char* pszStores = std::getenv("ZEDOVOVA_STORES");
+  if (pszStores != nullptr && *pszStores != '\0') {
+    CProfileSet set;
+    set.m_strFileName = "(none: the stores of $ZEDOVOVA_STORES)";
+    CProfile profile{"Stores", {}, {}};
+    std::string strList = pszStores;
+    std::size_t nStart = 0;
+    while (nStart <= strList.size()) {
+      std::size_t nEnd = strList.find('\n', nStart);
+      if (nEnd == std::string::npos) nEnd = strList.size();
+      const std::string strPath = strList.substr(nStart, nEnd - nStart);
+      if (!strPath.empty()) profile.m_storePaths.push_back(MakeAbsolute(strPath));
+      nStart = nEnd + 1;
+    }
+    set.m_profiles.push_back(std::move(profile));
+    set.m_strDefault = "Stores";
+    return set;
+  }
   std::string strPath;
   bool bNamed = false;
   const char* pszNamed = std::getenv("ZEDOVOVA_PROFILES");
@@ -265,7 +286,8 @@ std::string GetSampleStorePath() {
   return DirectoryOf(MakeAbsolute(strModule)) + "/samples/personal-folders.json";
 }
 
-std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile) {
+std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile,
+                                                       const std::string& strPassword) {
   std::vector<std::shared_ptr<CStore>> stores;
   std::map<std::string, std::string> sources;  // StoreID -> file
   for (const std::string& strPath : profile.m_storePaths) {
@@ -273,8 +295,11 @@ std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile) 
     const bool bOutlookFile =
         strLower.size() > 4 && (strLower.compare(strLower.size() - 4, 4, ".pst") == 0 ||
                                 strLower.compare(strLower.size() - 4, 4, ".ost") == 0);
-    if (bOutlookFile) Fail("store file '" + strPath + "': PST and OST files are not served yet");
-    std::shared_ptr<CStore> pStore = OpenFixtureStore(strPath);
+    struct stat info {};
+    const bool bDirectory = ::stat(strPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    std::shared_ptr<CStore> pStore = bOutlookFile ? OpenPstStore(strPath, strPassword)
+                                     : bDirectory ? OpenMsgFolderStore(strPath)
+                                                  : OpenFixtureStore(strPath);
     const auto inserted = sources.emplace(pStore->GetStoreId(), strPath);
     if (!inserted.second) {
       Fail("store file '" + strPath + "' has the StoreID of '" + inserted.first->second +

@@ -26,7 +26,10 @@ struct CProfile {
 //
 // read from $ZEDOVOVA_PROFILES, else $XDG_CONFIG_HOME/zedovova/profiles.ini (XDG_CONFIG_HOME
 // defaulting to ~/.config). Without a file there is one profile, "Outlook", which opens the
-// embedded sample store. Section and key names and profile names compare case-insensitively.
+// embedded sample store. When $ZEDOVOVA_STORES is set and not empty it replaces all of this: one
+// profile, "Stores", opening the files it lists, one path a line (how a command line's
+// --store FILE options reach a logon). Section and key names and profile names compare
+// case-insensitively.
 class CProfileSet {
  public:
   // Reads the profiles file that the environment names (or the built-in profile when there is
@@ -58,8 +61,12 @@ bool CheckPassword(const CProfile& profile, const std::string& strPassword);
 // stand-in (the build copies it there).
 std::string GetSampleStorePath();
 
-// Opens every store of `profile`, in order, each with the opener its file type needs. Throws
-// automation::AutomationError for the first store that cannot be opened; nothing is kept then.
-std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile);
+// Opens every store of `profile`, in order, each with the opener its file type needs: a path
+// ending in .pst or .ost is a PST or OST file, a directory a folder of MSG files, any other path
+// a fixture store. `strPassword` is the logon's password, which a PST that carries a password
+// checksum must match. Throws automation::AutomationError for the first store that cannot be
+// opened; nothing is kept then.
+std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile,
+                                                       const std::string& strPassword = {});
 
 }  // namespace standin
