@@ -46,6 +46,21 @@ std::size_t FlatWidth(std::uint16_t nType, std::uint16_t nLength) {
 }  // namespace
 
 // =============================================================================================
+// Session and language
+// =============================================================================================
+
+Session::Session(const DriverModule& driver)
+    : m_driver(driver), m_nInitResult(driver.Calls().SQLInitPhysicalDatabase(0)) {}
+
+Session::~Session() {
+  if (m_nInitResult == zv::kResultOk) m_driver.Calls().SQLTermPhysicalDatabase(0);
+}
+
+zv::Result SetLanguage(const DriverModule& driver, const std::string& code) {
+  return driver.Calls().SetPLangCode(code.c_str());
+}
+
+// =============================================================================================
 // Connection
 // =============================================================================================
 
@@ -288,8 +303,8 @@ std::vector<Value> Table::Values() const {
   std::vector<Value> values;
   for (std::size_t k = 0; k < m_valueFields.size(); ++k) {
     const zv::FieldDescription& d = m_pInfo->pFields[m_valueFields[k]];
-    values.push_back(Decode(m_flat.data() + d.nFlatOffset, d.nType, d.nLength,
-                            m_flatNulls[k] != 0, true));
+    values.push_back(
+        Decode(m_flat.data() + d.nFlatOffset, d.nType, d.nLength, m_flatNulls[k] != 0, true));
   }
   return values;
 }
@@ -298,8 +313,8 @@ std::vector<Value> Table::KeyValues() const {
   std::vector<Value> values;
   for (std::size_t k = 0; k < m_keyFields.size(); ++k) {
     const zv::FieldDescription& d = m_pInfo->pFields[m_keyFields[k]];
-    values.push_back(Decode(m_key.data() + d.nKeyBufOffset, d.nKeyType, d.nKeySize,
-                            m_keyNulls[k] != 0, false));
+    values.push_back(
+        Decode(m_key.data() + d.nKeyBufOffset, d.nKeyType, d.nKeySize, m_keyNulls[k] != 0, false));
   }
   return values;
 }

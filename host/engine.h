@@ -12,14 +12,34 @@
 
 namespace host {
 
+// The module-level set-up an engine makes before its first logon: SQLInitPhysicalDatabase when
+// constructed, SQLTermPhysicalDatabase when destroyed (only after an initialisation that
+// succeeded).
+class Session {
+ public:
+  explicit Session(const DriverModule& driver);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  // The result of SQLInitPhysicalDatabase.
+  zv::Result InitResult() const noexcept { return m_nInitResult; }
+
+ private:
+  const DriverModule& m_driver;
+  zv::Result m_nInitResult;
+};
+
+// Sets the driver's language (SetPLangCode; empty: the profile's sLanguage).
+[[nodiscard]] zv::Result SetLanguage(const DriverModule& driver, const std::string& code);
+
 // A logged-on connection. Logs off when destroyed.
 class Connection {
  public:
   struct Options {
     std::string strProfile;
-    std::string strLocation;   // data-source location (folder names joined by '@')
-    std::string strItemType;   // item-type name, as a dialog logon writes it back
-    std::string strPassword;   // never printed
+    std::string strLocation;  // data-source location (folder names joined by '@')
+    std::string strItemType;  // item-type name, as a dialog logon writes it back
+    std::string strPassword;  // never printed
     std::uint16_t nLogonMode = 0;
   };
 
@@ -96,7 +116,8 @@ class Table {
   Value ValueOf(int nField) const;
   Value KeyValueOf(int nField) const;
   // The text behind a memo reference, as SQLFetchPersistentMemoField gives it (nothing: null).
-  std::optional<std::string> FetchMemo(const zv::MemoReference& reference, zv::Result& result) const;
+  std::optional<std::string> FetchMemo(const zv::MemoReference& reference,
+                                       zv::Result& result) const;
   zv::Result TermForReading();
 
  private:

@@ -1,21 +1,34 @@
 // host/cli/main.cpp: the zedovova command: Outlook folders as tables, through the driver's exports.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "automation/create_object.h"
-#include "automation/dispatch_driver.h"
-#include "automation/dispids.h"
+#include "host/cli/folder_tree.h"
+#include "host/cli/item_types.h"
+#include "host/cli/options.h"
+#include "host/cli/output.h"
+#include "host/cli/sqlite_export.h"
 #include "host/driver_module.h"
+#include "host/engine.h"
+#include "host/terminal.h"
+#include "host/text_encoding.h"
 
 namespace {
 
-namespace dispid = automation::dispid;
+using cli::Cell;
+using cli::Options;
+
+// =============================================================================================
+// Usage texts
+// =============================================================================================
 
 const char kUsage[] =
     "usage: zedovova [--driver PATH] COMMAND [OPTIONS]\n"
@@ -23,47 +36,185 @@ const char kUsage[] =
     "Reads Outlook folders as tables through the zedovova driver, the way a report engine does.\n"
     "\n"
     "commands:\n"
-    "  info     load the driver and print its version, capability and database answers\n"
-    "  folders  log on to a profile and print its folder tree: each folder's item type and\n"
-    "           data-source location\n"
-    "  choose   log on through the driver with the Choose Folder dialog and print the location\n"
-    "           and item type it chose\n"
+    "  folders   the folder tree: location, item type and item count of every folder\n"
+    "  choose    pick a folder in the driver's Choose Folder dialog; --save keeps the choice\n"
+    "  tables    the table names the driver offers for a folder\n"
+    "  describe  every field of a folder's table: value form, key form, index\n"
+    "  read      the records of one folder\n"
+    "  lookup    the records whose key field matches a key, through the driver's lookup\n"
+    "  export    every folder into a SQLite database, one table per folder\n"
+    "  info      the driver's version, capability and database answers\n"
     "\n"
     "options:\n"
     "  --driver PATH   the driver module to load (default: the one beside this program,\n"
     "                  or $ZEDOVOVA_DRIVER)\n"
-    "  --help          this text; COMMAND --help for a command's own\n";
+    "  --help          this text; COMMAND --help for a command's own\n"
+    "\n"
+    "Without a profiles file the default profile opens the embedded sample mailbox:\n"
+    "  zedovova read --location \"Personal Folders@Inbox\"\n";
 
-const char kInfoUsage[] =
-    "usage: zedovova info\n"
-    "\n"
-    "Loads the driver and prints what it answers to the engine's version, capability and\n"
-    "database-name calls.\n";
+const char kCommonHelp[] =
+    "  --profile NAME        the Outlook profile (default: the default profile)\n"
+    "  --location LOCATION   the folder: its names from the store down, joined by '@'\n"
+    "                        (default: the Inbox of the default store)\n"
+    "  --type NAME           the item-type name of the table (Mail, Appointment, Contact,\n"
+    "                        Task, Journal Entry; default: the folder's own)\n"
+    "  --lang CODE           the driver's language (SetPLangCode), which also sets the code\n"
+    "                        page its texts come in\n"
+    "  --connection FILE     profile, location and type saved by 'choose --save'\n"
+    "  --password-file FILE  the profile's password: the file's first line\n"
+    "  --password-stdin      the profile's password: the first line of standard input\n"
+    "                        (else $ZEDOVOVA_PASSWORD, else a prompt on the terminal)\n";
 
-const char kFoldersUsage[] =
-    "usage: zedovova folders [--profile NAME] [--password-stdin]\n"
-    "\n"
-    "Logs on to an Outlook profile (default: the default profile) and prints every folder of\n"
-    "every store, indented by level, with its item type and its data-source location (folder\n"
-    "names joined by '@').\n"
-    "\n"
-    "options:\n"
-    "  --profile NAME     the profile to log on to\n"
-    "  --password-stdin   read the profile's password from the first line of standard input\n";
+const char kFormatHelp[] =
+    "  --format FORMAT       table (aligned to the terminal's width), csv (RFC 4180, UTF-8)\n"
+    "                        or json (one object per line)\n";
 
-const char kChooseUsage[] =
-    "usage: zedovova choose [--profile NAME] [--password-stdin] [--location LOCATION]\n"
-    "\n"
-    "Logs on through the driver the way a report engine does when the user is to pick the data\n"
-    "source: the driver shows its Choose Folder dialog (on a terminal: arrow keys move, Right\n"
-    "opens, Enter opens or chooses, Esc cancels). Prints the location and the item-type name the\n"
-    "driver wrote back into the logon record, then logs off. Without a terminal the dialog counts\n"
-    "as cancelled.\n"
-    "\n"
-    "options:\n"
-    "  --profile NAME       the profile to log on to\n"
-    "  --password-stdin     read the profile's password from the first line of standard input\n"
-    "  --location LOCATION  the stored location the dialog starts at\n";
+struct CommandHelp {
+  const char* pszName;
+  const char* pszSynopsis;
+  const char* pszText;
+  const char* pszOwnOptions;
+  bool bCommon, bFormat;
+};
+
+const CommandHelp kHelp[] = {
+    {"info", "",
+     "Loads the driver and prints what it answers to the engine's version, capability\n"
+     "and database-name calls.\n",
+     "", false, false},
+    {"folders", "[--profile NAME] [--format FORMAT] [password options]",
+     "Logs on to a profile and prints every folder of every store: its location, its item\n"
+     "type and its number of items (columns Location, Item Type, Items).\n",
+     "", false, true},
+    {"choose", "[--profile NAME] [--location LOCATION] [--save FILE] [password options]",
+     "Logs on through the driver with the Choose Folder dialog (logon mode 2), the way a report\n"
+     "engine does when the user is to pick the data source (on a terminal: arrow keys move,\n"
+     "Right opens, Enter opens or chooses, Esc cancels). Prints the location and the item-type\n"
+     "name the driver wrote back. Without a terminal the dialog counts as cancelled.\n",
+     "  --location LOCATION   the stored location the dialog starts at\n"
+     "  --save FILE           keep the profile, location and item type as a connection file\n"
+     "                        for --connection (never the password)\n",
+     false, false},
+    {"tables", "[common options] [--pattern PATTERN] [--format FORMAT]",
+     "Prints the table names the driver offers for the folder (one: the folder's name), those\n"
+     "that match the pattern ('%' any run of characters, '_' one character, case ignored).\n",
+     "  --pattern PATTERN     only names that match\n", true, true},
+    {"describe", "[common options] [--format FORMAT]",
+     "Prints every field of the folder's table as the driver describes it: its name, its value\n"
+     "form (type code, length), its key form (type code, size) and whether it is indexed.\n",
+     "", true, true},
+    {"read",
+     "[common options] [--fields F1,F2,...] [--format FORMAT] [--limit N] [--memo]\n"
+     "                     [--skip-lists]",
+     "Reads the records of one folder through the driver and prints them. A record per item,\n"
+     "or per element of each multi-valued field read (Categories and the like).\n",
+     "  --fields F1,F2,...    the fields to read, by the names describe shows (default: all\n"
+     "                        but the memo fields); may be given more than once\n"
+     "  --limit N             at most N records\n"
+     "  --memo                include the memo fields (long texts) with their texts\n"
+     "  --skip-lists          leave out the multi-valued fields: one record per item\n",
+     true, true},
+    {"lookup",
+     "[common options] --key-field FIELD --key VALUE [--restart] [--fields ...]\n"
+     "                     [--format FORMAT] [--limit N] [--memo] [--skip-lists]",
+     "Prints the records whose key field equals the key, found through the driver's lookup\n"
+     "(a forward scan). The key is given as the field's key form reads: a text, a whole\n"
+     "number (enumerations by their code), a date as YYYY-MM-DD, a time as hh:mm:ss, a yes/no\n"
+     "field as true or false.\n",
+     "  --key-field FIELD     the field to match\n"
+     "  --key VALUE           the key\n"
+     "  --restart             the first lookup starts again from the first record\n"
+     "  --fields, --limit, --memo, --skip-lists   as for read\n",
+     true, true},
+    {"export", "--sqlite FILE [common options] [--memo] [--skip-lists]",
+     "Reads every folder of the profile (or only --location) through the driver and writes each\n"
+     "into one table of a SQLite database, named after the folder's location, with typed\n"
+     "columns (INTEGER, REAL, TEXT; dates as TEXT YYYY-MM-DD), one transaction per folder. A\n"
+     "table of the same name is replaced. Folders of notes, which the driver has no table for,\n"
+     "are left out.\n",
+     "  --sqlite FILE         the database to write (created when missing)\n"
+     "  --memo, --skip-lists  as for read\n",
+     true, false},
+};
+
+const CommandHelp* FindHelp(const std::string& command) {
+  for (const CommandHelp& h : kHelp)
+    if (command == h.pszName) return &h;
+  return nullptr;
+}
+
+void PrintHelp(const CommandHelp& h) {
+  std::printf("usage: zedovova %s %s\n\n%s", h.pszName, h.pszSynopsis, h.pszText);
+  bool bAny =
+      h.bCommon || h.bFormat || h.pszOwnOptions[0] != '\0' || std::strcmp(h.pszName, "info") != 0;
+  if (bAny) std::printf("\noptions:\n");
+  if (h.bCommon) {
+    std::fputs(kCommonHelp, stdout);
+  } else if (std::strcmp(h.pszName, "info") != 0) {
+    std::printf(
+        "  --profile NAME        the Outlook profile (default: the default profile)\n"
+        "  --password-file FILE, --password-stdin   the profile's password (else\n"
+        "                        $ZEDOVOVA_PASSWORD, else a prompt on the terminal)\n"
+        "  --lang CODE           the driver's language\n");
+  }
+  if (h.bFormat) std::fputs(kFormatHelp, stdout);
+  std::fputs(h.pszOwnOptions, stdout);
+  std::printf("\nSee zedovova(1) for the exit codes.\n");
+}
+
+// =============================================================================================
+// Messages
+// =============================================================================================
+
+std::string g_strCommand;  // for messages: "zedovova read"
+
+int Fail(int nExit, const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", g_strCommand.c_str(), text.c_str());
+  return nExit;
+}
+
+// Driver and Outlook texts come in the driver's code page.
+std::string Shown(const std::string& text) { return host::ToUtf8(text, cli::DriverCodePage()); }
+std::string ShownAnsi(const std::string& text) { return host::ToUtf8(text, 0); }
+
+// =============================================================================================
+// Progress on the terminal
+// =============================================================================================
+
+// A line on stderr while a long read runs: only on a terminal and once a second has gone by.
+class CProgress {
+ public:
+  CProgress() : m_bTerminal(host::IsTerminal(host::Stream::Error)), m_start(Clock::now()) {}
+  ~CProgress() { Finish(); }
+  void Update(std::uint64_t nRecords, std::uint64_t nSkipped) {
+    if (!m_bTerminal) return;
+    auto now = Clock::now();
+    if (now - m_start < std::chrono::seconds(1) || now - m_last < std::chrono::milliseconds(200))
+      return;
+    m_last = now;
+    double dSeconds = std::chrono::duration<double>(now - m_start).count();
+    std::fprintf(stderr, "\r\x1b[K%llu records read, %llu skipped, %.0f records/s",
+                 static_cast<unsigned long long>(nRecords),
+                 static_cast<unsigned long long>(nSkipped), nRecords / dSeconds);
+    std::fflush(stderr);
+    m_bShown = true;
+  }
+  void Finish() {
+    if (m_bShown) std::fputs("\r\x1b[K", stderr);
+    m_bShown = false;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool m_bTerminal;
+  bool m_bShown = false;
+  Clock::time_point m_start, m_last;
+};
+
+// =============================================================================================
+// Driver, password, data source
+// =============================================================================================
 
 std::string DefaultDriverPath() {
   const char* env = std::getenv("ZEDOVOVA_DRIVER");
@@ -71,83 +222,390 @@ std::string DefaultDriverPath() {
   return host::ExecutableDirectory() + host::DriverFileName();
 }
 
-// The options `folders` and `choose` share.
-struct LogonOptions {
-  std::string strProfile;
-  std::string strPassword;
-  std::string strLocation;
-  bool bHasLocation = false;
-};
-
-// Reads the password from the first line of standard input, without its line end.
-bool ReadPassword(std::string& password) {
-  if (!std::getline(std::cin, password) && password.empty()) return false;
-  while (!password.empty() && (password.back() == '\r' || password.back() == '\n')) {
-    password.pop_back();
+std::unique_ptr<host::DriverModule> LoadDriver(std::string path) {
+  if (path.empty()) path = DefaultDriverPath();
+  std::string error;
+  auto driver = host::DriverModule::Load(path, error);
+  if (!driver) {
+    Fail(cli::kExitNoDriver, error + " (give the driver with --driver PATH or $ZEDOVOVA_DRIVER)");
   }
-  return true;
+  return driver;
 }
 
-// Parses a command's options; `usage` answers --help. Returns -1 to go on, else the exit code.
-int ParseLogonOptions(const char* command, const char* usage, bool bAllowLocation,
-                      const std::vector<std::string>& args, LogonOptions& options) {
-  bool bPasswordFromStdin = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (a == "--password-stdin") {
-      bPasswordFromStdin = true;
-      continue;
-    }
-    if (a == "--profile" || (bAllowLocation && a == "--location")) {
-      if (i + 1 >= args.size()) {
-        std::fprintf(stderr, "zedovova %s: %s needs a value\n", command, a.c_str());
-        return 2;
-      }
-      if (a == "--profile") {
-        options.strProfile = args[++i];
-      } else {
-        options.strLocation = args[++i];
-        options.bHasLocation = true;
-      }
-      continue;
-    }
-    if (a == "--password") {
-      std::fprintf(stderr,
-                   "zedovova %s: a password is never taken from the command line; use "
-                   "--password-stdin\n",
-                   command);
-      return 2;
-    }
-    std::fprintf(stderr, "zedovova %s: unknown option '%s'\n", command, a.c_str());
-    return 2;
+void StripLineEnd(std::string& text) {
+  std::size_t n = text.find_first_of("\r\n");
+  if (n != std::string::npos) text.erase(n);
+}
+
+// Where the password came from, so a refused one is not asked for again.
+enum class PasswordSource { None, File, Environment, Stdin, Prompt };
+
+struct Password {
+  std::string strText;
+  PasswordSource nSource = PasswordSource::None;
+  ~Password() {
+    // Leave no copy of it in freed memory.
+    volatile char* p = strText.empty() ? nullptr : &strText[0];
+    for (std::size_t i = 0; p != nullptr && i < strText.size(); ++i) p[i] = 0;
   }
-  if (bPasswordFromStdin && !ReadPassword(options.strPassword)) {
-    std::fprintf(stderr, "zedovova %s: no password on standard input\n", command);
-    return 2;
+};
+
+int ReadPassword(const Options& o, Password& password) {
+  if (!o.strPasswordFile.empty()) {
+    std::ifstream in(o.strPasswordFile, std::ios::binary);
+    if (!in)
+      return Fail(cli::kExitUsage, "cannot read the password file '" + o.strPasswordFile + "'");
+    std::getline(in, password.strText);
+    StripLineEnd(password.strText);
+    password.nSource = PasswordSource::File;
+  } else if (o.bPasswordStdin) {
+    std::getline(std::cin, password.strText);
+    StripLineEnd(password.strText);
+    password.nSource = PasswordSource::Stdin;
+  } else if (const char* env = std::getenv("ZEDOVOVA_PASSWORD")) {
+    password.strText = env;
+    password.nSource = PasswordSource::Environment;
   }
   return -1;
 }
 
-// ---------------------------------------------------------------------------------------------
-// info
-// ---------------------------------------------------------------------------------------------
+// Everything a data-source command needs once it is set up.
+struct Context {
+  Options options;
+  std::unique_ptr<host::DriverModule> driver;
+  std::unique_ptr<host::Session> session;
+  Password password;
+  std::string strProfile;   // ANSI, as the logon takes it
+  std::string strLocation;  // in the driver's code page
+  std::string strType;      // in the driver's code page; empty: from the folder
+  std::optional<cli::FolderTree> tree;
+};
+
+// Whether a logon failure text of Outlook's says the password was refused.
+bool SaysWrongPassword(const std::string& text) {
+  return text.find("password") != std::string::npos || text.find("Password") != std::string::npos;
+}
+
+// Turns Outlook's logon failure into the command's message and exit code. Outlook's texts are
+// all there is to tell a refused logon from a file that cannot be read.
+int LogonFailure(const std::string& text) {
+  std::string shown = ShownAnsi(text);
+  bool bFile = text.find("store file") != std::string::npos ||
+               text.find("cannot be read") != std::string::npos ||
+               text.find("crypt(3)") != std::string::npos ||
+               (text.find("profiles file") != std::string::npos &&
+                text.find("no profile is named") == std::string::npos);
+  if (bFile) {
+    return Fail(cli::kExitStore, "a store or the profiles file cannot be read: " + shown +
+                                     " (fix or replace the file, or choose another --profile)");
+  }
+  if (SaysWrongPassword(text)) {
+    return Fail(cli::kExitLogon,
+                "the logon was refused: " + shown +
+                    " (give the password with --password-file, $ZEDOVOVA_PASSWORD or at the "
+                    "prompt)");
+  }
+  if (text.find("profile") != std::string::npos) {
+    return Fail(cli::kExitLogon, "the logon was refused: " + shown +
+                                     " (check --profile; zedovova folders shows the default)");
+  }
+  return Fail(cli::kExitFailed, "Outlook cannot be reached: " + shown);
+}
+
+// After Outlook refused the password: asks for one on the terminal, once, when none was given.
+bool AskPassword(Context& c, const std::string& why) {
+  if (!SaysWrongPassword(why) || c.password.nSource != PasswordSource::None ||
+      !host::IsTerminal(host::Stream::Input)) {
+    return false;
+  }
+  std::string name =
+      c.strProfile.empty() ? "the default profile" : "profile '" + ShownAnsi(c.strProfile) + "'";
+  if (!host::ReadSecret("Password for " + name + ": ", c.password.strText)) return false;
+  c.password.nSource = PasswordSource::Prompt;
+  return true;
+}
+
+// Reads the folder tree once; on a refused password asks on the terminal when it may.
+int EnsureTree(Context& c) {
+  if (c.tree) return -1;
+  for (;;) {
+    cli::FolderTree tree;
+    std::string error;
+    if (cli::BrowseFolders(c.strProfile, c.password.strText, tree, error)) {
+      c.tree = std::move(tree);
+      return -1;
+    }
+    if (AskPassword(c, error)) continue;
+    return LogonFailure(error);
+  }
+}
+
+// The message for a location that names no folder, with the nearest ones.
+int NoFolder(Context& c, const std::string& strLocation) {
+  std::string text = "no folder is at location '" + Shown(strLocation) + "'";
+  if (EnsureTree(c) < 0 && c.tree && !c.tree->folders.empty()) {
+    std::vector<std::string> nearest = cli::NearestLocations(*c.tree, strLocation, 3);
+    text += "; the nearest are:";
+    for (const std::string& n : nearest) text += "\n  " + ShownAnsi(n);
+    text += "\n(zedovova folders lists them all)";
+  }
+  return Fail(cli::kExitNoFolder, text);
+}
+
+// Loads the driver, sets the language, reads the password and settles the data source.
+int Prepare(const std::string& driverPath, Context& c) {
+  const Options& o = c.options;
+  if (o.bStore) {
+    // TODO(--store): hand the file to the stand-in once it defines how a store file reaches it.
+    return Fail(cli::kExitUsage,
+                "--store is not available yet; list the file in a profile "
+                "(see docs/fixture-stores.md) and use --profile");
+  }
+  cli::ConnectionFile saved;
+  if (!o.strConnection.empty()) {
+    std::string error;
+    if (!cli::LoadConnectionFile(o.strConnection, saved, error))
+      return Fail(cli::kExitUsage, error);
+  }
+  c.driver = LoadDriver(driverPath);
+  if (!c.driver) return cli::kExitNoDriver;
+  if (o.bLang) {
+    if (o.strLang.size() > 5) {
+      return Fail(cli::kExitUsage, "--lang takes a language code of at most 5 characters");
+    }
+    (void)host::SetLanguage(*c.driver, o.strLang);
+  }
+  cli::SelectLanguage(o.bLang ? o.strLang : std::string());
+  c.session = std::make_unique<host::Session>(*c.driver);
+  if (c.session->InitResult() != zv::kResultOk) {
+    return Fail(cli::kExitFailed, "the driver did not initialise (result " +
+                                      std::to_string(c.session->InitResult()) + ")");
+  }
+  int nExit = ReadPassword(o, c.password);
+  if (nExit >= 0) return nExit;
+
+  const unsigned nCodePage = cli::DriverCodePage();
+  auto toDriver = [nCodePage](const std::string& utf8, unsigned nPage, std::string& out,
+                              const char* pszWhat) -> bool {
+    if (host::FromUtf8(utf8, nPage, out)) return true;
+    Fail(cli::kExitUsage, std::string("the ") + pszWhat + " cannot be written in code page " +
+                              std::to_string(nPage == 0 ? nCodePage : nPage));
+    return false;
+  };
+  std::string profile = o.bProfile ? o.strProfile : saved.strProfile;
+  std::string location = o.bLocation ? o.strLocation : saved.strLocation;
+  std::string type = o.bType ? o.strType : saved.strType;
+  if (!toDriver(profile, 0, c.strProfile, "profile name")) return cli::kExitUsage;
+  if (!location.empty() && !toDriver(location, nCodePage, c.strLocation, "location"))
+    return cli::kExitUsage;
+  if (!type.empty() && !toDriver(type, nCodePage, c.strType, "item-type name"))
+    return cli::kExitUsage;
+  return -1;
+}
+
+// Settles location and item type (from the folder tree where not given).
+int SettleFolder(Context& c) {
+  if (c.strLocation.empty()) {
+    int nExit = EnsureTree(c);
+    if (nExit >= 0) return nExit;
+    if (c.tree->strInbox.empty()) {
+      return Fail(cli::kExitUsage,
+                  "the profile has no Inbox to read by default; give --location "
+                  "(zedovova folders lists the locations)");
+    }
+    c.strLocation = c.tree->strInbox;
+  }
+  if (c.strType.empty()) {
+    int nExit = EnsureTree(c);
+    if (nExit >= 0) return nExit;
+    const cli::FolderEntry* pFolder = cli::FindLocation(*c.tree, c.strLocation);
+    if (pFolder == nullptr) return NoFolder(c, c.strLocation);
+    c.strType = cli::TableTypeName(pFolder->nItemType);
+    if (c.strType.empty()) {
+      return Fail(cli::kExitFailed, "the folder '" + Shown(c.strLocation) +
+                                        "' holds items of type " +
+                                        std::to_string(pFolder->nItemType) +
+                                        " (notes or others), which the driver has no table for");
+    }
+  }
+  return -1;
+}
+
+// Logs on through the driver (logon mode 0: the stored location, no dialog).
+int LogOn(Context& c, std::unique_ptr<host::Connection>& connection) {
+  for (;;) {
+    host::Connection::Options logon;
+    logon.strProfile = c.strProfile;
+    logon.strLocation = c.strLocation;
+    logon.strItemType = c.strType;
+    logon.strPassword = c.password.strText;
+    logon.nLogonMode = 0;
+    zv::Result r = zv::kResultOk;
+    std::string error;
+    connection = host::Connection::LogOn(*c.driver, logon, r, error);
+    if (connection) return -1;
+    if (r == zv::kResultLogonFailed) {
+      // The driver gives no text for a refused logon: Outlook's own says why.
+      cli::FolderTree tree;
+      std::string why;
+      if (cli::BrowseFolders(c.strProfile, c.password.strText, tree, why)) {
+        return Fail(cli::kExitLogon, "the driver's logon failed (result 6)");
+      }
+      if (AskPassword(c, why)) continue;
+      return LogonFailure(why);
+    }
+    if (r == zv::kResultMessage) {
+      // A location that names no folder is the usual cause; say which are near.
+      if (EnsureTree(c) < 0 && c.tree && cli::FindLocation(*c.tree, c.strLocation) == nullptr) {
+        return NoFolder(c, c.strLocation);
+      }
+      return Fail(cli::kExitFailed, "the logon failed: " + Shown(error));
+    }
+    return Fail(cli::kExitFailed, "the logon failed (result " + std::to_string(r) + ")" +
+                                      (error.empty() ? "" : ": " + Shown(error)));
+  }
+}
+
+// Opens the folder's one table.
+int OpenTable(Context& c, host::Connection& connection, std::unique_ptr<host::Table>& table) {
+  zv::Result r = zv::kResultOk;
+  std::optional<std::string> name = connection.TableName("", r);
+  if (!name)
+    return Fail(cli::kExitFailed,
+                "the driver offers no table name (result " + std::to_string(r) + ")");
+  std::string error;
+  table = host::Table::Open(connection, *name, r, error);
+  if (table) return -1;
+  if (r == zv::kResultFailed) {
+    return Fail(
+        c.options.bType ? cli::kExitUsage : cli::kExitFailed,
+        "the item type '" + Shown(c.strType) +
+            "' names no table of the driver (in this language: " + Shown(cli::TableTypeName(0)) +
+            ", " + Shown(cli::TableTypeName(1)) + ", " + Shown(cli::TableTypeName(2)) + ", " +
+            Shown(cli::TableTypeName(3)) + ", " + Shown(cli::TableTypeName(4)) + ")");
+  }
+  if (EnsureTree(c) < 0 && c.tree && cli::FindLocation(*c.tree, c.strLocation) == nullptr) {
+    return NoFolder(c, c.strLocation);
+  }
+  return Fail(cli::kExitFailed, "the folder cannot be opened as a table" +
+                                    (error.empty() ? std::string() : ": " + Shown(error)));
+}
+
+// =============================================================================================
+// Field selection
+// =============================================================================================
+
+// The built-in multi-valued fields, by the string ids of their names: each of them makes one
+// record per element, so leaving them out leaves one record per item.
+bool IsListField(const host::FieldInfo& f) {
+  static const std::uint16_t kListIds[] = {2440, 2732, 2733, 2734, 2735, 2736, 2738, 2783};
+  return f.nStringId != 0 &&
+         std::find(std::begin(kListIds), std::end(kListIds), f.nStringId) != std::end(kListIds);
+}
+
+// The nearest field names, for a message.
+std::string NearFields(const host::Table& table, const std::string& wanted) {
+  std::vector<std::pair<std::size_t, std::string>> scored;
+  auto lower = [](std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+  };
+  std::string w = lower(wanted);
+  for (const host::FieldInfo& f : table.Fields()) {
+    std::string n = lower(f.strName);
+    std::size_t nScore = n.find(w) != std::string::npos || w.find(n) != std::string::npos ? 0 : 1;
+    // Then by how far the lengths are apart.
+    nScore = nScore * 1000 + (n.size() > w.size() ? n.size() - w.size() : w.size() - n.size());
+    scored.emplace_back(nScore, f.strName);
+  }
+  std::stable_sort(scored.begin(), scored.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out;
+  for (std::size_t i = 0; i < scored.size() && i < 3; ++i)
+    out += (i > 0 ? "', '" : "") + Shown(scored[i].second);
+  return out;
+}
+
+int FindFieldOrFail(const host::Table& table, const std::string& utf8Name, int& nField) {
+  std::string name;
+  if (!host::FromUtf8(utf8Name, cli::DriverCodePage(), name)) name = utf8Name;
+  nField = table.FindField(name);
+  if (nField >= 0) return -1;
+  return Fail(cli::kExitUnknownField, "the table has no field '" + utf8Name + "'; nearest: '" +
+                                          NearFields(table, name) +
+                                          "' (zedovova describe lists every field)");
+}
+
+int SelectFields(const Context& c, const host::Table& table, std::vector<int>& fields) {
+  const Options& o = c.options;
+  fields.clear();
+  if (o.bFields) {
+    for (const std::string& name : o.fields) {
+      int nField = -1;
+      int nExit = FindFieldOrFail(table, name, nField);
+      if (nExit >= 0) return nExit;
+      fields.push_back(nField);
+    }
+    return -1;
+  }
+  const std::vector<host::FieldInfo>& all = table.Fields();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].nType == 13 && !o.bMemo) continue;
+    if (o.bSkipLists && IsListField(all[i])) continue;
+    fields.push_back(static_cast<int>(i));
+  }
+  return -1;
+}
+
+std::vector<std::string> ColumnNames(const host::Table& table, const std::vector<int>& fields) {
+  std::vector<std::string> names;
+  for (int i : fields) names.push_back(Shown(table.Fields()[static_cast<std::size_t>(i)].strName));
+  return names;
+}
+
+std::vector<Cell> RowOf(const host::Table& table, const std::vector<int>& fields) {
+  // The driver delivers the selected fields in the table's field order, whatever order they
+  // were asked for in.
+  std::vector<int> delivered = fields;
+  std::sort(delivered.begin(), delivered.end());
+  delivered.erase(std::unique(delivered.begin(), delivered.end()), delivered.end());
+  std::vector<host::Value> values = table.Values();
+  std::vector<Cell> row;
+  row.reserve(fields.size());
+  const unsigned nCodePage = cli::DriverCodePage();
+  for (int nField : fields) {
+    auto it = std::lower_bound(delivered.begin(), delivered.end(), nField);
+    std::size_t k = static_cast<std::size_t>(it - delivered.begin());
+    row.push_back(
+        k < values.size()
+            ? cli::CellOf(values[k], table.Fields()[static_cast<std::size_t>(nField)], nCodePage)
+            : Cell::Null());
+  }
+  return row;
+}
+
+std::unique_ptr<cli::CRecordWriter> Writer(const Options& o) {
+  int nWidth = host::TerminalColumns();
+  if (nWidth == 0) {
+    const char* pszColumns = std::getenv("COLUMNS");
+    if (pszColumns != nullptr) nWidth = std::atoi(pszColumns);
+  }
+  return cli::MakeWriter(o.nFormat, stdout, std::max(nWidth, 0), stderr, g_strCommand);
+}
+
+// =============================================================================================
+// Commands
+// =============================================================================================
 
 int RunInfo(const host::DriverModule& driver) {
   const host::Exports& x = driver.Calls();
   std::printf("driver: %s\n", driver.Path().c_str());
-
   std::uint16_t nMajor = 0, nMinor = 0;
   x.PhysSQLVersionNumber(&nMajor, &nMinor, 0);
   std::printf("interface version: %u.%u\n", nMajor, nMinor);
-
   std::uint16_t a = 0, b = 0, c = 0;
   x.SQLServerCompatible(&a, &b, &c, 0);
   std::printf("server compatible: %u %u %u\n", a, b, c);
-
   std::printf("capabilities:");
   for (std::int32_t n = 0; n <= 16; ++n) {
     std::int32_t nAnswer = 0;
@@ -155,7 +613,6 @@ int RunInfo(const host::DriverModule& driver) {
     std::printf(" %d=%d", n, nAnswer);
   }
   std::printf("\n");
-
   std::int32_t nBuildIndex = 0, nIndexInfo = 0;
   x.SQLCanBuildIndex(&nBuildIndex, 0);
   x.SQLCanFetchDataFileIndexInfo(&nIndexInfo, 0);
@@ -174,188 +631,444 @@ int RunInfo(const host::DriverModule& driver) {
       "can use locking: %u %u\n",
       nBuildIndex, nIndexInfo, nInfo, nRecurring, nRecognize, nRange, nSorted, nFileLock1,
       nFileLock2);
-
-  zv::Result r = x.SQLInitPhysicalDatabase(0);
-  if (r != zv::kResultOk) {
-    std::printf("database name: unavailable (initialisation answered %d)\n", r);
-    return 0;
+  host::Session session(driver);
+  if (session.InitResult() != zv::kResultOk) {
+    std::printf("database name: unavailable (initialisation answered %d)\n", session.InitResult());
+    return cli::kExitOk;
   }
   char* names[1] = {nullptr};
   std::uint16_t nNames = 0;
-  r = x.SQLFetchDatabaseNameVer17(names, 0, &nNames, 0, 0);
+  zv::Result r = x.SQLFetchDatabaseNameVer17(names, 0, &nNames, 0, 0);
   if (r == zv::kResultOk && nNames == 1 && names[0] != nullptr) {
     std::printf("database name: %s\n", names[0]);
   } else {
     std::printf("database name: unavailable (result %d)\n", r);
   }
   x.SQLFreeDatabaseNameVer17(names, nNames, 0);
-  x.SQLTermPhysicalDatabase(0);
-  return 0;
+  return cli::kExitOk;
 }
 
-// ---------------------------------------------------------------------------------------------
-// folders
-// ---------------------------------------------------------------------------------------------
+std::string ItemTypeText(std::int32_t nType) {
+  if (nType >= 0 && nType <= 4) return Shown(cli::TableTypeName(nType));
+  if (nType == 5) return "Note";
+  return "Other (" + std::to_string(nType) + ")";
+}
 
-// Outlook's item-type numbers, as the folder tree shows them.
-const char* ItemTypeName(std::int32_t nItemType) {
-  switch (nItemType) {
-    case dispid::kItemTypeMail:
-      return "Mail";
-    case dispid::kItemTypeAppointment:
-      return "Appointment";
-    case dispid::kItemTypeContact:
-      return "Contact";
-    case dispid::kItemTypeTask:
-      return "Task";
-    case dispid::kItemTypeJournal:
-      return "Journal Entry";
-    case dispid::kItemTypeNote:
-      return "Note";
+int RunFolders(Context& c) {
+  int nExit = EnsureTree(c);
+  if (nExit >= 0) return nExit;
+  auto writer = Writer(c.options);
+  writer->Begin({"Location", "Item Type", "Items"});
+  for (const cli::FolderEntry& f : c.tree->folders) {
+    std::vector<Cell> row;
+    row.push_back(Cell::OfText(ShownAnsi(f.strLocation)));
+    row.push_back(f.nItemType >= 0 || f.nItemType < -1 ? Cell::OfText(ItemTypeText(f.nItemType))
+                                                       : Cell::Null());
+    row.push_back(f.nItems >= 0 ? Cell::OfInteger(f.nItems) : Cell::Null());
+    writer->Write(row);
+  }
+  writer->End();
+  return cli::kExitOk;
+}
+
+int RunChoose(Context& c) {
+  for (;;) {
+    host::Connection::Options logon;
+    logon.strProfile = c.strProfile;
+    logon.strLocation = c.strLocation;
+    logon.strPassword = c.password.strText;
+    logon.nLogonMode = 2;  // always the Choose Folder dialog
+    zv::Result r = zv::kResultOk;
+    std::string error;
+    auto connection = host::Connection::LogOn(*c.driver, logon, r, error);
+    if (connection) {
+      std::string location = Shown(connection->Location());
+      std::string type = Shown(connection->ItemType());
+      std::printf("location: %s\nitem type: %s\n", location.c_str(), type.c_str());
+      std::fflush(stdout);
+      if (!c.options.strSave.empty()) {
+        cli::ConnectionFile file{ShownAnsi(c.strProfile), location, type};
+        std::string why;
+        if (!cli::SaveConnectionFile(c.options.strSave, file, why))
+          return Fail(cli::kExitOutput, why);
+      }
+      return cli::kExitOk;
+    }
+    if (r == zv::kResultLogonFailed) {
+      // Cancelled, or Outlook refused the logon: Outlook's own logon tells which.
+      cli::FolderTree tree;
+      std::string why;
+      if (cli::BrowseFolders(c.strProfile, c.password.strText, tree, why)) {
+        return Fail(cli::kExitCancelled, "no folder was chosen (the dialog was cancelled)");
+      }
+      if (AskPassword(c, why)) continue;
+      return LogonFailure(why);
+    }
+    return Fail(cli::kExitFailed, "the logon failed (result " + std::to_string(r) + ")" +
+                                      (error.empty() ? "" : ": " + Shown(error)));
+  }
+}
+
+int RunTables(Context& c) {
+  int nExit = SettleFolder(c);
+  if (nExit >= 0) return nExit;
+  std::unique_ptr<host::Connection> connection;
+  nExit = LogOn(c, connection);
+  if (nExit >= 0) return nExit;
+  std::string pattern;
+  if (!host::FromUtf8(c.options.strPattern, cli::DriverCodePage(), pattern))
+    return Fail(cli::kExitUsage, "the pattern cannot be written in the driver's code page");
+  zv::Result r = zv::kResultOk;
+  std::optional<std::string> name = connection->TableName(pattern, r);
+  if (r != zv::kResultOk)
+    return Fail(cli::kExitFailed, "the table list failed (result " + std::to_string(r) + ")");
+  auto writer = Writer(c.options);
+  writer->Begin({"Table"});
+  if (name) writer->Write({Cell::OfText(Shown(*name))});
+  writer->End();
+  return cli::kExitOk;
+}
+
+const char* KindOf(const host::FieldInfo& f) {
+  switch (f.nType) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      return "integer";
+    case 6:
+      return "number";
+    case 7:
+      return "currency";
+    case 8:
+      return "yes/no";
+    case 9:
+      return "date";
+    case 11:
+      return f.nKeyType == 5 ? "time" : (f.nKeyType == 4 ? "enumeration" : "text");
+    case 13:
+      return "memo";
     default:
-      return "Other";
+      return "not deliverable";
   }
 }
 
-// Prints the folders of `folders` and, below each, its own; `strParent` is the location of the
-// folder that holds them (empty at the top level).
-void PrintFolders(automation::DispatchDriver& folders, const std::string& strParent, int nDepth) {
-  for (std::int32_t i = 1; i <= folders.GetCount(); ++i) {
-    std::unique_ptr<automation::DispatchDriver> pFolder = folders.GetItem(i);
-    std::string indent(static_cast<std::size_t>(2 * nDepth), ' ');
-    if (!pFolder) {
-      std::printf("%s(folder %d: no object)\n", indent.c_str(), i);
-      continue;
+int RunDescribe(Context& c) {
+  int nExit = SettleFolder(c);
+  if (nExit >= 0) return nExit;
+  std::unique_ptr<host::Connection> connection;
+  nExit = LogOn(c, connection);
+  if (nExit >= 0) return nExit;
+  std::unique_ptr<host::Table> table;
+  nExit = OpenTable(c, *connection, table);
+  if (nExit >= 0) return nExit;
+  auto writer = Writer(c.options);
+  writer->Begin({"Name", "Kind", "Type", "Length", "Key Type", "Key Size", "Indexed"});
+  for (const host::FieldInfo& f : table->Fields()) {
+    Cell indexed;
+    indexed.nKind = Cell::Kind::Bool;
+    indexed.nInteger = f.bIndexed ? 1 : 0;
+    writer->Write({Cell::OfText(Shown(f.strName)), Cell::OfText(KindOf(f)),
+                   Cell::OfInteger(f.nType), Cell::OfInteger(f.nLength),
+                   Cell::OfInteger(f.nKeyType), Cell::OfInteger(f.nKeySize), indexed});
+  }
+  writer->End();
+  return cli::kExitOk;
+}
+
+// Reads every record of an open, selected table into `sink`; counts what it read.
+template <typename Sink>
+int ReadAll(host::Table& table, std::int64_t nLimit, Sink&& sink, std::uint64_t& nRecords) {
+  CProgress progress;
+  std::uint64_t nSkipped = 0;
+  nRecords = 0;
+  while (nLimit < 0 || nRecords < static_cast<std::uint64_t>(nLimit)) {
+    bool bRead = false;
+    std::uint32_t nSkippedNow = 0;
+    std::string error;
+    zv::Result r = table.Read(bRead, nSkippedNow, error);
+    nSkipped += nSkippedNow;
+    if (r != zv::kResultOk) {
+      progress.Finish();
+      return Fail(cli::kExitFailed,
+                  "reading record " + std::to_string(nRecords + nSkipped + 1) +
+                      " failed: " + (error.empty() ? "result " + std::to_string(r) : Shown(error)));
     }
-    std::string strName;
-    try {
-      strName = pFolder->GetString(dispid::kName);
-    } catch (const CException& e) {
-      std::printf("%s(folder %d: name unreadable: %s)\n", indent.c_str(), i, e.what());
-      continue;
+    if (!bRead) break;
+    ++nRecords;
+    int nExit = sink();
+    if (nExit >= 0) return nExit;
+    progress.Update(nRecords, nSkipped);
+  }
+  progress.Finish();
+  if (nSkipped > 0) {
+    std::fprintf(stderr, "%s: %llu records could not be read and were skipped\n",
+                 g_strCommand.c_str(), static_cast<unsigned long long>(nSkipped));
+  }
+  return -1;
+}
+
+int RunRead(Context& c) {
+  int nExit = SettleFolder(c);
+  if (nExit >= 0) return nExit;
+  std::unique_ptr<host::Connection> connection;
+  nExit = LogOn(c, connection);
+  if (nExit >= 0) return nExit;
+  std::unique_ptr<host::Table> table;
+  nExit = OpenTable(c, *connection, table);
+  if (nExit >= 0) return nExit;
+  std::vector<int> fields;
+  nExit = SelectFields(c, *table, fields);
+  if (nExit >= 0) return nExit;
+  if (table->Select(fields, {}, -1) != zv::kResultOk)
+    return Fail(cli::kExitFailed, "the driver did not take the field selection");
+  auto writer = Writer(c.options);
+  writer->Begin(ColumnNames(*table, fields));
+  std::uint64_t nRecords = 0;
+  nExit = ReadAll(
+      *table, c.options.nLimit,
+      [&]() {
+        writer->Write(RowOf(*table, fields));
+        return -1;
+      },
+      nRecords);
+  writer->End();
+  (void)table->TermForReading();
+  return nExit >= 0 ? nExit : cli::kExitOk;
+}
+
+// The key in the key form of `field`, from the text the user gave.
+bool KeyOf(const host::FieldInfo& field, const std::string& text, std::vector<std::uint8_t>& key,
+           std::string& error) {
+  auto whole = [&](std::int64_t& n) {
+    char* pEnd = nullptr;
+    errno = 0;
+    n = std::strtoll(text.c_str(), &pEnd, 10);
+    return !text.empty() && *pEnd == '\0' && errno == 0 && n >= INT32_MIN && n <= INT32_MAX;
+  };
+  std::int64_t n = 0;
+  switch (field.nKeyType) {
+    case 11: {
+      std::string driverText;
+      if (!host::FromUtf8(text, cli::DriverCodePage(), driverText)) {
+        error = "the key cannot be written in the driver's code page";
+        return false;
+      }
+      key = host::KeyBytes(driverText, field.nKeySize);
+      return true;
     }
-    std::string strLocation = strParent.empty() ? strName : strParent + "@" + strName;
-    std::string strType;
-    try {
-      std::int32_t nType = pFolder->GetLong(dispid::kDefaultItemType);
-      strType = std::string(ItemTypeName(nType)) + " (" + std::to_string(nType) + ")";
-    } catch (const CException&) {
-      strType = "unreadable";
+    case 0:
+    case 1:
+      if (text == "true" || text == "1") {
+        key = host::KeyBytes(1);
+      } else if (text == "false" || text == "0") {
+        key = host::KeyBytes(0);
+      } else {
+        error = "the key of a yes/no field is true or false";
+        return false;
+      }
+      return true;
+    case 5: {
+      // Dates and times pack their parts: year, month, day or hour, minute, second.
+      std::int32_t a = 0, b = 0, d = 0;
+      unsigned h = 0, m = 0, s = 0;
+      char szRest[2] = {};
+      if (field.nType == 9 && cli::ParseDate(text, a, b, d)) {
+        key = host::KeyBytes(static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * 65536u +
+                                                       static_cast<std::uint32_t>(b) * 256u +
+                                                       static_cast<std::uint32_t>(d)));
+        return true;
+      }
+      if (field.nType == 11 &&
+          std::sscanf(text.c_str(), "%2u:%2u:%2u%1s", &h, &m, &s, szRest) == 3 && h < 24 &&
+          m < 60 && s < 60) {
+        key = host::KeyBytes(static_cast<std::int32_t>(h * 65536u + m * 256u + s));
+        return true;
+      }
+      if (field.nType != 9 && field.nType != 11 && whole(n)) {
+        key = host::KeyBytes(static_cast<std::int32_t>(n));
+        return true;
+      }
+      error = field.nType == 9 ? "the key of a date field is a date YYYY-MM-DD"
+                               : (field.nType == 11 ? "the key of a time field is hh:mm:ss"
+                                                    : "the key of this field is a whole number");
+      return false;
     }
-    std::printf("%s%s  [%s]  %s\n", indent.c_str(), strName.c_str(), strType.c_str(),
-                strLocation.c_str());
-    std::unique_ptr<automation::DispatchDriver> pSubfolders;
-    try {
-      pSubfolders = pFolder->GetObject(dispid::kFolders);
-    } catch (const CException& e) {
-      std::printf("%s  (subfolders unreadable: %s)\n", indent.c_str(), e.what());
-      continue;
+    case 2:
+    case 3:
+    case 4:
+      if (!whole(n)) {
+        error = "the key of this field is a whole number";
+        return false;
+      }
+      key = host::KeyBytes(static_cast<std::int32_t>(n));
+      return true;
+    case 6: {
+      char* pEnd = nullptr;
+      double dValue = std::strtod(text.c_str(), &pEnd);
+      if (text.empty() || *pEnd != '\0') {
+        error = "the key of this field is a number";
+        return false;
+      }
+      key.assign(8, 0);
+      std::memcpy(key.data(), &dValue, 8);
+      return true;
     }
-    if (pSubfolders) PrintFolders(*pSubfolders, strLocation, nDepth + 1);
+    default:
+      error = "the field has no key form to look up by (key type " +
+              std::to_string(field.nKeyType) + ")";
+      return false;
   }
 }
 
-int RunFolders(const LogonOptions& options) {
-  automation::DispatchPtr app = automation::CreateObject("Outlook.Application");
-  if (!app) {
-    std::fprintf(stderr, "zedovova folders: Outlook.Application cannot be created\n");
-    return 1;
+int RunLookup(Context& c) {
+  const Options& o = c.options;
+  if (!o.bKeyField || !o.bKey) return Fail(cli::kExitUsage, "lookup needs --key-field and --key");
+  int nExit = SettleFolder(c);
+  if (nExit >= 0) return nExit;
+  std::unique_ptr<host::Connection> connection;
+  nExit = LogOn(c, connection);
+  if (nExit >= 0) return nExit;
+  std::unique_ptr<host::Table> table;
+  nExit = OpenTable(c, *connection, table);
+  if (nExit >= 0) return nExit;
+  int nKeyField = -1;
+  nExit = FindFieldOrFail(*table, o.strKeyField, nKeyField);
+  if (nExit >= 0) return nExit;
+  const host::FieldInfo& keyField = table->Fields()[static_cast<std::size_t>(nKeyField)];
+  if (!keyField.bIndexed) {
+    return Fail(cli::kExitUnknownField, "the field '" + o.strKeyField +
+                                            "' is no index of the table (memo fields are none)");
   }
-  automation::DispatchDriver application(app);
-  try {
-    std::unique_ptr<automation::DispatchDriver> pNameSpace =
-        application.CallObjectMethod(dispid::kGetNamespace, {automation::StringArg("MAPI")});
-    if (!pNameSpace) {
-      std::fprintf(stderr, "zedovova folders: Outlook gave no MAPI namespace\n");
-      return 1;
+  std::vector<std::uint8_t> key;
+  std::string why;
+  if (!KeyOf(keyField, o.strKey, key, why)) return Fail(cli::kExitUsage, why);
+  std::vector<int> fields;
+  nExit = SelectFields(c, *table, fields);
+  if (nExit >= 0) return nExit;
+  if (table->Select(fields, {nKeyField}, nKeyField) != zv::kResultOk)
+    return Fail(cli::kExitFailed, "the driver did not take the field selection");
+  auto writer = Writer(o);
+  writer->Begin(ColumnNames(*table, fields));
+  std::uint64_t nFound = 0;
+  bool bRestart = o.bRestart;
+  while (o.nLimit < 0 || nFound < static_cast<std::uint64_t>(o.nLimit)) {
+    bool bFound = false;
+    std::string error;
+    zv::Result r = table->Lookup(&key, bRestart, bFound, error);
+    bRestart = false;  // the next lookup goes on after this one's record
+    if (r != zv::kResultOk) {
+      writer->End();
+      return Fail(
+          cli::kExitFailed,
+          "the lookup failed: " + (error.empty() ? "result " + std::to_string(r) : Shown(error)));
     }
-    try {
-      // Profile, password, no profile dialog, a session of its own.
-      pNameSpace->CallMethod(
-          dispid::kLogon,
-          {automation::StringArg(options.strProfile), automation::StringArg(options.strPassword),
-           automation::Variant::Bool(0), automation::Variant::Bool(1)});
-    } catch (const CException& e) {
-      std::fprintf(stderr, "zedovova folders: the logon to profile '%s' failed: %s\n",
-                   options.strProfile.c_str(), e.what());
-      return 1;
-    }
-    int nResult = 0;
-    try {
-      std::unique_ptr<automation::DispatchDriver> pTop = pNameSpace->GetObject(dispid::kFolders);
-      if (pTop) PrintFolders(*pTop, "", 0);
-    } catch (const CException& e) {
-      std::fprintf(stderr, "zedovova folders: %s\n", e.what());
-      nResult = 1;
-    }
-    pNameSpace->CallMethod(dispid::kLogoff);
-    return nResult;
-  } catch (const CException& e) {
-    std::fprintf(stderr, "zedovova folders: %s\n", e.what());
-    return 1;
+    if (!bFound) break;
+    ++nFound;
+    writer->Write(RowOf(*table, fields));
   }
+  writer->End();
+  (void)table->TermForReading();
+  return cli::kExitOk;
 }
 
-// ---------------------------------------------------------------------------------------------
-// choose
-// ---------------------------------------------------------------------------------------------
-
-void CopyField(char* pszField, std::size_t nSize, const std::string& text) {
-  std::size_t n = std::min(text.size(), nSize - 1);
-  std::memcpy(pszField, text.data(), n);
-  pszField[n] = '\0';
-}
-
-std::string FieldText(const char* pszField, std::size_t nSize) {
-  return std::string(pszField, strnlen(pszField, nSize));
-}
-
-int RunChoose(const host::DriverModule& driver, const LogonOptions& options) {
-  const host::Exports& x = driver.Calls();
-  zv::Result r = x.SQLInitPhysicalDatabase(0);
-  if (r != zv::kResultOk) {
-    std::fprintf(stderr, "zedovova choose: the driver did not initialise (result %d)\n", r);
-    return 1;
-  }
-  auto pRecord = std::make_unique<zv::LogonRecord>();
-  std::memset(pRecord.get(), 0, sizeof(zv::LogonRecord));
-  CopyField(pRecord->szProfile, sizeof pRecord->szProfile, options.strProfile);
-  if (options.bHasLocation) {
-    CopyField(pRecord->szLocation, sizeof pRecord->szLocation, options.strLocation);
-  }
-  zv::ExtendableOptions logonOptions{};
-  logonOptions.nSize = sizeof logonOptions;
-  logonOptions.nLogonMode = 2;  // always the Choose Folder dialog
-  char szError[255] = "";
-  void* hConnection = nullptr;
-  r = x.SQLLogOnSQLServerWithExtendableOptions(
-      pRecord.get(), &hConnection, options.strPassword.c_str(), 0, &logonOptions, szError);
-  int nExit = 0;
-  if (r == zv::kResultOk) {
-    std::printf("location: %s\n",
-                FieldText(pRecord->szLocation, sizeof pRecord->szLocation).c_str());
-    std::printf("item type: %s\n",
-                FieldText(pRecord->szItemType, sizeof pRecord->szItemType).c_str());
-    x.SQLLogOffSQLServer(hConnection, 0);
-  } else if (r == 6) {
-    std::fprintf(stderr, "zedovova choose: no folder was chosen, or the logon failed (result 6)\n");
-    nExit = 1;
+int RunExport(Context& c) {
+  const Options& o = c.options;
+  if (o.strSqlite.empty()) return Fail(cli::kExitUsage, "export needs --sqlite FILE");
+  if (o.bFields) return Fail(cli::kExitUsage, "export writes every field; --fields is for read");
+  // The folders to export: the one given, or every folder the driver has a table for.
+  std::vector<std::pair<std::string, std::string>> targets;  // (location, type), driver's texts
+  if (!c.strLocation.empty()) {
+    int nExit = SettleFolder(c);
+    if (nExit >= 0) return nExit;
+    targets.emplace_back(c.strLocation, c.strType);
   } else {
-    szError[sizeof szError - 1] = '\0';
-    std::fprintf(stderr, "zedovova choose: the logon failed (result %d)%s%s\n", r,
-                 szError[0] != '\0' ? ": " : "", szError);
-    nExit = 1;
+    int nExit = EnsureTree(c);
+    if (nExit >= 0) return nExit;
+    for (const cli::FolderEntry& f : c.tree->folders) {
+      std::string type = cli::TableTypeName(f.nItemType);
+      if (type.empty()) {
+        std::fprintf(stderr, "%s: '%s' left out: the driver has no table for its items\n",
+                     g_strCommand.c_str(), ShownAnsi(f.strLocation).c_str());
+        continue;
+      }
+      // Folder names come in the ANSI code page; the logon record takes the driver's.
+      std::string location;
+      std::u16string wide;
+      if (!host::FromUtf8(ShownAnsi(f.strLocation), cli::DriverCodePage(), location))
+        location = f.strLocation;
+      targets.emplace_back(location, c.strType.empty() ? type : c.strType);
+    }
   }
-  x.SQLTermPhysicalDatabase(0);
-  return nExit;
+  std::string error;
+  auto db = cli::CSqliteExport::Open(o.strSqlite, error);
+  if (!db)
+    return Fail(cli::kExitOutput, "cannot open the SQLite file '" + o.strSqlite + "': " + error);
+  for (const auto& target : targets) {
+    c.strLocation = target.first;
+    c.strType = target.second;
+    std::unique_ptr<host::Connection> connection;
+    int nExit = LogOn(c, connection);
+    if (nExit >= 0) return nExit;
+    std::unique_ptr<host::Table> table;
+    nExit = OpenTable(c, *connection, table);
+    if (nExit >= 0) return nExit;
+    std::vector<int> fields;
+    nExit = SelectFields(c, *table, fields);
+    if (nExit >= 0) return nExit;
+    if (table->Select(fields, {}, -1) != zv::kResultOk)
+      return Fail(cli::kExitFailed, "the driver did not take the field selection");
+    std::vector<cli::SqliteColumn> columns;
+    for (int i : fields) {
+      const host::FieldInfo& f = table->Fields()[static_cast<std::size_t>(i)];
+      columns.push_back({Shown(f.strName), cli::SqliteTypeOf(f.nType)});
+    }
+    std::string strTable = Shown(target.first);
+    if (!db->BeginTable(strTable, columns, error))
+      return Fail(cli::kExitOutput, "cannot create table '" + strTable + "': " + error);
+    std::uint64_t nRecords = 0;
+    nExit = ReadAll(
+        *table, -1,
+        [&]() {
+          if (db->Insert(RowOf(*table, fields), error)) return -1;
+          return Fail(cli::kExitOutput, "cannot write to '" + strTable + "': " + error);
+        },
+        nRecords);
+    if (nExit >= 0) {
+      db->Rollback();
+      return nExit;
+    }
+    if (!db->Commit(error))
+      return Fail(cli::kExitOutput, "cannot commit '" + strTable + "': " + error);
+    (void)table->TermForReading();
+    std::fprintf(stderr, "%s: %s: %llu records\n", g_strCommand.c_str(), strTable.c_str(),
+                 static_cast<unsigned long long>(nRecords));
+  }
+  return cli::kExitOk;
 }
 
-std::unique_ptr<host::DriverModule> LoadDriver(std::string path) {
-  if (path.empty()) path = DefaultDriverPath();
-  std::string error;
-  auto driver = host::DriverModule::Load(path, error);
-  if (!driver) std::fprintf(stderr, "zedovova: %s\n", error.c_str());
-  return driver;
+// The options each command takes.
+std::vector<std::string> AllowedOptions(const std::string& command) {
+  std::vector<std::string> logon = {"profile", "password-file", "password-stdin", "lang"};
+  std::vector<std::string> common = {"profile",    "location",      "type",           "lang",
+                                     "connection", "password-file", "password-stdin", "store"};
+  auto with = [](std::vector<std::string> base, std::initializer_list<const char*> more) {
+    for (const char* m : more) base.emplace_back(m);
+    return base;
+  };
+  if (command == "info") return {};
+  if (command == "folders") return with(logon, {"format", "store"});
+  if (command == "choose") return with(logon, {"location", "save", "store"});
+  if (command == "tables") return with(common, {"pattern", "format"});
+  if (command == "describe") return with(common, {"format"});
+  if (command == "read") return with(common, {"fields", "format", "limit", "memo", "skip-lists"});
+  if (command == "lookup")
+    return with(common,
+                {"fields", "format", "limit", "memo", "skip-lists", "key-field", "key", "restart"});
+  if (command == "export") return with(common, {"sqlite", "memo", "skip-lists"});
+  return {};
 }
 
 }  // namespace
@@ -364,16 +1077,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string driverPath;
   std::size_t i = 0;
+  g_strCommand = "zedovova";
   for (; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return cli::kExitOk;
     }
     if (args[i] == "--driver") {
-      if (i + 1 >= args.size()) {
-        std::fprintf(stderr, "zedovova: --driver needs a path\n");
-        return 2;
-      }
+      if (i + 1 >= args.size()) return Fail(cli::kExitUsage, "--driver needs a path");
       driverPath = args[++i];
       continue;
     }
@@ -381,36 +1092,36 @@ int main(int argc, char** argv) {
   }
   if (i >= args.size()) {
     std::fputs(kUsage, stderr);
-    return 2;
+    return cli::kExitUsage;
   }
   std::string command = args[i++];
+  const CommandHelp* pHelp = FindHelp(command);
+  if (pHelp == nullptr) {
+    return Fail(cli::kExitUsage, "unknown command '" + command + "' (try zedovova --help)");
+  }
+  g_strCommand = "zedovova " + command;
   std::vector<std::string> rest(args.begin() + static_cast<long>(i), args.end());
 
+  Context c;
+  std::string error;
+  if (!cli::ParseOptions(rest, AllowedOptions(command), c.options, error)) {
+    return Fail(cli::kExitUsage, error + " (zedovova " + command + " --help lists the options)");
+  }
+  if (c.options.bHelp) {
+    PrintHelp(*pHelp);
+    return cli::kExitOk;
+  }
   if (command == "info") {
-    for (const std::string& a : rest) {
-      if (a == "--help" || a == "-h") {
-        std::fputs(kInfoUsage, stdout);
-        return 0;
-      }
-      std::fprintf(stderr, "zedovova info: unknown option '%s'\n", a.c_str());
-      return 2;
-    }
     auto driver = LoadDriver(driverPath);
-    return driver ? RunInfo(*driver) : 1;
+    return driver ? RunInfo(*driver) : cli::kExitNoDriver;
   }
-  if (command == "folders") {
-    LogonOptions options;
-    int nExit = ParseLogonOptions("folders", kFoldersUsage, false, rest, options);
-    if (nExit >= 0) return nExit;
-    return RunFolders(options);
-  }
-  if (command == "choose") {
-    LogonOptions options;
-    int nExit = ParseLogonOptions("choose", kChooseUsage, true, rest, options);
-    if (nExit >= 0) return nExit;
-    auto driver = LoadDriver(driverPath);
-    return driver ? RunChoose(*driver, options) : 1;
-  }
-  std::fprintf(stderr, "zedovova: unknown command '%s' (try zedovova --help)\n", command.c_str());
-  return 2;
+  int nExit = Prepare(driverPath, c);
+  if (nExit >= 0) return nExit;
+  if (command == "folders") return RunFolders(c);
+  if (command == "choose") return RunChoose(c);
+  if (command == "tables") return RunTables(c);
+  if (command == "describe") return RunDescribe(c);
+  if (command == "read") return RunRead(c);
+  if (command == "lookup") return RunLookup(c);
+  return RunExport(c);
 }

@@ -1,0 +1,152 @@
+// host/cli/folder_tree.cpp: browsing the folder tree through the automation layer.
+#include "host/cli/folder_tree.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "automation/create_object.h"
+#include "automation/dispatch_driver.h"
+#include "automation/dispids.h"
+#include "platform/exception.h"
+
+namespace cli {
+namespace {
+
+namespace dispid = automation::dispid;
+
+void ReadFolders(automation::DispatchDriver& folders, const std::string& strParent, int nDepth,
+                 std::vector<FolderEntry>& out) {
+  std::int32_t nCount = 0;
+  try {
+    nCount = folders.GetCount();
+  } catch (const CException&) {
+    return;
+  }
+  for (std::int32_t i = 1; i <= nCount; ++i) {
+    std::unique_ptr<automation::DispatchDriver> pFolder;
+    FolderEntry entry;
+    try {
+      pFolder = folders.GetItem(i);
+      if (!pFolder) continue;
+      entry.strName = pFolder->GetString(dispid::kName);
+    } catch (const CException&) {
+      continue;  // a folder without a name has no location to offer
+    }
+    entry.nDepth = nDepth;
+    entry.strLocation = strParent.empty() ? entry.strName : strParent + "@" + entry.strName;
+    try {
+      entry.nItemType = pFolder->GetLong(dispid::kDefaultItemType);
+    } catch (const CException&) {
+    }
+    try {
+      std::unique_ptr<automation::DispatchDriver> pItems = pFolder->GetObject(dispid::kItems);
+      if (pItems) entry.nItems = pItems->GetCount();
+    } catch (const CException&) {
+    }
+    try {
+      entry.strEntryId = pFolder->GetString(dispid::kEntryID);
+    } catch (const CException&) {
+    }
+    std::string strLocation = entry.strLocation;
+    out.push_back(std::move(entry));
+    try {
+      std::unique_ptr<automation::DispatchDriver> pSubfolders =
+          pFolder->GetObject(dispid::kFolders);
+      if (pSubfolders) ReadFolders(*pSubfolders, strLocation, nDepth + 1, out);
+    } catch (const CException&) {
+    }
+  }
+}
+
+std::string Lower(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t nDiagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t nAbove = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, nDiagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      nDiagonal = nAbove;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+bool BrowseFolders(const std::string& strProfile, const std::string& strPassword, FolderTree& tree,
+                   std::string& error) {
+  tree = FolderTree{};
+  automation::DispatchPtr app = automation::CreateObject("Outlook.Application");
+  if (!app) {
+    error = "Outlook.Application cannot be created";
+    return false;
+  }
+  automation::DispatchDriver application(app);
+  try {
+    std::unique_ptr<automation::DispatchDriver> pNameSpace =
+        application.CallObjectMethod(dispid::kGetNamespace, {automation::StringArg("MAPI")});
+    if (!pNameSpace) {
+      error = "Outlook gave no MAPI namespace";
+      return false;
+    }
+    // Profile, password, no profile dialog, a session of its own.
+    pNameSpace->CallMethod(dispid::kLogon,
+                           {automation::StringArg(strProfile), automation::StringArg(strPassword),
+                            automation::Variant::Bool(0), automation::Variant::Bool(1)});
+    std::unique_ptr<automation::DispatchDriver> pTop = pNameSpace->GetObject(dispid::kFolders);
+    if (pTop) ReadFolders(*pTop, "", 0, tree.folders);
+    try {
+      std::unique_ptr<automation::DispatchDriver> pInbox = pNameSpace->CallObjectMethod(
+          dispid::kGetDefaultFolder, {automation::Variant::I4(dispid::kFolderInbox)});
+      std::string strId = pInbox ? pInbox->GetString(dispid::kEntryID) : std::string();
+      for (const FolderEntry& f : tree.folders) {
+        if (!strId.empty() && f.strEntryId == strId) {
+          tree.strInbox = f.strLocation;
+          break;
+        }
+      }
+    } catch (const CException&) {
+      // No Inbox: the caller asks for a location instead.
+    }
+    try {
+      pNameSpace->CallMethod(dispid::kLogoff);
+    } catch (const CException&) {
+    }
+    return true;
+  } catch (const CException& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+const FolderEntry* FindLocation(const FolderTree& tree, const std::string& strLocation) {
+  for (const FolderEntry& f : tree.folders)
+    if (f.strLocation == strLocation) return &f;
+  return nullptr;
+}
+
+std::vector<std::string> NearestLocations(const FolderTree& tree, const std::string& strWanted,
+                                          std::size_t nCount) {
+  std::string wanted = Lower(strWanted);
+  std::vector<std::pair<std::size_t, std::size_t>> scored;  // (distance, index)
+  for (std::size_t i = 0; i < tree.folders.size(); ++i) {
+    scored.emplace_back(EditDistance(wanted, Lower(tree.folders[i].strLocation)), i);
+  }
+  std::stable_sort(scored.begin(), scored.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < scored.size() && k < nCount; ++k)
+    out.push_back(tree.folders[scored[k].second].strLocation);
+  return out;
+}
+
+}  // namespace cli

@@ -1,0 +1,204 @@
+// host/cli/options.cpp: option parsing and the connection file.
+#include "host/cli/options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace cli {
+namespace {
+
+bool Allowed(const std::vector<std::string>& allowed, const std::string& name) {
+  return name == "help" || std::find(allowed.begin(), allowed.end(), name) != allowed.end();
+}
+
+void SplitFields(const std::string& value, std::vector<std::string>& out) {
+  std::size_t nStart = 0;
+  for (;;) {
+    std::size_t nComma = value.find(',', nStart);
+    std::string part =
+        value.substr(nStart, nComma == std::string::npos ? std::string::npos : nComma - nStart);
+    // Blanks around a name in "A, B" are not part of it.
+    std::size_t nFirst = part.find_first_not_of(' ');
+    std::size_t nLast = part.find_last_not_of(' ');
+    if (nFirst != std::string::npos) out.push_back(part.substr(nFirst, nLast - nFirst + 1));
+    if (nComma == std::string::npos) break;
+    nStart = nComma + 1;
+  }
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& allowed,
+                  Options& o, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string a = args[i];
+    std::string value;
+    bool bInlineValue = false;
+    if (a == "-h") a = "--help";
+    if (a.rfind("--", 0) != 0) {
+      error = "unexpected argument '" + a + "'";
+      return false;
+    }
+    std::size_t nEquals = a.find('=');
+    if (nEquals != std::string::npos) {
+      value = a.substr(nEquals + 1);
+      a = a.substr(0, nEquals);
+      bInlineValue = true;
+    }
+    std::string name = a.substr(2);
+    if (name == "password") {
+      error =
+          "a password is never taken from the command line; use --password-file FILE, "
+          "$ZEDOVOVA_PASSWORD, --password-stdin, or type it at the prompt";
+      return false;
+    }
+    if (!Allowed(allowed, name)) {
+      error = "unknown option '" + a + "'";
+      return false;
+    }
+    static const char* const kFlags[] = {"help", "memo", "skip-lists", "restart", "password-stdin"};
+    bool bFlag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                              [&name](const char* f) { return name == f; }) != std::end(kFlags);
+    if (bFlag) {
+      if (bInlineValue) {
+        error = a + " takes no value";
+        return false;
+      }
+      if (name == "help") o.bHelp = true;
+      if (name == "memo") o.bMemo = true;
+      if (name == "skip-lists") o.bSkipLists = true;
+      if (name == "restart") o.bRestart = true;
+      if (name == "password-stdin") o.bPasswordStdin = true;
+      continue;
+    }
+    if (!bInlineValue) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+    if (name == "profile") {
+      o.strProfile = value;
+      o.bProfile = true;
+    } else if (name == "location") {
+      o.strLocation = value;
+      o.bLocation = true;
+    } else if (name == "type") {
+      o.strType = value;
+      o.bType = true;
+    } else if (name == "lang") {
+      o.strLang = value;
+      o.bLang = true;
+    } else if (name == "password-file") {
+      o.strPasswordFile = value;
+    } else if (name == "connection") {
+      o.strConnection = value;
+    } else if (name == "save") {
+      o.strSave = value;
+    } else if (name == "store") {
+      o.strStore = value;
+      o.bStore = true;
+    } else if (name == "format") {
+      if (!ParseFormat(value, o.nFormat)) {
+        error = "--format takes table, csv or json, not '" + value + "'";
+        return false;
+      }
+    } else if (name == "fields") {
+      SplitFields(value, o.fields);
+      o.bFields = true;
+    } else if (name == "limit") {
+      char* pEnd = nullptr;
+      errno = 0;
+      long long n = std::strtoll(value.c_str(), &pEnd, 10);
+      if (value.empty() || *pEnd != '\0' || errno != 0 || n < 0) {
+        error = "--limit takes a whole number of records, not '" + value + "'";
+        return false;
+      }
+      o.nLimit = n;
+    } else if (name == "key-field") {
+      o.strKeyField = value;
+      o.bKeyField = true;
+    } else if (name == "key") {
+      o.strKey = value;
+      o.bKey = true;
+    } else if (name == "sqlite") {
+      o.strSqlite = value;
+    } else if (name == "pattern") {
+      o.strPattern = value;
+    } else {
+      error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  if (o.bFields && o.fields.empty()) {
+    error = "--fields names no field";
+    return false;
+  }
+  return true;
+}
+
+// =============================================================================================
+// Connection file: "Key=Value" lines, '#' comments
+// =============================================================================================
+
+bool SaveConnectionFile(const std::string& strPath, const ConnectionFile& file,
+                        std::string& error) {
+  for (const std::string* p : {&file.strProfile, &file.strLocation, &file.strType}) {
+    if (p->find_first_of("\r\n") != std::string::npos) {
+      error = "a line break in a value cannot be kept in a connection file";
+      return false;
+    }
+  }
+  std::ofstream out(strPath, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "cannot write '" + strPath + "': " + std::strerror(errno);
+    return false;
+  }
+  out << "# zedovova connection: the data source chosen, never a password\n"
+      << "Profile=" << file.strProfile << "\n"
+      << "Location=" << file.strLocation << "\n"
+      << "ItemType=" << file.strType << "\n";
+  out.close();
+  if (!out) {
+    error = "cannot write '" + strPath + "'";
+    return false;
+  }
+  return true;
+}
+
+bool LoadConnectionFile(const std::string& strPath, ConnectionFile& file, std::string& error) {
+  std::ifstream in(strPath, std::ios::binary);
+  if (!in) {
+    error = "cannot read connection file '" + strPath + "': " + std::strerror(errno);
+    return false;
+  }
+  file = ConnectionFile{};
+  std::string line;
+  int nLine = 0;
+  while (std::getline(in, line)) {
+    ++nLine;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::size_t nEquals = line.find('=');
+    std::string key = nEquals == std::string::npos ? line : line.substr(0, nEquals);
+    std::string value = nEquals == std::string::npos ? "" : line.substr(nEquals + 1);
+    if (nEquals != std::string::npos && key == "Profile") {
+      file.strProfile = value;
+    } else if (nEquals != std::string::npos && key == "Location") {
+      file.strLocation = value;
+    } else if (nEquals != std::string::npos && key == "ItemType") {
+      file.strType = value;
+    } else {
+      error = "connection file '" + strPath + "', line " + std::to_string(nLine) +
+              ": expected Profile=, Location= or ItemType=";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,396 @@
+// host/cli/output.cpp: cells from driver values, and the table, CSV and JSON-lines writers.
+#include "host/cli/output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "host/text_encoding.h"
+
+namespace cli {
+
+Cell Cell::OfInteger(std::int64_t n) {
+  Cell c;
+  c.nKind = Kind::Integer;
+  c.nInteger = n;
+  return c;
+}
+
+Cell Cell::OfText(std::string text) {
+  Cell c;
+  c.nKind = Kind::Text;
+  c.strText = std::move(text);
+  return c;
+}
+
+// =============================================================================================
+// Dates
+// =============================================================================================
+
+bool FormatDayNumber(std::int32_t nDayNumber, std::string& text) {
+  if (nDayNumber < 0) return false;
+  // The calendar date of a Julian day number (Meeus): the Gregorian reform's correction applies
+  // from day 2299161 (1582-10-15) on, the days before are Julian-calendar dates.
+  const double z = static_cast<double>(nDayNumber) + 1;
+  double a = z;
+  if (z >= 2299161) {
+    double alpha = std::floor((z - 1867216.25) / 36524.25);
+    a = z + 1 + alpha - std::floor(alpha / 4);
+  }
+  double b = a + 1524;
+  double c = std::floor((b - 122.1) / 365.25);
+  double d = std::floor(365.25 * c);
+  double e = std::floor((b - d) / 30.6001);
+  int nDay = static_cast<int>(b - d - std::floor(30.6001 * e));
+  int nMonth = static_cast<int>(e < 14 ? e - 1 : e - 13);
+  int nYear = static_cast<int>(nMonth > 2 ? c - 4716 : c - 4715);
+  // The driver has no year 0: the year before 1 is -1.
+  if (nYear <= 0) --nYear;
+  char sz[32];
+  std::snprintf(sz, sizeof sz, nYear < 0 ? "%05d-%02d-%02d" : "%04d-%02d-%02d", nYear, nMonth,
+                nDay);
+  text = sz;
+  return true;
+}
+
+bool ParseDate(const std::string& text, std::int32_t& nYear, std::int32_t& nMonth,
+               std::int32_t& nDay) {
+  int y = 0, m = 0, d = 0;
+  char szRest[2] = {};
+  if (std::sscanf(text.c_str(), "%d-%d-%d%1s", &y, &m, &d, szRest) != 3) return false;
+  if (m < 1 || m > 12 || d < 1 || d > 31 || y < -4713 || y > 9999 || y == 0) return false;
+  nYear = y;
+  nMonth = m;
+  nDay = d;
+  return true;
+}
+
+// =============================================================================================
+// Cells
+// =============================================================================================
+
+Cell CellOf(const host::Value& value, const host::FieldInfo& field, unsigned nCodePage) {
+  Cell cell;
+  switch (value.nKind) {
+    case host::Value::Kind::Null:
+    case host::Value::Kind::NotDeliverable:
+      return cell;
+    case host::Value::Kind::Integer:
+      if (field.nType == 8) {
+        cell.nKind = Cell::Kind::Bool;
+        cell.nInteger = value.nInteger != 0 ? 1 : 0;
+      } else if (field.nType == 9) {
+        if (FormatDayNumber(static_cast<std::int32_t>(value.nInteger), cell.strText)) {
+          cell.nKind = Cell::Kind::Date;
+        }
+      } else {
+        cell.nKind = Cell::Kind::Integer;
+        cell.nInteger = value.nInteger;
+      }
+      return cell;
+    case host::Value::Kind::Double:
+      cell.nKind = Cell::Kind::Real;
+      cell.dReal = value.dDouble;
+      return cell;
+    case host::Value::Kind::Text:
+      cell.nKind = Cell::Kind::Text;
+      cell.strText = host::ToUtf8(value.strText, nCodePage);
+      return cell;
+  }
+  return cell;
+}
+
+namespace {
+
+std::string RealText(double d) {
+  if (!std::isfinite(d)) return std::isnan(d) ? "NaN" : (d > 0 ? "Infinity" : "-Infinity");
+  // The shortest of the usual precisions that reads back as the same number.
+  char sz[40];
+  for (int nDigits : {15, 16, 17}) {
+    std::snprintf(sz, sizeof sz, "%.*g", nDigits, d);
+    if (std::strtod(sz, nullptr) == d) break;
+  }
+  return sz;
+}
+
+}  // namespace
+
+std::string CellText(const Cell& cell) {
+  switch (cell.nKind) {
+    case Cell::Kind::Null:
+      return {};
+    case Cell::Kind::Integer:
+      return std::to_string(cell.nInteger);
+    case Cell::Kind::Real:
+      return RealText(cell.dReal);
+    case Cell::Kind::Bool:
+      return cell.nInteger != 0 ? "true" : "false";
+    case Cell::Kind::Text:
+    case Cell::Kind::Date:
+      return cell.strText;
+  }
+  return {};
+}
+
+bool ParseFormat(const std::string& text, Format& format) {
+  if (text == "table") {
+    format = Format::Table;
+  } else if (text == "csv") {
+    format = Format::Csv;
+  } else if (text == "json") {
+    format = Format::Json;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// =============================================================================================
+// CSV (RFC 4180: CRLF line ends, a field quoted when it holds a comma, quote or line break)
+// =============================================================================================
+
+class CCsvWriter : public CRecordWriter {
+ public:
+  explicit CCsvWriter(std::FILE* pOut) : m_pOut(pOut) {}
+  void Begin(const std::vector<std::string>& columns) override { WriteRow(columns); }
+  void Write(const std::vector<Cell>& cells) override {
+    std::vector<std::string> fields;
+    fields.reserve(cells.size());
+    for (const Cell& c : cells) fields.push_back(CellText(c));
+    WriteRow(fields);
+  }
+  void End() override { std::fflush(m_pOut); }
+
+ private:
+  void WriteRow(const std::vector<std::string>& fields) {
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) line.push_back(',');
+      const std::string& f = fields[i];
+      if (f.find_first_of(",\"\r\n") == std::string::npos) {
+        line += f;
+        continue;
+      }
+      line.push_back('"');
+      for (char c : f) {
+        if (c == '"') line.push_back('"');
+        line.push_back(c);
+      }
+      line.push_back('"');
+    }
+    line += "\r\n";
+    std::fwrite(line.data(), 1, line.size(), m_pOut);
+  }
+  std::FILE* m_pOut;
+};
+
+// =============================================================================================
+// JSON lines: one object per record, keys in column order
+// =============================================================================================
+
+class CJsonWriter : public CRecordWriter {
+ public:
+  explicit CJsonWriter(std::FILE* pOut) : m_pOut(pOut) {}
+  void Begin(const std::vector<std::string>& columns) override { m_columns = columns; }
+  void Write(const std::vector<Cell>& cells) override {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (std::size_t i = 0; i < cells.size() && i < m_columns.size(); ++i) {
+      const Cell& c = cells[i];
+      nlohmann::ordered_json& v = object[m_columns[i]];
+      switch (c.nKind) {
+        case Cell::Kind::Null:
+          v = nullptr;
+          break;
+        case Cell::Kind::Integer:
+          v = c.nInteger;
+          break;
+        case Cell::Kind::Real:
+          if (std::isfinite(c.dReal)) {
+            v = c.dReal;
+          } else {
+            v = nullptr;  // JSON has no infinities
+          }
+          break;
+        case Cell::Kind::Bool:
+          v = c.nInteger != 0;
+          break;
+        case Cell::Kind::Text:
+        case Cell::Kind::Date:
+          v = c.strText;
+          break;
+      }
+    }
+    // Texts are UTF-8 already; anything invalid is replaced rather than ending the output.
+    std::string line = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), m_pOut);
+  }
+  void End() override { std::fflush(m_pOut); }
+
+ private:
+  std::FILE* m_pOut;
+  std::vector<std::string> m_columns;
+};
+
+// =============================================================================================
+// Aligned table: widths from the first rows, then every row cut to them
+// =============================================================================================
+
+class CTableWriter : public CRecordWriter {
+ public:
+  CTableWriter(std::FILE* pOut, int nWidth, std::FILE* pNotes, std::string strWho)
+      : m_pOut(pOut), m_nWidth(nWidth), m_pNotes(pNotes), m_strWho(std::move(strWho)) {}
+
+  void Begin(const std::vector<std::string>& columns) override { m_columns = columns; }
+
+  void Write(const std::vector<Cell>& cells) override {
+    if (m_bLaidOut) {
+      PrintRow(cells);
+      return;
+    }
+    m_sample.push_back(cells);
+    if (m_sample.size() >= kSampleRows) Flush();
+  }
+
+  void End() override {
+    if (!m_bLaidOut) Flush();
+    std::fflush(m_pOut);
+  }
+
+ private:
+  // Enough rows to size the columns well; later rows are cut to the widths these give.
+  static constexpr std::size_t kSampleRows = 200;
+  // A column narrowed to fit the width keeps at least this many characters.
+  static constexpr std::size_t kMinColumn = 6;
+
+  // A cell as one line: control characters (line breaks in memo texts) become spaces.
+  static std::string Flat(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return out;
+  }
+
+  void Flush() {
+    LayOut();
+    m_bLaidOut = true;
+    for (const std::vector<Cell>& row : m_sample) PrintRow(row);
+    m_sample.clear();
+    m_sample.shrink_to_fit();
+  }
+
+  void LayOut() {
+    const std::size_t nColumns = m_columns.size();
+    m_widths.assign(nColumns, 0);
+    m_bRight.assign(nColumns, false);
+    std::vector<bool> bAllNumbers(nColumns, true);
+    for (std::size_t i = 0; i < nColumns; ++i) m_widths[i] = host::Utf8Length(m_columns[i]);
+    for (const std::vector<Cell>& row : m_sample) {
+      for (std::size_t i = 0; i < nColumns && i < row.size(); ++i) {
+        m_widths[i] = std::max(m_widths[i], host::Utf8Length(Flat(CellText(row[i]))));
+        if (row[i].nKind != Cell::Kind::Integer && row[i].nKind != Cell::Kind::Real &&
+            row[i].nKind != Cell::Kind::Null) {
+          bAllNumbers[i] = false;
+        }
+      }
+    }
+    for (std::size_t i = 0; i < nColumns; ++i) m_bRight[i] = bAllNumbers[i] && !m_sample.empty();
+    m_nShown = nColumns;
+    if (m_nWidth > 0) FitWidth(static_cast<std::size_t>(m_nWidth));
+    std::string rule;
+    for (std::size_t i = 0; i < m_nShown; ++i) {
+      if (i > 0) rule += "  ";
+      rule += std::string(m_widths[i], '-');
+    }
+    PrintLine(m_columns, false);
+    std::fprintf(m_pOut, "%s\n", rule.c_str());
+  }
+
+  std::size_t Total(std::size_t nShown) const {
+    std::size_t n = nShown > 0 ? 2 * (nShown - 1) : 0;
+    for (std::size_t i = 0; i < nShown; ++i) n += m_widths[i];
+    return n;
+  }
+
+  void FitWidth(std::size_t nLimit) {
+    // Narrow the widest column one character at a time, down to the minimum.
+    while (Total(m_nShown) > nLimit) {
+      std::size_t nWidest = 0;
+      for (std::size_t i = 1; i < m_nShown; ++i)
+        if (m_widths[i] > m_widths[nWidest]) nWidest = i;
+      if (m_nShown == 0 || m_widths[nWidest] <= kMinColumn) break;
+      --m_widths[nWidest];
+    }
+    // Still too wide: leave out the last columns.
+    std::size_t nAll = m_nShown;
+    while (m_nShown > 1 && Total(m_nShown) > nLimit) --m_nShown;
+    if (m_nShown == 1 && m_widths[0] > nLimit) m_widths[0] = std::max<std::size_t>(nLimit, 1);
+    if (m_nShown < nAll && m_pNotes != nullptr) {
+      std::fprintf(m_pNotes,
+                   "%s: %zu of %zu columns do not fit the terminal's %zu columns and are "
+                   "left out; choose fewer with --fields or use --format csv or json\n",
+                   m_strWho.c_str(), nAll - m_nShown, nAll, nLimit);
+    }
+  }
+
+  void PrintRow(const std::vector<Cell>& cells) {
+    std::vector<std::string> texts;
+    texts.reserve(m_nShown);
+    for (std::size_t i = 0; i < m_nShown; ++i)
+      texts.push_back(i < cells.size() ? CellText(cells[i]) : std::string());
+    PrintLine(texts, true);
+  }
+
+  void PrintLine(const std::vector<std::string>& texts, bool bAlign) {
+    std::string line;
+    for (std::size_t i = 0; i < m_nShown; ++i) {
+      std::string text = Flat(i < texts.size() ? texts[i] : std::string());
+      std::size_t nLength = host::Utf8Length(text);
+      if (nLength > m_widths[i]) {
+        text = host::Utf8Prefix(text, m_widths[i] > 0 ? m_widths[i] - 1 : 0) + "\xE2\x80\xA6";
+        nLength = m_widths[i];
+      }
+      std::string pad(m_widths[i] - nLength, ' ');
+      if (i > 0) line += "  ";
+      if (bAlign && m_bRight[i]) {
+        line += pad + text;
+      } else {
+        line += text;
+        if (i + 1 < m_nShown) line += pad;  // no trailing blanks
+      }
+    }
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), m_pOut);
+  }
+
+  std::FILE* m_pOut;
+  int m_nWidth;
+  std::FILE* m_pNotes;
+  std::string m_strWho;
+  std::vector<std::string> m_columns;
+  std::vector<std::vector<Cell>> m_sample;
+  std::vector<std::size_t> m_widths;
+  std::vector<bool> m_bRight;
+  std::size_t m_nShown = 0;
+  bool m_bLaidOut = false;
+};
+
+}  // namespace
+
+std::unique_ptr<CRecordWriter> MakeWriter(Format format, std::FILE* pOut, int nWidth,
+                                          std::FILE* pNotes, const std::string& strWho) {
+  switch (format) {
+    case Format::Csv:
+      return std::make_unique<CCsvWriter>(pOut);
+    case Format::Json:
+      return std::make_unique<CJsonWriter>(pOut);
+    case Format::Table:
+      break;
+  }
+  return std::make_unique<CTableWriter>(pOut, nWidth, pNotes, strWho);
+}
+
+}  // namespace cli

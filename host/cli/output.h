@@ -1,0 +1,62 @@
+// host/cli/output.h: typed cells and the three output formats of the command (aligned table,
+// CSV, JSON lines), each written as the records arrive.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/engine.h"
+
+namespace cli {
+
+// One printed value, already in UTF-8.
+struct Cell {
+  enum class Kind { Null, Integer, Real, Bool, Text, Date };
+  Kind nKind = Kind::Null;
+  std::int64_t nInteger = 0;  // Integer, and Bool (0 or 1)
+  double dReal = 0;
+  std::string strText;  // Text, and Date as YYYY-MM-DD
+
+  static Cell Null() { return Cell{}; }
+  static Cell OfInteger(std::int64_t n);
+  static Cell OfText(std::string text);
+};
+
+// The calendar date of a day number (the Julian day number minus one; Julian calendar before
+// 1582-10-15, Gregorian from then on) as YYYY-MM-DD. False for a negative day number, which the
+// driver gives for dates it cannot number.
+bool FormatDayNumber(std::int32_t nDayNumber, std::string& text);
+// The parts of a YYYY-MM-DD date; false when the text is no such date.
+bool ParseDate(const std::string& text, std::int32_t& nYear, std::int32_t& nMonth,
+               std::int32_t& nDay);
+
+// A value of field `field` as the driver delivered it, texts converted from `nCodePage`.
+Cell CellOf(const host::Value& value, const host::FieldInfo& field, unsigned nCodePage);
+
+// The text of a cell in CSV and in the table: empty for null, true/false, numbers in their
+// shortest exact form.
+std::string CellText(const Cell& cell);
+
+enum class Format { Table, Csv, Json };
+// Parses "table", "csv" or "json".
+bool ParseFormat(const std::string& text, Format& format);
+
+// Writes records in one format to a stream. Write may be called any number of times between
+// Begin and End; a writer holds at most a bounded number of records at a time.
+class CRecordWriter {
+ public:
+  virtual ~CRecordWriter() = default;
+  virtual void Begin(const std::vector<std::string>& columns) = 0;
+  virtual void Write(const std::vector<Cell>& cells) = 0;
+  virtual void End() = 0;
+};
+
+// `nWidth` is the table's width limit in columns (0: none); the table format tells on `pNotes`
+// when it leaves columns out to keep within it, each note starting with `strWho`.
+std::unique_ptr<CRecordWriter> MakeWriter(Format format, std::FILE* pOut, int nWidth,
+                                          std::FILE* pNotes, const std::string& strWho);
+
+}  // namespace cli

@@ -1,0 +1,41 @@
+// host/cli/sqlite_export.h: a SQLite database written one folder table at a time, each table in
+// one transaction.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/cli/output.h"
+
+namespace cli {
+
+// A column of an exported table: its name and declared type ("INTEGER", "REAL" or "TEXT").
+struct SqliteColumn {
+  std::string strName;
+  const char* pszType;
+};
+
+// The SQL type a driver field of value-form type `nType` is exported as.
+const char* SqliteTypeOf(unsigned nType) noexcept;
+
+class CSqliteExport {
+ public:
+  // Opens (or creates) the database file. Null when it cannot be opened, with the reason.
+  static std::unique_ptr<CSqliteExport> Open(const std::string& strPath, std::string& error);
+  virtual ~CSqliteExport() = default;
+
+  // Starts the transaction of one table: replaces any table of that name with a new one of
+  // these columns (column names that SQLite would take as equal get a " (2)", " (3)" suffix).
+  [[nodiscard]] virtual bool BeginTable(const std::string& strTable,
+                                        const std::vector<SqliteColumn>& columns,
+                                        std::string& error) = 0;
+  // Inserts one row (one cell per column), every value bound as a parameter.
+  [[nodiscard]] virtual bool Insert(const std::vector<Cell>& cells, std::string& error) = 0;
+  // Commits the table's transaction.
+  [[nodiscard]] virtual bool Commit(std::string& error) = 0;
+  // Abandons the table's transaction, leaving the database as it was before BeginTable.
+  virtual void Rollback() noexcept = 0;
+};
+
+}  // namespace cli

@@ -1,0 +1,16 @@
+// host/cli/sqlite_unavailable.cpp: the export in builds without SQLite (the mingw toolchain has
+// no SQLite library among Debian's packages): every open fails and says why.
+#include "host/cli/sqlite_export.h"
+
+namespace cli {
+
+const char* SqliteTypeOf(unsigned nType) noexcept {
+  return nType <= 5 || nType == 8 ? "INTEGER" : (nType == 6 || nType == 7 ? "REAL" : "TEXT");
+}
+
+std::unique_ptr<CSqliteExport> CSqliteExport::Open(const std::string&, std::string& error) {
+  error = "this build of zedovova has no SQLite library; use the Linux build to export";
+  return nullptr;
+}
+
+}  // namespace cli

@@ -1,0 +1,20 @@
+// host/terminal.h: what the command asks of the terminal: is a stream one, its width, a prompt
+// that reads a secret without echo.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+enum class Stream { Input, Output, Error };
+
+// Whether the standard stream is a terminal (a console on Windows).
+bool IsTerminal(Stream stream) noexcept;
+// The width in columns of the terminal behind standard output, or 0 when it has none.
+int TerminalColumns() noexcept;
+// Shows `prompt` on the terminal and reads one line from it with echo turned off, without its
+// line end. False when there is no terminal to ask or the read failed (`secret` is then empty).
+// Echo is restored on every way out.
+bool ReadSecret(const std::string& prompt, std::string& secret);
+
+}  // namespace host

@@ -1,0 +1,72 @@
+// host/win32/terminal.cpp: Win32 only. Console checks, width and the no-echo prompt.
+#include "host/terminal.h"
+
+#include "platform/win32/win32.h"
+
+namespace host {
+namespace {
+
+DWORD HandleIdOf(Stream stream) noexcept {
+  switch (stream) {
+    case Stream::Input:
+      return STD_INPUT_HANDLE;
+    case Stream::Output:
+      return STD_OUTPUT_HANDLE;
+    default:
+      return STD_ERROR_HANDLE;
+  }
+}
+
+}  // namespace
+
+bool IsTerminal(Stream stream) noexcept {
+  DWORD nMode = 0;
+  HANDLE h = ::GetStdHandle(HandleIdOf(stream));
+  return h != nullptr && h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &nMode) != 0;
+}
+
+int TerminalColumns() noexcept {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  HANDLE h = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (h == nullptr || h == INVALID_HANDLE_VALUE || !::GetConsoleScreenBufferInfo(h, &info))
+    return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+bool ReadSecret(const std::string& prompt, std::string& secret) {
+  secret.clear();
+  // The console itself, even when standard input is redirected.
+  HANDLE hIn = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  if (hIn == INVALID_HANDLE_VALUE) return false;
+  HANDLE hOut = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  DWORD nMode = 0;
+  bool bOk = false;
+  if (::GetConsoleMode(hIn, &nMode)) {
+    DWORD nWritten = 0;
+    if (hOut != INVALID_HANDLE_VALUE) {
+      ::WriteConsoleA(hOut, prompt.data(), static_cast<DWORD>(prompt.size()), &nWritten, nullptr);
+    }
+    ::SetConsoleMode(hIn, (nMode | ENABLE_LINE_INPUT) & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    for (;;) {
+      char c = 0;
+      DWORD nRead = 0;
+      if (!::ReadFile(hIn, &c, 1, &nRead, nullptr) || nRead == 0) break;
+      if (c == '\r') continue;
+      if (c == '\n') {
+        bOk = true;
+        break;
+      }
+      secret.push_back(c);
+    }
+    ::SetConsoleMode(hIn, nMode);
+    if (hOut != INVALID_HANDLE_VALUE) ::WriteConsoleA(hOut, "\r\n", 2, &nWritten, nullptr);
+  }
+  if (hOut != INVALID_HANDLE_VALUE) ::CloseHandle(hOut);
+  ::CloseHandle(hIn);
+  if (!bOk) secret.clear();
+  return bOk;
+}
+
+}  // namespace host
