@@ -1,8 +1,8 @@
 // driver/posix/heap_faults.cpp: POSIX test builds: operator new counted, then forwarded to the
-// process's own operator new (the sanitizer's in sanitized builds), so every block still comes
-// from and goes back to one allocator whichever module frees it. The module's version script
-// keeps these definitions local, so they serve the module's own code only; operator delete is
-// left alone.
+// operator new that pairs with the process's operator delete (the sanitizer's in sanitized
+// builds), so every block still comes from and goes back to one allocator whichever module
+// frees it. The module's version script keeps these definitions local, so they serve the
+// module's own code only; operator delete is left alone.
 #include <dlfcn.h>
 
 #include <cstddef>
@@ -14,10 +14,20 @@ namespace {
 
 using NewFunction = void* (*)(std::size_t);
 
-// The next definition after this module's, looked up once by its mangled name.
+// The operator new that pairs with the process's operator delete (the one this module's code
+// frees with): looked up in the object that defines that delete, so blocks always go back to
+// the allocator they came from, whichever runtime comes first in the process. Looked up once.
 NewFunction NextNew(const char* pszName) noexcept {
-  void* p = ::dlsym(RTLD_NEXT, pszName);
-  if (p == nullptr) p = ::dlsym(RTLD_DEFAULT, pszName);
+  void* p = nullptr;
+  Dl_info info{};
+  void* pDelete = ::dlsym(RTLD_DEFAULT, "_ZdlPv");
+  if (pDelete != nullptr && ::dladdr(pDelete, &info) != 0 && info.dli_fname != nullptr) {
+    if (void* pObject = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD)) {
+      p = ::dlsym(pObject, pszName);
+      ::dlclose(pObject);
+    }
+  }
+  if (p == nullptr) p = ::dlsym(RTLD_NEXT, pszName);
   return reinterpret_cast<NewFunction>(p);
 }
 
