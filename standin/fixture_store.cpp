@@ -972,6 +972,12 @@ std::shared_ptr<CStore> ParseFixtureStore(const std::string& strText,
     ThrowMalformed(strSourceName, {LineAndColumn(strText, error.byte), ParseErrorText(error)});
   } catch (const CFixtureError& error) {
     ThrowMalformed(strSourceName, error);
+  } catch (const json::exception& error) {
+    // A number too large for a double (1e999) is refused while parsing, without a position.
+    const std::string strWhat = error.what();
+    const std::size_t nEnd = strWhat.find("] ");
+    ThrowMalformed(strSourceName,
+                   {"a number", nEnd == std::string::npos ? strWhat : strWhat.substr(nEnd + 2)});
   }
 
   CPath path;

@@ -273,6 +273,10 @@ TEST(FixtureStoreTest, MalformedFilesNameTheFileAndThePlace) {
       {StoreWithItem(R"("GetRecurrencePattern": {})", "appointment"),
        "/folders/0/items/0/GetRecurrencePattern", "is a method"},
       {strDeep, "/0/0/0", "nested too deeply"},
+      // Found by the fixture-store fuzz target: the parser's overflow escaped as its own
+      // exception, not as the automation error a logon reports.
+      {R"({"store": "S", "storeId": "s", "x": 1e999})", "a number", "number overflow"},
+      {"-6666666666666666666666666666666666666666E6666666666", "a number", "number overflow"},
   };
   for (const Case& c : aCases) {
     SCOPED_TRACE(c.strText);
