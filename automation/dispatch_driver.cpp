@@ -10,42 +10,52 @@ namespace {
 
 constexpr unsigned kCodePageUtf8 = 65001;
 
-// Appends `wide` from unit `nFrom` on as UTF-8. A surrogate without its partner is no character
-// and becomes U+FFFD, as the system's own conversion writes it.
-void AppendUtf8(const std::u16string& wide, std::size_t nFrom, std::string& out) {
-  // At most three bytes per unit (a pair of units makes four): written in place, then cut.
-  std::size_t n = out.size();
-  out.resize(n + (wide.size() - nFrom) * 3);
-  char* p = &out[0];
-  for (std::size_t i = nFrom; i < wide.size(); ++i) {
-    std::uint32_t c = wide[i];
+// The number of leading ASCII units of `p` (four at a time where it can).
+std::size_t AsciiPrefix(const char16_t* p, std::size_t n) noexcept {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    if (((p[i] | p[i + 1] | p[i + 2] | p[i + 3]) & 0xFF80) != 0) break;
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+// Writes the `n` units at `p` as UTF-8 at `pOut` (room for three bytes a unit) and answers the
+// number of bytes. A surrogate without its partner is no character and becomes U+FFFD, as the
+// system's own conversion writes it.
+std::size_t EncodeUtf8(const char16_t* p, std::size_t n, char* pOut) noexcept {
+  char* q = pOut;
+  for (std::size_t i = 0; i < n; ++i) {
+    // Runs of ASCII, the most of any text, are copied as they are.
+    const std::size_t nRun = AsciiPrefix(p + i, n - i);
+    for (const char16_t* r = p + i; r != p + i + nRun; ++r) *q++ = static_cast<char>(*r);
+    i += nRun;
+    if (i == n) break;
+    std::uint32_t c = p[i];
     if (c >= 0xD800 && c <= 0xDFFF) {
-      const bool bPair = c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-                         wide[i + 1] <= 0xDFFF;
+      const bool bPair = c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF;
       if (bPair) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00u);
+        c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00u);
         ++i;
       } else {
         c = 0xFFFD;
       }
     }
-    if (c < 0x80) {
-      p[n++] = static_cast<char>(c);
-    } else if (c < 0x800) {
-      p[n++] = static_cast<char>(0xC0 | (c >> 6));
-      p[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    if (c < 0x800) {
+      *q++ = static_cast<char>(0xC0 | (c >> 6));
+      *q++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      p[n++] = static_cast<char>(0xE0 | (c >> 12));
-      p[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      p[n++] = static_cast<char>(0x80 | (c & 0x3F));
+      *q++ = static_cast<char>(0xE0 | (c >> 12));
+      *q++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *q++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      p[n++] = static_cast<char>(0xF0 | (c >> 18));
-      p[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      p[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      p[n++] = static_cast<char>(0x80 | (c & 0x3F));
+      // Two units make these four bytes, within the room of three a unit.
+      *q++ = static_cast<char>(0xF0 | (c >> 18));
+      *q++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *q++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *q++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  out.resize(n);
+  return static_cast<std::size_t>(q - pOut);
 }
 
 }  // namespace
@@ -80,21 +90,8 @@ Variant DispatchDriver::InvokeHelper(DispId nDispId, InvokeKind nKind, VarType n
 std::string DispatchDriver::GetString(DispId nDispId) {
   Variant value = InvokeHelper(nDispId, InvokeKind::PropertyGet, VT_BSTR);
   if (value.Type() != VT_BSTR) return std::string();
-  const std::u16string& wide = value.GetBstr();
-  // Every ANSI code page holds ASCII as it is, so a text of ASCII alone needs no converter: most
-  // property values are, and opening a converter costs more than reading the value.
-  std::string text(wide.size(), '\0');
-  std::size_t i = 0;
-  for (; i < wide.size() && wide[i] < 0x80; ++i) text[i] = static_cast<char>(wide[i]);
-  if (i == wide.size()) return text;
-  if (platform::GetAnsiCodePage() == kCodePageUtf8) {
-    // UTF-8 is one fixed encoding: the rest is written here, bodies of mail included, at a
-    // fraction of a general converter's cost per character.
-    text.resize(i);
-    AppendUtf8(wide, i, text);
-    return text;
-  }
-  if (!platform::ConvertFromUtf16(0, wide, text)) {
+  std::string text;
+  if (!ConvertToAnsi(value.GetBstr(), text)) {
     // An empty text here would pass for a property that is really empty.
     throw AutomationError(kE_OutOfMemory,
                           "The text could not be converted to the system code page.");
@@ -148,6 +145,23 @@ std::int32_t DispatchDriver::GetCount() { return GetLong(dispid::kCount); }
 
 std::unique_ptr<DispatchDriver> DispatchDriver::GetItem(std::int32_t nIndex) {
   return CallObjectMethod(dispid::kItem, {Variant::I4(nIndex)});
+}
+
+bool ConvertToAnsi(const std::u16string& wide, std::string& text) {
+  // Every ANSI code page holds ASCII as it is, so a text of ASCII alone needs no converter: most
+  // property values are, and opening a converter costs more than reading the value. UTF-8 is
+  // one fixed encoding: the rest is written here, bodies of mail included, at a fraction of a
+  // general converter's cost per character.
+  const std::size_t n = wide.size();
+  const char16_t* p = wide.data();
+  const std::size_t nAscii = AsciiPrefix(p, n);
+  const bool bUtf8 = nAscii < n && platform::GetAnsiCodePage() == kCodePageUtf8;
+  if (nAscii < n && !bUtf8) return platform::ConvertFromUtf16(0, wide, text);
+  text.resize(nAscii + (n - nAscii) * 3);
+  char* pOut = &text[0];
+  for (std::size_t i = 0; i < nAscii; ++i) pOut[i] = static_cast<char>(p[i]);
+  if (bUtf8) text.resize(nAscii + EncodeUtf8(p + nAscii, n - nAscii, pOut + nAscii));
+  return true;
 }
 
 Variant StringArg(const std::string& text) {

@@ -65,4 +65,8 @@ class DispatchDriver {
 // A string parameter: the ANSI text made into a VT_BSTR.
 Variant StringArg(const std::string& text);
 
+// `wide` in the system's ANSI code page, as platform::ConvertFromUtf16(0, ...) gives it, without
+// a converter where none is needed (ASCII, UTF-8). False when it cannot be converted.
+[[nodiscard]] bool ConvertToAnsi(const std::u16string& wide, std::string& text);
+
 }  // namespace automation

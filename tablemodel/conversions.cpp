@@ -92,11 +92,17 @@ namespace {
 // The element's text, or false when it is not a string (SafeArrayGetElement into a BSTR fails).
 bool ReadElement(const automation::Variant& element, std::string& text) {
   if (element.Type() != automation::VT_BSTR) return false;
-  text = language::ToAnsiText(element.GetBstr());
+  text = AnsiText(element.GetBstr());
   return true;
 }
 
 }  // namespace
+
+std::string AnsiText(const std::u16string& text) {
+  std::string out;
+  if (!automation::ConvertToAnsi(text, out)) out.clear();
+  return out;
+}
 
 std::vector<std::string> ElementsOf(const automation::Variant& value) {
   std::vector<std::string> elements;

@@ -41,6 +41,10 @@ std::vector<std::string> ElementsOf(const automation::Variant& value);
 // value that holds no array gives an empty text.
 std::string JoinKeywords(const automation::Variant& value);
 
+// `text` in the ANSI code page, empty when it cannot be converted (language::ToAnsiText's
+// answer, without a converter for ASCII and UTF-8 texts: values are read by the million).
+std::string AnsiText(const std::u16string& text);
+
 // Cuts ANSI text to at most `nMaxBytes` bytes without splitting a character of a UTF-8 ANSI
 // code page.
 std::string CutText(std::string text, std::size_t nMaxBytes);

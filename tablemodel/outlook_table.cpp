@@ -430,6 +430,8 @@ bool COutlookRecord::FindUserProperty(const std::string& strFieldName,
     if (pProp == nullptr) continue;
     std::int32_t nUserType = pProp->GetLong(automation::dispid::kType);
     std::string strName = pProp->GetString(automation::dispid::kName);
+    // Every field a property makes is named after it: others need no field infos made.
+    if (strFieldName.compare(0, strName.size(), strName) != 0) continue;
     for (const CQXFieldInfo& info : UserFieldInfos(strName, nUserType, strSuffix)) {
       if (info.m_strName != strFieldName) continue;
       property = *pProp;

@@ -37,10 +37,10 @@ constexpr std::size_t kMaxUserText = 255;
 // The text of a user text value; a value that holds no string is coerced to one, and one that
 // cannot be gives an empty text.
 std::string TextOf(const Variant& data) {
-  if (data.Type() == automation::VT_BSTR) return language::ToAnsiText(data.GetBstr());
+  if (data.Type() == automation::VT_BSTR) return AnsiText(data.GetBstr());
   if (data.Type() == automation::VT_EMPTY || data.Type() == automation::VT_NULL) return {};
   try {
-    return language::ToAnsiText(automation::ChangeType(data, automation::VT_BSTR).GetBstr());
+    return AnsiText(automation::ChangeType(data, automation::VT_BSTR).GetBstr());
   } catch (const automation::AutomationError&) {
     return {};
   }
@@ -165,7 +165,7 @@ bool ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutl
       return true;
 
     case UserConversion::kKeywords:
-      value.SetText(data.Type() == automation::VT_BSTR ? language::ToAnsiText(data.GetBstr())
+      value.SetText(data.Type() == automation::VT_BSTR ? AnsiText(data.GetBstr())
                                                        : JoinKeywords(data));
       return true;
 
