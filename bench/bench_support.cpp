@@ -1,6 +1,8 @@
 // bench/bench_support.cpp: the benchmark tables, the random source, clocks and memory figures.
 #include "bench/bench_support.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -99,6 +101,13 @@ std::int64_t CRandom::Between(std::int64_t nLow, std::int64_t nHigh) noexcept {
 
 double Now() noexcept {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double CpuNow() noexcept {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const struct timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double Median(std::vector<double> values) {

@@ -60,6 +60,22 @@ class CRandom {
 
 // Seconds on the monotonic clock.
 double Now() noexcept;
+// Processor seconds (user and system) of this process so far: steadier than the clock on a
+// machine that others share.
+double CpuNow() noexcept;
+
+// Times one phase on both clocks, adding to the lists at Stop.
+class CStopwatch {
+ public:
+  CStopwatch() noexcept : m_dWall(Now()), m_dCpu(CpuNow()) {}
+  void Stop(std::vector<double>& walls, std::vector<double>& cpus) const {
+    walls.push_back(Now() - m_dWall);
+    cpus.push_back(CpuNow() - m_dCpu);
+  }
+
+ private:
+  double m_dWall, m_dCpu;
+};
 double Median(std::vector<double> values);
 
 // A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.

@@ -87,13 +87,13 @@ int main(int argc, char** argv) {
   std::remove(strProfiles.c_str());
   ::rmdir(szDir);
 
-  std::vector<double> opens, reads;
+  std::vector<double> opens, reads, cpuOpens, cpuReads;
   long nRecords = 0;
   for (long rep = 0; rep < nRepeat; ++rep) {
-    t0 = bench::Now();
+    bench::CStopwatch open;
     std::unique_ptr<host::Table> pTable = host::Table::Open(*pConnection, pSpec->pszFolder, r, error);
     if (pTable == nullptr) Fail("open: " + error);
-    opens.push_back(bench::Now() - t0);
+    open.Stop(opens, cpuOpens);
     const std::vector<int> fields = SelectedFields(*pTable, *pSpec);
 
     if (nLookups > 0) {
@@ -114,12 +114,12 @@ int main(int argc, char** argv) {
         keys.push_back(host::KeyBytes(
             subjects[static_cast<std::size_t>(random.Between(0, static_cast<long>(subjects.size()) - 1))],
             nKeySize));
-      t0 = bench::Now();
+      bench::CStopwatch lookups;
       for (const auto& key : keys) {
         bool bFound = false;
         if (pTable->Lookup(&key, true, bFound, error) != 0 || !bFound) Fail("lookup: " + error);
       }
-      reads.push_back(bench::Now() - t0);
+      lookups.Stop(reads, cpuReads);
       nRecords = static_cast<long>(subjects.size());
       continue;
     }
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     bool bRead = true;
     std::uint32_t nSkipped = 0;
     if (rep == 0) bench::Report("rss_before_read_kb", bench::StatusKb("VmRSS"));
-    t0 = bench::Now();
+    bench::CStopwatch read;
     for (;;) {
       if (pTable->Read(bRead, nSkipped, error) != 0) Fail("read: " + error);
       if (!bRead) break;
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
       // The resident set early in the read, to compare with its end: it must not grow.
       if (rep == 0 && nRead == 1000) bench::Report("rss_1000_kb", bench::StatusKb("VmRSS"));
     }
-    reads.push_back(bench::Now() - t0);
+    read.Stop(reads, cpuReads);
     if (rep == 0) {
       bench::Report("rss_after_read_kb", bench::StatusKb("VmRSS"));
       nRecords = nRead;
@@ -148,6 +148,8 @@ int main(int argc, char** argv) {
   }
   bench::Report("open_s", bench::Median(opens));
   bench::Report(nLookups > 0 ? "lookup_s" : "read_s", bench::Median(reads));
+  bench::Report("cpu_open_s", bench::Median(cpuOpens));
+  bench::Report(nLookups > 0 ? "cpu_lookup_s" : "cpu_read_s", bench::Median(cpuReads));
   bench::Report("records", nRecords);
   pConnection.reset();
   pDriver->Calls().SQLTermPhysicalDatabase(0);

@@ -103,14 +103,14 @@ int main(int argc, char** argv) {
   for (const bench::CBenchField& f : pSpec->aFields)
     userNames.push_back(f.pszUserName != nullptr ? Wide(f.pszUserName) : std::u16string());
 
-  std::vector<double> opens, reads;
+  std::vector<double> opens, reads, cpuOpens, cpuReads;
   long nRecords = 0;
   for (long rep = 0; rep < nRepeat; ++rep) {
-    t0 = bench::Now();
+    bench::CStopwatch open;
     DispatchPtr items = Get(folder, dispid::kItems).GetObject();
     const std::int32_t nCount = Get(items, dispid::kCount).GetI4();
     CollectUserProperties(items, nCount);
-    opens.push_back(bench::Now() - t0);
+    open.Stop(opens, cpuOpens);
 
     if (nLookups > 0) {
       std::vector<std::u16string> subjects;
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
       for (long i = 0; i < nLookups; ++i)
         keys.push_back(subjects[static_cast<std::size_t>(
             random.Between(0, static_cast<long>(subjects.size()) - 1))]);
-      t0 = bench::Now();
+      bench::CStopwatch lookups;
       for (const std::u16string& key : keys) {
         // A scan from the first item to the first whose Subject matches; then its ten values.
         for (std::int32_t i = 1; i <= nCount; ++i) {
@@ -135,13 +135,13 @@ int main(int argc, char** argv) {
           break;
         }
       }
-      reads.push_back(bench::Now() - t0);
+      lookups.Stop(reads, cpuReads);
       nRecords = nCount;
       continue;
     }
 
     if (rep == 0) bench::Report("rss_before_read_kb", bench::StatusKb("VmRSS"));
-    t0 = bench::Now();
+    bench::CStopwatch read;
     for (std::int32_t i = 1; i <= nCount; ++i) {
       DispatchPtr item = Item(items, i);
       for (std::size_t k = 0; k < bench::kSelectedFields; ++k) {
@@ -150,12 +150,14 @@ int main(int argc, char** argv) {
       }
       if (rep == 0 && i == 1000) bench::Report("rss_1000_kb", bench::StatusKb("VmRSS"));
     }
-    reads.push_back(bench::Now() - t0);
+    read.Stop(reads, cpuReads);
     if (rep == 0) bench::Report("rss_after_read_kb", bench::StatusKb("VmRSS"));
     nRecords = nCount;
   }
   bench::Report("open_s", bench::Median(opens));
   bench::Report(nLookups > 0 ? "lookup_s" : "read_s", bench::Median(reads));
+  bench::Report("cpu_open_s", bench::Median(cpuOpens));
+  bench::Report(nLookups > 0 ? "cpu_lookup_s" : "cpu_read_s", bench::Median(cpuReads));
   bench::Report("records", nRecords);
   bench::Report("checksum", static_cast<long>(g_nChecksum));
   return 0;

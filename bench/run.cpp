@@ -120,11 +120,14 @@ int main(int argc, char** argv) {
   const long nLookupItems = args.GetLong("lookup-items", 10000);
   ::mkdir(strDir.c_str(), 0700);
 
-  std::printf("# open and read: items per second (median of %s), driver / floor time ratio\n",
-              strRepeat.c_str());
-  std::printf("%-12s %8s | %10s %10s %6s | %10s %10s %6s | %9s %9s | %9s %9s | %8s\n", "type",
-              "items", "open drv", "open flr", "ratio", "read drv", "read flr", "ratio",
-              "logon drv", "load flr", "peak drv", "peak flr", "read +KiB");
+  std::printf(
+      "# open and read: items per second (median of %s runs), driver / floor time ratios on the\n"
+      "# clock and in processor time; logon (the store's parse) once; peak resident set; how much\n"
+      "# the driver's resident set grew from its 1000th record to its last\n",
+      strRepeat.c_str());
+  std::printf("%-12s %8s | %9s %9s %5s %5s | %9s %9s %5s %5s | %7s %7s | %8s %8s | %8s\n",
+              "type", "items", "open drv", "open flr", "wall", "cpu", "read drv", "read flr",
+              "wall", "cpu", "logon d", "load f", "peak drv", "peak flr", "read +KiB");
   std::vector<CRow> rows;
   for (const std::string& type : types) {
     for (long nItems : sizes) {
@@ -142,12 +145,14 @@ int main(int argc, char** argv) {
         continue;
       }
       std::printf(
-          "%-12s %8ld | %10.0f %10.0f %6.2f | %10.0f %10.0f %6.2f | %8.2fs %8.2fs | %6.0fMiB "
-          "%6.0fMiB | %8.0f\n",
+          "%-12s %8ld | %9.0f %9.0f %5.2f %5.2f | %9.0f %9.0f %5.2f %5.2f | %6.2fs %6.2fs | "
+          "%5.0fMiB %5.0fMiB | %8.0f\n",
           type.c_str(), nItems, Rate(nItems, d["open_s"]), Rate(nItems, f["open_s"]),
-          d["open_s"] / f["open_s"], Rate(d["records"], d["read_s"]), Rate(f["records"], f["read_s"]),
-          d["read_s"] / f["read_s"], d["logon_s"], f["logon_s"], Mib(d["peak_kb"]),
-          Mib(f["peak_kb"]), d["rss_after_read_kb"] - d["rss_1000_kb"]);
+          d["open_s"] / f["open_s"], d["cpu_open_s"] / f["cpu_open_s"],
+          Rate(d["records"], d["read_s"]), Rate(f["records"], f["read_s"]),
+          d["read_s"] / f["read_s"], d["cpu_read_s"] / f["cpu_read_s"], d["logon_s"],
+          f["logon_s"], Mib(d["peak_kb"]), Mib(f["peak_kb"]),
+          d["rss_after_read_kb"] - d["rss_1000_kb"]);
       std::fflush(stdout);
       rows.push_back(row);
     }
@@ -175,7 +180,8 @@ int main(int argc, char** argv) {
   if (nLookups > 0) {
     std::printf("\n# key lookups: %ld lookups of random Subjects, each scanning from the first item\n",
                 nLookups);
-    std::printf("%-12s %8s | %10s %10s %6s\n", "type", "items", "drv s", "flr s", "ratio");
+    std::printf("%-12s %8s | %10s %10s %6s %6s\n", "type", "items", "drv s", "flr s", "wall",
+                "cpu");
     for (const std::string& type : types) {
       const std::string store = Store(strDir, type, nLookupItems, nSeed);
       const std::vector<std::string> a = {"--store",  store,         "--type",
@@ -188,8 +194,9 @@ int main(int argc, char** argv) {
         std::printf("%-12s %8ld | failed\n", type.c_str(), nLookupItems);
         continue;
       }
-      std::printf("%-12s %8ld | %10.3f %10.3f %6.2f\n", type.c_str(), nLookupItems, d["lookup_s"],
-                  f["lookup_s"], d["lookup_s"] / f["lookup_s"]);
+      std::printf("%-12s %8ld | %10.3f %10.3f %6.2f %6.2f\n", type.c_str(), nLookupItems,
+                  d["lookup_s"], f["lookup_s"], d["lookup_s"] / f["lookup_s"],
+                  d["cpu_lookup_s"] / f["cpu_lookup_s"]);
     }
   }
   return 0;
