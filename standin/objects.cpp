@@ -322,6 +322,9 @@ class CItem final : public CObject {
         return EmptyValueOf(*pDef);
       }
       case MemberSource::UserProperties:
+        // An item its store cannot decode fails here, as Outlook fails the collection of an
+        // item it cannot open.
+        (void)m_pItem->GetUserPropertyCount();
         return Variant::Object(Make<CUserProperties>(m_pItem, m_strObject));
       case MemberSource::IsRecurring: {
         bool bRecurring = false;

@@ -14,10 +14,12 @@
 #include "automation/dispatch.h"
 #include "standin/fixture_store.h"
 #include "standin/msg_store.h"
+#include "standin/objects.h"
 #include "standin/property_table.h"
 #include "standin/pst_store.h"
 #include "standin/text.h"
 #include "tests/standin/corpus.h"
+#include "tests/standin/standin_test_util.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -268,6 +270,33 @@ TEST(PstStore, APasswordChecksumAdmitsOnlyItsPassword) {
                automation::AutomationError);
   EXPECT_NO_THROW((void)standin::OpenPstStore(Pst("java-libpst_dist-list.pst"), "anything"))
       << "a file without a checksum takes any password";
+}
+
+TEST(PstStore, LogonRaisesNamingTheFileAndKeepsNothingOfAFailedProfile) {
+  SKIP_WITHOUT_CORPUS();
+  using namespace standintest;
+  testsupport::TempDir dir;
+  const std::string strBad = Pst("aspose-net_AddingBulkMessagesWithImprovedPerformance.pst");
+  const std::string strProfiles =
+      WriteFile(dir.Path(), "profiles.ini",
+                "[Profile Good]\nStore1=" + Pst("pstsdk_test_ansi.pst") + "\n[Profile Bad]\nStore1=" +
+                    Pst("pstsdk_sample1.pst") + "\nStore2=" + strBad + "\n");
+  ScopedEnv env("ZEDOVOVA_PROFILES", strProfiles.c_str());
+  DispatchPtr app = standin::CreateApplication();
+  DispatchPtr ns = CallObject(app, automation::dispid::kGetNamespace, {Text("MAPI")});
+  auto logon = [&](const char* pszProfile, const char* pszPassword) {
+    Call(ns, automation::dispid::kLogon,
+         {Text(pszProfile), Text(pszPassword), Variant::Bool(0), Variant::Bool(0)});
+  };
+  ExpectAutomationError([&] { logon("Bad", ""); }, automation::kDispE_Exception,
+                        {"'" + strBad + "'", "is damaged"});
+  ExpectAutomationError([&] { logon("Good", "nope"); }, automation::kDispE_Exception,
+                        {"pstsdk_test_ansi.pst", "protected by a password"});
+  logon("Good", "test");
+  DispatchPtr folders = GetObject(ns, automation::dispid::kFolders);
+  EXPECT_EQ(Get(folders, automation::dispid::kCount).GetI4(), 1);
+  EXPECT_EQ(TextOf(Get(ItemAt(folders, 1), 0x3001)), "Personal Folders");
+  ::unlink(strProfiles.c_str());
 }
 
 // ----- MSG folders -----------------------------------------------------------------------------

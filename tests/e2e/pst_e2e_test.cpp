@@ -1,0 +1,387 @@
+// tests/e2e/pst_e2e_test.cpp: real Outlook files through the built module and the stand-in, as
+// an engine reads them: every folder of the corpus PST and OST files to the end, categories,
+// a weekly series, passwords, damaged files, MSG folders, and the files left unchanged.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/engine.h"
+#include "tests/standin/corpus.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+#define SKIP_WITHOUT_CORPUS()                                                    \
+  if (!testsupport::CorpusPresent()) {                                           \
+    GTEST_SKIP() << "the corpus is not at " << testsupport::CorpusDir()          \
+                 << " (set ZEDOVOVA_CORPUS_DIR)";                                \
+  }
+
+std::string Corpus(const std::string& strName) { return testsupport::CorpusDir() + "/" + strName; }
+
+class PstE2E : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    s_pDriver = host::DriverModule::Load(ZEDOVOVA_DRIVER_PATH, error).release();
+    ASSERT_NE(s_pDriver, nullptr) << error;
+  }
+  static void TearDownTestSuite() {
+    delete s_pDriver;
+    s_pDriver = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(0, s_pDriver->Calls().SQLInitPhysicalDatabase(0));
+    ::unsetenv("ZEDOVOVA_STORES");
+    ::unsetenv("ZEDOVOVA_CLASSES");
+  }
+  void TearDown() override {
+    m_tables.clear();
+    m_connection.reset();
+    s_pDriver->Calls().SQLTermPhysicalDatabase(0);
+    ::unsetenv("ZEDOVOVA_PROFILES");
+    ::unsetenv("ZEDOVOVA_STORES");
+    for (const auto& s : m_files) ::unlink(s.c_str());
+    for (auto it = m_dirs.rbegin(); it != m_dirs.rend(); ++it) ::rmdir(it->c_str());
+    for (const auto& watched : m_watched) {
+      EXPECT_TRUE(testsupport::StateOf(watched.first) == watched.second)
+          << watched.first << " changed";
+    }
+  }
+  // A profile "Main" of the given stores; each store file is watched for changes.
+  void Profile(const std::vector<std::string>& stores) {
+    std::string text = "[Profiles]\nDefault=Main\n\n[Profile Main]\n";
+    for (std::size_t i = 0; i < stores.size(); ++i) {
+      text += "Store" + std::to_string(i + 1) + "=" + stores[i] + "\n";
+      struct stat info {};
+      if (::stat(stores[i].c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        m_watched.emplace(stores[i], testsupport::StateOf(stores[i]));
+    }
+    const std::string strProfiles = m_dir.Path() + "/profiles.ini";
+    std::ofstream(strProfiles) << text;
+    m_files.push_back(strProfiles);
+    ::setenv("ZEDOVOVA_PROFILES", strProfiles.c_str(), 1);
+  }
+  std::unique_ptr<host::Connection> TryLogOn(const std::string& location, const std::string& type,
+                                             const std::string& password, zv::Result& r,
+                                             std::string& error) {
+    host::Connection::Options options;
+    options.strProfile = "Main";
+    options.strLocation = location;
+    options.strItemType = type;
+    options.strPassword = password;
+    return host::Connection::LogOn(*s_pDriver, options, r, error);
+  }
+  host::Table* Open(const std::string& location, const std::string& type,
+                    const std::string& password = {}) {
+    m_tables.clear();
+    zv::Result r = 0;
+    std::string error;
+    m_connection = TryLogOn(location, type, password, r, error);
+    EXPECT_EQ(r, zv::kResultOk) << location << ": " << error;
+    if (m_connection == nullptr) return nullptr;
+    auto table = host::Table::Open(*m_connection, "table", r, error);
+    EXPECT_EQ(r, zv::kResultOk) << location << ": " << error;
+    if (table == nullptr) return nullptr;
+    m_tables.push_back(std::move(table));
+    return m_tables.back().get();
+  }
+  struct CReadResult {
+    int nRecords = 0;
+    std::uint32_t nSkipped = 0;
+    std::string strError;  // of the read that failed, which ends the reading
+  };
+  // Reads `table` to its end (or its first failing read) with `fields` selected.
+  CReadResult ReadAll(host::Table& table, const std::vector<std::string>& fields,
+                      std::vector<std::vector<host::Value>>* pRecords = nullptr) {
+    std::vector<int> numbers;
+    for (const auto& name : fields) {
+      numbers.push_back(table.FindField(name));
+      EXPECT_GE(numbers.back(), 0) << name;
+    }
+    EXPECT_EQ(table.Select(numbers, {}, -1), zv::kResultOk);
+    CReadResult result;
+    for (int nGuard = 0; nGuard < 100000; ++nGuard) {
+      bool bRead = false;
+      std::uint32_t n = 0;
+      std::string error;
+      if (table.Read(bRead, n, error) != zv::kResultOk) {
+        result.strError = error.empty() ? "(no text)" : error;
+        break;
+      }
+      result.nSkipped += n;
+      if (!bRead) break;
+      ++result.nRecords;
+      if (pRecords != nullptr) {
+        std::vector<host::Value> values;
+        for (int nField : numbers) values.push_back(table.ValueOf(nField));
+        pRecords->push_back(std::move(values));
+      }
+    }
+    return result;
+  }
+
+  static host::DriverModule* s_pDriver;
+  testsupport::TempDir m_dir;
+  std::unique_ptr<host::Connection> m_connection;
+  std::vector<std::unique_ptr<host::Table>> m_tables;
+  std::vector<std::string> m_files, m_dirs;
+  std::map<std::string, testsupport::CFileState> m_watched;
+};
+host::DriverModule* PstE2E::s_pDriver = nullptr;
+
+struct CFolderCase {
+  const char* pszFile;
+  const char* pszPassword;
+  const char* pszLocation;
+  const char* pszType;
+  int nRecords;
+  std::uint32_t nSkipped;
+};
+
+// Every folder of the corpus files that holds items, and some that hold none, with the item
+// counts their manifest gives. Contacts kept in a mail folder read as mail items whose mail
+// fields are empty.
+const CFolderCase kFolders[] = {
+    {"pst/aspose-java_Outlook.pst", "", "Outlook@Inbox", "Mail", 8, 0},
+    {"pst/aspose-java_Outlook.pst", "", "Outlook@Inbox@SubInbox", "Mail", 0, 0},
+    {"pst/aspose-java_Outlook.pst", "", "Outlook@Sent Items", "Mail", 6, 0},
+    {"pst/aspose-java_Outlook.pst", "", "Outlook@Calendar", "Appointment", 1, 0},
+    {"pst/aspose-java_Outlook.pst", "", "Outlook@Contacts", "Contact", 1, 0},
+    {"pst/aspose-java_Outlook.pst", "", "Outlook@Journal", "Journal Entry", 0, 0},
+    {"pst/aspose-java_Outlook.pst", "", "Outlook@Tasks", "Task", 0, 0},
+    {"pst/aspose-java_Outlook.pst", "", "Outlook@Custom Folder 1", "Mail", 0, 0},
+    {"pst/aspose-java_SampleContacts.pst", "", "Personal folders@Contacts", "Mail", 6, 0},
+    {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Inbox", "Mail", 12, 0},
+    {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Inbox@sub1", "Mail", 25, 0},
+    {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Inbox@sub2", "Mail", 29, 0},
+    {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Sent Items", "Mail", 6, 0},
+    {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Calendar", "Appointment", 1, 0},
+    {"pst/aspose-net_Test_part1.pst", "", "Personal folders@Sent Items", "Mail", 31, 0},
+    {"pst/aspose-net_Test_part1.pst", "", "Personal folders@Calendar", "Appointment", 9, 0},
+    {"pst/go-pst_32-bit.pst", "", "Personal Folders@Calendar", "Appointment", 1, 0},
+    {"pst/go-pst_support.pst", "", "support@Drafts", "Mail", 6, 0},
+    {"pst/go-pst_support.pst", "", "support@Sent Messages", "Mail", 11, 0},
+    {"pst/go-pst_support.pst", "", "support@Attività", "Task", 0, 0},
+    {"pst/go-pst_support.pst", "", "support@Calendario", "Appointment", 0, 0},
+    {"pst/go-pst_support.pst", "", "support@Contatti", "Contact", 0, 0},
+    {"pst/go-pst_support.pst", "", "support@Journal", "Journal Entry", 0, 0},
+    {"pst/go-pst_test-from-aspose.ost", "", "Personal folders@myInbox", "Mail", 18, 0},
+    {"pst/java-libpst_dist-list.pst", "", "Personal Folders@Calendar", "Appointment", 1, 0},
+    {"pst/java-libpst_dist-list.pst", "", "Personal Folders@Contacts", "Contact", 2, 0},
+    {"pst/libyal-testdata_outlook.pst", "", "Personal Folders@Inbox", "Mail", 1, 0},
+    {"pst/libyal-testdata_outlook.pst", "", "Personal Folders@Recovered_Group2", "Mail", 1, 0},
+    {"pst/outlook-pst-rs_Empty.pst", "", "Empty@Deleted Items", "Mail", 0, 0},
+    {"pst/pstsdk_sample1.pst", "", "sample1@Sample1", "Mail", 1, 0},
+    {"pst/pstsdk_submessage.pst", "", "submessage@submessage", "Mail", 1, 0},
+    {"pst/pstsdk_test_ansi.pst", "test", "Personal Folders@Folder", "Mail", 1, 0},
+    {"pst/pstsdk_test_unicode.pst", "test", "Personal Folders@Folder", "Mail", 1, 0},
+    {"pst/tghanem-PST_user1@test.lab.pst", "user1", "user1@test.lab@FolderWithSampleMessages",
+     "Mail", 2, 0},
+    {"pst/tghanem-PST_user1@test.lab.pst", "user1",
+     "user1@test.lab@FolderWithTwoSubFolders@SubFolder1", "Mail", 0, 0},
+    {"pst/tika_testPST_variousBodyTypes.pst", "", "Outlook Data File@Inbox@tmp", "Mail", 4, 0},
+};
+
+TEST_F(PstE2E, EveryCorpusFolderOpensAsItsTableAndReadsToTheEnd) {
+  SKIP_WITHOUT_CORPUS();
+  for (const CFolderCase& c : kFolders) {
+    SCOPED_TRACE(std::string(c.pszFile) + " " + c.pszLocation);
+    Profile({Corpus(c.pszFile)});
+    host::Table* pTable = Open(c.pszLocation, c.pszType, c.pszPassword);
+    ASSERT_NE(pTable, nullptr);
+    const CReadResult result = ReadAll(*pTable, {"Subject"});
+    EXPECT_EQ(result.nRecords, c.nRecords);
+    EXPECT_EQ(result.nSkipped, c.nSkipped);
+    EXPECT_EQ(result.strError, "");
+  }
+}
+
+TEST_F(PstE2E, ADamagedItemIsSkippedInMailAndFailsAContactOpenNamingIt) {
+  SKIP_WITHOUT_CORPUS();
+  // Test_part1's contacts 10 to 21 cannot be decoded by libpff: their reads raise. Read as mail
+  // they are skipped and counted; the contact table lets such an item fail its open, with the
+  // stand-in's message.
+  Profile({Corpus("pst/aspose-net_Test_part1.pst")});
+  host::Table* pMail = Open("Personal folders@Contacts", "Mail");
+  ASSERT_NE(pMail, nullptr);
+  const CReadResult mail = ReadAll(*pMail, {"Subject"});
+  EXPECT_EQ(mail.nRecords, 9);
+  EXPECT_EQ(mail.nSkipped, 12u);
+  EXPECT_EQ(mail.strError, "");
+  m_tables.clear();
+
+  m_connection.reset();
+  zv::Result r = 0;
+  std::string error;
+  m_connection = TryLogOn("Personal folders@Contacts", "Contact", "", r, error);
+  ASSERT_NE(m_connection, nullptr) << error;
+  auto table = host::Table::Open(*m_connection, "Contacts", r, error);
+  EXPECT_EQ(table, nullptr);
+  EXPECT_NE(error.find("item 10 of folder Contacts"), std::string::npos) << error;
+  EXPECT_NE(error.find("aspose-net_Test_part1.pst"), std::string::npos) << error;
+}
+
+TEST_F(PstE2E, MailReadsItsSendersRecipientsTimesAndCategoriesPerElement) {
+  SKIP_WITHOUT_CORPUS();
+  Profile({Corpus("pst/pstsdk_sample1.pst")});
+  host::Table* pTable = Open("sample1@Sample1", "Mail");
+  ASSERT_NE(pTable, nullptr);
+  std::vector<std::vector<host::Value>> records;
+  ReadAll(*pTable, {"Subject", "From", "To", "Categories", "Received Date"}, &records);
+  ASSERT_EQ(records.size(), 2u) << "one record per category";
+  for (const auto& r : records) {
+    EXPECT_EQ(r[0].strText, "Here is a sample message");
+    EXPECT_EQ(r[1].strText, "Terry Mahaffey");
+    EXPECT_EQ(r[2].strText, "Terry Mahaffey");
+    EXPECT_GT(r[4].nInteger, 2455000) << "a real day number, 2010";
+  }
+  EXPECT_EQ(records[0][3].strText, "Green Category");
+  EXPECT_EQ(records[1][3].strText, "Blue Category");
+}
+
+TEST_F(PstE2E, TheWeeklySeriesReadsWeeklyWithItsMaskIntervalAndRange) {
+  SKIP_WITHOUT_CORPUS();
+  Profile({Corpus("pst/java-libpst_dist-list.pst")});
+  host::Table* pTable = Open("Personal Folders@Calendar", "Appointment");
+  ASSERT_NE(pTable, nullptr);
+  std::vector<std::vector<host::Value>> records;
+  ReadAll(*pTable,
+          {"Subject", "Recurring", "Recurrence", "Day of week (Recurrence)", "Recurrence Interval",
+           "No end date (Recurrences)", "Recurrence Occurrences", "Recurrence Range Start Date"},
+          &records);
+  ASSERT_EQ(records.size(), 1u);
+  const auto& r = records[0];
+  EXPECT_EQ(r[0].strText, "Test appointment");
+  EXPECT_EQ(r[1].nInteger, 1);
+  EXPECT_EQ(r[2].strText, "Weekly");
+  EXPECT_EQ(r[3].strText, "Tuesday");
+  EXPECT_EQ(r[4].nInteger, 1);
+  EXPECT_EQ(r[5].nInteger, 1);
+  EXPECT_EQ(r[6].nKind, host::Value::Kind::Null) << "a series without end has no count";
+  EXPECT_EQ(r[7].nInteger, 2457602) << "2016-08-02";
+}
+
+TEST_F(PstE2E, PasswordsAndDamagedFilesRefuseTheLogon) {
+  // The driver reports a failed logon as such; the stand-in's text naming the file and the
+  // fault is checked where the stand-in raises it (tests/standin/pst_store_test.cpp).
+  SKIP_WITHOUT_CORPUS();
+  struct {
+    const char* pszFile;
+    const char* pszPassword;
+    const char* pszLocation;
+    zv::Result nResult;
+  } cases[] = {
+      {"pst/aspose-net_AddingBulkMessagesWithImprovedPerformance.pst", "", "Personal Folders@Inbox",
+       zv::kResultLogonFailed},
+      {"pst/java-libpst_passworded.pst", "", "Personal Folders@Inbox", zv::kResultLogonFailed},
+      {"pst/pstsdk_test_ansi.pst", "wrong", "Personal Folders@Folder", zv::kResultLogonFailed},
+      {"pst/pstsdk_test_ansi.pst", "test", "Personal Folders@Folder", zv::kResultOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pszFile) + " " + c.pszPassword);
+    Profile({Corpus(c.pszFile)});
+    zv::Result r = 0;
+    std::string error;
+    auto connection = TryLogOn(c.pszLocation, "Mail", c.pszPassword, r, error);
+    EXPECT_EQ(r, c.nResult) << error;
+    EXPECT_EQ(connection != nullptr, c.nResult == zv::kResultOk);
+    if (*c.pszPassword != '\0') {
+      EXPECT_EQ(error.find(c.pszPassword), std::string::npos) << "the password is never shown";
+    }
+  }
+}
+
+TEST_F(PstE2E, StoresGivenThroughTheEnvironmentNeedNoProfilesFile) {
+  SKIP_WITHOUT_CORPUS();
+  const std::string strStores = Corpus("pst/pstsdk_sample1.pst") + "\n" + Corpus("pst/pstsdk_submessage.pst");
+  m_watched.emplace(Corpus("pst/pstsdk_sample1.pst"), testsupport::StateOf(Corpus("pst/pstsdk_sample1.pst")));
+  ::setenv("ZEDOVOVA_STORES", strStores.c_str(), 1);
+  ::setenv("ZEDOVOVA_PROFILES", (m_dir.Path() + "/no-such-file.ini").c_str(), 1);
+  host::Connection::Options options;
+  options.strLocation = "submessage@submessage";
+  options.strItemType = "Mail";
+  zv::Result r = 0;
+  std::string error;
+  m_connection = host::Connection::LogOn(*s_pDriver, options, r, error);
+  ASSERT_EQ(r, zv::kResultOk) << error;
+  auto table = host::Table::Open(*m_connection, "submessage", r, error);
+  ASSERT_NE(table, nullptr) << error;
+  m_tables.push_back(std::move(table));
+  EXPECT_EQ(ReadAll(*m_tables.back(), {"Subject"}).nRecords, 1);
+}
+
+TEST_F(PstE2E, MsgFilesInFoldersReadWithTheirItemKinds) {
+  SKIP_WITHOUT_CORPUS();
+  const std::string strStore = m_dir.Path() + "/Dragged";
+  auto folder = [&](const std::string& strName, const std::vector<std::string>& files,
+                    const std::string& strClass) {
+    const std::string strDir = strStore + "/" + strName;
+    ::mkdir(strStore.c_str(), 0700);
+    ::mkdir(strDir.c_str(), 0700);
+    if (m_dirs.empty()) m_dirs.push_back(strStore);
+    m_dirs.push_back(strDir);
+    for (const auto& f : files) {
+      ASSERT_EQ(::symlink(Corpus("msg/" + f).c_str(), (strDir + "/" + f).c_str()), 0);
+      m_files.push_back(strDir + "/" + f);
+      m_watched.emplace(Corpus("msg/" + f), testsupport::StateOf(Corpus("msg/" + f)));
+    }
+    if (!strClass.empty()) {
+      std::ofstream(strDir + "/.folder") << strClass << "\n";
+      m_files.push_back(strDir + "/.folder");
+    }
+  };
+  folder("Calendar", {"aspose-java_Meeting_with_Recurring_Occurrences.msg", "poi_msgClassAppointment.msg"},
+         "IPF.Appointment");
+  folder("Contacts", {"poi_msgClassContact.msg", "ruby-msg_contact-unicode.msg", "aspose-java_Bertha_A._Buell.msg"}, "");
+  folder("Tasks", {"aspose-java_MapiTask.msg", "poi_msgClassTask.msg"}, "");
+  folder("Notes", {"poi_msgClassStickyNote.msg"}, "IPF.StickyNote");
+  folder("Mail", {"poi_keywords.msg", "ruby-msg_qwerty_2-with_custom_properties.msg"}, "");
+  Profile({strStore});
+
+  {
+    host::Table* pTable = Open("Dragged@Calendar", "Appointment");
+    ASSERT_NE(pTable, nullptr);
+    std::vector<std::vector<host::Value>> records;
+    ReadAll(*pTable, {"Subject", "Recurring", "Recurrence", "Recurrence Interval"}, &records);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0][0].strText, "Meeting with Recurring Occurrences");
+    EXPECT_EQ(records[0][1].nInteger, 1);
+    EXPECT_EQ(records[0][2].strText, "Weekly");
+    EXPECT_EQ(records[1][0].strText, "Quick brown fox");
+    EXPECT_EQ(records[1][1].nInteger, 0);
+  }
+  {
+    host::Table* pTable = Open("Dragged@Contacts", "Contact");
+    ASSERT_NE(pTable, nullptr);
+    const CReadResult result = ReadAll(*pTable, {"Full Name"});
+    EXPECT_EQ(result.nRecords, 3);
+    EXPECT_EQ(result.nSkipped, 0u);
+  }
+  {
+    host::Table* pTable = Open("Dragged@Tasks", "Task");
+    ASSERT_NE(pTable, nullptr);
+    std::vector<std::vector<host::Value>> records;
+    ReadAll(*pTable, {"Subject"}, &records);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0][0].strText, "To Do");
+  }
+  {
+    host::Table* pTable = Open("Dragged@Mail", "Mail");
+    ASSERT_NE(pTable, nullptr);
+    std::vector<std::vector<host::Value>> records;
+    ReadAll(*pTable, {"Subject", "Categories"}, &records);
+    EXPECT_EQ(records.size(), 5u) << "four categories, then the mail without any";
+    const int nField = pTable->FindField("MY_NAMED_PROPERTY (User Defined)");
+    EXPECT_GE(nField, 0) << "the public-strings property is a user field";
+  }
+}
+
+}  // namespace
