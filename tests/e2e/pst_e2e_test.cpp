@@ -3,6 +3,9 @@
 // a weekly series, passwords, damaged files, MSG folders, and the files left unchanged.
 #include <gtest/gtest.h>
 
+// PST, OST and MSG stores exist where libpff and libgsf do: in the POSIX builds of the stand-in.
+#if !defined(_WIN32)
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -385,3 +388,5 @@ TEST_F(PstE2E, MsgFilesInFoldersReadWithTheirItemKinds) {
 }
 
 }  // namespace
+
+#endif  // !defined(_WIN32)
