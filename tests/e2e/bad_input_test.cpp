@@ -217,6 +217,44 @@ TEST_F(BadInput, StoresThatCannotBeReadFailTheLogonAndKeepNothing) {
   }
 }
 
+// The corpus's smallest PST (64 KiB), cut at every power of two and with damaged pages: the
+// store cannot open, so the Outlook logon fails (6), and keeps nothing.
+TEST_F(BadInput, DamagedPstFilesFailTheLogon) {
+  const char* pszCorpus = std::getenv("ZEDOVOVA_CORPUS_DIR");
+  const std::string source = std::string(pszCorpus != nullptr ? pszCorpus : "") +
+                             "/pst/go-pst_32-bit.pst";
+  if (pszCorpus == nullptr || !fs::exists(source)) GTEST_SKIP() << "no corpus at " << source;
+  const std::string whole = ReadFile(source);
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (std::size_t n = 1; n < whole.size(); n *= 2)
+    cases.emplace_back("cut at " + std::to_string(n), whole.substr(0, n));
+  std::string damaged = whole;
+  for (std::size_t i = 512; i < damaged.size(); i += 61) damaged[i] = static_cast<char>(~damaged[i]);
+  cases.emplace_back("pages damaged after the header", damaged);
+  std::string noIndex = whole;
+  std::fill(noIndex.begin() + 512, noIndex.end(), '\0');
+  cases.emplace_back("everything after the header cleared", noIndex);
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    Write("damaged.pst", bytes);
+    WriteProfiles("damaged.pst");
+    host::Connection::Options options;
+    options.strProfile = "Main";
+    options.strItemType = "Mail";
+    zv::Result r = 0;
+    std::string error;
+    auto connection = host::Connection::LogOn(*s_pDriver, options, r, error);
+    EXPECT_EQ(r, zv::kResultLogonFailed) << error;
+    EXPECT_EQ(connection, nullptr);
+  }
+  // The whole file opens: the logon gets as far as the empty location, which names no folder.
+  Write("damaged.pst", whole);
+  host::H hConnection = nullptr;
+  std::string error;
+  EXPECT_EQ(LogOnRaw("", hConnection, error), zv::kResultMessage);
+  EXPECT_EQ(error, kNotFoundText);
+}
+
 TEST_F(BadInput, AnUnreadableStoreFailsTheLogon) {
   if (::geteuid() == 0) GTEST_SKIP() << "file modes do not stop root";
   ::chmod(Path("mailbox.json").c_str(), 0);
