@@ -194,9 +194,11 @@ class CProgress {
       return;
     m_last = now;
     double dSeconds = std::chrono::duration<double>(now - m_start).count();
-    std::fprintf(stderr, "\r\x1b[K%llu records read, %llu skipped, %.0f records/s",
-                 static_cast<unsigned long long>(nRecords),
-                 static_cast<unsigned long long>(nSkipped), nRecords / dSeconds);
+    std::string line = "\r\x1b[K" + std::to_string(nRecords) + " records read, " +
+                       std::to_string(nSkipped) + " skipped, " +
+                       std::to_string(static_cast<std::uint64_t>(nRecords / dSeconds)) +
+                       " records/s";
+    std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     m_bShown = true;
   }
@@ -544,6 +546,8 @@ int SelectFields(const Context& c, const host::Table& table, std::vector<int>& f
       int nField = -1;
       int nExit = FindFieldOrFail(table, name, nField);
       if (nExit >= 0) return nExit;
+      // --skip-lists promises one record per item, named fields or not.
+      if (o.bSkipLists && IsListField(table.Fields()[static_cast<std::size_t>(nField)])) continue;
       fields.push_back(nField);
     }
     return -1;
@@ -804,8 +808,8 @@ int ReadAll(host::Table& table, std::int64_t nLimit, Sink&& sink, std::uint64_t&
   }
   progress.Finish();
   if (nSkipped > 0) {
-    std::fprintf(stderr, "%s: %llu records could not be read and were skipped\n",
-                 g_strCommand.c_str(), static_cast<unsigned long long>(nSkipped));
+    std::fprintf(stderr, "%s: %s records could not be read and were skipped\n",
+                 g_strCommand.c_str(), std::to_string(nSkipped).c_str());
   }
   return -1;
 }
@@ -1043,8 +1047,8 @@ int RunExport(Context& c) {
     if (!db->Commit(error))
       return Fail(cli::kExitOutput, "cannot commit '" + strTable + "': " + error);
     (void)table->TermForReading();
-    std::fprintf(stderr, "%s: %s: %llu records\n", g_strCommand.c_str(), strTable.c_str(),
-                 static_cast<unsigned long long>(nRecords));
+    std::fprintf(stderr, "%s: %s: %s records\n", g_strCommand.c_str(), strTable.c_str(),
+                 std::to_string(nRecords).c_str());
   }
   return cli::kExitOk;
 }

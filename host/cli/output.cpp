@@ -329,10 +329,12 @@ class CTableWriter : public CRecordWriter {
     while (m_nShown > 1 && Total(m_nShown) > nLimit) --m_nShown;
     if (m_nShown == 1 && m_widths[0] > nLimit) m_widths[0] = std::max<std::size_t>(nLimit, 1);
     if (m_nShown < nAll && m_pNotes != nullptr) {
-      std::fprintf(m_pNotes,
-                   "%s: %zu of %zu columns do not fit the terminal's %zu columns and are "
-                   "left out; choose fewer with --fields or use --format csv or json\n",
-                   m_strWho.c_str(), nAll - m_nShown, nAll, nLimit);
+      std::string note = m_strWho + ": " + std::to_string(nAll - m_nShown) + " of " +
+                         std::to_string(nAll) + " columns do not fit the terminal's " +
+                         std::to_string(nLimit) +
+                         " columns and are left out; choose fewer with --fields or use "
+                         "--format csv or json\n";
+      std::fputs(note.c_str(), m_pNotes);
     }
   }
 

@@ -1,9 +1,11 @@
-// tests/host/cli_test.cpp: POSIX only. The zedovova command run as a person runs it.
+// tests/host/cli_test.cpp: POSIX only. The zedovova command run as a person runs it, end to end
+// on the embedded sample and on fixture stores written for each test.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -12,12 +14,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
+
+using json = nlohmann::json;
+
+// =============================================================================================
+// Running the command
+// =============================================================================================
 
 struct Outcome {
   int nExit = -1;
@@ -25,9 +39,20 @@ struct Outcome {
   std::string strErr;
 };
 
+// Variables to set (a value) or remove (nullopt-like: the empty marker) in the child.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+const char kUnset[] = "\x01unset";
+
 std::string CliPath() { return std::string(ZEDOVOVA_BIN_DIR) + "/zedovova"; }
 
-[[noreturn]] void Exec(const std::vector<std::string>& args) {
+[[noreturn]] void Exec(const std::vector<std::string>& args, const Environment& env) {
+  for (const auto& [name, value] : env) {
+    if (value == kUnset) {
+      ::unsetenv(name.c_str());
+    } else {
+      ::setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
   std::vector<char*> argv;
   std::string path = CliPath();
   argv.push_back(const_cast<char*>(path.c_str()));
@@ -35,26 +60,6 @@ std::string CliPath() { return std::string(ZEDOVOVA_BIN_DIR) + "/zedovova"; }
   argv.push_back(nullptr);
   ::execv(path.c_str(), argv.data());
   ::_exit(127);
-}
-
-// Reads `fd` until it ends or `deadline` passes; false on time-out.
-bool ReadAll(int fd, std::string& out, std::chrono::steady_clock::time_point deadline) {
-  char buffer[4096];
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0) return false;
-    struct pollfd p {
-      fd, POLLIN, 0
-    };
-    int n = ::poll(&p, 1, static_cast<int>(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    ssize_t r = ::read(fd, buffer, sizeof buffer);
-    if (r <= 0) return true;  // end of output (EIO when a terminal's last user has gone)
-    out.append(buffer, static_cast<std::size_t>(r));
-  }
 }
 
 int Reap(pid_t pid, bool bInTime) {
@@ -65,7 +70,9 @@ int Reap(pid_t pid, bool bInTime) {
 }
 
 // Runs the command in a session of its own, without a controlling terminal, feeding `input`.
-Outcome RunDetached(const std::vector<std::string>& args, const std::string& input = "") {
+// Standard output and standard error are read at the same time, so neither pipe fills up.
+Outcome RunDetached(const std::vector<std::string>& args, const Environment& env = {},
+                    const std::string& input = "") {
   int in[2], out[2], err[2];
   EXPECT_EQ(::pipe(in), 0);
   EXPECT_EQ(::pipe(out), 0);
@@ -77,7 +84,7 @@ Outcome RunDetached(const std::vector<std::string>& args, const std::string& inp
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    Exec(args);
+    Exec(args, env);
   }
   ::close(in[0]);
   ::close(out[1]);
@@ -87,8 +94,32 @@ Outcome RunDetached(const std::vector<std::string>& args, const std::string& inp
   }
   ::close(in[1]);
   Outcome o;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool bInTime = ReadAll(out[0], o.strOut, deadline) && ReadAll(err[0], o.strErr, deadline);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  bool bInTime = true;
+  bool bOutOpen = true, bErrOpen = true;
+  char buffer[4096];
+  while (bOutOpen || bErrOpen) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) {
+      bInTime = false;
+      break;
+    }
+    struct pollfd p[2] = {{bOutOpen ? out[0] : -1, POLLIN, 0}, {bErrOpen ? err[0] : -1, POLLIN, 0}};
+    int n = ::poll(p, 2, static_cast<int>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) continue;
+    for (int k = 0; k < 2; ++k) {
+      if (p[k].revents == 0) continue;
+      ssize_t r = ::read(p[k].fd, buffer, sizeof buffer);
+      if (r <= 0) {
+        (k == 0 ? bOutOpen : bErrOpen) = false;
+      } else {
+        (k == 0 ? o.strOut : o.strErr).append(buffer, static_cast<std::size_t>(r));
+      }
+    }
+  }
   ::close(out[0]);
   ::close(err[0]);
   o.nExit = Reap(pid, bInTime);
@@ -97,14 +128,15 @@ Outcome RunDetached(const std::vector<std::string>& args, const std::string& inp
 }
 
 // Runs the command on a new pseudo-terminal (its controlling terminal) and types `keys` once
-// the folder picker is on the screen.
-Outcome RunOnTerminal(const std::vector<std::string>& args, const std::string& keys) {
+// `trigger` is on the screen.
+Outcome RunOnTerminal(const std::vector<std::string>& args, const std::string& keys,
+                      const std::string& trigger = "\x1b[?1049h", const Environment& env = {}) {
   int nMaster = -1;
   struct winsize size {};
   size.ws_row = 24;
   size.ws_col = 100;
   pid_t pid = ::forkpty(&nMaster, nullptr, nullptr, &size);
-  if (pid == 0) Exec(args);
+  if (pid == 0) Exec(args, env);
   Outcome o;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool bInTime = true;
@@ -122,15 +154,17 @@ Outcome RunOnTerminal(const std::vector<std::string>& args, const std::string& k
     ssize_t r = ::read(nMaster, buffer, sizeof buffer);
     if (r <= 0) break;
     o.strOut.append(buffer, static_cast<std::size_t>(r));
-    if (!bTyped && o.strOut.find("\x1b[?1049h") != std::string::npos) {
+    if (!bTyped && o.strOut.find(trigger) != std::string::npos) {
       bTyped = true;
+      // Give the program time to turn echo off before the keys arrive.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       EXPECT_EQ(::write(nMaster, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
   }
   ::close(nMaster);
   o.nExit = Reap(pid, bInTime);
   EXPECT_TRUE(bInTime) << "the command did not end";
-  EXPECT_TRUE(bTyped) << "the picker never appeared";
+  EXPECT_TRUE(bTyped) << "'" << trigger << "' never appeared";
   return o;
 }
 
@@ -141,84 +175,153 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// One line of `folders`: indentation, name, "[Type (n)]", location.
-struct FolderLine {
-  std::size_t nDepth;
-  std::string strName, strType, strLocation;
+std::vector<json> JsonLines(const std::string& text) {
+  std::vector<json> records;
+  for (const std::string& line : Lines(text)) {
+    json j = json::parse(line, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << line;
+    EXPECT_TRUE(j.is_object()) << line;
+    records.push_back(j);
+  }
+  return records;
+}
+
+// An RFC 4180 parser: records of fields; false when the text breaks the format (a bare quote,
+// an unterminated field, a line end other than CRLF outside quotes).
+bool ParseCsv(const std::string& text, std::vector<std::vector<std::string>>& rows) {
+  rows.clear();
+  std::vector<std::string> row;
+  std::string field;
+  bool bQuoted = false, bWasQuoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (bQuoted) {
+      if (c == '"') {
+        if (i + 1 < text.size() && text[i + 1] == '"') {
+          field.push_back('"');
+          ++i;
+        } else {
+          bQuoted = false;
+        }
+      } else {
+        field.push_back(c);
+      }
+      continue;
+    }
+    if (c == '"') {
+      if (!field.empty() || bWasQuoted) return false;
+      bQuoted = bWasQuoted = true;
+    } else if (c == ',') {
+      row.push_back(field);
+      field.clear();
+      bWasQuoted = false;
+    } else if (c == '\r') {
+      if (i + 1 >= text.size() || text[i + 1] != '\n') return false;
+      ++i;
+      row.push_back(field);
+      rows.push_back(row);
+      row.clear();
+      field.clear();
+      bWasQuoted = false;
+    } else if (c == '\n') {
+      return false;
+    } else {
+      if (bWasQuoted) return false;
+      field.push_back(c);
+    }
+  }
+  return !bQuoted && row.empty() && field.empty();
+}
+
+std::size_t Utf8Length(const std::string& text) {
+  std::size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// The sample's folders, from `folders --format json`.
+std::vector<json> SampleFolders(const Environment& env = {}) {
+  Outcome o = RunDetached({"folders", "--format", "json"}, env);
+  EXPECT_EQ(o.nExit, 0) << o.strErr;
+  return JsonLines(o.strOut);
+}
+
+// =============================================================================================
+// Fixture stores
+// =============================================================================================
+
+// crypt(3) of "right-password" (SHA-512); the stand-in keeps profile passwords only as hashes.
+const char kPasswordHash[] =
+    "$6$zvtestsalt$g/sp5emGkC6c.lAurlBNfQajVNWosNQ5icFEhbRYJj89dy1ElhIsIEMPrOZwUNOJ7DtTmBlY89vbjQ"
+    "ec0HNvq.";
+
+// Mail whose texts need quoting in CSV and escaping in JSON, non-ASCII text, every value kind
+// (texts, numbers, yes/no, dates, times, enumerations, an empty date, lists), and a journal.
+const char kMailbox[] = R"({
+  "#": "the command's fixture: texts that need quoting, every value kind, lists, a journal",
+  "store": "Mailbox",
+  "storeId": "cli-mailbox",
+  "folders": [
+    {"name": "Inbox", "itemType": "mail", "items": [
+      {"Subject": "Plain", "Size": 100, "UnRead": true, "Importance": 1,
+       "ReceivedTime": {"date": "2024-03-01T09:30:05"}, "Body": "first body"},
+      {"Subject": "Comma, \"quotes\" and\nline break", "Size": 2048, "UnRead": false,
+       "Importance": 2, "ReceivedTime": {"date": "1999-12-31T23:59:59"},
+       "Categories": ["Red", "Blue"], "Body": "second\tbody"},
+      {"Subject": "Grüße aus Köln", "Size": 7, "Importance": 0,
+       "ReceivedTime": {"date": "2024-02-29T00:00:00"}, "Categories": ["Grün"]}
+    ]},
+    {"name": "Journal", "itemType": "journal", "items": [
+      {"Subject": "Call", "Type": "Phone call", "Duration": 15,
+       "Start": {"date": "2024-05-06T14:00:00"}}
+    ]},
+    {"name": "Notes", "itemType": "note", "items": [{"Subject": "a note"}]}
+  ]
+})";
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Write("mailbox.json", kMailbox);
+    Write("profiles.ini",
+          std::string("[Profiles]\nDefault=Work\n\n[Profile Work]\nStore1=mailbox.json\n\n"
+                      "[Profile Locked]\nStore1=mailbox.json\nPassword=") +
+              kPasswordHash +
+              "\n\n[Profile Broken]\nStore1=broken.json\n\n"
+              "[Profile Missing]\nStore1=missing.json\n");
+    Write("broken.json", R"({"store": "Broken", "folders": [{"name": "Inbox"}]})");
+  }
+
+  std::string Path(const std::string& name) const { return m_files.Path() + "/" + name; }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(Path(name), std::ios::binary) << text;
+  }
+  // The profiles of this test, plain locale; `more` adds or overrides.
+  Environment Env(Environment more = {}) const {
+    Environment env = {{"ZEDOVOVA_PROFILES", Path("profiles.ini")},
+                       {"ZEDOVOVA_PASSWORD", kUnset},
+                       {"COLUMNS", kUnset},
+                       {"LC_ALL", "C.UTF-8"}};
+    for (auto& m : more) env.push_back(std::move(m));
+    return env;
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(m_spill.Entries().empty()) << "the driver's memo files are gone";
+  }
+
+  testsupport::TempDir m_files;  // fixtures and outputs
+  testsupport::TempDir m_spill;  // $TMPDIR of the command: the driver's memo files
 };
 
-bool ParseFolderLine(const std::string& line, FolderLine& f) {
-  std::size_t nIndent = line.find_first_not_of(' ');
-  std::size_t nOpen = line.find("  [");
-  std::size_t nClose = line.find("]  ", nOpen == std::string::npos ? 0 : nOpen);
-  if (nIndent == std::string::npos || nIndent % 2 != 0 || nOpen == std::string::npos ||
-      nClose == std::string::npos) {
-    return false;
-  }
-  f.nDepth = nIndent / 2;
-  f.strName = line.substr(nIndent, nOpen - nIndent);
-  f.strType = line.substr(nOpen + 3, nClose - nOpen - 3);
-  f.strLocation = line.substr(nClose + 3);
-  return true;
-}
+// =============================================================================================
+// Help and usage
+// =============================================================================================
 
-// The folder lines of `folders` on the embedded sample.
-std::vector<FolderLine> SampleFolders() {
-  Outcome o = RunDetached({"folders"});
-  EXPECT_EQ(o.nExit, 0) << o.strErr;
-  std::vector<FolderLine> folders;
-  for (const std::string& line : Lines(o.strOut)) {
-    FolderLine f;
-    EXPECT_TRUE(ParseFolderLine(line, f)) << line;
-    folders.push_back(f);
-  }
-  return folders;
-}
-
-TEST(CliFolders, PrintsTheSampleTreeWithTypesAndLocationsThatNameEachFolder) {
-  std::vector<FolderLine> folders = SampleFolders();
-  ASSERT_GE(folders.size(), 2u);
-  EXPECT_EQ(folders[0].nDepth, 0u);
-  EXPECT_EQ(folders[0].strName, "Personal Folders");
-  EXPECT_EQ(folders[0].strLocation, "Personal Folders");
-  // Every folder's location is its parent's plus its own name, and its type is one of Outlook's.
-  std::vector<std::string> parents;
-  for (const FolderLine& f : folders) {
-    SCOPED_TRACE(f.strLocation);
-    ASSERT_LE(f.nDepth, parents.size());
-    parents.resize(f.nDepth);
-    std::string expected = parents.empty() ? f.strName : parents.back() + "@" + f.strName;
-    EXPECT_EQ(f.strLocation, expected);
-    parents.push_back(f.strLocation);
-    EXPECT_TRUE(f.strType == "Mail (0)" || f.strType == "Appointment (1)" ||
-                f.strType == "Contact (2)" || f.strType == "Task (3)" ||
-                f.strType == "Journal Entry (4)" || f.strType == "Note (5)")
-        << f.strType;
-  }
-  EXPECT_NE(
-      std::find_if(folders.begin(), folders.end(),
-                   [](const FolderLine& f) { return f.strLocation == "Personal Folders@Inbox"; }),
-      folders.end());
-}
-
-TEST(CliFolders, RefusesAPasswordOnTheCommandLineAndReportsAFailedLogon) {
-  Outcome o = RunDetached({"folders", "--password", "hunter2"});
-  EXPECT_EQ(o.nExit, 2);
-  EXPECT_NE(o.strErr.find("--password-stdin"), std::string::npos);
-  EXPECT_EQ((o.strOut + o.strErr).find("hunter2"), std::string::npos);
-
-  o = RunDetached({"folders", "--profile", "No Such Profile"});
-  EXPECT_EQ(o.nExit, 1);
-  EXPECT_NE(o.strErr.find("No Such Profile"), std::string::npos);
-  EXPECT_TRUE(o.strOut.empty());
-
-  // A password read from standard input is never echoed.
-  o = RunDetached({"folders", "--password-stdin"}, "s3cr3t-word\n");
-  EXPECT_EQ((o.strOut + o.strErr).find("s3cr3t-word"), std::string::npos);
-}
-
-TEST(CliHelp, EveryCommandAnswersHelp) {
-  for (const char* command : {"info", "folders", "choose"}) {
+TEST(CliHelp, EveryCommandAnswersHelpAndUsageErrorsExitWithTwo) {
+  for (const char* command :
+       {"info", "folders", "choose", "tables", "describe", "read", "lookup", "export"}) {
     SCOPED_TRACE(command);
     Outcome o = RunDetached({command, "--help"});
     EXPECT_EQ(o.nExit, 0);
@@ -226,43 +329,626 @@ TEST(CliHelp, EveryCommandAnswersHelp) {
   }
   Outcome o = RunDetached({"--help"});
   EXPECT_EQ(o.nExit, 0);
-  EXPECT_NE(o.strOut.find("folders"), std::string::npos);
-  EXPECT_NE(o.strOut.find("choose"), std::string::npos);
+  for (const char* command :
+       {"folders", "choose", "tables", "describe", "read", "lookup", "export"})
+    EXPECT_NE(o.strOut.find(std::string("  ") + command + " "), std::string::npos) << command;
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* pszMessage;
+  };
+  const Case kCases[] = {
+      {{}, "usage: zedovova"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"read", "--bogus"}, "unknown option '--bogus'"},
+      {{"read", "--format", "xml"}, "--format takes table, csv or json"},
+      {{"read", "--limit", "-3"}, "--limit takes a whole number"},
+      {{"read", "--fields"}, "--fields needs a value"},
+      {{"folders", "--fields", "Subject"}, "unknown option '--fields'"},
+      {{"lookup", "--key", "x"}, "lookup needs --key-field and --key"},
+      {{"export"}, "export needs --sqlite FILE"},
+      {{"read", "--memo=yes"}, "--memo takes no value"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    o = RunDetached(c.args);
+    EXPECT_EQ(o.nExit, 2);
+    EXPECT_NE(o.strErr.find(c.pszMessage), std::string::npos) << o.strErr;
+    EXPECT_TRUE(o.strOut.empty()) << o.strOut;
+  }
 }
+
+TEST(CliHelp, APasswordIsNeverTakenFromTheCommandLine) {
+  for (const char* form : {"--password", "--password=hunter2"}) {
+    std::vector<std::string> args = {"read", form};
+    if (std::string(form) == "--password") args.push_back("hunter2");
+    Outcome o = RunDetached(args);
+    EXPECT_EQ(o.nExit, 2);
+    EXPECT_NE(o.strErr.find("never taken from the command line"), std::string::npos) << o.strErr;
+    EXPECT_EQ((o.strOut + o.strErr).find("hunter2"), std::string::npos);
+  }
+}
+
+// =============================================================================================
+// The embedded sample
+// =============================================================================================
+
+TEST(CliSample, TheReadmeCommandReadsTheInboxWhichIsAlsoTheDefault) {
+  Outcome o = RunDetached({"read", "--location", "Personal Folders@Inbox", "--format", "json"},
+                          {{"ZEDOVOVA_PROFILES", kUnset}, {"XDG_CONFIG_HOME", "/nonexistent"}});
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  EXPECT_TRUE(o.strErr.empty()) << o.strErr;
+  std::vector<json> records = JsonLines(o.strOut);
+  ASSERT_FALSE(records.empty());
+  EXPECT_TRUE(records[0].contains("Subject"));
+  EXPECT_FALSE(records[0].contains("Message")) << "memo fields are read only with --memo";
+
+  Outcome byDefault =
+      RunDetached({"read", "--format", "json"},
+                  {{"ZEDOVOVA_PROFILES", kUnset}, {"XDG_CONFIG_HOME", "/nonexistent"}});
+  EXPECT_EQ(byDefault.nExit, 0) << byDefault.strErr;
+  EXPECT_EQ(byDefault.strOut, o.strOut);
+}
+
+TEST(CliSample, EveryTableFolderReadsAndSkipListsGivesOneRecordPerItem) {
+  Environment env = {{"ZEDOVOVA_PROFILES", kUnset}, {"XDG_CONFIG_HOME", "/nonexistent"}};
+  std::vector<json> folders = SampleFolders(env);
+  ASSERT_GE(folders.size(), 6u);
+  int nTables = 0;
+  for (const json& f : folders) {
+    std::string location = f["Location"];
+    SCOPED_TRACE(location);
+    Outcome o =
+        RunDetached({"read", "--location", location, "--format", "json", "--skip-lists"}, env);
+    if (f["Item Type"] == "Note") {
+      EXPECT_EQ(o.nExit, 1);
+      EXPECT_NE(o.strErr.find("no table for"), std::string::npos) << o.strErr;
+      continue;
+    }
+    ++nTables;
+    ASSERT_EQ(o.nExit, 0) << o.strErr;
+    EXPECT_EQ(JsonLines(o.strOut).size(), f["Items"].get<std::size_t>());
+    // With the lists, an item gives one record per element: never fewer records than items.
+    Outcome all = RunDetached({"read", "--location", location, "--format", "json", "--memo"}, env);
+    ASSERT_EQ(all.nExit, 0) << all.strErr;
+    EXPECT_GE(JsonLines(all.strOut).size(), f["Items"].get<std::size_t>());
+  }
+  EXPECT_GE(nTables, 5) << "every item type of the sample";
+}
+
+// =============================================================================================
+// folders, tables, describe
+// =============================================================================================
+
+TEST_F(CliTest, FoldersListsLocationTypeAndCountInEveryFormat) {
+  Outcome o = RunDetached({"folders", "--format", "csv"}, Env());
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  std::vector<std::vector<std::string>> rows;
+  ASSERT_TRUE(ParseCsv(o.strOut, rows)) << o.strOut;
+  const std::vector<std::vector<std::string>> kExpected = {
+      {"Location", "Item Type", "Items"}, {"Mailbox", "Mail", "0"},
+      {"Mailbox@Inbox", "Mail", "3"},     {"Mailbox@Journal", "Journal Entry", "1"},
+      {"Mailbox@Notes", "Note", "1"},
+  };
+  EXPECT_EQ(rows, kExpected);
+
+  o = RunDetached({"folders", "--format", "json"}, Env());
+  ASSERT_EQ(o.nExit, 0);
+  std::vector<json> records = JsonLines(o.strOut);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[1],
+            json::parse(R"({"Location":"Mailbox@Inbox","Item Type":"Mail","Items":3})"));
+
+  o = RunDetached({"folders"}, Env());
+  ASSERT_EQ(o.nExit, 0);
+  std::vector<std::string> lines = Lines(o.strOut);
+  ASSERT_EQ(lines.size(), 6u);  // header, rule, four folders
+  EXPECT_EQ(lines[0].rfind("Location", 0), 0u);
+  EXPECT_EQ(lines[4].rfind("Mailbox@Journal  Journal Entry", 0), 0u) << lines[4];
+}
+
+TEST_F(CliTest, TablesOffersTheFolderNameWhereThePatternMatches) {
+  struct Case {
+    const char* pszPattern;
+    const char* pszExpected;
+  };
+  const Case kCases[] = {{"", "Table\r\nInbox\r\n"},
+                         {"inb%", "Table\r\nInbox\r\n"},
+                         {"_nbox", "Table\r\nInbox\r\n"},
+                         {"box", "Table\r\n"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszPattern);
+    Outcome o = RunDetached(
+        {"tables", "--location", "Mailbox@Inbox", "--pattern", c.pszPattern, "--format", "csv"},
+        Env());
+    EXPECT_EQ(o.nExit, 0) << o.strErr;
+    EXPECT_EQ(o.strOut, c.pszExpected);
+  }
+}
+
+TEST_F(CliTest, DescribeGivesEveryFieldsValueFormKeyFormAndIndex) {
+  Outcome o = RunDetached({"describe", "--location", "Mailbox@Inbox", "--format", "csv"}, Env());
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  std::vector<std::vector<std::string>> rows;
+  ASSERT_TRUE(ParseCsv(o.strOut, rows));
+  ASSERT_GT(rows.size(), 20u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"Name", "Kind", "Type", "Length", "Key Type",
+                                               "Key Size", "Indexed"}));
+  std::map<std::string, std::vector<std::string>> byName;
+  for (const auto& r : rows) byName[r[0]] = r;
+  EXPECT_EQ(byName["Subject"],
+            (std::vector<std::string>{"Subject", "text", "11", "256", "11", "256", "true"}));
+  EXPECT_EQ(byName["Message"],
+            (std::vector<std::string>{"Message", "memo", "13", "10", "11", "10", "false"}));
+  EXPECT_EQ(byName["Received Date"],
+            (std::vector<std::string>{"Received Date", "date", "9", "4", "5", "4", "true"}));
+  EXPECT_EQ(byName["Received Time"][1], "time");
+  EXPECT_EQ(byName["Read"][1], "yes/no");
+  EXPECT_EQ(byName["Importance"][1], "enumeration");
+
+  // The type comes from the folder: the journal describes journal fields.
+  o = RunDetached({"describe", "--location", "Mailbox@Journal", "--format", "json"}, Env());
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  bool bHasType = false;
+  for (const json& j : JsonLines(o.strOut)) bHasType = bHasType || j["Name"] == "Type";
+  EXPECT_TRUE(bHasType);
+}
+
+// =============================================================================================
+// read: formats and values
+// =============================================================================================
+
+const char kReadFields[] = "Subject,Size,Read,Received Date,Received Time,Importance,Categories";
+
+TEST_F(CliTest, ReadAsJsonGivesTypedValuesInTheOrderAsked) {
+  Outcome o = RunDetached({"read", "--location", "Mailbox@Inbox", "--fields", kReadFields,
+                           "--fields", "Reminder Date", "--format", "json"},
+                          Env());
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  EXPECT_TRUE(o.strErr.empty()) << "nothing extra on a stderr that is no terminal: " << o.strErr;
+  std::vector<std::string> lines = Lines(o.strOut);
+  ASSERT_EQ(lines.size(), 4u);  // the second mail has two categories
+  // Keys in the order asked for, values typed.
+  EXPECT_EQ(lines[0],
+            R"({"Subject":"Plain","Size":100,"Read":false,"Received Date":"2024-03-01",)"
+            R"("Received Time":"09:30:05","Importance":"Normal importance","Categories":null,)"
+            R"("Reminder Date":null})");
+  std::vector<json> records = JsonLines(o.strOut);
+  EXPECT_EQ(records[1]["Subject"], "Comma, \"quotes\" and\nline break");
+  EXPECT_EQ(records[1]["Read"], true);
+  EXPECT_EQ(records[1]["Received Date"], "1999-12-31");
+  EXPECT_EQ(records[1]["Received Time"], "23:59:59");
+  EXPECT_EQ(records[1]["Categories"], "Red");
+  EXPECT_EQ(records[2]["Categories"], "Blue");
+  EXPECT_EQ(records[3]["Subject"], "Grüße aus Köln");
+  EXPECT_EQ(records[3]["Received Date"], "2024-02-29");
+  EXPECT_EQ(records[3]["Importance"], "Low importance");
+  EXPECT_EQ(records[3]["Categories"], "Grün");
+}
+
+TEST_F(CliTest, ReadAsCsvFollowsRfc4180) {
+  Outcome o = RunDetached({"read", "--location", "Mailbox@Inbox", "--fields", kReadFields,
+                           "--format", "csv", "--skip-lists"},
+                          Env());
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  std::vector<std::vector<std::string>> rows;
+  ASSERT_TRUE(ParseCsv(o.strOut, rows)) << o.strOut;
+  const std::vector<std::vector<std::string>> kExpected = {
+      {"Subject", "Size", "Read", "Received Date", "Received Time", "Importance"},
+      {"Plain", "100", "false", "2024-03-01", "09:30:05", "Normal importance"},
+      {"Comma, \"quotes\" and\nline break", "2048", "true", "1999-12-31", "23:59:59",
+       "High importance"},
+      {"Grüße aus Köln", "7", "true", "2024-02-29", "00:00:00", "Low importance"},
+  };
+  EXPECT_EQ(rows, kExpected) << "--skip-lists leaves Categories out: one record per item";
+  EXPECT_NE(o.strOut.find("\"Comma, \"\"quotes\"\" and\nline break\""), std::string::npos);
+}
+
+TEST_F(CliTest, TextsComeOutAsUtf8WhateverTheDriversCodePage) {
+  // The driver's texts follow the locale's code page; the output is UTF-8 in every one.
+  const char* const kLocales[] = {"C.UTF-8", "de_DE.ISO-8859-1", "de_DE.CP1252", "POSIX"};
+  std::string reference;
+  for (const char* locale : kLocales) {
+    SCOPED_TRACE(locale);
+    Outcome o = RunDetached({"read", "--location", "Mailbox@Inbox", "--fields",
+                             "Subject,Categories", "--format", "csv"},
+                            Env({{"LC_ALL", locale}}));
+    ASSERT_EQ(o.nExit, 0) << o.strErr;
+    EXPECT_NE(o.strOut.find("Grüße aus Köln,Grün\r\n"), std::string::npos) << o.strOut;
+    if (reference.empty()) reference = o.strOut;
+    EXPECT_EQ(o.strOut, reference);
+  }
+}
+
+TEST_F(CliTest, TheTableFitsTheWidthAndSaysWhatItLeftOut) {
+  Outcome wide = RunDetached({"read", "--location", "Mailbox@Inbox", "--fields", kReadFields},
+                             Env({{"COLUMNS", "200"}}));
+  ASSERT_EQ(wide.nExit, 0) << wide.strErr;
+  std::vector<std::string> lines = Lines(wide.strOut);
+  ASSERT_EQ(lines.size(), 6u);  // header, rule, four records
+  // Columns line up: each starts where its header starts; numbers are right-aligned under it.
+  const std::string& header = lines[0];
+  std::size_t nSize = header.find("Size"), nDate = header.find("Received Date"),
+              nCategories = header.find("Categories");
+  ASSERT_NE(nCategories, std::string::npos) << header;
+  EXPECT_EQ(header.rfind("Subject", 0), 0u);
+  EXPECT_EQ(lines[1].find_first_not_of("- "), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2].substr(0, 5), "Plain");
+  EXPECT_EQ(lines[2].substr(nSize + 1, 3), "100") << lines[2];
+  EXPECT_EQ(lines[3].substr(nSize, 4), "2048") << lines[3];
+  EXPECT_EQ(lines[2].substr(nDate, 10), "2024-03-01") << lines[2];
+  EXPECT_EQ(lines[3].substr(nCategories), "Red");
+  // A line break inside a value does not break the row.
+  EXPECT_EQ(lines[3].rfind("Comma, \"quotes\" and line break", 0), 0u) << lines[3];
+  EXPECT_TRUE(wide.strErr.empty());
+
+  for (int nWidth : {60, 30, 12}) {
+    SCOPED_TRACE(nWidth);
+    Outcome o = RunDetached({"read", "--location", "Mailbox@Inbox", "--fields", kReadFields},
+                            Env({{"COLUMNS", std::to_string(nWidth)}}));
+    ASSERT_EQ(o.nExit, 0) << o.strErr;
+    std::vector<std::string> narrow = Lines(o.strOut);
+    ASSERT_EQ(narrow.size(), 6u);
+    for (const std::string& line : narrow) EXPECT_LE(Utf8Length(line), std::size_t(nWidth)) << line;
+    EXPECT_EQ(narrow[0].rfind("Subj", 0), 0u) << narrow[0];
+    if (nWidth <= 30) {
+      EXPECT_NE(o.strErr.find("are left out"), std::string::npos) << o.strErr;
+    }
+    // Cut values end in an ellipsis rather than just stopping.
+    EXPECT_NE(narrow[3].find("\xE2\x80\xA6"), std::string::npos) << narrow[3];
+  }
+}
+
+TEST_F(CliTest, MemoFieldsAndLimits) {
+  Outcome o = RunDetached({"read", "--location", "Mailbox@Inbox", "--fields", "Subject,Message",
+                           "--format", "json", "--limit", "2"},
+                          Env());
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  std::vector<json> records = JsonLines(o.strOut);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]["Message"], "first body");
+  EXPECT_EQ(records[1]["Message"], "second        body") << "a tab reads as eight spaces";
+
+  o = RunDetached(
+      {"read", "--location", "Mailbox@Inbox", "--format", "json", "--memo", "--skip-lists"}, Env());
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  records = JsonLines(o.strOut);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0]["Message"], "first body");
+  EXPECT_EQ(records[2]["Message"], "") << "an absent body is an empty text";
+  EXPECT_FALSE(records[0].contains("Categories"));
+
+  o = RunDetached({"read", "--location", "Mailbox@Inbox", "--limit", "0", "--format", "csv"},
+                  Env());
+  EXPECT_EQ(o.nExit, 0);
+  EXPECT_EQ(Lines(o.strOut).size(), 1u) << "only the header";
+}
+
+// =============================================================================================
+// lookup
+// =============================================================================================
+
+TEST_F(CliTest, LookupFindsEveryMatchingRecordThroughTheDriver) {
+  struct Case {
+    const char* pszField;
+    const char* pszKey;
+    std::vector<std::string> subjects;
+  };
+  const Case kCases[] = {
+      {"Subject", "Plain", {"Plain"}},
+      {"Subject", "Grüße aus Köln", {"Grüße aus Köln"}},
+      {"Importance", "2", {"Comma, \"quotes\" and\nline break"}},
+      {"Received Date", "2024-02-29", {"Grüße aus Köln"}},
+      {"Received Time", "09:30:05", {"Plain"}},
+      {"Read", "true", {"Comma, \"quotes\" and\nline break", "Grüße aus Köln"}},
+      {"Size", "5", {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.pszField) + "=" + c.pszKey);
+    Outcome o = RunDetached(
+        {"lookup", "--location", "Mailbox@Inbox", "--key-field", c.pszField, "--key", c.pszKey,
+         "--fields", "Subject", "--skip-lists", "--format", "json", "--restart"},
+        Env());
+    ASSERT_EQ(o.nExit, 0) << o.strErr;
+    std::vector<std::string> subjects;
+    for (const json& j : JsonLines(o.strOut)) subjects.push_back(j["Subject"]);
+    EXPECT_EQ(subjects, c.subjects);
+  }
+  Outcome o = RunDetached({"lookup", "--location", "Mailbox@Inbox", "--key-field", "Received Date",
+                           "--key", "yesterday"},
+                          Env());
+  EXPECT_EQ(o.nExit, 2);
+  EXPECT_NE(o.strErr.find("YYYY-MM-DD"), std::string::npos) << o.strErr;
+  o = RunDetached({"lookup", "--location", "Mailbox@Inbox", "--key-field", "Message", "--key", "x"},
+                  Env());
+  EXPECT_EQ(o.nExit, 3) << "a memo field is no index";
+}
+
+// =============================================================================================
+// Errors and exit codes
+// =============================================================================================
+
+TEST_F(CliTest, ErrorsSayWhatWentWrongWithTheirOwnExitCodes) {
+  struct Case {
+    const char* pszName;
+    std::vector<std::string> args;
+    Environment env;
+    int nExit;
+    std::vector<std::string> messages;
+  };
+  const Case kCases[] = {
+      {"unknown field",
+       {"read", "--location", "Mailbox@Inbox", "--fields", "Subject,Subjekt"},
+       {},
+       3,
+       {"no field 'Subjekt'", "'Subject'", "zedovova describe"}},
+      {"unknown key field",
+       {"lookup", "--location", "Mailbox@Inbox", "--key-field", "Nope", "--key", "1"},
+       {},
+       3,
+       {"no field 'Nope'"}},
+      {"folder not found",
+       {"read", "--location", "Mailbox@Inbx"},
+       {},
+       4,
+       {"no folder is at location 'Mailbox@Inbx'", "nearest", "\n  Mailbox@Inbox\n"}},
+      {"folder not found with a type",
+       {"read", "--location", "Mailbox@Jurnal", "--type", "Journal Entry"},
+       {},
+       4,
+       {"\n  Mailbox@Journal\n"}},
+      {"unknown item type",
+       {"read", "--location", "Mailbox@Inbox", "--type", "Mails"},
+       {},
+       2,
+       {"'Mails' names no table", "Mail, Appointment, Contact, Task, Journal Entry"}},
+      {"notes have no table", {"read", "--location", "Mailbox@Notes"}, {}, 1, {"no table for"}},
+      {"unknown profile", {"read", "--profile", "Nobody"}, {}, 5, {"Nobody", "--profile"}},
+      {"malformed store",
+       {"read", "--profile", "Broken"},
+       {},
+       6,
+       {"broken.json", "is malformed", "itemType"}},
+      {"missing store",
+       {"folders", "--profile", "Missing"},
+       {},
+       6,
+       {"missing.json", "cannot be opened"}},
+      {"unreadable profiles file",
+       {"read"},
+       {{"ZEDOVOVA_PROFILES", "/nonexistent/profiles.ini"}},
+       6,
+       {"/nonexistent/profiles.ini"}},
+      {"no driver",
+       {"--driver", "/nonexistent/zedovova.so", "read"},
+       {},
+       7,
+       {"/nonexistent/zedovova.so", "--driver"}},
+      {"unwritable export",
+       {"export", "--sqlite", "/nonexistent/dir/out.db"},
+       {},
+       8,
+       {"/nonexistent/dir/out.db"}},
+      {"connection file missing",
+       {"read", "--connection", "/nonexistent/x.conn"},
+       {},
+       2,
+       {"/nonexistent/x.conn"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszName);
+    Outcome o = RunDetached(c.args, Env(c.env));
+    EXPECT_EQ(o.nExit, c.nExit) << o.strErr;
+    for (const std::string& m : c.messages)
+      EXPECT_NE(o.strErr.find(m), std::string::npos) << o.strErr;
+    EXPECT_TRUE(o.strOut.empty()) << o.strOut;
+  }
+}
+
+TEST_F(CliTest, PasswordsComeFromAFileTheEnvironmentStdinOrThePrompt) {
+  Write("right.txt", "right-password\n");
+  Write("wrong.txt", "wrong-password\n");
+  const std::vector<std::string> kRead = {"read",       "--profile",     "Locked",
+                                          "--location", "Mailbox@Inbox", "--fields",
+                                          "Subject",    "--format",      "csv"};
+  auto with = [&kRead](std::vector<std::string> more) {
+    std::vector<std::string> args = kRead;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  struct Case {
+    const char* pszName;
+    std::vector<std::string> args;
+    Environment env;
+    std::string input;
+    int nExit;
+  };
+  const Case kCases[] = {
+      {"file", with({"--password-file", Path("right.txt")}), {}, "", 0},
+      {"environment", kRead, {{"ZEDOVOVA_PASSWORD", "right-password"}}, "", 0},
+      {"stdin", with({"--password-stdin"}), {}, "right-password\n", 0},
+      {"wrong file", with({"--password-file", Path("wrong.txt")}), {}, "", 5},
+      {"wrong environment", kRead, {{"ZEDOVOVA_PASSWORD", "wrong-password"}}, "", 5},
+      {"none, no terminal to ask", kRead, {}, "", 5},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszName);
+    Outcome o = RunDetached(c.args, Env(c.env), c.input);
+    EXPECT_EQ(o.nExit, c.nExit) << o.strErr;
+    if (c.nExit == 0) {
+      EXPECT_NE(o.strOut.find("Plain\r\n"), std::string::npos);
+    }
+    if (c.nExit == 5) {
+      EXPECT_NE(o.strErr.find("password"), std::string::npos) << o.strErr;
+    }
+    for (const char* pszSecret : {"right-password", "wrong-password"}) {
+      EXPECT_EQ((o.strOut + o.strErr).find(pszSecret), std::string::npos) << "never shown";
+    }
+  }
+
+  // On a terminal the command asks, without echo.
+  Outcome o = RunOnTerminal(kRead, "right-password\r", "Password for profile 'Locked': ", Env());
+  EXPECT_EQ(o.nExit, 0) << o.strOut;
+  EXPECT_NE(o.strOut.find("Plain"), std::string::npos) << o.strOut;
+  EXPECT_EQ(o.strOut.find("right-password"), std::string::npos) << "echoed: " << o.strOut;
+}
+
+// =============================================================================================
+// export
+// =============================================================================================
+
+// The rows of a SQLite table as JSON values (INTEGER, REAL, TEXT, NULL), in rowid order.
+std::vector<json> SqliteRows(sqlite3* pDb, const std::string& table,
+                             std::vector<std::pair<std::string, std::string>>& columns) {
+  std::vector<json> rows;
+  columns.clear();
+  std::string quoted = "\"";
+  for (char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  quoted += "\"";
+  sqlite3_stmt* pInfo = nullptr;
+  EXPECT_EQ(
+      sqlite3_prepare_v2(pDb, ("PRAGMA table_info(" + quoted + ")").c_str(), -1, &pInfo, nullptr),
+      SQLITE_OK);
+  while (sqlite3_step(pInfo) == SQLITE_ROW) {
+    columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(pInfo, 1)),
+                         reinterpret_cast<const char*>(sqlite3_column_text(pInfo, 2)));
+  }
+  sqlite3_finalize(pInfo);
+  sqlite3_stmt* pSelect = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(pDb, ("SELECT * FROM " + quoted + " ORDER BY rowid").c_str(), -1,
+                               &pSelect, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(pDb);
+  while (pSelect != nullptr && sqlite3_step(pSelect) == SQLITE_ROW) {
+    json row = json::object();
+    for (int i = 0; i < sqlite3_column_count(pSelect); ++i) {
+      std::string name = sqlite3_column_name(pSelect, i);
+      switch (sqlite3_column_type(pSelect, i)) {
+        case SQLITE_INTEGER:
+          row[name] = sqlite3_column_int64(pSelect, i);
+          break;
+        case SQLITE_FLOAT:
+          row[name] = sqlite3_column_double(pSelect, i);
+          break;
+        case SQLITE_TEXT:
+          row[name] = reinterpret_cast<const char*>(sqlite3_column_text(pSelect, i));
+          break;
+        default:
+          row[name] = nullptr;
+      }
+    }
+    rows.push_back(row);
+  }
+  sqlite3_finalize(pSelect);
+  return rows;
+}
+
+// A record of `read --format json` as SQLite holds it: yes/no as 0 and 1.
+json AsStored(json record) {
+  for (auto& [key, value] : record.items())
+    if (value.is_boolean()) value = value.get<bool>() ? 1 : 0;
+  return record;
+}
+
+void ExpectExportMatchesRead(const std::string& db, const std::vector<std::string>& locations,
+                             const Environment& env) {
+  sqlite3* pDb = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  for (const std::string& location : locations) {
+    SCOPED_TRACE(location);
+    Outcome read = RunDetached({"read", "--location", location, "--format", "json", "--memo"}, env);
+    ASSERT_EQ(read.nExit, 0) << read.strErr;
+    std::vector<json> expected = JsonLines(read.strOut);
+    std::vector<std::pair<std::string, std::string>> columns;
+    std::vector<json> rows = SqliteRows(pDb, location, columns);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], AsStored(expected[i])) << i;
+    // Declared types follow the values: whole numbers and yes/no INTEGER, dates TEXT.
+    for (const auto& [name, type] : columns) {
+      if (name == "Size" || name == "Read" || name == "Duration") {
+        EXPECT_EQ(type, "INTEGER") << name;
+      }
+      if (name == "Subject" || name.find("Date") != std::string::npos) {
+        EXPECT_EQ(type, "TEXT") << name;
+      }
+    }
+  }
+  sqlite3_close(pDb);
+}
+
+TEST_F(CliTest, ExportWritesEveryTableFolderAsReadGivesIt) {
+  const std::string db = Path("out.db");
+  Outcome o = RunDetached({"export", "--sqlite", db, "--memo"}, Env());
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  EXPECT_NE(o.strErr.find("'Mailbox@Notes' left out"), std::string::npos) << o.strErr;
+  ExpectExportMatchesRead(db, {"Mailbox", "Mailbox@Inbox", "Mailbox@Journal"}, Env());
+
+  // Exporting again replaces each table rather than adding to it.
+  o = RunDetached({"export", "--sqlite", db, "--memo", "--location", "Mailbox@Inbox"}, Env());
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  ExpectExportMatchesRead(db, {"Mailbox@Inbox"}, Env());
+}
+
+TEST(CliSampleExport, TheWholeSampleExportsAsReadGivesIt) {
+  testsupport::TempDir files;
+  testsupport::TempDir spill;
+  Environment env = {{"ZEDOVOVA_PROFILES", kUnset}, {"XDG_CONFIG_HOME", "/nonexistent"}};
+  const std::string db = files.Path() + "/sample.db";
+  Outcome o = RunDetached({"export", "--sqlite", db, "--memo"}, env);
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  std::vector<std::string> locations;
+  for (const json& f : SampleFolders(env))
+    if (f["Item Type"] != "Note") locations.push_back(f["Location"]);
+  ExpectExportMatchesRead(db, locations, env);
+  EXPECT_TRUE(spill.Entries().empty()) << "the driver's memo files are gone";
+}
+
+TEST_F(CliTest, ExportRefusesAFileThatIsNoDatabase) {
+  Write("not-a-db.db", std::string(4096, 'x'));
+  Outcome o = RunDetached({"export", "--sqlite", Path("not-a-db.db")}, Env());
+  EXPECT_EQ(o.nExit, 8);
+  EXPECT_NE(o.strErr.find("not-a-db.db"), std::string::npos) << o.strErr;
+}
+
+// =============================================================================================
+// choose and connection files
+// =============================================================================================
 
 TEST(CliChoose, WithoutATerminalTheDialogCountsAsCancelled) {
   Outcome o = RunDetached({"choose", "--location", "Personal Folders@Inbox"});
-  EXPECT_EQ(o.nExit, 1);
+  EXPECT_EQ(o.nExit, 9);
   EXPECT_NE(o.strErr.find("no folder was chosen"), std::string::npos) << o.strErr;
   EXPECT_EQ(o.strOut.find("location:"), std::string::npos);
 }
 
-TEST(CliChoose, PrintsWhatTheDialogLogonWroteBack) {
+TEST(CliChoose, PrintsWhatTheDialogLogonWroteBackAndSavesIt) {
+  testsupport::TempDir files;
   // The stored location preselects a folder without subfolders, and Enter chooses it.
-  std::vector<FolderLine> folders = SampleFolders();
-  ASSERT_GE(folders.size(), 2u);
-  const FolderLine* pLeaf = nullptr;
-  for (std::size_t i = 0; i < folders.size(); ++i) {
-    bool bHasChildren = i + 1 < folders.size() && folders[i + 1].nDepth > folders[i].nDepth;
-    if (folders[i].nDepth > 0 && !bHasChildren && folders[i].strType.rfind("Note", 0) != 0) {
-      pLeaf = &folders[i];
-      break;
-    }
-  }
-  ASSERT_NE(pLeaf, nullptr);
-  std::string strTypeName = pLeaf->strType.substr(0, pLeaf->strType.find(" ("));
-
-  Outcome o = RunOnTerminal({"choose", "--location", pLeaf->strLocation}, "\r");
+  const std::string location = "Personal Folders@Calendar";
+  const std::string save = files.Path() + "/calendar.conn";
+  Outcome o = RunOnTerminal({"choose", "--location", location, "--save", save}, "\r");
   EXPECT_EQ(o.nExit, 0) << o.strOut;
-  EXPECT_NE(o.strOut.find("location: " + pLeaf->strLocation + "\r\n"), std::string::npos)
-      << o.strOut;
-  EXPECT_NE(o.strOut.find("item type: " + strTypeName + "\r\n"), std::string::npos) << o.strOut;
+  EXPECT_NE(o.strOut.find("location: " + location + "\r\n"), std::string::npos) << o.strOut;
+  EXPECT_NE(o.strOut.find("item type: Appointment\r\n"), std::string::npos) << o.strOut;
   // The picker left the alternate screen before the answer was printed.
   EXPECT_LT(o.strOut.rfind("\x1b[?1049l"), o.strOut.find("location: "));
 
+  std::ifstream in(save);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Location=Personal Folders@Calendar\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("ItemType=Appointment\n"), std::string::npos) << text;
+
+  // The saved choice is a data source for the other commands.
+  Outcome saved = RunDetached({"read", "--connection", save, "--format", "json", "--skip-lists"});
+  Outcome direct = RunDetached({"read", "--location", location, "--type", "Appointment", "--format",
+                                "json", "--skip-lists"});
+  EXPECT_EQ(saved.nExit, 0) << saved.strErr;
+  EXPECT_FALSE(saved.strOut.empty());
+  EXPECT_EQ(saved.strOut, direct.strOut);
+
   // Esc: cancelled, nothing written back.
   o = RunOnTerminal({"choose"}, "\x1b");
-  EXPECT_EQ(o.nExit, 1);
+  EXPECT_EQ(o.nExit, 9);
   EXPECT_EQ(o.strOut.find("location: "), std::string::npos);
 }
 
