@@ -19,6 +19,7 @@
 
 #include "driver/test_control.h"
 #include "host/engine.h"
+#include "tests/standin/corpus.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -220,10 +221,8 @@ TEST_F(BadInput, StoresThatCannotBeReadFailTheLogonAndKeepNothing) {
 // The corpus's smallest PST (64 KiB), cut at every power of two and with damaged pages: the
 // store cannot open, so the Outlook logon fails (6), and keeps nothing.
 TEST_F(BadInput, DamagedPstFilesFailTheLogon) {
-  const char* pszCorpus = std::getenv("ZEDOVOVA_CORPUS_DIR");
-  const std::string source = std::string(pszCorpus != nullptr ? pszCorpus : "") +
-                             "/pst/go-pst_32-bit.pst";
-  if (pszCorpus == nullptr || !fs::exists(source)) GTEST_SKIP() << "no corpus at " << source;
+  const std::string source = testsupport::CorpusDir() + "/pst/go-pst_32-bit.pst";
+  if (!fs::exists(source)) GTEST_SKIP() << "no corpus file " << source;
   const std::string whole = ReadFile(source);
   std::vector<std::pair<std::string, std::string>> cases;
   for (std::size_t n = 1; n < whole.size(); n *= 2)
