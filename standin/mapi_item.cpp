@@ -1,6 +1,7 @@
 // standin/mapi_item.cpp: which MAPI property answers each item member, and how it is converted.
 #include "standin/mapi_item.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +16,8 @@ using automation::AutomationError;
 using automation::Variant;
 
 constexpr std::uint16_t kList = automation::VT_ARRAY | automation::VT_BSTR;
+
+std::atomic<long> g_nItemsDecoded{0};
 
 // A bounds-checked little-endian reader for the small streams decoded here.
 class CCursor {
@@ -322,9 +325,12 @@ CMapiItem::CMapiItem(BagLoader loader, ItemKind nFolderKind, std::string strEntr
       m_strDescription(std::move(strDescription)),
       m_nKind(nFolderKind) {}
 
+long CountMapiItemsDecoded() noexcept { return g_nItemsDecoded.load(); }
+
 void CMapiItem::Load() const {
   if (m_bLoaded) return;
   m_bLoaded = true;
+  g_nItemsDecoded.fetch_add(1);
   try {
     m_loader(m_bag);
     m_nKind = KindOfBag(m_bag, m_nFolderKind);

@@ -45,6 +45,10 @@ struct CFieldDefinition {
 [[nodiscard]] bool ParseVotingOptions(const std::uint8_t* data, std::size_t nSize,
                                       std::string& strOptions);
 
+// How many items have been decoded since the process started: items decode only when read,
+// which tests observe through this count.
+long CountMapiItemsDecoded() noexcept;
+
 // An item that decodes its bag the first time anything is asked of it. A failed decode makes
 // every read raise an automation error naming `strDescription` and what went wrong; the kind
 // then reads as `nFolderKind`, so the item still answers the members its table reads.

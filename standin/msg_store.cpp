@@ -352,6 +352,17 @@ void ReadMsgFile(const std::string& strPath, CPropertyBag& bag) {
   const std::string strWhat = "MSG file '" + strPath + "'";
   const std::map<std::uint16_t, CPropertyKey> names = ReadNameMap(ole.m_p, strWhat);
   ReadProperties(ole.m_p, 32, names, bag, strWhat);
+  if (bag.Find(CPropertyKey::Tag(0x0E08)) == nullptr) {
+    // A message saved to a file no longer records its size in the store: the file's is the
+    // nearest measure of it.
+    const gsf_off_t nSize = gsf_input_size(input.m_p);
+    if (nSize >= 0 && nSize <= 0x7FFFFFFF) {
+      CMapiValue size;
+      size.m_nType = kPtLong;
+      for (int i = 0; i < 4; ++i) size.m_data.push_back(static_cast<std::uint8_t>(nSize >> (8 * i)));
+      bag.Set(CPropertyKey::Tag(0x0E08), std::move(size));
+    }
+  }
   bag.m_bHasRecipientTable = true;
   const int nChildren = gsf_infile_num_children(ole.m_p);
   std::vector<std::string> recipients;

@@ -13,6 +13,7 @@
 
 #include "automation/dispatch.h"
 #include "standin/fixture_store.h"
+#include "standin/mapi_item.h"
 #include "standin/msg_store.h"
 #include "standin/objects.h"
 #include "standin/property_table.h"
@@ -146,6 +147,27 @@ TEST(PstStore, EveryReadableCorpusFileWalksToTheEndWithItsItemCounts) {
     }
     EXPECT_TRUE(testsupport::StateOf(strPath) == before) << "the file changed";
   }
+}
+
+TEST(PstStore, ItemsAreDecodedOnlyWhenRead) {
+  SKIP_WITHOUT_CORPUS();
+  auto pStore = standin::OpenPstStore(Pst("aspose-net_SampleOstFile.ost"), "");
+  std::shared_ptr<CStoreFolder> pInbox;
+  for (std::size_t i = 0; i < pStore->GetRootFolder()->GetFolderCount(); ++i) {
+    auto pFolder = pStore->GetRootFolder()->GetFolder(i);
+    if (pFolder->GetName() == "Inbox") pInbox = pFolder->GetFolder(1);  // sub2, 29 items
+  }
+  ASSERT_NE(pInbox, nullptr);
+  const long nBefore = standin::CountMapiItemsDecoded();
+  ASSERT_EQ(pInbox->GetItemCount(), 29u);
+  std::vector<std::shared_ptr<CStoreItem>> items;
+  for (std::size_t i = 0; i < pInbox->GetItemCount(); ++i) items.push_back(pInbox->GetItem(i));
+  EXPECT_EQ(standin::CountMapiItemsDecoded(), nBefore) << "counting and handing out decode nothing";
+  automation::Variant value;
+  const auto* pSubject = standin::FindMemberByName(standin::ItemKind::Mail, "Subject");
+  (void)items[28]->GetProperty(*pSubject, value);
+  (void)items[28]->GetProperty(*pSubject, value);
+  EXPECT_EQ(standin::CountMapiItemsDecoded(), nBefore + 1) << "one item, decoded once";
 }
 
 TEST(PstStore, FoldersTakeTheirTypeFromTheContainerClassElseFromTheirFirstItem) {
