@@ -25,3 +25,21 @@ add_custom_target(zv_wine_prefix ALL DEPENDS ${ZV_WINEPREFIX}/zv-prefix-ready)
 function(zv_wine_path out unix_path)
   set(${out} "Z:${unix_path}" PARENT_SCOPE)
 endfunction()
+
+# zv_wine_register_server(TARGET): registers the in-process COM server TARGET in the build's
+# prefix with regsvr32 after every build of it, before the suites that create its classes run.
+# Sets ZV_REGISTERED_<TARGET> in the caller to the target that does it.
+function(zv_wine_register_server target)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/zv-registered-${target})
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${ZV_WINEPREFIX} regsvr32.exe /s
+            Z:$<TARGET_FILE:${target}>
+    COMMAND env WINEPREFIX=${ZV_WINEPREFIX} ${ZV_WINESERVER} --wait
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${target}
+    COMMENT "Registering ${target} in the Wine prefix of the tests"
+    VERBATIM)
+  add_custom_target(zv_register_${target} ALL DEPENDS ${stamp})
+  add_dependencies(zv_register_${target} zv_wine_prefix)
+  set(ZV_REGISTERED_${target} zv_register_${target} PARENT_SCOPE)
+endfunction()

@@ -9,6 +9,7 @@
 #include "automation/dispids.h"
 #include "standin/profiles.h"
 #include "standin/property_table.h"
+#include "standin/secret.h"
 #include "standin/text.h"
 
 namespace standin {
@@ -161,7 +162,7 @@ class CSession {
 
  private:
   static void Wipe(std::string& strSecret) noexcept {
-    if (!strSecret.empty()) ::explicit_bzero(&strSecret[0], strSecret.size());
+    if (!strSecret.empty()) WipeSecret(&strSecret[0], strSecret.size());
   }
 
   bool m_bLoggedOn = false;

@@ -1,9 +1,5 @@
-// standin/profiles.cpp: the profiles file, the built-in profile, password checks, store opening.
+// standin/profiles.cpp: the profiles file, the built-in profile, store opening.
 #include "standin/profiles.h"
-
-#include <crypt.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -18,6 +14,7 @@
 #include "platform/platform.h"
 #include "standin/fixture_store.h"
 #include "standin/msg_store.h"
+#include "standin/paths.h"
 #include "standin/pst_store.h"
 #include "standin/text.h"
 
@@ -30,19 +27,6 @@ constexpr const char* kBuiltInProfile = "Outlook";
 
 [[noreturn]] void Fail(const std::string& strText) {
   throw AutomationError(automation::kDispE_Exception, "Stand-in: " + strText);
-}
-
-std::string DirectoryOf(const std::string& strPath) {
-  const std::size_t nSlash = strPath.rfind('/');
-  if (nSlash == std::string::npos) return ".";
-  return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
-}
-
-std::string MakeAbsolute(const std::string& strPath) {
-  if (!strPath.empty() && strPath[0] == '/') return strPath;
-  char szCwd[4096];
-  if (::getcwd(szCwd, sizeof szCwd) == nullptr) return strPath;
-  return std::string(szCwd) + "/" + strPath;
 }
 
 std::string Lower(std::string text) {
@@ -63,15 +47,6 @@ bool ReadFile(const std::string& strPath, std::string& strText) {
   std::fclose(pFile);
   errno = nError;
   return bOk;
-}
-
-// Compares without stopping at the first difference, so the time taken says nothing about how
-// much of a hash matched.
-bool EqualInConstantTime(const char* a, const char* b) {
-  const std::size_t nA = std::strlen(a), nB = std::strlen(b);
-  unsigned char nDiff = nA == nB ? 0 : 1;
-  for (std::size_t i = 0; i < nA && i < nB; ++i) nDiff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return nDiff == 0;
 }
 
 }  // namespace
@@ -157,7 +132,7 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
           if (strValue.empty()) fail(strKey + " names no file");
           if (storesByNumber.back().count(nNumber) != 0) fail(strKey + " is given twice");
           storesByNumber.back().emplace(
-              nNumber, strValue[0] == '/' ? strValue : strBaseDirectory + "/" + strValue);
+              nNumber, IsAbsolutePath(strValue) ? strValue : strBaseDirectory + "/" + strValue);
         } else {
           fail("unknown key " + strKey + " (a profile has Store1, Store2, ... and Password)");
         }
@@ -224,9 +199,9 @@ CProfileSet CProfileSet::Load() {
     // XDG base directories: a relative XDG_CONFIG_HOME is to be ignored.
     const char* pszConfig = std::getenv("XDG_CONFIG_HOME");
     const char* pszHome = std::getenv("HOME");
-    if (pszConfig != nullptr && pszConfig[0] == '/') {
+    if (pszConfig != nullptr && IsAbsolutePath(pszConfig)) {
       strPath = std::string(pszConfig) + "/zedovova/profiles.ini";
-    } else if (pszHome != nullptr && pszHome[0] == '/') {
+    } else if (pszHome != nullptr && IsAbsolutePath(pszHome)) {
       strPath = std::string(pszHome) + "/.config/zedovova/profiles.ini";
     }
   }
@@ -254,29 +229,6 @@ const CProfile& CProfileSet::Find(const std::string& strName) const {
 }
 
 // =============================================================================================
-// Passwords
-// =============================================================================================
-
-bool CheckPassword(const CProfile& profile, const std::string& strPassword) {
-  if (profile.m_strPasswordHash.empty()) return true;
-  const int nSalt = ::crypt_checksalt(profile.m_strPasswordHash.c_str());
-  if (nSalt != CRYPT_SALT_OK) {
-    Fail("the Password of profile \"" + profile.m_strName +
-         "\" is not a crypt(3) hash of a supported method (make one with mkpasswd)");
-  }
-  // crypt_data is large (tens of kilobytes): on the heap, zeroed, and wiped after use.
-  auto pData = std::make_unique<crypt_data>();
-  std::memset(pData.get(), 0, sizeof(crypt_data));
-  const char* pszHash =
-      ::crypt_r(strPassword.c_str(), profile.m_strPasswordHash.c_str(), pData.get());
-  // libxcrypt answers a failure token starting with "*" rather than null.
-  const bool bMatch = pszHash != nullptr && pszHash[0] != '*' &&
-                      EqualInConstantTime(pszHash, profile.m_strPasswordHash.c_str());
-  ::explicit_bzero(pData.get(), sizeof(crypt_data));
-  return bMatch;
-}
-
-// =============================================================================================
 // Stores
 // =============================================================================================
 
@@ -295,8 +247,7 @@ std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile,
     const bool bOutlookFile =
         strLower.size() > 4 && (strLower.compare(strLower.size() - 4, 4, ".pst") == 0 ||
                                 strLower.compare(strLower.size() - 4, 4, ".ost") == 0);
-    struct stat info {};
-    const bool bDirectory = ::stat(strPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    const bool bDirectory = IsDirectory(strPath);
     std::shared_ptr<CStore> pStore = bOutlookFile ? OpenPstStore(strPath, strPassword)
                                      : bDirectory ? OpenMsgFolderStore(strPath)
                                                   : OpenFixtureStore(strPath);

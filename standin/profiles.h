@@ -53,8 +53,10 @@ class CProfileSet {
 };
 
 // Whether `strPassword` is the password of `profile` (always true for a profile without one),
-// by crypt(3) against the stored hash. Throws automation::AutomationError when the stored value
-// is not a hash crypt(3) accepts (a password kept in the clear must never pass).
+// by crypt(3) against the stored hash (standin/posix/password.cpp). Throws
+// automation::AutomationError when the stored value is not a hash crypt(3) accepts (a password
+// kept in the clear must never pass), and on Windows, which has no crypt(3), for every profile
+// with a password (standin/win32/password.cpp).
 bool CheckPassword(const CProfile& profile, const std::string& strPassword);
 
 // The embedded sample store: samples/personal-folders.json beside the module that holds the

@@ -1,5 +1,6 @@
 // platform/win32/folder_dialog.cpp: Win32 only. The folder dialog: OK, Cancel and a TreeView.
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +14,20 @@ namespace platform {
 namespace {
 
 constexpr int kTreeId = 1001;
+// The dialog resource: the tree (kTreeId) above OK and Cancel.
+constexpr WORD kDialogResource = 129;
+// The item images: icons for mail, appointment, contact, task, journal and note (in the order
+// of Outlook's DefaultItemType numbers 0 to 5), then the store bitmap (image 6).
+constexpr WORD kItemTypeIcons[] = {2, 3, 4, 7, 5, 6};
+constexpr WORD kStoreBitmap = 137;
+constexpr int kImageSize = 16;
 
 // ---------------------------------------------------------------------------------------------
 // The dialog template
 // ---------------------------------------------------------------------------------------------
 
 // Builds the dialog in memory: a 186 x 167 dialog-unit box with the tree view above OK and
-// Cancel. A dialog resource in the module can take its place by loading it here instead.
+// Cancel. Used only when the module carries no dialog resource 129.
 class CDialogTemplate {
  public:
   explicit CDialogTemplate(const std::string& caption) {
@@ -181,7 +189,40 @@ struct DialogContext {
   const std::string* pCaption;
   CFolderDialogHandler* pHandler;
   std::unique_ptr<CWin32Tree> pTree;  // made when the dialog's controls exist
+  HIMAGELIST hImages;                 // the tree's images; the tree does not destroy them
 };
+
+// The item images from the module's resources, 16 x 16. An image that cannot be
+// loaded is left out, and so are those after it (the numbers would shift); null when none loads.
+HIMAGELIST LoadItemImages() noexcept {
+  HINSTANCE hModule = static_cast<HINSTANCE>(GetOwnModule());
+  // With a mask, so that the icons' transparent pixels show the tree's background; without one
+  // they come out black.
+  HIMAGELIST hImages = ::ImageList_Create(kImageSize, kImageSize, ILC_COLOR32 | ILC_MASK,
+                                          static_cast<int>(std::size(kItemTypeIcons)), 0);
+  if (hImages == nullptr) return nullptr;
+  bool bComplete = true;
+  for (WORD nIcon : kItemTypeIcons) {
+    HICON hIcon = static_cast<HICON>(::LoadImageA(hModule, MAKEINTRESOURCEA(nIcon), IMAGE_ICON,
+                                                  kImageSize, kImageSize, LR_DEFAULTCOLOR));
+    bComplete = hIcon != nullptr && ::ImageList_AddIcon(hImages, hIcon) >= 0;
+    if (hIcon != nullptr) ::DestroyIcon(hIcon);
+    if (!bComplete) break;
+  }
+  if (bComplete) {
+    HBITMAP hBitmap = static_cast<HBITMAP>(::LoadImageA(
+        hModule, MAKEINTRESOURCEA(kStoreBitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (hBitmap != nullptr) {
+      ::ImageList_Add(hImages, hBitmap, nullptr);
+      ::DeleteObject(hBitmap);
+    }
+  }
+  if (::ImageList_GetImageCount(hImages) == 0) {
+    ::ImageList_Destroy(hImages);
+    return nullptr;
+  }
+  return hImages;
+}
 
 // A native dialog cannot carry an exception through its message loop.
 template <typename F>
@@ -207,6 +248,11 @@ INT_PTR CALLBACK FolderDialogProc(HWND hDialog, UINT nMessage, WPARAM wParam, LP
       ::SetWindowLongPtrA(hDialog, DWLP_USER, reinterpret_cast<LONG_PTR>(pContext));
       ::SetWindowTextA(hDialog, pContext->pCaption->c_str());
       HWND hTree = ::GetDlgItem(hDialog, kTreeId);
+      pContext->hImages = LoadItemImages();
+      if (pContext->hImages != nullptr) {
+        ::SendMessageA(hTree, TVM_SETIMAGELIST, TVSIL_NORMAL,
+                       reinterpret_cast<LPARAM>(pContext->hImages));
+      }
       pContext->pTree = std::make_unique<CWin32Tree>(hTree);
       Guarded([&] { (void)pContext->pHandler->OnInitDialog(*pContext->pTree); });
       return TRUE;
@@ -250,6 +296,13 @@ INT_PTR CALLBACK FolderDialogProc(HWND hDialog, UINT nMessage, WPARAM wParam, LP
         return TRUE;
       }
       break;
+    case WM_DESTROY:
+      if (pContext != nullptr && pContext->hImages != nullptr) {
+        ::SendMessageA(::GetDlgItem(hDialog, kTreeId), TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+        ::ImageList_Destroy(pContext->hImages);
+        pContext->hImages = nullptr;
+      }
+      break;
     default:
       break;
   }
@@ -266,11 +319,17 @@ DialogResult detail::RunSystemFolderDialog(const std::string& caption,
     controls.dwICC = ICC_TREEVIEW_CLASSES;
     ::InitCommonControlsEx(&controls);
 
-    CDialogTemplate dialogTemplate(caption);
-    DialogContext context{&caption, &handler, nullptr};
-    INT_PTR nResult =
-        ::DialogBoxIndirectParamA(static_cast<HINSTANCE>(GetOwnModule()), dialogTemplate.Get(),
-                                  nullptr, FolderDialogProc, reinterpret_cast<LPARAM>(&context));
+    HINSTANCE hModule = static_cast<HINSTANCE>(GetOwnModule());
+    DialogContext context{&caption, &handler, nullptr, nullptr};
+    INT_PTR nResult = 0;
+    if (::FindResourceA(hModule, MAKEINTRESOURCEA(kDialogResource), RT_DIALOG) != nullptr) {
+      nResult = ::DialogBoxParamA(hModule, MAKEINTRESOURCEA(kDialogResource), nullptr,
+                                  FolderDialogProc, reinterpret_cast<LPARAM>(&context));
+    } else {
+      CDialogTemplate dialogTemplate(caption);
+      nResult = ::DialogBoxIndirectParamA(hModule, dialogTemplate.Get(), nullptr,
+                                          FolderDialogProc, reinterpret_cast<LPARAM>(&context));
+    }
     return nResult == IDOK ? DialogResult::kOk : DialogResult::kCancel;
   } catch (...) {
     return DialogResult::kCancel;

@@ -12,6 +12,7 @@
 
 #include "driver/test_control.h"
 #include "host/engine.h"
+#include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -89,8 +90,8 @@ class ItemTablesE2E : public ::testing::Test {
     Write("profiles.ini",
           "[Profiles]\nDefault=Main\n\n[Profile Main]\nStore1=pf.json\n\n"
           "[Profile Sample]\nStore1=" ZEDOVOVA_BIN_DIR "/samples/personal-folders.json\n");
-    ::setenv("ZEDOVOVA_PROFILES", (m_dir.Path() + "/profiles.ini").c_str(), 1);
-    ::unsetenv("ZEDOVOVA_CLASSES");
+    testsupport::SetEnvironment("ZEDOVOVA_PROFILES", m_dir.Path() + "/profiles.ini");
+    testsupport::UnsetEnvironment("ZEDOVOVA_CLASSES");
   }
   void TearDown() override {
     m_pTable.reset();

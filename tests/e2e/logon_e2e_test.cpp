@@ -2,8 +2,10 @@
 // stand-in, with fixture stores and a profiles file written by each test.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 #include "driver/test_control.h"
 #include "host/driver_module.h"
+#include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -69,8 +72,8 @@ class LogonE2E : public ::testing::Test {
                                       "[Profile Work]\nStore1=work.json\nStore2=archive.json\n\n"
                                       "[Profile Locked]\nStore1=archive.json\nPassword=") +
                               kPasswordHash + "\n");
-    ::setenv("ZEDOVOVA_PROFILES", Path("profiles.ini").c_str(), 1);
-    ::unsetenv("ZEDOVOVA_CLASSES");
+    testsupport::SetEnvironment("ZEDOVOVA_PROFILES", Path("profiles.ini"));
+    testsupport::UnsetEnvironment("ZEDOVOVA_CLASSES");
     std::memset(&m_logon, 0, sizeof m_logon);
     std::strcpy(m_logon.szProfile, "Work");
     m_logon.nCleared = 0x01020304;
@@ -87,8 +90,8 @@ class LogonE2E : public ::testing::Test {
     if (s_pDriver->HasTestControl()) {
       EXPECT_EQ(0, Control(control::kLiveEngineAllocations)) << "driver memory not given back";
     }
-    ::unsetenv("ZEDOVOVA_PROFILES");
-    ::unsetenv("ZEDOVOVA_CLASSES");
+    testsupport::UnsetEnvironment("ZEDOVOVA_PROFILES");
+    testsupport::UnsetEnvironment("ZEDOVOVA_CLASSES");
   }
 
   const host::Exports& X() { return s_pDriver->Calls(); }
@@ -187,6 +190,9 @@ TEST_F(LogonE2E, ThePasswordOfAProtectedProfileIsChecked) {
   // null pointer. Runs in the release build until the stand-in checks hashes through a call ASan
   // leaves alone (libxcrypt's crypt_rn).
   GTEST_SKIP() << "crypt_r cannot be called from a dlopened module under ASan";
+#elif defined(_WIN32)
+  // Windows has no crypt(3): the stand-in refuses such a profile with that message.
+  GTEST_SKIP() << "password-protected profiles need the POSIX stand-in";
 #endif
   const ProfileCase kCases[] = {
       {"Locked", "right-password", "Archive@Inbox", zv::kResultOk},
@@ -208,8 +214,14 @@ TEST_F(LogonE2E, ThePasswordOfAProtectedProfileIsChecked) {
 }
 
 TEST_F(LogonE2E, OutlookThatCannotBeCreatedGivesMessage3000) {
+#if defined(_WIN32)
+  // Windows finds Outlook through the COM registry of the prefix, which every suite running in
+  // parallel shares; unregistering the stand-in there would fail them. The POSIX class registry
+  // is the process's own ($ZEDOVOVA_CLASSES).
+  GTEST_SKIP() << "the Outlook class is registered for the whole prefix";
+#endif
   Write("classes.ini", "[Classes]\nOutlook.Application=" + Path("missing.so") + "\n");
-  ::setenv("ZEDOVOVA_CLASSES", Path("classes.ini").c_str(), 1);
+  testsupport::SetEnvironment("ZEDOVOVA_CLASSES", Path("classes.ini"));
   EXPECT_EQ(zv::kResultMessage, LogOn(0, "Mailbox@Inbox"));
   EXPECT_STREQ(kNotInstalledText, m_szError);
   EXPECT_EQ(nullptr, m_hConnection);
@@ -245,6 +257,21 @@ TEST_F(LogonE2E, Ver16AndThePrivateInfoLogon) {
 }
 
 TEST_F(LogonE2E, AFolderDialogThatCannotBeShownCountsAsCancelled) {
+#if defined(_WIN32)
+  // The suites run under Wine without a display (cmake/wine-run.sh), where no window can be
+  // made, so the dialog fails to come up just as it does without a terminal on POSIX.
+  std::strcpy(m_logon.szLocation, "Mailbox@Inbox");
+  zv::ExtendableOptions options{};
+  options.nSize = 8;
+  options.nLogonMode = 2;
+  host::H h = nullptr;
+  zv::LogonRecord before = m_logon;
+  EXPECT_EQ(zv::kResultLogonFailed,
+            X().SQLLogOnSQLServerWithExtendableOptions(&m_logon, &h, "", 0, &options, m_szError));
+  EXPECT_EQ(nullptr, h);
+  EXPECT_STREQ("untouched", m_szError);
+  EXPECT_EQ(0, std::memcmp(&before, &m_logon, sizeof m_logon));
+#else
   // Without a controlling terminal the POSIX dialog cannot come up. The logon runs in a child
   // that has none (setsid), so the test never waits on a terminal that happens to be there.
   std::strcpy(m_logon.szLocation, "Mailbox@Inbox");
@@ -267,6 +294,7 @@ TEST_F(LogonE2E, AFolderDialogThatCannotBeShownCountsAsCancelled) {
   ASSERT_EQ(pid, ::waitpid(pid, &nStatus, 0));
   ASSERT_TRUE(WIFEXITED(nStatus));
   EXPECT_EQ(zv::kResultLogonFailed, WEXITSTATUS(nStatus));
+#endif
 }
 
 }  // namespace

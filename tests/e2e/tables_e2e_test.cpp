@@ -10,6 +10,7 @@
 
 #include "driver/test_control.h"
 #include "host/engine.h"
+#include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -68,8 +69,8 @@ class TablesE2E : public ::testing::Test {
     std::string store = kStore;
     Write("pf.json", store);
     Write("profiles.ini", "[Profiles]\nDefault=Main\n\n[Profile Main]\nStore1=pf.json\n");
-    ::setenv("ZEDOVOVA_PROFILES", (m_dir.Path() + "/profiles.ini").c_str(), 1);
-    ::unsetenv("ZEDOVOVA_CLASSES");
+    testsupport::SetEnvironment("ZEDOVOVA_PROFILES", m_dir.Path() + "/profiles.ini");
+    testsupport::UnsetEnvironment("ZEDOVOVA_CLASSES");
   }
   void TearDown() override {
     m_tables.clear();

@@ -1,0 +1,50 @@
+// standin/posix/password.cpp: POSIX only. Profile passwords checked by crypt(3) against the hash,
+// and secrets wiped with explicit_bzero.
+#include <crypt.h>
+#include <string.h>
+
+#include <cstring>
+#include <memory>
+
+#include "automation/dispatch.h"
+#include "standin/profiles.h"
+#include "standin/secret.h"
+
+namespace standin {
+namespace {
+
+// Compares without stopping at the first difference, so the time taken says nothing about how
+// much of a hash matched.
+bool EqualInConstantTime(const char* a, const char* b) {
+  const std::size_t nA = std::strlen(a), nB = std::strlen(b);
+  unsigned char nDiff = nA == nB ? 0 : 1;
+  for (std::size_t i = 0; i < nA && i < nB; ++i) nDiff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return nDiff == 0;
+}
+
+}  // namespace
+
+void WipeSecret(void* pData, std::size_t nSize) noexcept { ::explicit_bzero(pData, nSize); }
+
+bool CheckPassword(const CProfile& profile, const std::string& strPassword) {
+  if (profile.m_strPasswordHash.empty()) return true;
+  const int nSalt = ::crypt_checksalt(profile.m_strPasswordHash.c_str());
+  if (nSalt != CRYPT_SALT_OK) {
+    throw automation::AutomationError(
+        automation::kDispE_Exception,
+        "Stand-in: the Password of profile \"" + profile.m_strName +
+            "\" is not a crypt(3) hash of a supported method (make one with mkpasswd)");
+  }
+  // crypt_data is large (tens of kilobytes): on the heap, zeroed, and wiped after use.
+  auto pData = std::make_unique<crypt_data>();
+  std::memset(pData.get(), 0, sizeof(crypt_data));
+  const char* pszHash =
+      ::crypt_r(strPassword.c_str(), profile.m_strPasswordHash.c_str(), pData.get());
+  // libxcrypt answers a failure token starting with "*" rather than null.
+  const bool bMatch = pszHash != nullptr && pszHash[0] != '*' &&
+                      EqualInConstantTime(pszHash, profile.m_strPasswordHash.c_str());
+  WipeSecret(pData.get(), sizeof(crypt_data));
+  return bMatch;
+}
+
+}  // namespace standin

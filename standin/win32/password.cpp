@@ -1,0 +1,23 @@
+// standin/win32/password.cpp: Win32 only. Secrets wiped with SecureZeroMemory. Profile
+// passwords are crypt(3) hashes, which Windows has no implementation of, so a protected profile
+// cannot be opened here.
+#include "automation/dispatch.h"
+#include "platform/win32/win32.h"
+#include "standin/profiles.h"
+#include "standin/secret.h"
+
+namespace standin {
+
+void WipeSecret(void* pData, std::size_t nSize) noexcept { ::SecureZeroMemory(pData, nSize); }
+
+bool CheckPassword(const CProfile& profile, const std::string&) {
+  if (profile.m_strPasswordHash.empty()) return true;
+  // Refusing is the only safe answer: accepting would open a protected store to anyone, and a
+  // plain "wrong password" would send the user hunting for a typo.
+  throw automation::AutomationError(automation::kDispE_Exception,
+                                    "Stand-in: the profile \"" + profile.m_strName +
+                                        "\" has a Password, and password-protected profiles need "
+                                        "the POSIX stand-in");
+}
+
+}  // namespace standin
