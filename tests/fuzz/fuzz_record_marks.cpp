@@ -20,6 +20,9 @@ struct OpenFile {
   zv::LogonRecord record{};
   zv::DataFileInfo* pInfo = nullptr;
   zv::IndexInfo* pIndex = nullptr;
+  // Aligned copies of the pointers inside the packed records, which the leak checker cannot
+  // read there: without them it takes the arrays for leaked while they are in use.
+  const void* apHeld[3] = {nullptr, nullptr, nullptr};
 };
 
 OpenFile& TheFile() {
@@ -36,6 +39,9 @@ OpenFile& TheFile() {
                                                             szError) == zv::kResultOk);
     FUZZ_CHECK(session.X().SQLFetchDataFileInfo(p->pDataFile, 0, &p->pInfo, szError) == 0);
     FUZZ_CHECK(session.X().SQLFetchDataFileIndexInfo(p->pDataFile, 0, &p->pIndex, 0) == 0);
+    p->apHeld[0] = p->pInfo->pFields;
+    p->apHeld[1] = p->pInfo->pszTableName;
+    p->apHeld[2] = p->pIndex->pIndexes;
     // Everything goes back at exit; the leak checker cannot follow the pointers inside the
     // engine's packed records, so they must not be left to the end.
     std::atexit([] {
