@@ -79,34 +79,57 @@ bool SkipPackedAnsi(CCursor& cursor) {
 std::int32_t TypeOfInternalType(std::uint32_t nInternal, bool& bKnown) {
   bKnown = true;
   switch (nInternal) {
-    case 0: return 1;    // text
-    case 1: return 3;    // number
-    case 2: return 12;   // percent
-    case 3: return 14;   // currency
-    case 4: return 6;    // yes/no
-    case 5: return 5;    // date/time
-    case 6: return 7;    // duration
-    case 7: return 19;   // combination
-    case 8: return 18;   // formula
-    case 12: return 19;  // combination
-    case 13: return 11;  // keywords
-    case 14: return 20;  // integer
-    default: bKnown = false; return 0;
+    case 0:
+      return 1;  // text
+    case 1:
+      return 3;  // number
+    case 2:
+      return 12;  // percent
+    case 3:
+      return 14;  // currency
+    case 4:
+      return 6;  // yes/no
+    case 5:
+      return 5;  // date/time
+    case 6:
+      return 7;  // duration
+    case 7:
+      return 19;  // combination
+    case 8:
+      return 18;  // formula
+    case 12:
+      return 19;  // combination
+    case 13:
+      return 11;  // keywords
+    case 14:
+      return 20;  // integer
+    default:
+      bKnown = false;
+      return 0;
   }
 }
 
 // OlUserPropertyType of a field's VARIANT type (definition streams of version 1).
 std::int32_t TypeOfVarType(std::uint32_t nVarType) {
   switch (nVarType) {
-    case automation::VT_BSTR: return 1;
-    case automation::VT_R8: return 3;
-    case automation::VT_CY: return 14;
-    case automation::VT_BOOL: return 6;
-    case automation::VT_DATE: return 5;
-    case automation::VT_I4: return 20;
-    case automation::VT_ARRAY | automation::VT_BSTR: return 11;
-    case 0x1000 | automation::VT_BSTR: return 11;  // VT_VECTOR | VT_BSTR
-    default: return 0;
+    case automation::VT_BSTR:
+      return 1;
+    case automation::VT_R8:
+      return 3;
+    case automation::VT_CY:
+      return 14;
+    case automation::VT_BOOL:
+      return 6;
+    case automation::VT_DATE:
+      return 5;
+    case automation::VT_I4:
+      return 20;
+    case automation::VT_ARRAY | automation::VT_BSTR:
+      return 11;
+    case 0x1000 | automation::VT_BSTR:
+      return 11;  // VT_VECTOR | VT_BSTR
+    default:
+      return 0;
   }
 }
 
@@ -114,17 +137,25 @@ std::int32_t TypeOfVarType(std::uint32_t nVarType) {
 std::int32_t TypeOfMapiType(std::uint16_t nType) {
   switch (nType) {
     case kPtUnicode:
-    case kPtString8: return 1;
+    case kPtString8:
+      return 1;
     case kPtDouble:
-    case kPtFloat: return 3;
+    case kPtFloat:
+      return 3;
     case kPtLong:
-    case kPtShort: return 20;
-    case kPtBoolean: return 6;
-    case kPtSysTime: return 5;
-    case kPtCurrency: return 14;
+    case kPtShort:
+      return 20;
+    case kPtBoolean:
+      return 6;
+    case kPtSysTime:
+      return 5;
+    case kPtCurrency:
+      return 14;
     case kPtMvUnicode:
-    case kPtMvString8: return 11;
-    default: return 0;
+    case kPtMvString8:
+      return 11;
+    default:
+      return 0;
   }
 }
 
@@ -177,11 +208,16 @@ std::string JoinLines(const std::string& strFirst, const std::string& strSecond)
 // The property set of a LID the tables read: ranges of the property sets' own numbering.
 PropertySet SetOfLid(automation::DispId nLid) {
   switch (nLid & 0xFF00) {
-    case 0x8000: return PropertySet::Address;
-    case 0x8100: return PropertySet::Task;
-    case 0x8200: return PropertySet::Appointment;
-    case 0x8700: return PropertySet::Log;
-    default: return PropertySet::Common;  // 0x85xx
+    case 0x8000:
+      return PropertySet::Address;
+    case 0x8100:
+      return PropertySet::Task;
+    case 0x8200:
+      return PropertySet::Appointment;
+    case 0x8700:
+      return PropertySet::Log;
+    default:
+      return PropertySet::Common;  // 0x85xx
   }
 }
 
@@ -192,8 +228,11 @@ bool ItemTypeOfContainerClass(const std::string& strClass, std::int32_t& nItemTy
   static const struct {
     const char* m_pszClass;
     std::int32_t m_nType;
-  } kClasses[] = {{"IPF.Appointment", 1}, {"IPF.Contact", 2}, {"IPF.Task", 3},
-                  {"IPF.Journal", 4},     {"IPF.StickyNote", 5}};
+  } kClasses[] = {{"IPF.Appointment", 1},
+                  {"IPF.Contact", 2},
+                  {"IPF.Task", 3},
+                  {"IPF.Journal", 4},
+                  {"IPF.StickyNote", 5}};
   nItemType = 0;
   for (const auto& entry : kClasses) {
     const std::size_t n = std::strlen(entry.m_pszClass);
@@ -207,12 +246,18 @@ bool ItemTypeOfContainerClass(const std::string& strClass, std::int32_t& nItemTy
 
 std::int32_t ItemTypeOfKind(ItemKind nKind) noexcept {
   switch (nKind) {
-    case ItemKind::Appointment: return 1;
-    case ItemKind::Contact: return 2;
-    case ItemKind::Task: return 3;
-    case ItemKind::Journal: return 4;
-    case ItemKind::Note: return 5;
-    default: return 0;
+    case ItemKind::Appointment:
+      return 1;
+    case ItemKind::Contact:
+      return 2;
+    case ItemKind::Task:
+      return 3;
+    case ItemKind::Journal:
+      return 4;
+    case ItemKind::Note:
+      return 5;
+    default:
+      return 0;
   }
 }
 
@@ -383,8 +428,8 @@ bool CMapiItem::Convert(const CPropertyDef& def, const CMapiValue& value, bool b
       } else if (value.m_nType == kPtBinary) {
         result = Variant::Bstr(Utf8ToUtf16(HexOf(data.data(), data.size())));
       } else if (value.m_nType == kPtLong && data.size() >= 4) {
-        result = Variant::Bstr(Utf8ToUtf16(
-            std::to_string(static_cast<std::int32_t>(ReadLe32(data.data())))));
+        result = Variant::Bstr(
+            Utf8ToUtf16(std::to_string(static_cast<std::int32_t>(ReadLe32(data.data())))));
       } else {
         return false;
       }
@@ -472,7 +517,8 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
       return true;
     case 0xF01C: {  // UnRead, from the read flag of PidTagMessageFlags
       const CMapiValue* pFlags = bag.Find(CPropertyKey::Tag(0x0E07));
-      if (pFlags == nullptr || pFlags->m_nType != kPtLong || pFlags->m_data.size() < 4) return false;
+      if (pFlags == nullptr || pFlags->m_nType != kPtLong || pFlags->m_data.size() < 4)
+        return false;
       const bool bUnread = (ReadLe32(pFlags->m_data.data()) & 0x01) == 0;
       value = Variant::Bool(bUnread ? automation::kVariantTrue : automation::kVariantFalse);
       return true;
@@ -548,7 +594,8 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
     default:
       break;
   }
-  if (nDispId < 0x8000) return fromKey(CPropertyKey::Tag(static_cast<std::uint16_t>(nDispId)), false);
+  if (nDispId < 0x8000)
+    return fromKey(CPropertyKey::Tag(static_cast<std::uint16_t>(nDispId)), false);
   if (nDispId <= 0x87FF) return fromKey(CPropertyKey::Lid(SetOfLid(nDispId), nDispId), false);
   return false;
 }
@@ -558,9 +605,9 @@ void CMapiItem::LoadUserProperties() {
   const CPropertyBag& bag = Loaded();
   std::vector<CFieldDefinition> fields;
   const CMapiValue* pStream = bag.Find(CPropertyKey::Lid(PropertySet::Common, 0x8540));
-  bool bDefined = pStream != nullptr && pStream->m_nType == kPtBinary &&
-                  ParsePropertyDefinitionStream(pStream->m_data.data(), pStream->m_data.size(),
-                                                fields);
+  bool bDefined =
+      pStream != nullptr && pStream->m_nType == kPtBinary &&
+      ParsePropertyDefinitionStream(pStream->m_data.data(), pStream->m_data.size(), fields);
   if (!bDefined) {
     // Without definitions: the public string names a user can have made (system names hold a
     // ':' or a '/').
@@ -601,28 +648,33 @@ void CMapiItem::LoadUserProperties() {
           }
           break;
         case kPtLong:
-          if (raw.size() >= 4) data.m_value = Variant::I4(static_cast<std::int32_t>(ReadLe32(raw.data())));
+          if (raw.size() >= 4)
+            data.m_value = Variant::I4(static_cast<std::int32_t>(ReadLe32(raw.data())));
           break;
         case kPtShort:
-          if (raw.size() >= 2) data.m_value = Variant::I4(static_cast<std::int16_t>(raw[0] | (raw[1] << 8)));
+          if (raw.size() >= 2)
+            data.m_value = Variant::I4(static_cast<std::int16_t>(raw[0] | (raw[1] << 8)));
           break;
         case kPtBoolean:
           if (!raw.empty())
-            data.m_value = Variant::Bool(raw[0] != 0 ? automation::kVariantTrue : automation::kVariantFalse);
+            data.m_value =
+                Variant::Bool(raw[0] != 0 ? automation::kVariantTrue : automation::kVariantFalse);
           break;
         case kPtSysTime:
-          if (raw.size() >= 8) data.m_value = Variant::Date(LocalOleDateOfFileTime(ReadLe64(raw.data())));
+          if (raw.size() >= 8)
+            data.m_value = Variant::Date(LocalOleDateOfFileTime(ReadLe64(raw.data())));
           break;
         case kPtCurrency:
-          if (raw.size() >= 8) data.m_value = Variant::Cy(static_cast<std::int64_t>(ReadLe64(raw.data())));
+          if (raw.size() >= 8)
+            data.m_value = Variant::Cy(static_cast<std::int64_t>(ReadLe64(raw.data())));
           break;
         case kPtMvUnicode:
         case kPtMvString8: {
           automation::SafeArray list;
           list.m_nElementType = automation::VT_BSTR;
           for (const auto& element : pValue->m_elements) {
-            list.m_elements.push_back(Variant::Bstr(Utf8ToUtf16(
-                DecodeText(element, pValue->m_nType == kPtMvUnicode, m_nCodePage))));
+            list.m_elements.push_back(Variant::Bstr(
+                Utf8ToUtf16(DecodeText(element, pValue->m_nType == kPtMvUnicode, m_nCodePage))));
           }
           data.m_value = Variant::Array(std::move(list));
           break;
@@ -656,12 +708,11 @@ const CRecurrence* CMapiItem::Recurrence() {
     const bool bAppointment = m_nKind == ItemKind::Appointment;
     const CPropertyKey key = bAppointment ? CPropertyKey::Lid(PropertySet::Appointment, 0x8216)
                                           : CPropertyKey::Lid(PropertySet::Task, 0x8116);
-    const CMapiValue* pBlob =
-        (bAppointment || m_nKind == ItemKind::Task) ? bag.Find(key) : nullptr;
+    const CMapiValue* pBlob = (bAppointment || m_nKind == ItemKind::Task) ? bag.Find(key) : nullptr;
     if (pBlob != nullptr && pBlob->m_nType == kPtBinary) {
       CRecurrence recurrence;
-      if (DecodeRecurrenceBlob(pBlob->m_data.data(), pBlob->m_data.size(), bAppointment,
-                               recurrence, m_strRecurrenceError)) {
+      if (DecodeRecurrenceBlob(pBlob->m_data.data(), pBlob->m_data.size(), bAppointment, recurrence,
+                               m_strRecurrenceError)) {
         m_recurrence = recurrence;
       } else if (m_strRecurrenceError.empty()) {
         m_strRecurrenceError = "the recurrence blob cannot be decoded";
@@ -669,9 +720,9 @@ const CRecurrence* CMapiItem::Recurrence() {
     }
   }
   if (!m_strRecurrenceError.empty()) {
-    throw AutomationError(automation::kDispE_Exception, "Stand-in: the recurrence pattern of " +
-                                                            m_strDescription + ": " +
-                                                            m_strRecurrenceError);
+    throw AutomationError(
+        automation::kDispE_Exception,
+        "Stand-in: the recurrence pattern of " + m_strDescription + ": " + m_strRecurrenceError);
   }
   return m_recurrence ? &*m_recurrence : nullptr;
 }

@@ -1,4 +1,4 @@
-// standin/mapi_item.h: an Outlook item served from a bag of MAPI properties, whatever file holds it.
+// standin/mapi_item.h: an Outlook item served from a bag of MAPI properties, from any file.
 #pragma once
 
 #include <cstddef>
@@ -54,8 +54,8 @@ long CountMapiItemsDecoded() noexcept;
 // then reads as `nFolderKind`, so the item still answers the members its table reads.
 class CMapiItem final : public CStoreItem {
  public:
-  CMapiItem(BagLoader loader, ItemKind nFolderKind, std::string strEntryId,
-            unsigned nStoreCodePage, std::string strDescription);
+  CMapiItem(BagLoader loader, ItemKind nFolderKind, std::string strEntryId, unsigned nStoreCodePage,
+            std::string strDescription);
 
   ItemKind GetKind() const override;
   bool Raises(const std::string& strMember) const override;

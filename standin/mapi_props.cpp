@@ -162,7 +162,8 @@ const CMapiValue* CPropertyBag::Find(const CPropertyKey& key) const {
   auto it = m_values.find(key);
   if (it != m_values.end()) return &it->second;
   if (key.m_nKind != CPropertyKey::Kind::Tag &&
-      (key.m_guid == GuidOf(PropertySet::Mapi) || key.m_guid == GuidOf(PropertySet::PublicStrings))) {
+      (key.m_guid == GuidOf(PropertySet::Mapi) ||
+       key.m_guid == GuidOf(PropertySet::PublicStrings))) {
     CPropertyKey zero = key;
     zero.m_guid = g_zeroGuid;
     it = m_values.find(zero);

@@ -1,4 +1,4 @@
-// standin/mapi_props.h: a bag of MAPI properties, tagged and named, and the decoding of their values.
+// standin/mapi_props.h: a bag of tagged and named MAPI properties, and decoding their values.
 #pragma once
 
 #include <array>

@@ -97,7 +97,8 @@ std::map<std::uint16_t, CPropertyKey> ReadNameMap(GsfInfile* pRoot, const std::s
   (void)ReadChild(pMap, "__substg1.0_00040102", strings, strWhat);
   for (std::size_t i = 0; i + 8 <= entries.size(); i += 8) {
     const std::uint32_t nNameOrOffset = ReadLe32(&entries[i]);
-    const std::uint16_t nGuidAndKind = static_cast<std::uint16_t>(entries[i + 4] | (entries[i + 5] << 8));
+    const std::uint16_t nGuidAndKind =
+        static_cast<std::uint16_t>(entries[i + 4] | (entries[i + 5] << 8));
     const std::uint16_t nIndex = static_cast<std::uint16_t>(entries[i + 6] | (entries[i + 7] << 8));
     const std::uint16_t nGuidIndex = static_cast<std::uint16_t>(nGuidAndKind >> 1);
     Guid guid{};
@@ -154,8 +155,8 @@ void ReadProperties(GsfInfile* pStorage, std::size_t nHeader,
     if (IsFixedType(nType)) {
       value.m_data.assign(stream.begin() + static_cast<std::ptrdiff_t>(i + 8),
                           stream.begin() + static_cast<std::ptrdiff_t>(i + 16));
-    } else if ((nType & 0x1000) != 0 && (nType == kPtMvUnicode || nType == kPtMvString8 ||
-                                         nType == kPtMvBinary)) {
+    } else if ((nType & 0x1000) != 0 &&
+               (nType == kPtMvUnicode || nType == kPtMvString8 || nType == kPtMvBinary)) {
       // Variable-size lists: a stream of lengths, then one stream per element.
       std::vector<std::uint8_t> lengths;
       if (ReadChild(pStorage, StreamName(nTag), lengths, strWhat)) {
@@ -184,9 +185,10 @@ GsfInfile* OpenOle(const std::string& strPath, CRef<GsfInput>& input) {
   static std::once_flag s_quiet;
   std::call_once(s_quiet, [] {
     for (const char* pszDomain : {"libgsf", "libgsf:msole"})
-      g_log_set_handler(pszDomain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
-                                                               G_LOG_FLAG_RECURSION),
-                        IgnoreLog, nullptr);
+      g_log_set_handler(
+          pszDomain,
+          static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+          IgnoreLog, nullptr);
   });
   GError* pError = nullptr;
   input.m_p = gsf_input_stdio_new(strPath.c_str(), &pError);
@@ -279,15 +281,16 @@ class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_thi
   std::size_t GetFolderCount() override { return m_listing.m_folders.size(); }
   std::shared_ptr<CStoreFolder> GetFolder(std::size_t nIndex) override {
     const std::string& strName = m_listing.m_folders.at(nIndex);
-    return std::make_shared<CMsgFolder>(m_strPath + "/" + strName,
-                                        m_strRelative.empty() ? strName : m_strRelative + "/" + strName,
-                                        strName, m_strStoreId);
+    return std::make_shared<CMsgFolder>(
+        m_strPath + "/" + strName, m_strRelative.empty() ? strName : m_strRelative + "/" + strName,
+        strName, m_strStoreId);
   }
   std::size_t GetItemCount() override { return m_listing.m_items.size(); }
   std::shared_ptr<CStoreItem> GetItem(std::size_t nIndex) override {
     const std::string& strName = m_listing.m_items.at(nIndex);
     const std::string strFile = m_strPath + "/" + strName;
-    const std::string strId = "I:" + (m_strRelative.empty() ? strName : m_strRelative + "/" + strName);
+    const std::string strId =
+        "I:" + (m_strRelative.empty() ? strName : m_strRelative + "/" + strName);
     std::int32_t nType = 0;
     if (!ItemTypeOfContainerClass(m_listing.m_strClass, nType)) nType = 0;
     return std::make_shared<CMapiItem>(
@@ -317,7 +320,9 @@ class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_thi
 class CMsgStore final : public CStore {
  public:
   CMsgStore(std::string strPath, std::shared_ptr<CMsgFolder> pRoot, std::string strStoreId)
-      : m_strPath(std::move(strPath)), m_pRoot(std::move(pRoot)), m_strStoreId(std::move(strStoreId)) {}
+      : m_strPath(std::move(strPath)),
+        m_pRoot(std::move(pRoot)),
+        m_strStoreId(std::move(strStoreId)) {}
   std::string GetStoreId() override { return m_strStoreId; }
   std::shared_ptr<CStoreFolder> GetRootFolder() override { return m_pRoot; }
   std::shared_ptr<CStoreFolder> FindFolder(const std::string& strEntryId) override {
@@ -359,7 +364,8 @@ void ReadMsgFile(const std::string& strPath, CPropertyBag& bag) {
     if (nSize >= 0 && nSize <= 0x7FFFFFFF) {
       CMapiValue size;
       size.m_nType = kPtLong;
-      for (int i = 0; i < 4; ++i) size.m_data.push_back(static_cast<std::uint8_t>(nSize >> (8 * i)));
+      for (int i = 0; i < 4; ++i)
+        size.m_data.push_back(static_cast<std::uint8_t>(nSize >> (8 * i)));
       bag.Set(CPropertyKey::Tag(0x0E08), std::move(size));
     }
   }
@@ -383,8 +389,8 @@ void ReadMsgFile(const std::string& strPath, CPropertyBag& bag) {
       recipient.m_nType = static_cast<std::int32_t>(ReadLe32(pType->m_data.data()));
     const CMapiValue* pName = row.Find(CPropertyKey::Tag(0x3001));
     if (pName != nullptr && (pName->m_nType == kPtUnicode || pName->m_nType == kPtString8))
-      recipient.m_strName = DecodeText(pName->m_data, pName->m_nType == kPtUnicode,
-                                       bag.CodePage(kStoreCodePage));
+      recipient.m_strName =
+          DecodeText(pName->m_data, pName->m_nType == kPtUnicode, bag.CodePage(kStoreCodePage));
     bag.m_recipients.push_back(std::move(recipient));
   }
 }

@@ -1,4 +1,4 @@
-// standin/pst_store.cpp: PST and OST stores: folders and items through libpff, properties into bags.
+// standin/pst_store.cpp: PST and OST stores: folders and items through libpff, into bags.
 #include "standin/pst_store.h"
 
 #include <libpff.h>
@@ -52,7 +52,8 @@ struct CItemHandle {
 // The open file, shared by its store, folders and items; closed when the last of them goes.
 class CPstFile {
  public:
-  CPstFile(libpff_file_t* pFile, std::string strPath) : m_pFile(pFile), m_strPath(std::move(strPath)) {}
+  CPstFile(libpff_file_t* pFile, std::string strPath)
+      : m_pFile(pFile), m_strPath(std::move(strPath)) {}
   ~CPstFile() {
     ::libpff_file_close(m_pFile, nullptr);
     ::libpff_file_free(&m_pFile, nullptr);
@@ -201,7 +202,8 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
     ::libpff_item_get_identifier(pItem, &m_nNid, &pError);
     if (pError != nullptr) ::libpff_error_free(&pError);
     CPropertyBag bag;
-    ReadRecordSet(pItem, 0, bag, "folder " + std::to_string(m_nNid) + " of '" + m_pFile->Path() + "'");
+    ReadRecordSet(pItem, 0, bag,
+                  "folder " + std::to_string(m_nNid) + " of '" + m_pFile->Path() + "'");
     m_strName = strName.empty() ? TextProperty(bag, 0x3001) : strName;
     m_strClass = TextProperty(bag, 0x3613);
     int nFolders = 0, nItems = 0;
@@ -247,8 +249,8 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
     libpff_error_t* pError = nullptr;
     libpff_item_t* pSub = nullptr;
     if (::libpff_folder_get_sub_folder(m_item.m_p, static_cast<int>(nIndex), &pSub, &pError) != 1)
-      Fail(Describe() + ": subfolder " + std::to_string(nIndex + 1) + " cannot be read: " +
-           TakeError(pError));
+      Fail(Describe() + ": subfolder " + std::to_string(nIndex + 1) +
+           " cannot be read: " + TakeError(pError));
     // The folder owns `pSub` from its first statement on, also when its constructor throws.
     return std::make_shared<CPstFolder>(m_pFile, pSub, std::string());
   }
@@ -257,13 +259,14 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
 
   std::shared_ptr<CStoreItem> GetItem(std::size_t nIndex) override {
     std::shared_ptr<CPstFolder> pSelf = shared_from_this();
-    const std::string strWhat =
-        "item " + std::to_string(nIndex + 1) + " of folder " + m_strName + " in '" + m_pFile->Path() + "'";
+    const std::string strWhat = "item " + std::to_string(nIndex + 1) + " of folder " + m_strName +
+                                " in '" + m_pFile->Path() + "'";
     BagLoader loader = [pSelf, nIndex, strWhat](CPropertyBag& bag) {
       pSelf->LoadItem(nIndex, bag, strWhat);
     };
-    return std::make_shared<CMapiItem>(std::move(loader), KindOfItemType(GetDefaultItemTypeCached()),
-                                       std::string(), kStoreCodePage, strWhat);
+    return std::make_shared<CMapiItem>(std::move(loader),
+                                       KindOfItemType(GetDefaultItemTypeCached()), std::string(),
+                                       kStoreCodePage, strWhat);
   }
 
   std::uint32_t Nid() const { return m_nNid; }
@@ -442,7 +445,8 @@ std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::stri
   if (::libpff_file_get_content_type(pRaw, &nContentType, &pError) != 1 && pError != nullptr)
     ::libpff_error_free(&pError);
   const CMapiValue* pPassword = storeBag.Find(CPropertyKey::Tag(0x67FF));
-  if (nContentType != 'o' && pPassword != nullptr && pPassword->m_nType == kPtLong && pPassword->m_data.size() >= 4) {
+  if (nContentType != 'o' && pPassword != nullptr && pPassword->m_nType == kPtLong &&
+      pPassword->m_data.size() >= 4) {
     const std::uint32_t nChecksum = ReadLe32(pPassword->m_data.data());
     if (nChecksum != 0 && PstPasswordChecksum(strPassword) != nChecksum)
       Fail(strFile + " is protected by a password, and the password given does not match it");

@@ -82,8 +82,8 @@ std::int32_t MonthOfDay(std::int64_t nDays) {
 }
 
 bool IsMonthType(std::uint16_t nPattern) {
-  return nPattern == kPatternMonth || nPattern == kPatternMonthEnd ||
-         nPattern == kPatternHjMonth || nPattern == kPatternHjMonthEnd;
+  return nPattern == kPatternMonth || nPattern == kPatternMonthEnd || nPattern == kPatternHjMonth ||
+         nPattern == kPatternHjMonthEnd;
 }
 bool IsMonthNthType(std::uint16_t nPattern) {
   return nPattern == kPatternMonthNth || nPattern == kPatternHjMonthNth;
@@ -102,8 +102,8 @@ bool DecodeRecurrenceBlob(const std::uint8_t* data, std::size_t nSize, bool bApp
   reader.Word();  // WriterVersion
   const std::uint16_t nFrequency = reader.Word();
   const std::uint16_t nPattern = reader.Word();
-  reader.Word();             // CalendarType
-  reader.Dword();            // FirstDateTime: StartDate says the same more plainly
+  reader.Word();   // CalendarType
+  reader.Dword();  // FirstDateTime: StartDate says the same more plainly
   const std::uint32_t nPeriod = reader.Dword();
   const std::uint32_t nSliding = reader.Dword();
   std::uint32_t nMask = 0;
@@ -122,7 +122,7 @@ bool DecodeRecurrenceBlob(const std::uint8_t* data, std::size_t nSize, bool bApp
   }
   const std::uint32_t nEndType = reader.Dword();
   const std::uint32_t nOccurrences = reader.Dword();
-  reader.Dword();  // FirstDOW
+  reader.Dword();                     // FirstDOW
   reader.SkipDwords(reader.Dword());  // deleted instance dates
   reader.SkipDwords(reader.Dword());  // modified instance dates
   const std::uint32_t nStartDate = reader.Dword();

@@ -21,10 +21,10 @@
 
 namespace {
 
-#define SKIP_WITHOUT_CORPUS()                                                    \
-  if (!testsupport::CorpusPresent()) {                                           \
-    GTEST_SKIP() << "the corpus is not at " << testsupport::CorpusDir()          \
-                 << " (set ZEDOVOVA_CORPUS_DIR)";                                \
+#define SKIP_WITHOUT_CORPUS()                                           \
+  if (!testsupport::CorpusPresent()) {                                  \
+    GTEST_SKIP() << "the corpus is not at " << testsupport::CorpusDir() \
+                 << " (set ZEDOVOVA_CORPUS_DIR)";                       \
   }
 
 std::string Corpus(const std::string& strName) { return testsupport::CorpusDir() + "/" + strName; }
@@ -166,7 +166,8 @@ const CFolderCase kFolders[] = {
     {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Inbox@sub1", "Mail", 25, 0},
     {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Inbox@sub2", "Mail", 29, 0},
     {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Sent Items", "Mail", 6, 0},
-    {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Calendar", "Appointment", 1, 0},
+    {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Calendar", "Appointment", 1,
+     0},
     {"pst/aspose-net_Test_part1.pst", "", "Personal folders@Sent Items", "Mail", 31, 0},
     {"pst/aspose-net_Test_part1.pst", "", "Personal folders@Calendar", "Appointment", 9, 0},
     {"pst/go-pst_32-bit.pst", "", "Personal Folders@Calendar", "Appointment", 1, 0},
@@ -304,8 +305,10 @@ TEST_F(PstE2E, PasswordsAndDamagedFilesRefuseTheLogon) {
 
 TEST_F(PstE2E, StoresGivenThroughTheEnvironmentNeedNoProfilesFile) {
   SKIP_WITHOUT_CORPUS();
-  const std::string strStores = Corpus("pst/pstsdk_sample1.pst") + "\n" + Corpus("pst/pstsdk_submessage.pst");
-  m_watched.emplace(Corpus("pst/pstsdk_sample1.pst"), testsupport::StateOf(Corpus("pst/pstsdk_sample1.pst")));
+  const std::string strStores =
+      Corpus("pst/pstsdk_sample1.pst") + "\n" + Corpus("pst/pstsdk_submessage.pst");
+  m_watched.emplace(Corpus("pst/pstsdk_sample1.pst"),
+                    testsupport::StateOf(Corpus("pst/pstsdk_sample1.pst")));
   ::setenv("ZEDOVOVA_STORES", strStores.c_str(), 1);
   ::setenv("ZEDOVOVA_PROFILES", (m_dir.Path() + "/no-such-file.ini").c_str(), 1);
   host::Connection::Options options;
@@ -341,9 +344,13 @@ TEST_F(PstE2E, MsgFilesInFoldersReadWithTheirItemKinds) {
       m_files.push_back(strDir + "/.folder");
     }
   };
-  folder("Calendar", {"aspose-java_Meeting_with_Recurring_Occurrences.msg", "poi_msgClassAppointment.msg"},
+  folder("Calendar",
+         {"aspose-java_Meeting_with_Recurring_Occurrences.msg", "poi_msgClassAppointment.msg"},
          "IPF.Appointment");
-  folder("Contacts", {"poi_msgClassContact.msg", "ruby-msg_contact-unicode.msg", "aspose-java_Bertha_A._Buell.msg"}, "");
+  folder("Contacts",
+         {"poi_msgClassContact.msg", "ruby-msg_contact-unicode.msg",
+          "aspose-java_Bertha_A._Buell.msg"},
+         "");
   folder("Tasks", {"aspose-java_MapiTask.msg", "poi_msgClassTask.msg"}, "");
   folder("Notes", {"poi_msgClassStickyNote.msg"}, "IPF.StickyNote");
   folder("Mail", {"poi_keywords.msg", "ruby-msg_qwerty_2-with_custom_properties.msg"}, "");

@@ -63,8 +63,8 @@ CMapiValue List(const std::vector<std::u16string>& texts) {
 
 std::shared_ptr<CMapiItem> Item(CPropertyBag bag, ItemKind nFolderKind = ItemKind::Mail,
                                 unsigned nCodePage = 1252) {
-  return std::make_shared<CMapiItem>([bag](CPropertyBag& out) { out = bag; }, nFolderKind,
-                                     "ID", nCodePage, "item 1 of folder Test");
+  return std::make_shared<CMapiItem>([bag](CPropertyBag& out) { out = bag; }, nFolderKind, "ID",
+                                     nCodePage, "item 1 of folder Test");
 }
 
 Variant Get(CMapiItem& item, const char* pszName) {
@@ -80,7 +80,8 @@ std::string TextOf(const Variant& v) {
 std::vector<std::string> ListOf(const Variant& v) {
   std::vector<std::string> texts;
   if (v.Type() != (automation::VT_ARRAY | automation::VT_BSTR)) return {"<not a list>"};
-  for (const Variant& e : v.GetArray().m_elements) texts.push_back(standin::Utf16ToUtf8(e.GetBstr()));
+  for (const Variant& e : v.GetArray().m_elements)
+    texts.push_back(standin::Utf16ToUtf8(e.GetBstr()));
   return texts;
 }
 
@@ -107,9 +108,24 @@ TEST(MultiValueBlob, SplitsAtItsOffsetsAndRefusesOffsetsOutsideTheValue) {
     Bytes bytes;
   } bad[] = {
       {"count without room for offsets", Le32(1000000)},
-      {"offset into the header", [&] { Bytes b = blob; b[4] = 4; return b; }()},
-      {"offsets going backwards", [&] { Bytes b = blob; b[4] = 17; return b; }()},
-      {"offset beyond the end", [&] { Bytes b = blob; b[8] = 200; return b; }()},
+      {"offset into the header",
+       [&] {
+         Bytes b = blob;
+         b[4] = 4;
+         return b;
+       }()},
+      {"offsets going backwards",
+       [&] {
+         Bytes b = blob;
+         b[4] = 17;
+         return b;
+       }()},
+      {"offset beyond the end",
+       [&] {
+         Bytes b = blob;
+         b[8] = 200;
+         return b;
+       }()},
       {"three bytes", {1, 0, 0}},
   };
   for (const auto& c : bad) {
@@ -230,7 +246,8 @@ TEST(MapiItem, TaskAndContactConversions) {
   auto item = Item(task);
   EXPECT_EQ(Get(*item, "PercentComplete").GetI4(), 26);
   EXPECT_DOUBLE_EQ(Get(*item, "DueDate").GetDate(), standin::MakeOleDate(2000, 1, 1, 0, 0, 0));
-  EXPECT_DOUBLE_EQ(Get(*item, "DateCompleted").GetDate(), standin::MakeOleDate(2000, 1, 1, 1, 0, 0));
+  EXPECT_DOUBLE_EQ(Get(*item, "DateCompleted").GetDate(),
+                   standin::MakeOleDate(2000, 1, 1, 1, 0, 0));
 
   CPropertyBag contact;
   contact.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Contact"));
@@ -349,7 +366,8 @@ TEST(MapiItem, ADamagedItemRaisesOnEveryReadAndKeepsItsFolderKind) {
     FAIL() << "a damaged item must raise";
   } catch (const automation::AutomationError& error) {
     const std::string strText = error.what();
-    EXPECT_NE(strText.find("item 3 of folder Contacts in 'x.pst' cannot be read"), std::string::npos)
+    EXPECT_NE(strText.find("item 3 of folder Contacts in 'x.pst' cannot be read"),
+              std::string::npos)
         << strText;
     EXPECT_NE(strText.find("unsupported value type"), std::string::npos) << strText;
   }
@@ -362,8 +380,8 @@ TEST(MapiItem, RecurrenceFromTheBlobAndTheStoredFlag) {
   bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8223), Flag(true));
   // Every day from 1601-01-02, ten times, 09:00-10:00.
   Bytes blob = {0x04, 0x30, 0x04, 0x30, 0x0A, 0x20, 0, 0, 0, 0};
-  for (std::uint32_t n : {0u, 1440u, 0u, 0x2022u, 10u, 0u, 0u, 0u, 1440u, 1440u * 10,
-                          0x3006u, 0x3009u, 540u, 600u}) {
+  for (std::uint32_t n :
+       {0u, 1440u, 0u, 0x2022u, 10u, 0u, 0u, 0u, 1440u, 1440u * 10, 0x3006u, 0x3009u, 540u, 600u}) {
     for (auto b : Le32(n)) blob.push_back(b);
   }
   bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8216), Value(standin::kPtBinary, blob));
@@ -373,8 +391,8 @@ TEST(MapiItem, RecurrenceFromTheBlobAndTheStoredFlag) {
   EXPECT_TRUE(bRecurring);
   EXPECT_TRUE(item->HasRecurrencePattern());
   Variant value;
-  ASSERT_TRUE(item->GetPatternProperty(
-      *standin::FindMemberByName(ItemKind::Pattern, "Duration"), value));
+  ASSERT_TRUE(
+      item->GetPatternProperty(*standin::FindMemberByName(ItemKind::Pattern, "Duration"), value));
   EXPECT_EQ(value.GetI4(), 60);
 
   // A blob that does not decode makes the pattern's reads raise, naming the item.

@@ -113,8 +113,8 @@ bool LocalDateOf(const std::string& strText, double& dDate) {
   const std::time_t t = ::timegm(&utc);
   std::tm local{};
   ::localtime_r(&t, &local);
-  dDate = standin::MakeOleDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                               local.tm_hour, local.tm_min, local.tm_sec);
+  dDate = standin::MakeOleDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                               local.tm_min, local.tm_sec);
   return true;
 }
 
@@ -124,7 +124,8 @@ std::string Get(standin::CStoreItem& item, const char* pszName, automation::Vari
   if (pDef == nullptr || !item.GetProperty(*pDef, value)) {
     value = pDef != nullptr ? standin::EmptyValueOf(*pDef) : automation::Variant();
   }
-  return value.Type() == automation::VT_BSTR ? standin::Utf16ToUtf8(value.GetBstr()) : std::string();
+  return value.Type() == automation::VT_BSTR ? standin::Utf16ToUtf8(value.GetBstr())
+                                             : std::string();
 }
 
 struct CComparison {
@@ -167,22 +168,24 @@ void Compare(const std::string& strWhere, standin::CStoreItem& item, const fs::p
     if (!strTheirs.empty() && !LocalDateOf(strTheirs, dTheirs)) dTheirs = -1;
     const double dOurs = std::floor(value.GetDate() * 86400.0 + 0.5) / 86400.0;
     if (std::fabs(dOurs - dTheirs) > 1.5 / 86400.0) {
-      differ(time.first, std::to_string(value.GetDate()), strTheirs + " = " + std::to_string(dTheirs));
+      differ(time.first, std::to_string(value.GetDate()),
+             strTheirs + " = " + std::to_string(dTheirs));
     }
   }
   const std::string strBody = Get(item, "Body", value);
   const fs::path plain = dir / "Message.txt";
   if (fs::exists(plain)) {
     differ("body length", std::to_string(strBody.size()), std::to_string(ReadText(plain).size()));
-  } else if (!strBody.empty() && !fs::exists(dir / "Message.html") && !fs::exists(dir / "Message.rtf")) {
+  } else if (!strBody.empty() && !fs::exists(dir / "Message.html") &&
+             !fs::exists(dir / "Message.rtf")) {
     differ("body length", std::to_string(strBody.size()), "no body");
   }
 }
 
 // Pairs each of our folders with pffexport's directory of the same path and compares the
 // messages it exported (MessageNNNNN and the like, numbered by their place in the folder).
-void Walk(const std::shared_ptr<CStoreFolder>& pFolder, const fs::path& dir, const std::string& strPath,
-          CComparison& result) {
+void Walk(const std::shared_ptr<CStoreFolder>& pFolder, const fs::path& dir,
+          const std::string& strPath, CComparison& result) {
   if (!fs::is_directory(dir)) {
     if (pFolder->GetItemCount() > 0)
       result.m_differences.push_back(strPath + ": pffexport wrote no folder");
@@ -233,22 +236,32 @@ fs::path TopDirectory(const fs::path& exportDir, CStoreFolder& top) {
 }
 
 TEST(PffexportComparison, MessagesMatchWhatThePeerToolExports) {
-  if (!testsupport::CorpusPresent()) GTEST_SKIP() << "the corpus is not at " << testsupport::CorpusDir();
+  if (!testsupport::CorpusPresent())
+    GTEST_SKIP() << "the corpus is not at " << testsupport::CorpusDir();
   if (!HavePffexport()) GTEST_SKIP() << "pffexport (pff-tools) is not installed";
   testsupport::TempDir dir;
   struct {
     const char* pszFile;
     const char* pszPassword;
   } files[] = {
-      {"aspose-java_MapiNoteToPST_out.pst", ""}, {"aspose-java_Outlook.pst", ""},
-      {"aspose-java_SampleContacts.pst", ""},    {"aspose-net_SampleOstFile.ost", ""},
-      {"aspose-net_Test_part1.pst", ""},         {"go-pst_32-bit.pst", ""},
-      {"go-pst_support.pst", ""},                {"go-pst_test-from-aspose.ost", ""},
-      {"java-libpst_dist-list.pst", ""},         {"libyal-testdata_outlook.pst", ""},
-      {"outlook-pst-rs_Empty.pst", ""},          {"pstsdk_sample1.pst", ""},
-      {"pstsdk_submessage.pst", ""},             {"pstsdk_test_ansi.pst", "test"},
-      {"pstsdk_test_unicode.pst", "test"},       {"tghanem-PST_user1@test.lab.pst", "user1"},
-      {"tika_testPST.pst", ""},                  {"tika_testPST_variousBodyTypes.pst", ""},
+      {"aspose-java_MapiNoteToPST_out.pst", ""},
+      {"aspose-java_Outlook.pst", ""},
+      {"aspose-java_SampleContacts.pst", ""},
+      {"aspose-net_SampleOstFile.ost", ""},
+      {"aspose-net_Test_part1.pst", ""},
+      {"go-pst_32-bit.pst", ""},
+      {"go-pst_support.pst", ""},
+      {"go-pst_test-from-aspose.ost", ""},
+      {"java-libpst_dist-list.pst", ""},
+      {"libyal-testdata_outlook.pst", ""},
+      {"outlook-pst-rs_Empty.pst", ""},
+      {"pstsdk_sample1.pst", ""},
+      {"pstsdk_submessage.pst", ""},
+      {"pstsdk_test_ansi.pst", "test"},
+      {"pstsdk_test_unicode.pst", "test"},
+      {"tghanem-PST_user1@test.lab.pst", "user1"},
+      {"tika_testPST.pst", ""},
+      {"tika_testPST_variousBodyTypes.pst", ""},
   };
   CComparison result;
   int nFile = 0;

@@ -28,16 +28,16 @@ namespace {
 using standin::CStoreFolder;
 using standin::CStoreItem;
 
-#define SKIP_WITHOUT_CORPUS()                                                             \
-  if (!testsupport::CorpusPresent()) {                                                    \
-    GTEST_SKIP() << "the corpus is not at " << testsupport::CorpusDir()                   \
-                 << " (set ZEDOVOVA_CORPUS_DIR)";                                         \
+#define SKIP_WITHOUT_CORPUS()                                           \
+  if (!testsupport::CorpusPresent()) {                                  \
+    GTEST_SKIP() << "the corpus is not at " << testsupport::CorpusDir() \
+                 << " (set ZEDOVOVA_CORPUS_DIR)";                       \
   }
 
 std::string Pst(const std::string& strName) { return testsupport::CorpusDir() + "/pst/" + strName; }
 
 struct CWalk {
-  std::map<std::string, std::size_t> m_items;  // folder path -> items, for folders with any
+  std::map<std::string, std::size_t> m_items;   // folder path -> items, for folders with any
   std::map<std::string, std::int32_t> m_types;  // folder path -> DefaultItemType
   std::size_t m_nDamaged = 0;
 };
@@ -64,10 +64,12 @@ void Walk(const std::shared_ptr<CStoreFolder>& pFolder, const std::string& strPa
           (void)pItem->GetPatternProperty(def, value);
         }
       }
-      for (std::size_t u = 0; u < pItem->GetUserPropertyCount(); ++u) (void)pItem->GetUserProperty(u);
+      for (std::size_t u = 0; u < pItem->GetUserPropertyCount(); ++u)
+        (void)pItem->GetUserProperty(u);
     } catch (const automation::AutomationError& error) {
       ++walk.m_nDamaged;
-      EXPECT_NE(std::string(error.what()).find("cannot be read"), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("cannot be read"), std::string::npos)
+          << error.what();
     }
   }
   for (std::size_t i = 0; i < pFolder->GetFolderCount(); ++i) {
@@ -88,26 +90,49 @@ struct CCorpusCase {
 const std::vector<CCorpusCase>& CorpusCases() {
   static const std::vector<CCorpusCase> cases = {
       {"aspose-java_MapiNoteToPST_out.pst", "", "Personal folders", {{"/Notes", 3}}, 0},
-      {"aspose-java_Outlook.pst", "", "Outlook",
-       {{"/Inbox", 8}, {"/Sent Items", 6}, {"/Calendar", 1}, {"/Contacts", 1}}, 0},
+      {"aspose-java_Outlook.pst",
+       "",
+       "Outlook",
+       {{"/Inbox", 8}, {"/Sent Items", 6}, {"/Calendar", 1}, {"/Contacts", 1}},
+       0},
       {"aspose-java_SampleContacts.pst", "", "Personal folders", {{"/Contacts", 6}}, 0},
-      {"aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile",
-       {{"/Deleted Items", 10}, {"/Inbox", 12}, {"/Inbox/sub1", 25}, {"/Inbox/sub2", 29},
-        {"/Sent Items", 6}, {"/Calendar", 1}, {"/Sync Issues", 9}}, 0},
-      {"aspose-net_Test_part1.pst", "", "Personal folders",
-       {{"/Sent Items", 31}, {"/Calendar", 9}, {"/Contacts", 21}}, 12},
+      {"aspose-net_SampleOstFile.ost",
+       "",
+       "aspose-net_SampleOstFile",
+       {{"/Deleted Items", 10},
+        {"/Inbox", 12},
+        {"/Inbox/sub1", 25},
+        {"/Inbox/sub2", 29},
+        {"/Sent Items", 6},
+        {"/Calendar", 1},
+        {"/Sync Issues", 9}},
+       0},
+      {"aspose-net_Test_part1.pst",
+       "",
+       "Personal folders",
+       {{"/Sent Items", 31}, {"/Calendar", 9}, {"/Contacts", 21}},
+       12},
       {"go-pst_32-bit.pst", "", "Personal Folders", {{"/Calendar", 1}}, 0},
       {"go-pst_support.pst", "", "support", {{"/Drafts", 6}, {"/Sent Messages", 11}}, 0},
       {"go-pst_test-from-aspose.ost", "", "Personal folders", {{"/myInbox", 18}}, 0},
-      {"java-libpst_dist-list.pst", "", "Personal Folders", {{"/Calendar", 1}, {"/Contacts", 2}}, 0},
-      {"libyal-testdata_outlook.pst", "", "Personal Folders",
-       {{"/Inbox", 1}, {"/Recovered_Group2", 1}}, 0},
+      {"java-libpst_dist-list.pst",
+       "",
+       "Personal Folders",
+       {{"/Calendar", 1}, {"/Contacts", 2}},
+       0},
+      {"libyal-testdata_outlook.pst",
+       "",
+       "Personal Folders",
+       {{"/Inbox", 1}, {"/Recovered_Group2", 1}},
+       0},
       {"outlook-pst-rs_Empty.pst", "", "Empty", {}, 0},
       {"pstsdk_sample1.pst", "", "sample1", {{"/Sample1", 1}}, 0},
       {"pstsdk_submessage.pst", "", "submessage", {{"/submessage", 1}}, 0},
       {"pstsdk_test_ansi.pst", "test", "Personal Folders", {{"/Folder", 1}}, 0},
       {"pstsdk_test_unicode.pst", "test", "Personal Folders", {{"", 1}, {"/Folder", 1}}, 0},
-      {"tghanem-PST_user1@test.lab.pst", "user1", "user1@test.lab",
+      {"tghanem-PST_user1@test.lab.pst",
+       "user1",
+       "user1@test.lab",
        {{"/FolderWithSingleMessage", 1},
         {"/FolderWithSingleUnreadMessage", 1},
         {"/FolderWithMessagesWithAttachments", 2},
@@ -177,9 +202,12 @@ TEST(PstStore, FoldersTakeTheirTypeFromTheContainerClassElseFromTheirFirstItem) 
     const char* pszFolder;
     std::int32_t nType;
   } cases[] = {
-      {"aspose-java_Outlook.pst", "/Calendar", 1},   {"aspose-java_Outlook.pst", "/Contacts", 2},
-      {"aspose-java_Outlook.pst", "/Journal", 4},    {"aspose-java_Outlook.pst", "/Tasks", 3},
-      {"aspose-java_Outlook.pst", "/Notes", 5},      {"aspose-java_Outlook.pst", "/Inbox", 0},
+      {"aspose-java_Outlook.pst", "/Calendar", 1},
+      {"aspose-java_Outlook.pst", "/Contacts", 2},
+      {"aspose-java_Outlook.pst", "/Journal", 4},
+      {"aspose-java_Outlook.pst", "/Tasks", 3},
+      {"aspose-java_Outlook.pst", "/Notes", 5},
+      {"aspose-java_Outlook.pst", "/Inbox", 0},
       {"aspose-java_SampleContacts.pst", "/Contacts", 0},  // its class says mail
       {"go-pst_support.pst", "/Attività", 3},
   };
@@ -197,7 +225,8 @@ TEST(PstStore, CategoriesAndTheWeeklySeriesOfTheSamples) {
   auto pSample = standin::OpenPstStore(Pst("pstsdk_sample1.pst"), "");
   auto pItem = pSample->GetRootFolder()->GetFolder(1)->GetItem(0);
   automation::Variant value;
-  ASSERT_TRUE(pItem->GetProperty(*standin::FindMemberByName(standin::ItemKind::Mail, "Categories"), value));
+  ASSERT_TRUE(
+      pItem->GetProperty(*standin::FindMemberByName(standin::ItemKind::Mail, "Categories"), value));
   ASSERT_EQ(value.GetArray().m_elements.size(), 2u);
   EXPECT_EQ(standin::Utf16ToUtf8(value.GetArray().m_elements[0].GetBstr()), "Green Category");
   EXPECT_EQ(standin::Utf16ToUtf8(value.GetArray().m_elements[1].GetBstr()), "Blue Category");
@@ -225,7 +254,8 @@ TEST(PstStore, CategoriesAndTheWeeklySeriesOfTheSamples) {
   EXPECT_EQ(pattern("Interval").GetI4(), 1);
   EXPECT_EQ(pattern("NoEndDate").GetBool(), automation::kVariantTrue);
   EXPECT_EQ(pattern("Occurrences").GetI4(), 10);
-  EXPECT_DOUBLE_EQ(pattern("PatternStartDate").GetDate(), standin::MakeOleDate(2016, 8, 2, 0, 0, 0));
+  EXPECT_DOUBLE_EQ(pattern("PatternStartDate").GetDate(),
+                   standin::MakeOleDate(2016, 8, 2, 0, 0, 0));
   EXPECT_EQ(pattern("Duration").GetI4(), 30);
 }
 
@@ -299,10 +329,10 @@ TEST(PstStore, LogonRaisesNamingTheFileAndKeepsNothingOfAFailedProfile) {
   using namespace standintest;
   testsupport::TempDir dir;
   const std::string strBad = Pst("aspose-net_AddingBulkMessagesWithImprovedPerformance.pst");
-  const std::string strProfiles =
-      WriteFile(dir.Path(), "profiles.ini",
-                "[Profile Good]\nStore1=" + Pst("pstsdk_test_ansi.pst") + "\n[Profile Bad]\nStore1=" +
-                    Pst("pstsdk_sample1.pst") + "\nStore2=" + strBad + "\n");
+  const std::string strProfiles = WriteFile(
+      dir.Path(), "profiles.ini",
+      "[Profile Good]\nStore1=" + Pst("pstsdk_test_ansi.pst") +
+          "\n[Profile Bad]\nStore1=" + Pst("pstsdk_sample1.pst") + "\nStore2=" + strBad + "\n");
   ScopedEnv env("ZEDOVOVA_PROFILES", strProfiles.c_str());
   DispatchPtr app = standin::CreateApplication();
   DispatchPtr ns = CallObject(app, automation::dispid::kGetNamespace, {Text("MAPI")});
@@ -335,7 +365,8 @@ class MsgStore : public ::testing::Test {
     m_created.push_back(strDir);
     for (const std::string& strFile : files) {
       const std::string strLink = strDir + "/" + strFile;
-      ASSERT_EQ(::symlink((testsupport::CorpusDir() + "/msg/" + strFile).c_str(), strLink.c_str()), 0);
+      ASSERT_EQ(::symlink((testsupport::CorpusDir() + "/msg/" + strFile).c_str(), strLink.c_str()),
+                0);
       m_links.push_back(strLink);
     }
     if (!strClass.empty()) {
@@ -361,7 +392,8 @@ class MsgStore : public ::testing::Test {
 
 TEST_F(MsgStore, FoldersOfMsgFilesServeTheirItemKinds) {
   SKIP_WITHOUT_CORPUS();
-  Folder("Calendar", {"aspose-java_Meeting_with_Recurring_Occurrences.msg", "poi_msgClassAppointment.msg"},
+  Folder("Calendar",
+         {"aspose-java_Meeting_with_Recurring_Occurrences.msg", "poi_msgClassAppointment.msg"},
          "IPF.Appointment");
   Folder("Contacts", {"poi_msgClassContact.msg", "ruby-msg_contact-unicode.msg"});
   Folder("Notes", {"poi_msgClassStickyNote.msg"}, "IPF.StickyNote");
@@ -403,7 +435,10 @@ TEST_F(MsgStore, FoldersOfMsgFilesServeTheirItemKinds) {
   Walk(pMail, "", walk);
   ASSERT_TRUE(pMail->GetItem(0)->GetProperty(
       *standin::FindMemberByName(standin::ItemKind::Mail, "Subject"), value));
-  EXPECT_EQ(standin::Utf16ToUtf8(value.GetBstr()), "Subject \xD0\xB0\xD0\xB2\xD1\x82\xD0\xBE\xD0\xBC\xD0\xB0\xD1\x82\xD0\xB8\xD1\x87\xD0\xB5\xD1\x81\xD0\xBA\xD0\xB8 Subject");
+  EXPECT_EQ(standin::Utf16ToUtf8(value.GetBstr()),
+            "Subject "
+            "\xD0\xB0\xD0\xB2\xD1\x82\xD0\xBE\xD0\xBC\xD0\xB0\xD1\x82\xD0\xB8\xD1\x87\xD0\xB5\xD1"
+            "\x81\xD0\xBA\xD0\xB8 Subject");
   ASSERT_TRUE(pMail->GetItem(2)->GetProperty(
       *standin::FindMemberByName(standin::ItemKind::Mail, "Categories"), value));
   EXPECT_EQ(value.GetArray().m_elements.size(), 4u);
@@ -413,7 +448,9 @@ TEST_F(MsgStore, FoldersOfMsgFilesServeTheirItemKinds) {
   EXPECT_EQ(pCustom->GetUserProperty(0).m_nType, 1);
   // Entry IDs from outside the store lead nowhere.
   const std::string strUp = "F:../..";
-  EXPECT_EQ(pStore->FindFolder(standin::HexOf(reinterpret_cast<const std::uint8_t*>(strUp.data()), strUp.size())), nullptr);
+  EXPECT_EQ(pStore->FindFolder(
+                standin::HexOf(reinterpret_cast<const std::uint8_t*>(strUp.data()), strUp.size())),
+            nullptr);
 }
 
 TEST_F(MsgStore, AFileThatIsNoMsgFileIsAnItemThatRaises) {

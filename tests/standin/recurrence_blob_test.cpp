@@ -39,10 +39,10 @@ struct CBlob {
 // and with `bTail` the appointment's versions and time offsets.
 std::vector<std::uint8_t> Blob(std::uint16_t nFrequency, std::uint16_t nPattern,
                                std::uint32_t nPeriod, std::vector<std::uint32_t> specific,
-                               std::uint32_t nEndType, std::uint32_t nCount,
-                               std::uint32_t nStart, std::uint32_t nEnd, bool bTail,
-                               std::uint32_t nStartOffset = 480, std::uint32_t nEndOffset = 510,
-                               std::uint32_t nSliding = 0, std::uint32_t nDeleted = 0) {
+                               std::uint32_t nEndType, std::uint32_t nCount, std::uint32_t nStart,
+                               std::uint32_t nEnd, bool bTail, std::uint32_t nStartOffset = 480,
+                               std::uint32_t nEndOffset = 510, std::uint32_t nSliding = 0,
+                               std::uint32_t nDeleted = 0) {
   CBlob blob;
   blob.W(0x3004).W(0x3004).W(nFrequency).W(nPattern).W(0).D(0).D(nPeriod).D(nSliding);
   for (std::uint32_t n : specific) blob.D(n);
@@ -99,13 +99,22 @@ TEST(RecurrenceBlob, EachPatternTypeGivesItsRecurrenceTypeAndInterval) {
       {"last day of every month", 0x200C, 0x0004, 1, {31}, 2, 1, 0, 31, 0, 0},
       {"second Tuesday monthly", 0x200C, 0x0003, 1, {0x04, 2}, 3, 1, 0x04, 0, 2, 0},
       {"September 15 yearly", 0x200D, 0x0002, 12, {15}, 5, 1, 0, 15, 0, 9},
-      {"last Friday of September every 2 years", 0x200D, 0x0003, 24, {0x20, 5}, 6, 2, 0x20, 0, 5,
+      {"last Friday of September every 2 years",
+       0x200D,
+       0x0003,
+       24,
+       {0x20, 5},
+       6,
+       2,
+       0x20,
+       0,
+       5,
        9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszName);
-    const auto bytes = Blob(c.nFrequency, c.nPattern, c.nPeriod, c.specific, 0x2021, 0, nStart,
-                            nEnd, true);
+    const auto bytes =
+        Blob(c.nFrequency, c.nPattern, c.nPeriod, c.specific, 0x2021, 0, nStart, nEnd, true);
     CRecurrence r;
     std::string error;
     ASSERT_TRUE(DecodeRecurrenceBlob(bytes.data(), bytes.size(), true, r, error)) << error;
@@ -136,7 +145,8 @@ TEST(RecurrenceBlob, EndTypesAndTheTaskForm) {
     EXPECT_EQ(r.m_nOccurrences, 7);
   }
   // A task's pattern has no appointment tail, so no times; a sliding one regenerates.
-  const auto task = Blob(0x200B, 1, 1, {0x02}, 0x2022, 5, nStart, nStart + 28 * 1440, false, 0, 0, 1);
+  const auto task =
+      Blob(0x200B, 1, 1, {0x02}, 0x2022, 5, nStart, nStart + 28 * 1440, false, 0, 0, 1);
   CRecurrence r;
   std::string error;
   ASSERT_TRUE(DecodeRecurrenceBlob(task.data(), task.size(), false, r, error)) << error;
@@ -160,9 +170,11 @@ TEST(RecurrenceBlob, MalformedBlobsAreRefusedWithAReason) {
       {"unknown pattern type", Blob(0x200B, 7, 1, {0x04}, kNever, 1, nStart, kNoEnd, true)},
       {"weekly frequency with a monthly pattern",
        Blob(0x200B, 2, 1, {3}, kNever, 1, nStart, kNoEnd, true)},
-      {"ends before it starts", Blob(0x200A, 0, 1440, {}, kNever, 1, nStart, kNoEnd, true, 600, 500)},
+      {"ends before it starts",
+       Blob(0x200A, 0, 1440, {}, kNever, 1, nStart, kNoEnd, true, 600, 500)},
       // A count of deleted dates far beyond the blob must not be trusted.
-      {"huge deleted count", [&] {
+      {"huge deleted count",
+       [&] {
          CBlob b;
          b.W(0x3004).W(0x3004).W(0x200A).W(0).W(0).D(0).D(1440).D(0).D(kNever).D(1).D(0).D(
              0x7FFFFFFF);
