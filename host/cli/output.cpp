@@ -264,7 +264,7 @@ class CTableWriter : public CRecordWriter {
   // Enough rows to size the columns well; later rows are cut to the widths these give.
   static constexpr std::size_t kSampleRows = 200;
   // A column narrowed to fit the width keeps at least this many characters.
-  static constexpr std::size_t kMinColumn = 6;
+  static constexpr std::size_t kMinColumn = 12;
 
   // A cell as one line: control characters (line breaks in memo texts) become spaces.
   static std::string Flat(const std::string& text) {
@@ -286,69 +286,80 @@ class CTableWriter : public CRecordWriter {
     const std::size_t nColumns = m_columns.size();
     m_widths.assign(nColumns, 0);
     m_bRight.assign(nColumns, false);
-    std::vector<bool> bAllNumbers(nColumns, true);
+    std::vector<bool> bAllNumbers(nColumns, true), bAllEmpty(nColumns, true);
     for (std::size_t i = 0; i < nColumns; ++i) m_widths[i] = host::Utf8Length(m_columns[i]);
     for (const std::vector<Cell>& row : m_sample) {
       for (std::size_t i = 0; i < nColumns && i < row.size(); ++i) {
-        m_widths[i] = std::max(m_widths[i], host::Utf8Length(Flat(CellText(row[i]))));
+        std::string text = Flat(CellText(row[i]));
+        m_widths[i] = std::max(m_widths[i], host::Utf8Length(text));
         if (row[i].nKind != Cell::Kind::Integer && row[i].nKind != Cell::Kind::Real &&
             row[i].nKind != Cell::Kind::Null) {
           bAllNumbers[i] = false;
         }
+        if (!text.empty()) bAllEmpty[i] = false;
       }
     }
-    for (std::size_t i = 0; i < nColumns; ++i) m_bRight[i] = bAllNumbers[i] && !m_sample.empty();
-    m_nShown = nColumns;
-    if (m_nWidth > 0) FitWidth(static_cast<std::size_t>(m_nWidth));
+    m_shown.clear();
+    for (std::size_t i = 0; i < nColumns; ++i) {
+      m_bRight[i] = bAllNumbers[i] && !m_sample.empty();
+      m_shown.push_back(i);
+    }
+    if (m_nWidth > 0) FitWidth(static_cast<std::size_t>(m_nWidth), bAllEmpty);
     std::string rule;
-    for (std::size_t i = 0; i < m_nShown; ++i) {
-      if (i > 0) rule += "  ";
-      rule += std::string(m_widths[i], '-');
+    for (std::size_t k = 0; k < m_shown.size(); ++k) {
+      if (k > 0) rule += "  ";
+      rule += std::string(m_widths[m_shown[k]], '-');
     }
     PrintLine(m_columns, false);
     std::fprintf(m_pOut, "%s\n", rule.c_str());
   }
 
-  std::size_t Total(std::size_t nShown) const {
-    std::size_t n = nShown > 0 ? 2 * (nShown - 1) : 0;
-    for (std::size_t i = 0; i < nShown; ++i) n += m_widths[i];
+  std::size_t Total() const {
+    std::size_t n = m_shown.empty() ? 0 : 2 * (m_shown.size() - 1);
+    for (std::size_t i : m_shown) n += m_widths[i];
     return n;
   }
 
-  void FitWidth(std::size_t nLimit) {
-    // Narrow the widest column one character at a time, down to the minimum.
-    while (Total(m_nShown) > nLimit) {
-      std::size_t nWidest = 0;
-      for (std::size_t i = 1; i < m_nShown; ++i)
+  void FitWidth(std::size_t nLimit, const std::vector<bool>& bAllEmpty) {
+    const std::size_t nAll = m_shown.size();
+    // Too wide: columns with nothing to show go first, from the right.
+    for (std::size_t k = m_shown.size(); k-- > 0 && Total() > nLimit && m_shown.size() > 1;) {
+      if (bAllEmpty[m_shown[k]]) m_shown.erase(m_shown.begin() + static_cast<long>(k));
+    }
+    // Then the widest column loses a character at a time, down to the minimum.
+    while (Total() > nLimit && !m_shown.empty()) {
+      std::size_t nWidest = m_shown[0];
+      for (std::size_t i : m_shown)
         if (m_widths[i] > m_widths[nWidest]) nWidest = i;
-      if (m_nShown == 0 || m_widths[nWidest] <= kMinColumn) break;
+      if (m_widths[nWidest] <= kMinColumn) break;
       --m_widths[nWidest];
     }
-    // Still too wide: leave out the last columns.
-    std::size_t nAll = m_nShown;
-    while (m_nShown > 1 && Total(m_nShown) > nLimit) --m_nShown;
-    if (m_nShown == 1 && m_widths[0] > nLimit) m_widths[0] = std::max<std::size_t>(nLimit, 1);
-    if (m_nShown < nAll && m_pNotes != nullptr) {
-      std::string note = m_strWho + ": " + std::to_string(nAll - m_nShown) + " of " +
+    // Then the last columns.
+    while (m_shown.size() > 1 && Total() > nLimit) m_shown.pop_back();
+    if (m_shown.size() == 1 && m_widths[m_shown[0]] > nLimit)
+      m_widths[m_shown[0]] = std::max<std::size_t>(nLimit, 1);
+    if (m_shown.size() < nAll && m_pNotes != nullptr) {
+      std::string note = m_strWho + ": " + std::to_string(nAll - m_shown.size()) + " of " +
                          std::to_string(nAll) + " columns do not fit the terminal's " +
                          std::to_string(nLimit) +
-                         " columns and are left out; choose fewer with --fields or use "
-                         "--format csv or json\n";
+                         " columns and are left out (empty ones first); choose fewer with "
+                         "--fields or use --format csv or json\n";
       std::fputs(note.c_str(), m_pNotes);
     }
   }
 
   void PrintRow(const std::vector<Cell>& cells) {
     std::vector<std::string> texts;
-    texts.reserve(m_nShown);
-    for (std::size_t i = 0; i < m_nShown; ++i)
-      texts.push_back(i < cells.size() ? CellText(cells[i]) : std::string());
+    texts.reserve(cells.size());
+    for (const Cell& c : cells) texts.push_back(CellText(c));
     PrintLine(texts, true);
   }
 
+  // Prints the shown columns of `texts` (one per column).
   void PrintLine(const std::vector<std::string>& texts, bool bAlign) {
     std::string line;
-    for (std::size_t i = 0; i < m_nShown; ++i) {
+    for (std::size_t k = 0; k < m_shown.size(); ++k) {
+      const std::size_t i = m_shown[k];
       std::string text = Flat(i < texts.size() ? texts[i] : std::string());
       std::size_t nLength = host::Utf8Length(text);
       if (nLength > m_widths[i]) {
@@ -356,12 +367,12 @@ class CTableWriter : public CRecordWriter {
         nLength = m_widths[i];
       }
       std::string pad(m_widths[i] - nLength, ' ');
-      if (i > 0) line += "  ";
+      if (k > 0) line += "  ";
       if (bAlign && m_bRight[i]) {
         line += pad + text;
       } else {
         line += text;
-        if (i + 1 < m_nShown) line += pad;  // no trailing blanks
+        if (k + 1 < m_shown.size()) line += pad;  // no trailing blanks
       }
     }
     line.push_back('\n');
@@ -376,7 +387,7 @@ class CTableWriter : public CRecordWriter {
   std::vector<std::vector<Cell>> m_sample;
   std::vector<std::size_t> m_widths;
   std::vector<bool> m_bRight;
-  std::size_t m_nShown = 0;
+  std::vector<std::size_t> m_shown;  // the columns printed, in order
   bool m_bLaidOut = false;
 };
 

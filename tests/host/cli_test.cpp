@@ -599,6 +599,17 @@ TEST_F(CliTest, TheTableFitsTheWidthAndSaysWhatItLeftOut) {
   }
 }
 
+TEST_F(CliTest, TheTableLeavesOutEmptyColumnsBeforeNarrowingOrDroppingOthers) {
+  Outcome o = RunDetached({"read", "--location", "Mailbox@Inbox", "--fields", "Subject,BCC,Size"},
+                          Env({{"COLUMNS", "25"}}));
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  std::vector<std::string> lines = Lines(o.strOut);
+  ASSERT_EQ(lines.size(), 5u);  // header, rule, three items
+  EXPECT_EQ(lines[0], "Subject              Size") << "BCC is empty in every record";
+  EXPECT_EQ(lines[3], "Comma, \"quotes\" an\xE2\x80\xA6  2048");
+  EXPECT_NE(o.strErr.find("1 of 3 columns"), std::string::npos) << o.strErr;
+}
+
 TEST_F(CliTest, MemoFieldsAndLimits) {
   Outcome o = RunDetached({"read", "--location", "Mailbox@Inbox", "--fields", "Subject,Message",
                            "--format", "json", "--limit", "2"},
