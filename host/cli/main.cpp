@@ -170,7 +170,12 @@ void PrintHelp(const CommandHelp& h) {
 std::string g_strCommand;  // for messages: "zedovova read"
 
 int Fail(int nExit, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", g_strCommand.c_str(), text.c_str());
+  // Messages quote folder names and field names from the store: none of their control
+  // characters may reach the terminal as an escape sequence.
+  std::string shown = text;
+  for (char& c : shown)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F) c = '?';
+  std::fprintf(stderr, "%s: %s\n", g_strCommand.c_str(), shown.c_str());
   return nExit;
 }
 

@@ -416,6 +416,33 @@ TEST(CliSample, EveryTableFolderReadsAndSkipListsGivesOneRecordPerItem) {
   EXPECT_GE(nTables, 5) << "every item type of the sample";
 }
 
+TEST(CliLanguage, LangSpeaksTheDriversLanguageInUtf8) {
+  Environment env = {
+      {"ZEDOVOVA_PROFILES", kUnset}, {"XDG_CONFIG_HOME", "/nonexistent"}, {"LC_ALL", "POSIX"}};
+  // Item types by the driver's own names in that language, from the folder.
+  Outcome o = RunDetached({"folders", "--lang", "de", "--format", "csv"}, env);
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  EXPECT_NE(o.strOut.find("Personal Folders@Calendar,Termin,"), std::string::npos) << o.strOut;
+  EXPECT_NE(o.strOut.find("Personal Folders@Journal,Journaleintrag,"), std::string::npos);
+
+  // Field names in German, converted from the language's code page.
+  o = RunDetached({"read", "--lang", "de", "--location", "Personal Folders@Inbox", "--fields",
+                   "Betreff,Größe", "--format", "json", "--limit", "1"},
+                  env);
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  std::vector<json> records = JsonLines(o.strOut);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0]["Größe"].is_number()) << o.strOut;
+
+  // An English item-type name is not the German driver's.
+  o = RunDetached(
+      {"read", "--lang", "de", "--location", "Personal Folders@Journal", "--type", "Journal Entry"},
+      env);
+  EXPECT_EQ(o.nExit, 2);
+  EXPECT_NE(o.strErr.find("E-Mail, Termin, Kontakt, Aufgabe, Journaleintrag"), std::string::npos)
+      << o.strErr;
+}
+
 // =============================================================================================
 // folders, tables, describe
 // =============================================================================================
