@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "automation/dispatch.h"
+#include "standin/html_text.h"
 #include "standin/property_table.h"
 #include "standin/text.h"
 
@@ -523,8 +524,17 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
       value = Variant::Bool(bUnread ? automation::kVariantTrue : automation::kVariantFalse);
       return true;
     }
-    case 0x9100:  // Body: the plain-text body
-      return fromKey(CPropertyKey::Tag(0x1000), false);
+    case 0x9100: {  // Body: the plain-text body, else the text of the HTML one
+      if (fromKey(CPropertyKey::Tag(0x1000), false)) return true;
+      const CMapiValue* pHtml = bag.Find(CPropertyKey::Tag(0x1013));
+      if (pHtml == nullptr || pHtml->m_data.empty()) return false;
+      std::string strCharset;  // the one the document declares, unless the message says
+      const CMapiValue* pCodePage = bag.Find(CPropertyKey::Tag(0x3FDE));
+      if (pCodePage != nullptr && pCodePage->m_nType == kPtLong && pCodePage->m_data.size() >= 4)
+        strCharset = CharsetOfCodePage(ReadLe32(pCodePage->m_data.data()));
+      if (pHtml->m_nType == kPtUnicode) strCharset = "UTF-16LE";
+      return text(PlainTextOfHtml(pHtml->m_data, strCharset));
+    }
     case 0x9000:  // Categories: the Keywords strings
       return fromKey(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), false);
     case 0x0017:  // Importance: normal unless the item says otherwise

@@ -81,7 +81,7 @@ std::int64_t LocalOffsetAt(std::int64_t nUnixTime) {
   return local.tm_gmtoff;
 }
 
-std::string IconvName(unsigned nCodePage) {
+std::string IconvNameOf(unsigned nCodePage) {
   switch (nCodePage) {
     case 65001:
       return "UTF-8";
@@ -111,6 +111,8 @@ std::string IconvName(unsigned nCodePage) {
 }
 
 }  // namespace
+
+std::string CharsetOfCodePage(unsigned nCodePage) { return IconvNameOf(nCodePage); }
 
 const Guid& GuidOf(PropertySet nSet) noexcept {
   const auto n = static_cast<std::size_t>(nSet);
@@ -215,7 +217,7 @@ std::string DecodeText(const std::vector<std::uint8_t>& bytes, bool bUnicode, un
   std::size_t nLength = bytes.size();
   while (nLength > 0 && bytes[nLength - 1] == 0) --nLength;
   if (nLength == 0) return {};
-  iconv_t cd = ::iconv_open("UTF-8", IconvName(nCodePage).c_str());
+  iconv_t cd = ::iconv_open("UTF-8", CharsetOfCodePage(nCodePage).c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) cd = ::iconv_open("UTF-8", "CP1252");
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), nLength);

@@ -108,6 +108,9 @@ class CPropertyBag {
 // trailing NUL is dropped and an invalid byte becomes U+FFFD.
 std::string DecodeText(const std::vector<std::uint8_t>& bytes, bool bUnicode, unsigned nCodePage);
 
+// The iconv name of Windows code page `nCodePage` ("CP1252", "UTF-8", "ISO-8859-2", ...).
+std::string CharsetOfCodePage(unsigned nCodePage);
+
 // A little-endian integer at `p`.
 std::uint32_t ReadLe32(const std::uint8_t* p) noexcept;
 std::uint64_t ReadLe64(const std::uint8_t* p) noexcept;

@@ -11,6 +11,7 @@
 
 #include "automation/dispatch.h"
 #include "standin/fixture_store.h"
+#include "standin/html_text.h"
 #include "standin/mapi_item.h"
 #include "standin/mapi_props.h"
 #include "standin/property_table.h"
@@ -222,6 +223,30 @@ TEST(MapiItem, ComputedMembers) {
   CPropertyBag wrong;
   wrong.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), Long(1));
   EXPECT_EQ(Get(*Item(wrong), "Categories").Type(), automation::VT_EMPTY);
+}
+
+TEST(HtmlText, BodiesReadAsTheirTextWithBlocksOnTheirOwnLines) {
+  auto text = [](const std::string& html, const std::string& charset = {}) {
+    return standin::PlainTextOfHtml(Bytes(html.begin(), html.end()), charset);
+  };
+  EXPECT_EQ(text("<html><head><title>T</title><style>p{x:y}</style></head><body>"
+                 "<p>Hello,\n   <b>World</b></p><div>Line&nbsp;two<br>three</div>"
+                 "<script>alert(1)</script><!-- gone --></body></html>"),
+            "Hello, World\r\nLine\xC2\xA0two\r\nthree");
+  EXPECT_EQ(text("<p>caf\xE9</p>", "CP1252"), "caf\xC3\xA9");
+  EXPECT_EQ(text("<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>"), "a b\r\nc");
+  EXPECT_EQ(text("<p>unclosed <b>bold <i>and more"), "unclosed bold and more");
+  EXPECT_EQ(text(""), "");
+  EXPECT_EQ(text(std::string(100000, '<')), "") << "garbage gives nothing, not a crash";
+}
+
+TEST(MapiItem, AnHtmlOnlyBodyReadsAsItsText) {
+  CPropertyBag bag;
+  const std::string html = "<html><body><p>Figures</p><p>attached</p></body></html>";
+  bag.Set(CPropertyKey::Tag(0x1013), Value(standin::kPtBinary, Bytes(html.begin(), html.end())));
+  EXPECT_EQ(TextOf(Get(*Item(bag), "Body")), "Figures\r\nattached");
+  bag.Set(CPropertyKey::Tag(0x1000), Text(u"plain wins"));
+  EXPECT_EQ(TextOf(Get(*Item(bag), "Body")), "plain wins");
 }
 
 TEST(MapiItem, EightBitTextUsesTheMessageCodePage) {

@@ -176,8 +176,10 @@ void Compare(const std::string& strWhere, standin::CStoreItem& item, const fs::p
   const fs::path plain = dir / "Message.txt";
   if (fs::exists(plain)) {
     differ("body length", std::to_string(strBody.size()), std::to_string(ReadText(plain).size()));
-  } else if (!strBody.empty() && !fs::exists(dir / "Message.html") &&
-             !fs::exists(dir / "Message.rtf")) {
+  } else if (fs::exists(dir / "Message.html")) {
+    // An HTML-only body: its text, which pffexport does not write, is at least not empty.
+    if (strBody.empty()) differ("body", "", "an HTML body");
+  } else if (!strBody.empty() && !fs::exists(dir / "Message.rtf")) {
     differ("body length", std::to_string(strBody.size()), "no body");
   }
 }
