@@ -35,27 +35,38 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 export WINEPREFIX=$prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-# No window manager runs on the virtual display: Wine draws the caption itself.
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
 # The one store the logon opens, whatever profiles the user running the tests may have.
 export ZEDOVOVA_STORES=$store
-"$wine" "$program" "$driver" "$location" >"$work/out.txt" 2>"$work/err.txt" &
+# A Wine desktop of its own: the suites running in parallel in the same prefix have no display,
+# and the prefix's default desktop may already belong to one of them. Wine draws the desktop
+# and the dialog's caption itself, so no window manager is needed.
+desktop=ZvChooseFolder$$
+"$wine" explorer "/desktop=$desktop,640x480" "$program" "$driver" "$location" \
+  >"$work/out.txt" 2>"$work/err.txt" &
 program_pid=$!
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Choose Folder$' | head -n1 || true)
+window=$(timeout 60 xdotool search --sync --name "^$desktop" | head -n1 || true)
 if [ -z "$window" ]; then
-  echo "the Choose Folder window did not appear"; cat "$work/out.txt" "$work/err.txt"; exit 1
+  echo "the Wine desktop did not appear"; cat "$work/out.txt" "$work/err.txt"; exit 1
 fi
-sleep 2  # until the tree is filled and painted
-mkdir -p "$(dirname "$png")"
-import -window root "$png"
 
-# A blank capture (a black screen, or a window that never painted) has a colour or two; the
-# dialog with its tree, images and buttons has many.
-colours=$(convert "$png" -format '%k' info:)
+# A blank desktop has a colour or two; the dialog with its tree, images and buttons has many.
+# The capture is taken once the screen has the dialog and has stopped changing.
+mkdir -p "$(dirname "$png")"
+colours=0 previous=""
+for _ in $(seq 120); do
+  import -window root "$work/shot.png"
+  colours=$(convert "$work/shot.png" -format '%k' info:)
+  current=$(md5sum <"$work/shot.png")
+  if [ "$colours" -ge 16 ] && [ "$current" = "$previous" ]; then break; fi
+  previous=$current
+  sleep 0.5
+done
+cp "$work/shot.png" "$png"
 echo "captured $png: $colours colours"
 if [ "$colours" -lt 16 ]; then
-  echo "the capture is blank"; exit 1
+  echo "the capture is blank: the dialog did not come up"; cat "$work/out.txt" "$work/err.txt"
+  exit 1
 fi
 
 # Return is the dialog's OK: the preselected folder is chosen.
