@@ -1005,7 +1005,6 @@ int RunExport(Context& c) {
       }
       // Folder names come in the ANSI code page; the logon record takes the driver's.
       std::string location;
-      std::u16string wide;
       if (!host::FromUtf8(ShownAnsi(f.strLocation), cli::DriverCodePage(), location))
         location = f.strLocation;
       targets.emplace_back(location, c.strType.empty() ? type : c.strType);
