@@ -11,12 +11,15 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -962,14 +965,62 @@ double MakeOleDate(int nYear, int nMonth, int nDay, int nHour, int nMinute, int 
                     : static_cast<double>(nDays) - dFraction;
 }
 
-std::shared_ptr<CStore> ParseFixtureStore(const std::string& strText,
-                                          const std::string& strSourceName) {
+namespace {
+
+// Reads a file in blocks as an input iterator of its bytes; the end iterator is the default one.
+class CBlockReader {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    Iterator() = default;
+    explicit Iterator(std::FILE* pFile) : m_pReader(std::make_shared<CBlockReader>(pFile)) {
+      if (!m_pReader->Fill()) m_pReader.reset();
+    }
+    reference operator*() const { return m_pReader->m_abBlock[m_pReader->m_nAt]; }
+    Iterator& operator++() {
+      if (++m_pReader->m_nAt == m_pReader->m_nSize && !m_pReader->Fill()) m_pReader.reset();
+      return *this;
+    }
+    // Only comparisons with the end are meaningful, which is all the parser makes.
+    bool operator==(const Iterator& other) const { return m_pReader == other.m_pReader; }
+    bool operator!=(const Iterator& other) const { return !(*this == other); }
+
+   private:
+    std::shared_ptr<CBlockReader> m_pReader;  // null at the end
+  };
+
+  explicit CBlockReader(std::FILE* pFile) : m_pFile(pFile) {}
+
+ private:
+  bool Fill() {
+    m_nSize = std::fread(m_abBlock, 1, sizeof m_abBlock, m_pFile);
+    m_nAt = 0;
+    return m_nSize != 0;
+  }
+
+  std::FILE* m_pFile;
+  char m_abBlock[65536];
+  std::size_t m_nSize = 0;
+  std::size_t m_nAt = 0;
+};
+
+// Parses a store from `parse` (which runs the JSON parser over its input with the watcher) and
+// checks it whole; `place` names the line and column of a byte for a syntax error.
+std::shared_ptr<CStore> ParseAndBuild(const std::function<json(CParseWatcher)>& parse,
+                                      const std::function<std::string(std::size_t)>& place,
+                                      const std::string& strSourceName) {
   auto pDocument = std::make_shared<CFixtureDocument>();
   pDocument->m_strSource = strSourceName;
   try {
-    pDocument->m_root = json::parse(strText, CParseWatcher());
+    pDocument->m_root = parse(CParseWatcher());
   } catch (const json::parse_error& error) {
-    ThrowMalformed(strSourceName, {LineAndColumn(strText, error.byte), ParseErrorText(error)});
+    ThrowMalformed(strSourceName, {place(error.byte), ParseErrorText(error)});
   } catch (const CFixtureError& error) {
     ThrowMalformed(strSourceName, error);
   } catch (const json::exception& error) {
@@ -1004,6 +1055,15 @@ std::shared_ptr<CStore> ParseFixtureStore(const std::string& strText,
   }
 }
 
+}  // namespace
+
+std::shared_ptr<CStore> ParseFixtureStore(const std::string& strText,
+                                          const std::string& strSourceName) {
+  return ParseAndBuild(
+      [&strText](CParseWatcher watcher) { return json::parse(strText, std::move(watcher)); },
+      [&strText](std::size_t nByte) { return LineAndColumn(strText, nByte); }, strSourceName);
+}
+
 std::shared_ptr<CStore> OpenFixtureStore(const std::string& strPath) {
   auto fail = [&strPath](const char* pszWhat, int nError) {
     throw AutomationError(automation::kDispE_Exception, "Stand-in: store file '" + strPath + "' " +
@@ -1012,16 +1072,31 @@ std::shared_ptr<CStore> OpenFixtureStore(const std::string& strPath) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> pFile(std::fopen(strPath.c_str(), "rb"),
                                                         &std::fclose);
   if (!pFile) fail("cannot be opened", errno);
-  std::string strText;
-  char abBuffer[65536];
-  for (;;) {
-    const std::size_t nRead = std::fread(abBuffer, 1, sizeof abBuffer, pFile.get());
-    strText.append(abBuffer, nRead);
-    if (nRead < sizeof abBuffer) break;
-  }
-  // A directory opens but cannot be read (EISDIR).
-  if (std::ferror(pFile.get())) fail("cannot be read", errno);
-  return ParseFixtureStore(strText, strPath);
+  // A directory opens but cannot be read.
+  struct stat info {};
+  if (::fstat(::fileno(pFile.get()), &info) == 0 && S_ISDIR(info.st_mode))
+    fail("cannot be read", EISDIR);
+  // The parser reads the file itself: a large store is never held twice, as text and as its
+  // document. Only a syntax error reads the text again, to name its line and column.
+  std::FILE* pStream = pFile.get();
+  return ParseAndBuild(
+      [pStream, &fail](CParseWatcher watcher) {
+        // In blocks through an iterator: the parser's own file input reads a character a call.
+        json root = json::parse(CBlockReader::Iterator(pStream), CBlockReader::Iterator(),
+                                std::move(watcher));
+        if (std::ferror(pStream)) fail("cannot be read", errno);
+        return root;
+      },
+      [pStream, &fail](std::size_t nByte) {
+        if (std::ferror(pStream)) fail("cannot be read", errno);
+        std::string strText;
+        std::rewind(pStream);
+        char abBuffer[65536];
+        for (std::size_t nRead; (nRead = std::fread(abBuffer, 1, sizeof abBuffer, pStream)) > 0;)
+          strText.append(abBuffer, nRead);
+        return LineAndColumn(strText, nByte);
+      },
+      strPath);
 }
 
 long CountFixtureItemsMade() noexcept { return g_nItemsMade.load(); }

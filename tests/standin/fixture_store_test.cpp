@@ -307,4 +307,27 @@ TEST(FixtureStoreTest, FilesThatCannotBeReadNameTheFileAndTheReason) {
   EXPECT_EQ(standin::OpenFixtureStore(strPath)->GetRootFolder()->GetName(), "From file");
 }
 
+// The parser reads a file itself, not a copy of its text: a fault is still named as in the text.
+TEST(FixtureStoreTest, AFileNamesItsFaultsAsItsTextWould) {
+  testsupport::TempDir dir;
+  const struct {
+    const char* pszText;
+    const char* pszPlace;
+    const char* pszWhat;
+  } cases[] = {
+      {"", "line 1, column 1", "unexpected end of input"},
+      {"{\"store\": \"S\",\n  \"folders\": [}", "line 2, column 15", "syntax error"},
+      {"{\"store\": \"S\",\n\n \"folders\": [{\"name\": \"F\", \"itemType\": 9, \"x\": 1}]}",
+       "/folders/0/x", "a folder has"},
+      {"{\"store\": \"S\", \"store\": \"T\"}", "/store", "given twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszText);
+    const std::string strPath = WriteFile(dir.Path(), "bad.json", c.pszText);
+    ExpectAutomationError([&] { standin::OpenFixtureStore(strPath); },
+                          automation::kDispE_Exception, {strPath, c.pszPlace, c.pszWhat});
+    std::remove(strPath.c_str());
+  }
+}
+
 }  // namespace
