@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "host/cli/output.h"
 #include "host/cli/sqlite_export.h"
 #include "host/driver_module.h"
+#include "host/environment.h"
 #include "host/engine.h"
 #include "host/terminal.h"
 #include "host/text_encoding.h"
@@ -55,6 +57,8 @@ const char kUsage[] =
 
 const char kCommonHelp[] =
     "  --profile NAME        the Outlook profile (default: the default profile)\n"
+    "  --store FILE          a PST, OST, MSG folder or fixture store as the only profile's\n"
+    "                        store, in place of the profiles file (repeatable)\n"
     "  --location LOCATION   the folder: its names from the store down, joined by '@'\n"
     "                        (default: the Inbox of the default store)\n"
     "  --type NAME           the item-type name of the table (Mail, Appointment, Contact,\n"
@@ -154,6 +158,8 @@ void PrintHelp(const CommandHelp& h) {
   } else if (std::strcmp(h.pszName, "info") != 0) {
     std::printf(
         "  --profile NAME        the Outlook profile (default: the default profile)\n"
+        "  --store FILE          a PST, OST, MSG folder or fixture store in place of the\n"
+        "                        profiles file (repeatable)\n"
         "  --password-file FILE, --password-stdin   the profile's password (else\n"
         "                        $ZEDOVOVA_PASSWORD, else a prompt on the terminal)\n"
         "  --lang CODE           the driver's language\n");
@@ -362,11 +368,28 @@ int NoFolder(Context& c, const std::string& strLocation) {
 // Loads the driver, sets the language, reads the password and settles the data source.
 int Prepare(const std::string& driverPath, Context& c) {
   const Options& o = c.options;
-  if (o.bStore) {
-    // TODO(--store): hand the file to the stand-in once it defines how a store file reaches it.
-    return Fail(cli::kExitUsage,
-                "--store is not available yet; list the file in a profile "
-                "(see docs/fixture-stores.md) and use --profile");
+  if (!o.stores.empty()) {
+    // The stand-in takes ad-hoc stores from $ZEDOVOVA_STORES (absolute paths, one a line) as
+    // one profile, "Stores", in place of the profiles file.
+    if (o.bProfile && !o.strProfile.empty() && o.strProfile != "Stores") {
+      return Fail(cli::kExitUsage, "--store makes its own profile; leave out --profile");
+    }
+    std::string list;
+    for (const std::string& store : o.stores) {
+      if (store.find('\n') != std::string::npos || store.empty()) {
+        return Fail(cli::kExitUsage, "--store takes a file name without line breaks");
+      }
+      std::error_code ec;
+      std::filesystem::path path = std::filesystem::absolute(store, ec);
+      if (ec || !std::filesystem::exists(path, ec)) {
+        return Fail(cli::kExitStore, "the store file '" + Shown(store) + "' does not exist");
+      }
+      if (!list.empty()) list += '\n';
+      list += path.string();
+    }
+    if (!host::SetEnvironmentValue("ZEDOVOVA_STORES", list)) {
+      return Fail(cli::kExitFailed, "the store list cannot be handed to Outlook");
+    }
   }
   cli::ConnectionFile saved;
   if (!o.strConnection.empty()) {

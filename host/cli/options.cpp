@@ -100,8 +100,7 @@ bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::s
     } else if (name == "save") {
       o.strSave = value;
     } else if (name == "store") {
-      o.strStore = value;
-      o.bStore = true;
+      o.stores.push_back(value);
     } else if (name == "format") {
       if (!ParseFormat(value, o.nFormat)) {
         error = "--format takes table, csv or json, not '" + value + "'";

@@ -32,10 +32,9 @@ struct Options {
   bool bPasswordStdin = false;
   std::string strConnection;  // --connection FILE
   std::string strSave;        // choose --save FILE
-  // --store FILE: a PST or OST file opened as the profile's one store. Reserved: the stand-in
-  // defines how a store file reaches it; until it is wired the option is refused.
-  std::string strStore;
-  bool bStore = false;
+  // --store FILE (repeatable): PST, OST, MSG-folder or fixture store files that make an ad-hoc
+  // profile in place of the profiles file, in the order given.
+  std::vector<std::string> stores;
   Format nFormat = Format::Table;
   std::vector<std::string> fields;  // --fields, each value split at commas
   bool bFields = false;

@@ -474,6 +474,39 @@ TEST_F(CliTest, FoldersListsLocationTypeAndCountInEveryFormat) {
   EXPECT_EQ(lines[4].rfind("Mailbox@Journal  Journal Entry", 0), 0u) << lines[4];
 }
 
+TEST_F(CliTest, StoreFilesMakeTheProfileInPlaceOfTheProfilesFile) {
+  // The profiles file names only a broken store: --store must not look at it.
+  Write("profiles.ini", "[Profiles]\nDefault=Broken\n\n[Profile Broken]\nStore1=broken.json\n");
+  Write("second.json", R"({"store": "Second", "folders": [{"name": "Inbox", "itemType": "mail"}]})");
+  Outcome o = RunDetached({"folders", "--format", "csv", "--store", Path("mailbox.json"), "--store",
+                           Path("second.json")},
+                          Env());
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  std::vector<std::vector<std::string>> rows;
+  ASSERT_TRUE(ParseCsv(o.strOut, rows)) << o.strOut;
+  ASSERT_EQ(rows.size(), 7u) << o.strOut;
+  EXPECT_EQ(rows[1][0], "Mailbox");
+  EXPECT_EQ(rows[5][0], "Second") << "the stores in the order given";
+
+  o = RunDetached({"read", "--store", Path("mailbox.json"), "--location", "Mailbox@Inbox",
+                   "--fields", "Subject", "--format", "json", "--limit", "1"},
+                  Env());
+  EXPECT_EQ(o.nExit, 0) << o.strErr;
+  EXPECT_EQ(JsonLines(o.strOut).size(), 1u);
+
+  struct Case {
+    std::vector<std::string> args;
+    int nExit;
+  } cases[] = {
+      {{"folders", "--store", Path("nowhere.pst")}, 6},
+      {{"folders", "--store", Path("mailbox.json"), "--profile", "Work"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    EXPECT_EQ(RunDetached(c.args, Env()).nExit, c.nExit);
+  }
+}
+
 TEST_F(CliTest, TablesOffersTheFolderNameWhereThePatternMatches) {
   struct Case {
     const char* pszPattern;

@@ -1,0 +1,12 @@
+// host/posix/environment.cpp: POSIX only. setenv.
+#include <cstdlib>
+
+#include "host/environment.h"
+
+namespace host {
+
+bool SetEnvironmentValue(const std::string& name, const std::string& value) {
+  return ::setenv(name.c_str(), value.c_str(), 1) == 0;
+}
+
+}  // namespace host

@@ -1,0 +1,12 @@
+// host/win32/environment.cpp: Win32 only. The C runtime's environment, which getenv reads.
+#include <cstdlib>
+
+#include "host/environment.h"
+
+namespace host {
+
+bool SetEnvironmentValue(const std::string& name, const std::string& value) {
+  return ::_putenv_s(name.c_str(), value.c_str()) == 0;
+}
+
+}  // namespace host
