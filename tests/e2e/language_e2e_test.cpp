@@ -10,30 +10,17 @@
 
 #include "driver/test_control.h"
 #include "host/driver_module.h"
+#include "tests/support/environment.h"
+#include "tests/support/modules.h"
+#include "tests/support/profile_language.h"
 #include "tests/support/temp_dir.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(_WIN32)
-constexpr const char* kModuleSuffix = ".dll";
-void* LoadedModule(const std::string& path) { return ::GetModuleHandleA(path.c_str()); }
-#else
-constexpr const char* kModuleSuffix = ".so";
-// The handle of a module the process has loaded, or null (the module is not loaded by this).
-void* LoadedModule(const std::string& path) {
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle != nullptr) ::dlclose(handle);  // drop the reference this call added
-  return handle;
-}
-#endif
+const std::string kModuleSuffix = testsupport::ModuleSuffix();
+void* LoadedModule(const std::string& path) { return testsupport::FindLoadedModule(path); }
 
 // The test-only language modules, built beside the language suite.
 std::string TestModuleDirectory() { return std::string(ZEDOVOVA_BIN_DIR) + "/../tests/language/"; }
@@ -44,7 +31,7 @@ class LanguageE2E : public ::testing::Test {
  protected:
   void TearDown() override {
     m_pDriver.reset();
-    ::unsetenv("ZEDOVOVA_WININI");
+    m_pProfile.reset();
   }
   // Copies the driver and the named language modules ("de" from bin/, test keys from the
   // language suite), writes the profile and loads the copy.
@@ -59,11 +46,10 @@ class LanguageE2E : public ::testing::Test {
       ASSERT_TRUE(fs::exists(from)) << from;
       fs::copy_file(from, dir + file, fs::copy_options::overwrite_existing);
     }
-    std::string ini = dir + "win.ini";
-    std::ofstream(ini) << "[intl]\nsLanguage=" << (pszProfileLanguage ? pszProfileLanguage : "")
-                       << "\n";
-    ::setenv("ZEDOVOVA_WININI", ini.c_str(), 1);
     m_pDriver.reset();
+    m_pProfile.reset();
+    m_pProfile = std::make_unique<testsupport::ScopedProfileLanguage>(
+        m_tempDir.Path(), pszProfileLanguage ? pszProfileLanguage : "");
     std::string error;
     m_pDriver = host::DriverModule::Load(m_strDriverPath, error);
     ASSERT_NE(m_pDriver, nullptr) << error;
@@ -104,6 +90,7 @@ class LanguageE2E : public ::testing::Test {
   }
 
   testsupport::TempDir m_tempDir;
+  std::unique_ptr<testsupport::ScopedProfileLanguage> m_pProfile;
   std::unique_ptr<host::DriverModule> m_pDriver;
   std::string m_strDriverPath;
   int m_nCopies = 0;
@@ -182,6 +169,37 @@ TEST_F(LanguageE2E, ABitmapCallBeforeInitialisationOwnsTheCache) {
   EXPECT_NE(again, nullptr);
   FreeBitmapName();
   EXPECT_EQ(LoadedModule(ModulePath("de")), nullptr);
+  EXPECT_EQ(LiveAllocations(), 0);
+}
+
+TEST_F(LanguageE2E, LanguageModulesComeFromTheDriversDirectoryOnly) {
+  // The German module lies in the current directory and on the search path, never beside the
+  // driver: a loader search by bare name would find it there.
+  Load({}, "");
+  const std::string strElsewhere = m_tempDir.Path() + "/elsewhere";
+  fs::create_directory(strElsewhere);
+  const std::string strFile = std::string("VOVIZde") + kModuleSuffix;
+  fs::copy_file(std::string(ZEDOVOVA_BIN_DIR) + "/" + strFile, strElsewhere + "/" + strFile);
+  const fs::path oldDirectory = fs::current_path();
+  const char* pszOldPath = std::getenv("PATH");
+  const std::string strOldPath = pszOldPath != nullptr ? pszOldPath : "";
+  fs::current_path(strElsewhere);
+  testsupport::SetEnvironment("PATH", strElsewhere + (kModuleSuffix == ".dll" ? ";" : ":") +
+                                          strOldPath);
+  ASSERT_EQ(X().SQLInitPhysicalDatabase(0), 0);
+  void* own = BitmapModule();  // no language selected: the driver's own resources
+  FreeBitmapName();
+  EXPECT_EQ(X().SetPLangCode("de"), 0);
+  EXPECT_EQ(BitmapModule(), own);
+  FreeBitmapName();
+  EXPECT_EQ(LoadedModule(strElsewhere + "/" + strFile), nullptr);
+  EXPECT_EQ(X().SQLTermPhysicalDatabase(0), 0);
+  fs::current_path(oldDirectory);
+  if (strOldPath.empty()) {
+    testsupport::UnsetEnvironment("PATH");
+  } else {
+    testsupport::SetEnvironment("PATH", strOldPath);
+  }
   EXPECT_EQ(LiveAllocations(), 0);
 }
 

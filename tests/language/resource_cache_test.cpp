@@ -1,10 +1,10 @@
 // tests/language/resource_cache_test.cpp: loading, caching and unloading language modules, and
 // the lookups that go through the current resource module. The suite's modules lie beside its
 // executable, which is where the cache looks for them.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,34 +12,38 @@
 #include "language/language.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
+#include "tests/support/environment.h"
+#include "tests/support/modules.h"
 
 namespace {
 
 std::string ModuleDirectory() { return resources::DirectoryOf(platform::GetOwnModulePath()); }
 
-// Whether the process has the module file loaded (without loading it).
-bool IsLoaded(const std::string& file) {
-  void* handle = ::dlopen((ModuleDirectory() + file).c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  ::dlclose(handle);
-  return true;
+// The file name of the language module VOVIZ<key>.
+std::string ModuleFile(const char* pszKey) {
+  return std::string("VOVIZ") + pszKey + testsupport::ModuleSuffix();
+}
+
+// Whether the process has the language module of `pszKey` loaded (without loading it).
+bool IsLoaded(const char* pszKey) {
+  return testsupport::FindLoadedModule(ModuleDirectory() + ModuleFile(pszKey)) != nullptr;
 }
 
 class ResourceCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(ModuleDirectory().empty());
-    ASSERT_EQ(ModuleDirectory()[0], '/');
+    ASSERT_TRUE(std::filesystem::path(ModuleDirectory()).is_absolute()) << ModuleDirectory();
     language::UnloadResourceModules();
     language::SetCurrentResourceModule(nullptr);
     ASSERT_TRUE(language::SetLanguageCode("en"));
-    ::setenv("LANG", "C", 1);
+    testsupport::SetEnvironment("LANG", "C");
   }
   void TearDown() override {
     platform::SetOsCallFailure(0);
     language::UnloadResourceModules();
-    EXPECT_FALSE(IsLoaded("VOVIZde.so")) << "a module stayed loaded after the unload";
-    ::unsetenv("LANG");
+    EXPECT_FALSE(IsLoaded("de")) << "a module stayed loaded after the unload";
+    testsupport::UnsetEnvironment("LANG");
   }
   void Activate() { language::InitResourceCache(platform::GetOwnModule(), "VOVIZ"); }
   // The module of `code` and how many module loads it took.
@@ -63,10 +67,10 @@ TEST_F(ResourceCacheTest, TriesTheKeyThenTheKeyWithoutItsLastCharacter) {
   Activate();
   long nLoads = -1;
   platform::ModuleHandle german = Get("deu", nLoads);
-  EXPECT_EQ(nLoads, 2);  // VOVIZdeu.so (absent), then VOVIZde.so
+  EXPECT_EQ(nLoads, 2);  // VOVIZdeu (absent), then VOVIZde
   ASSERT_NE(german, nullptr);
   EXPECT_NE(german, Own());
-  EXPECT_TRUE(IsLoaded("VOVIZde.so"));
+  EXPECT_TRUE(IsLoaded("de"));
   // The same key, however it is written, comes from the cache.
   EXPECT_EQ(Get("DEU ", nLoads), german);
   EXPECT_EQ(nLoads, 0);
@@ -87,8 +91,8 @@ TEST_F(ResourceCacheTest, RefusesModulesWithAnotherVersionOrNone) {
     EXPECT_EQ(Get(pszCode, nLoads), Own());  // the refusal is cached too
     EXPECT_EQ(nLoads, 0);
   }
-  EXPECT_FALSE(IsLoaded("VOVIZzvbad.so"));
-  EXPECT_FALSE(IsLoaded("VOVIZzvnov.so"));
+  EXPECT_FALSE(IsLoaded("zvbad"));
+  EXPECT_FALSE(IsLoaded("zvnov"));
 }
 
 TEST_F(ResourceCacheTest, CodesThatAreNoPlainNameNeverReachAFile) {
@@ -110,7 +114,7 @@ TEST_F(ResourceCacheTest, CodesThatAreNoPlainNameNeverReachAFile) {
 
 TEST_F(ResourceCacheTest, AFailedLoadFallsBackAndIsCached) {
   Activate();
-  platform::SetOsCallFailure(1);  // VOVIZde.so fails to load; VOVIZd.so does not exist
+  platform::SetOsCallFailure(1);  // VOVIZde fails to load; VOVIZd does not exist
   long nLoads = -1;
   EXPECT_EQ(Get("de", nLoads), Own());
   EXPECT_EQ(nLoads, 2);
@@ -136,7 +140,7 @@ TEST_F(ResourceCacheTest, LookupsGoThroughTheCurrentModuleUntilTheUnload) {
   EXPECT_TRUE(language::LoadResourceBitmap("OUTLOOKS", bitmap));
 
   language::UnloadResourceModules();
-  EXPECT_FALSE(IsLoaded("VOVIZde.so"));
+  EXPECT_FALSE(IsLoaded("de"));
   EXPECT_EQ(language::CurrentResourceModule(), nullptr);
   EXPECT_EQ(language::LoadEngineString(2001), "Appointment");
   // With the cache inactive a new code changes only the code.
@@ -195,7 +199,7 @@ bool ReadBitmapShape(const std::vector<std::uint8_t>& bytes, std::size_t nHeader
 }
 
 TEST(ResourceImages, DataSourceBitmapsAre142By43With4BitsPerPixel) {
-  platform::ModuleHandle german = platform::LoadModule(ModuleDirectory() + "VOVIZde.so");
+  platform::ModuleHandle german = platform::LoadModule(ModuleDirectory() + ModuleFile("de"));
   ASSERT_NE(german, nullptr);
   for (platform::ModuleHandle module : {platform::GetOwnModule(), german}) {
     for (const char* pszName : {"OUTLOOKS", "OUTLOOKU", "OUTLOOKX"}) {
