@@ -20,6 +20,10 @@ namespace language {
 // String `nId` converted to the current language's code page, as texts reach the engine; empty
 // when the id has no text or the conversion fails.
 std::string LoadEngineString(std::uint16_t nId);
+// As LoadEngineString, for texts whose loss would change what the engine is told (field names,
+// the user-field suffix, enumeration texts): an id without text is still empty, but a text that
+// cannot be converted throws CException instead of passing for an empty one.
+std::string LoadEngineStringChecked(std::uint16_t nId);
 
 // String `nId` from the driver's own table, whatever language is selected, in the ANSI code page
 // as message boxes take it (used for the message box caption, string 57344); empty when the id

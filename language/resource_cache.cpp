@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "language/language.h"
+#include "platform/exception.h"
 #include "resources/module_abi.h"
 #include "resources/resources.h"
 
@@ -191,6 +192,17 @@ std::string LoadEngineString(std::uint16_t nId) {
   std::u16string text;
   if (!LoadResourceString(nId, text)) return {};
   return ToEngineText(text);
+}
+
+std::string LoadEngineStringChecked(std::uint16_t nId) {
+  std::u16string text;
+  if (!LoadResourceString(nId, text)) return {};
+  std::string out;
+  if (!platform::ConvertFromUtf16(CurrentCodePage(), text, out)) {
+    throw CException("String " + std::to_string(nId) +
+                     " of the driver cannot be converted to the language's code page.");
+  }
+  return out;
 }
 
 std::string LoadOwnString(std::uint16_t nId) {

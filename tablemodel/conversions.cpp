@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "language/language.h"
+#include "platform/exception.h"
 #include "platform/platform.h"
 
 namespace {
@@ -100,7 +101,11 @@ bool ReadElement(const automation::Variant& element, std::string& text) {
 
 std::string AnsiText(const std::u16string& text) {
   std::string out;
-  if (!automation::ConvertToAnsi(text, out)) out.clear();
+  // A text that silently became empty would be a category, name or value lost without a trace:
+  // the read fails with a message instead, as for any other failed read of Outlook.
+  if (!automation::ConvertToAnsi(text, out)) {
+    throw CException("A text of Outlook cannot be converted to the system code page.");
+  }
   return out;
 }
 

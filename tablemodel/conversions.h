@@ -41,8 +41,8 @@ std::vector<std::string> ElementsOf(const automation::Variant& value);
 // value that holds no array gives an empty text.
 std::string JoinKeywords(const automation::Variant& value);
 
-// `text` in the ANSI code page, empty when it cannot be converted (language::ToAnsiText's
-// answer, without a converter for ASCII and UTF-8 texts: values are read by the million).
+// `text` in the ANSI code page (without a converter for ASCII and UTF-8 texts: values are read
+// by the million). Throws CException when it cannot be converted, so no text is lost silently.
 std::string AnsiText(const std::u16string& text);
 
 // Cuts ANSI text to at most `nMaxBytes` bytes without splitting a character of a UTF-8 ANSI

@@ -77,7 +77,7 @@ std::uint16_t EnumStringId(EnumerationId nEnumeration, std::int32_t nValue) noex
 }
 
 std::string EnumText(EnumerationId nEnumeration, std::int32_t nValue) {
-  return language::LoadEngineString(EnumStringId(nEnumeration, nValue));
+  return language::LoadEngineStringChecked(EnumStringId(nEnumeration, nValue));
 }
 
 std::string ImportanceText(std::int32_t n) { return EnumText(EnumerationId::kImportance, n); }

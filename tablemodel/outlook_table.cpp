@@ -165,7 +165,7 @@ void COutlookTable::FillBuiltInFields() {
   for (std::uint16_t r = 0; r < m_definition.nRows && r < m_nFields; ++r) {
     const CFieldRow& row = m_definition.pRows[r];
     auto* pField = static_cast<COutlookField*>(m_ppFields[r]);
-    pField->m_strName = language::LoadEngineString(row.nStringId);
+    pField->m_strName = language::LoadEngineStringChecked(row.nStringId);
     pField->m_nType = row.nType;
     pField->m_nKeyType = row.nKeyType;
     pField->m_nLength = row.nLength;
@@ -234,7 +234,7 @@ bool COutlookTable::SelectFields(const zv::DataFileInfo* pInfo,
   for (std::uint16_t i = 0; i < nDescriptions && pFields != nullptr; ++i) {
     if (pFields[i].bInFlat == 0 || pFields[i].pszName == nullptr) continue;
     for (const CExpandName& expand : kExpandNames) {
-      std::string strText = language::LoadEngineString(expand.nStringId);
+      std::string strText = language::LoadEngineStringChecked(expand.nStringId);
       if (!strText.empty() && strText == pFields[i].pszName) m_abExpand[expand.nFlag] = 1;
     }
   }

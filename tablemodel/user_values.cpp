@@ -236,4 +236,4 @@ bool ConvertUserKeyValue(COutlookRecord& record, COutlookField& field, CSQLField
   return ConvertUser(record, field, value, true);
 }
 
-std::string UserDefinedSuffix() { return language::LoadEngineString(kUserDefinedSuffixId); }
+std::string UserDefinedSuffix() { return language::LoadEngineStringChecked(kUserDefinedSuffixId); }

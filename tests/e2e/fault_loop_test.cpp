@@ -249,18 +249,11 @@ TEST_F(FaultLoop, EveryHeapAllocationFailingInTurn) {
   Loop(control::kFailHeapAllocation, control::kHeapAllocations);
 }
 
+// Strict: every run that succeeds throughout gives every record and every field name. Found by
+// this loop: a failed conversion of string 4000 once described the user field "Owner" without
+// " (User Defined)", and a failed conversion of a Categories element once lost that element's
+// record without counting it; both now fail their call with a message instead.
 TEST_F(FaultLoop, EveryFallibleOsCallFailingInTurn) {
-  // Not strict: a failed code-page conversion still costs names and records silently (below).
-  Loop(control::kFailOsCall, control::kOsCalls, false);
-}
-
-// Disabled until the table model reports failed conversions instead of dropping what they
-// should have produced: with the conversion of string 4000 failing, the open succeeds and the
-// user field is described as "Owner" without " (User Defined)" (the suffix text came back
-// empty); with the conversion of a Categories element failing, that element's record is not
-// delivered and not counted as skipped. Both are successes that lose data (tablemodel/
-// user_values.cpp and the Categories expansion, which another change owns).
-TEST_F(FaultLoop, DISABLED_AFailedConversionLosesNoNameAndNoRecord) {
   Loop(control::kFailOsCall, control::kOsCalls, true);
 }
 
