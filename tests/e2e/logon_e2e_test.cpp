@@ -16,6 +16,7 @@
 #include "host/driver_module.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/uncreatable_class.h"
 
 namespace {
 
@@ -214,14 +215,7 @@ TEST_F(LogonE2E, ThePasswordOfAProtectedProfileIsChecked) {
 }
 
 TEST_F(LogonE2E, OutlookThatCannotBeCreatedGivesMessage3000) {
-#if defined(_WIN32)
-  // Windows finds Outlook through the COM registry of the prefix, which every suite running in
-  // parallel shares; unregistering the stand-in there would fail them. The POSIX class registry
-  // is the process's own ($ZEDOVOVA_CLASSES).
-  GTEST_SKIP() << "the Outlook class is registered for the whole prefix";
-#endif
-  Write("classes.ini", "[Classes]\nOutlook.Application=" + Path("missing.so") + "\n");
-  testsupport::SetEnvironment("ZEDOVOVA_CLASSES", Path("classes.ini"));
+  testsupport::ScopedUncreatableClass outlook(m_fixtures.Path(), "Outlook.Application");
   EXPECT_EQ(zv::kResultMessage, LogOn(0, "Mailbox@Inbox"));
   EXPECT_STREQ(kNotInstalledText, m_szError);
   EXPECT_EQ(nullptr, m_hConnection);
