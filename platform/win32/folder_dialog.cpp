@@ -210,8 +210,8 @@ HIMAGELIST LoadItemImages() noexcept {
     if (!bComplete) break;
   }
   if (bComplete) {
-    HBITMAP hBitmap = static_cast<HBITMAP>(::LoadImageA(
-        hModule, MAKEINTRESOURCEA(kStoreBitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    HBITMAP hBitmap = static_cast<HBITMAP>(::LoadImageA(hModule, MAKEINTRESOURCEA(kStoreBitmap),
+                                                        IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (hBitmap != nullptr) {
       ::ImageList_Add(hImages, hBitmap, nullptr);
       ::DeleteObject(hBitmap);
@@ -327,8 +327,8 @@ DialogResult detail::RunSystemFolderDialog(const std::string& caption,
                                   FolderDialogProc, reinterpret_cast<LPARAM>(&context));
     } else {
       CDialogTemplate dialogTemplate(caption);
-      nResult = ::DialogBoxIndirectParamA(hModule, dialogTemplate.Get(), nullptr,
-                                          FolderDialogProc, reinterpret_cast<LPARAM>(&context));
+      nResult = ::DialogBoxIndirectParamA(hModule, dialogTemplate.Get(), nullptr, FolderDialogProc,
+                                          reinterpret_cast<LPARAM>(&context));
     }
     return nResult == IDOK ? DialogResult::kOk : DialogResult::kCancel;
   } catch (...) {

@@ -73,8 +73,8 @@ class CServedDispatch final : public IDispatch {
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pnCount) noexcept override {
     return m_pInner->GetTypeInfoCount(pnCount);
   }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT nInfo, LCID lcid, ITypeInfo** ppInfo) noexcept
-      override {
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT nInfo, LCID lcid,
+                                        ITypeInfo** ppInfo) noexcept override {
     return m_pInner->GetTypeInfo(nInfo, lcid, ppInfo);
   }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* pNames, UINT nNames, LCID lcid,
@@ -138,14 +138,15 @@ class CApplicationFactory final : public IClassFactory {
   ULONG STDMETHODCALLTYPE AddRef() noexcept override { return 2; }
   ULONG STDMETHODCALLTYPE Release() noexcept override { return 1; }
 
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* pOuter, REFIID riid, void** ppv) noexcept
-      override {
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* pOuter, REFIID riid,
+                                           void** ppv) noexcept override {
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
     if (pOuter != nullptr) return CLASS_E_NOAGGREGATION;
     IDispatch* pApplication = nullptr;
     try {
-      pApplication = CServedDispatch::Wrap(automation::MakeComDispatch(standin::CreateApplication()));
+      pApplication =
+          CServedDispatch::Wrap(automation::MakeComDispatch(standin::CreateApplication()));
     } catch (...) {
       return E_OUTOFMEMORY;
     }
@@ -195,9 +196,7 @@ std::string RegisteredClsid() {
   return szValue;
 }
 
-void DeleteTree(const std::string& strKey) {
-  ::RegDeleteTreeA(HKEY_CLASSES_ROOT, strKey.c_str());
-}
+void DeleteTree(const std::string& strKey) { ::RegDeleteTreeA(HKEY_CLASSES_ROOT, strKey.c_str()); }
 
 }  // namespace
 

@@ -184,8 +184,8 @@ TEST_F(LanguageE2E, LanguageModulesComeFromTheDriversDirectoryOnly) {
   const char* pszOldPath = std::getenv("PATH");
   const std::string strOldPath = pszOldPath != nullptr ? pszOldPath : "";
   fs::current_path(strElsewhere);
-  testsupport::SetEnvironment("PATH", strElsewhere + (kModuleSuffix == ".dll" ? ";" : ":") +
-                                          strOldPath);
+  testsupport::SetEnvironment("PATH",
+                              strElsewhere + (kModuleSuffix == ".dll" ? ";" : ":") + strOldPath);
   ASSERT_EQ(X().SQLInitPhysicalDatabase(0), 0);
   void* own = BitmapModule();  // no language selected: the driver's own resources
   FreeBitmapName();

@@ -19,8 +19,8 @@ class ScopedProfileLanguage {
   ScopedProfileLanguage& operator=(const ScopedProfileLanguage&) = delete;
 
  private:
-  std::string m_strPath;      // POSIX: the ini file; Windows: the private key's name
-  void* m_pKey = nullptr;     // Windows: the key that stands in for HKEY_CURRENT_USER
+  std::string m_strPath;   // POSIX: the ini file; Windows: the private key's name
+  void* m_pKey = nullptr;  // Windows: the key that stands in for HKEY_CURRENT_USER
 };
 
 }  // namespace testsupport

@@ -19,8 +19,8 @@ class ScopedUncreatableClass {
   ScopedUncreatableClass& operator=(const ScopedUncreatableClass&) = delete;
 
  private:
-  std::string m_strPath;           // POSIX: the registry file
-  unsigned long m_nCookie = 0;     // Windows: the registration
+  std::string m_strPath;        // POSIX: the registry file
+  unsigned long m_nCookie = 0;  // Windows: the registration
 };
 
 }  // namespace testsupport

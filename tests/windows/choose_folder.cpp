@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
   options.nLogonMode = 2;
   host::H hConnection = nullptr;
   char szError[255] = "";
-  const zv::Result nResult = x.SQLLogOnSQLServerWithExtendableOptions(&logon, &hConnection, "", 0,
-                                                                      &options, szError);
+  const zv::Result nResult =
+      x.SQLLogOnSQLServerWithExtendableOptions(&logon, &hConnection, "", 0, &options, szError);
   std::printf("result %d\nlocation %s\nitem type %s\nmessage %s\n", static_cast<int>(nResult),
               logon.szLocation, logon.szItemType, szError);
   std::fflush(stdout);

@@ -21,10 +21,10 @@ namespace dispid = automation::dispid;
 // The COM adapter's private identifier for its own served objects. An object of the stand-in
 // must never answer it: the driver would take the stand-in's C++ object out from behind the
 // interface and call into another module directly.
-const IID kIID_CoreDispatch = {0x6b3c1e52, 0x9a47, 0x4f0b,
-                               {0x8d, 0x21, 0x5e, 0x7c, 0x0a, 0x9f, 0x4d, 0x13}};
-const CLSID kStandInClsid = {0x774cca62, 0x148a, 0x4025,
-                             {0xa4, 0xf3, 0x86, 0xc4, 0x2a, 0xa7, 0x58, 0x93}};
+const IID kIID_CoreDispatch = {
+    0x6b3c1e52, 0x9a47, 0x4f0b, {0x8d, 0x21, 0x5e, 0x7c, 0x0a, 0x9f, 0x4d, 0x13}};
+const CLSID kStandInClsid = {
+    0x774cca62, 0x148a, 0x4025, {0xa4, 0xf3, 0x86, 0xc4, 0x2a, 0xa7, 0x58, 0x93}};
 
 std::u16string Wide(const char* psz) { return std::u16string(psz, psz + std::strlen(psz)); }
 
@@ -98,8 +98,8 @@ TEST_F(StandInServer, EveryServedObjectIsForeignToTheClientsAdapter) {
   params.cArgs = 1;
   VARIANT result;
   ::VariantInit(&result);
-  ASSERT_EQ(S_OK, pApplication->Invoke(dispid::kGetNamespace, IID_NULL, 0, DISPATCH_METHOD,
-                                       &params, &result, nullptr, nullptr));
+  ASSERT_EQ(S_OK, pApplication->Invoke(dispid::kGetNamespace, IID_NULL, 0, DISPATCH_METHOD, &params,
+                                       &result, nullptr, nullptr));
   ASSERT_EQ(VT_DISPATCH, result.vt);
   ASSERT_NE(nullptr, result.pdispVal);
   EXPECT_FALSE(AnswersCoreIdentity(result.pdispVal));
@@ -115,9 +115,9 @@ TEST_F(StandInServer, AFailingMemberReachesTheClientWithItsText) {
   ASSERT_NE(nullptr, pNameSpace);
   const automation::Variant kMissing;  // a VARIANT left out
   try {
-    pNameSpace->CallMethod(dispid::kLogon, {automation::Variant::Bstr(Wide("Nobody")), kMissing,
-                                            automation::Variant::Bool(0),
-                                            automation::Variant::Bool(0)});
+    pNameSpace->CallMethod(dispid::kLogon,
+                           {automation::Variant::Bstr(Wide("Nobody")), kMissing,
+                            automation::Variant::Bool(0), automation::Variant::Bool(0)});
     ADD_FAILURE() << "a logon to a profile that does not exist succeeded";
   } catch (const automation::AutomationError& error) {
     EXPECT_NE(std::string::npos, error.GetMessage().find("no profile is named \"Nobody\""))
@@ -140,10 +140,10 @@ TEST_F(StandInServer, AProtectedProfileIsRefusedWithItsReason) {
   for (const char* pszPassword : {"any-password", ""}) {
     SCOPED_TRACE(pszPassword);
     try {
-      pNameSpace->CallMethod(dispid::kLogon, {automation::Variant::Bstr(Wide("Locked")),
-                                              automation::Variant::Bstr(Wide(pszPassword)),
-                                              automation::Variant::Bool(0),
-                                              automation::Variant::Bool(0)});
+      pNameSpace->CallMethod(
+          dispid::kLogon,
+          {automation::Variant::Bstr(Wide("Locked")), automation::Variant::Bstr(Wide(pszPassword)),
+           automation::Variant::Bool(0), automation::Variant::Bool(0)});
       ADD_FAILURE() << "a password-protected profile was opened";
     } catch (const automation::AutomationError& error) {
       EXPECT_NE(std::string::npos,
@@ -180,10 +180,14 @@ TEST(StandInPaths, AbsolutePathsHaveADriveAndASeparatorOrStartWithOne) {
     const char* pszPath;
     bool bAbsolute;
   } kCases[] = {
-      {"C:\\stores\\work.json", true}, {"Z:/work/stores/work.json", true},
-      {"\\\\server\\share\\a.json", true}, {"\\stores\\a.json", true},
-      {"/stores/a.json", true},          {"C:work.json", false},
-      {"stores\\work.json", false},      {"work.json", false},
+      {"C:\\stores\\work.json", true},
+      {"Z:/work/stores/work.json", true},
+      {"\\\\server\\share\\a.json", true},
+      {"\\stores\\a.json", true},
+      {"/stores/a.json", true},
+      {"C:work.json", false},
+      {"stores\\work.json", false},
+      {"work.json", false},
       {"", false},
   };
   for (const auto& c : kCases) {

@@ -10,9 +10,7 @@
 
 namespace {
 
-TEST(AnsiCodePage, IsTheSystemsAnsiCodePage) {
-  EXPECT_EQ(platform::GetAnsiCodePage(), ::GetACP());
-}
+TEST(AnsiCodePage, IsTheSystemsAnsiCodePage) { EXPECT_EQ(platform::GetAnsiCodePage(), ::GetACP()); }
 
 TEST(AnsiCodePage, CodePageZeroIsTheAnsiCodePage) {
   const std::u16string kText = u"Gr\u00f6\u00dfe \u20ac \u4e2d";
@@ -21,12 +19,11 @@ TEST(AnsiCodePage, CodePageZeroIsTheAnsiCodePage) {
   ASSERT_TRUE(platform::ConvertFromUtf16(0, kText, zero));
   EXPECT_EQ(zero, ansi);
   EXPECT_EQ(language::ToAnsiText(kText), ansi);
-  EXPECT_TRUE(language::FromAnsiText(ansi) ==
-              [&] {
-                std::u16string back;
-                EXPECT_TRUE(platform::ConvertToUtf16(platform::GetAnsiCodePage(), ansi, back));
-                return back;
-              }());
+  EXPECT_TRUE(language::FromAnsiText(ansi) == [&] {
+    std::u16string back;
+    EXPECT_TRUE(platform::ConvertToUtf16(platform::GetAnsiCodePage(), ansi, back));
+    return back;
+  }());
 }
 
 }  // namespace

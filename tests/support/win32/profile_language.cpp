@@ -17,9 +17,9 @@ ScopedProfileLanguage::ScopedProfileLanguage(const std::string&, const std::stri
     throw std::runtime_error("cannot create the key standing in for the user's registry");
   }
   HKEY hIntl = nullptr;
-  bool bOk = ::RegCreateKeyExA(hRoot, "Control Panel\\International", 0, nullptr,
-                               REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &hIntl,
-                               nullptr) == ERROR_SUCCESS;
+  bool bOk =
+      ::RegCreateKeyExA(hRoot, "Control Panel\\International", 0, nullptr, REG_OPTION_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &hIntl, nullptr) == ERROR_SUCCESS;
   if (bOk) {
     bOk = ::RegSetValueExA(hIntl, "sLanguage", 0, REG_SZ,
                            reinterpret_cast<const BYTE*>(strLanguage.c_str()),

@@ -43,8 +43,8 @@ ScopedUncreatableClass::ScopedUncreatableClass(const std::string&, const std::st
   DWORD nCookie = 0;
   if (FAILED(::CLSIDFromProgID(wideProgId.c_str(), &clsid)) ||
       FAILED(::CoRegisterClassObject(clsid, &g_failingFactory,
-                                     CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                     REGCLS_MULTIPLEUSE, &nCookie))) {
+                                     CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                                     &nCookie))) {
     ::CoUninitialize();
     throw std::runtime_error("cannot register a failing class object for " + strProgId);
   }
