@@ -43,7 +43,7 @@ std::u16string FromBstr(BSTR bstr) {
 BSTR MakeBstr(const std::u16string& text) {
   BSTR bstr = ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
                                   static_cast<UINT>(text.size()));
-  if (bstr == nullptr) ThrowHResult(E_OUTOFMEMORY);
+  if (bstr == nullptr) throw std::bad_alloc();
   return bstr;
 }
 
@@ -326,7 +326,7 @@ DispatchPtr FindServedObject(IUnknown* pObject) noexcept {
 }
 
 // Wraps any COM object; VT_UNKNOWN values may have no IDispatch. Null only for a null object;
-// throws E_OUTOFMEMORY.
+// throws std::bad_alloc when memory runs out.
 DispatchPtr WrapComObject(IUnknown* pObject) {
   if (pObject == nullptr) return {};
   if (DispatchPtr served = FindServedObject(pObject)) return served;
@@ -341,7 +341,7 @@ DispatchPtr WrapComObject(IUnknown* pObject) {
   auto* pAdapter = new (std::nothrow) CComObjectAdapter(pIdentity, pDispatch);
   if (pAdapter == nullptr) {
     (pDispatch != nullptr ? static_cast<IUnknown*>(pDispatch) : pIdentity)->Release();
-    ThrowHResult(E_OUTOFMEMORY);
+    throw std::bad_alloc();
   }
   return DispatchPtr::Adopt(pAdapter);
 }
@@ -386,7 +386,7 @@ SAFEARRAY* ArrayToCom(const SafeArray& array, VARTYPE& nElementType) {
   // The elements of a new array are zero: null BSTRs, VT_EMPTY variants.
   CSafeArrayHolder holder(
       ::SafeArrayCreateVector(nElementType, array.m_nLowerBound, static_cast<ULONG>(nCount)));
-  if (holder.Get() == nullptr) ThrowHResult(E_OUTOFMEMORY);
+  if (holder.Get() == nullptr) throw std::bad_alloc();
   if (nCount != 0) {
     CSafeArrayAccess access(holder.Get());
     for (std::size_t i = 0; i < nCount; ++i) {
@@ -567,7 +567,8 @@ void ToComVariant(const Variant& value, VARIANT* pOut) {
           // Only an object whose COM side has no IDispatch gives none without running out of
           // memory.
           bool bNoInterface = dynamic_cast<CComObjectAdapter*>(value.GetObject().Get()) != nullptr;
-          ThrowHResult(bNoInterface ? E_NOINTERFACE : E_OUTOFMEMORY);
+          if (bNoInterface) ThrowHResult(E_NOINTERFACE);
+          throw std::bad_alloc();
         }
       }
       break;
@@ -578,7 +579,7 @@ void ToComVariant(const Variant& value, VARIANT* pOut) {
           pOut->punkVal->AddRef();
         } else {
           pOut->punkVal = MakeComDispatch(object);
-          if (pOut->punkVal == nullptr) ThrowHResult(E_OUTOFMEMORY);
+          if (pOut->punkVal == nullptr) throw std::bad_alloc();
         }
       }
       break;

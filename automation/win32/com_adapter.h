@@ -26,14 +26,14 @@ IDispatch* MakeComDispatch(const DispatchPtr& object) noexcept;
 // Converts a COM VARIANT into a Variant: a VT_BYREF value is read through its reference, objects
 // are wrapped (WrapComDispatch), one-dimensional arrays of strings and of variants keep their
 // lower bound. Integer kinds the core has no type for become VT_I4 where they fit and VT_R8
-// otherwise. Throws AutomationError (DISP_E_TYPEMISMATCH) for anything else, E_OUTOFMEMORY when
+// otherwise. Throws AutomationError (DISP_E_TYPEMISMATCH) for anything else, std::bad_alloc when
 // memory runs out; `value` stays the caller's.
 Variant FromComVariant(const VARIANT& value);
 
 // Fills `pOut` (which holds nothing that needs freeing) with a COM VARIANT holding `value`; the
 // caller clears it with VariantClear. On failure `pOut` is left VT_EMPTY with nothing allocated
-// and AutomationError is thrown (E_OUTOFMEMORY, or DISP_E_TYPEMISMATCH for an array of strings
-// holding a non-string).
+// and std::bad_alloc (memory) or AutomationError (DISP_E_TYPEMISMATCH for an array of strings
+// holding a non-string) is thrown.
 void ToComVariant(const Variant& value, VARIANT* pOut);
 
 // The text of a failed call: the HRESULT in hex, and the system's text for it when it has one.

@@ -36,7 +36,7 @@ std::FILE* CreateTempFile(const std::string& directory, const char* prefix, std:
     ::unlink(pattern.c_str());
     return nullptr;
   }
-  path = pattern;
+  path.swap(pattern);  // no allocation: the file never loses its name
   return stream;
 }
 

@@ -19,12 +19,20 @@ std::FILE* CreateTempFile(const std::string& directory, const char* prefix, std:
   char buffer[MAX_PATH];
   // GetTempFileNameA creates the empty file, so the name stays ours.
   if (::GetTempFileNameA(directory.c_str(), prefix, 0, buffer) == 0) return nullptr;
+  // Copy the name before anything else can fail, so the file is never left without one.
+  std::string name;
+  try {
+    name = buffer;
+  } catch (...) {
+    ::DeleteFileA(buffer);
+    throw;
+  }
   std::FILE* stream = std::fopen(buffer, "w+b");
   if (stream == nullptr) {
     ::DeleteFileA(buffer);
     return nullptr;
   }
-  path = buffer;
+  path.swap(name);
   return stream;
 }
 

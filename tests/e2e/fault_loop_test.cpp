@@ -238,14 +238,9 @@ TEST_F(FaultLoop, EveryEngineAllocationFailingInTurn) {
   Loop(control::kFailEngineAllocation, control::kEngineAllocations);
 }
 
+// Through real COM, the adapter's own allocation failures are memory errors too, never an
+// automation error that the guarded UserProperties read of Mail would take for a failing member.
 TEST_F(FaultLoop, EveryHeapAllocationFailingInTurn) {
-#if defined(_WIN32)
-  // Through real COM an allocation that fails in the driver's COM adapter comes back as an
-  // automation error (E_OUTOFMEMORY), which the guarded UserProperties read of Mail takes for a
-  // member that fails: the open then succeeds without the user field. Skipped until the adapter
-  // reports its own memory failures as such.
-  GTEST_SKIP() << "out of memory in the COM adapter reads as a failing member (a field is lost)";
-#endif
   Loop(control::kFailHeapAllocation, control::kHeapAllocations);
 }
 
