@@ -26,7 +26,8 @@ const std::vector<CBenchTable>& BenchTables() {
         {2204, 0x0017, nullptr},    // Importance
         {2214, 0xF01C, nullptr},    // Read
         {2827, 0x9100, nullptr},    // Message
-        {0, 0, "Project"}}},
+        {0, 0, "Project"}},
+       {2213, 0x0037, nullptr}},
       {"appointment", "Appointment", "Calendar", "appointment",
        {{2213, 0x0037, nullptr},    // Subject
         {2506, 0x8208, nullptr},    // Location
@@ -37,7 +38,8 @@ const std::vector<CBenchTable>& BenchTables() {
         {2501, 0x8205, nullptr},    // Busy Status
         {2505, 0x8223, nullptr},    // Recurring
         {2544, 0x9100, nullptr},    // Notes
-        {0, 0, "Project"}}},
+        {0, 0, "Project"}},
+       {2213, 0x0037, nullptr}},
       {"contact", "Contact", "Contacts", "contact",
        {{2344, 0x3001, nullptr},    // Full Name
         {2325, 0x3A16, nullptr},    // Company Name
@@ -48,7 +50,8 @@ const std::vector<CBenchTable>& BenchTables() {
         {2310, 0x3A42, nullptr},    // Birthday
         {2204, 0x0017, nullptr},    // Importance
         {2444, 0x9100, nullptr},    // Notes
-        {0, 0, "Project"}}},
+        {0, 0, "Project"}},
+       {2344, 0x3001, nullptr}},
       {"task", "Task", "Tasks", "task",
        {{2213, 0x0037, nullptr},    // Subject
         {2706, 0x8105, nullptr},    // Due Date
@@ -59,7 +62,8 @@ const std::vector<CBenchTable>& BenchTables() {
         {2708, 0x811F, nullptr},    // Owner
         {2204, 0x0017, nullptr},    // Importance
         {2607, 0x9100, nullptr},    // Notes
-        {0, 0, "Project"}}},
+        {0, 0, "Project"}},
+       {2213, 0x0037, nullptr}},
       {"journal", "Journal Entry", "Journal", "journal",
        {{2213, 0x0037, nullptr},    // Subject
         {2605, 0x8700, nullptr},    // Type
@@ -70,7 +74,8 @@ const std::vector<CBenchTable>& BenchTables() {
         {2600, 0x0E04, nullptr},    // Contact
         {2204, 0x0017, nullptr},    // Importance
         {2606, 0x9100, nullptr},    // Notes
-        {0, 0, "Project"}}},
+        {0, 0, "Project"}},
+       {2213, 0x0037, nullptr}},
   };
   return tables;
 }

@@ -26,6 +26,7 @@ struct CBenchTable {
   const char* pszFolder;        // the folder the generator fills
   const char* pszItemType;      // the folder's itemType in the store file
   CBenchField aFields[kSelectedFields];
+  CBenchField key;  // the key of the lookups: unique per item in generated stores
 };
 
 // The five table types, mail first.
@@ -37,10 +38,8 @@ const CBenchTable* FindBenchTable(const std::string& strType);
 constexpr const char* kStoreName = "Bench Store";
 std::string LocationOf(const CBenchTable& table);
 
-// The key of the lookups: Subject, unique per item in generated stores.
-constexpr std::uint16_t kSubjectStringId = 2213;
-constexpr std::int32_t kSubjectDispId = 0x37;
-// The subject of item `nIndex` (0-based) ends in this tag, which makes it unique.
+// The subject (a contact's full name) of item `nIndex` (0-based) ends in this tag, which makes
+// it unique: the lookups' key.
 std::string SubjectTag(std::uint64_t nIndex);
 
 // splitmix64: the same sequence from the same seed on every platform and library, unlike the

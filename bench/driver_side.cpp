@@ -98,7 +98,10 @@ int main(int argc, char** argv) {
 
     if (nLookups > 0) {
       // The subjects first (not timed), then lookups of random ones, each from the start.
-      const int nSubject = pTable->FindField("Subject");
+      int nSubject = -1;
+      for (std::size_t i = 0; i < pTable->Fields().size(); ++i)
+        if (pTable->Fields()[i].nStringId == pSpec->key.nStringId) nSubject = static_cast<int>(i);
+      if (nSubject < 0) Fail("the table has no key field");
       if (pTable->Select({}, {nSubject}, nSubject) != 0) Fail("query set-up failed");
       std::vector<std::string> subjects;
       bool bRead = true;

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     if (nLookups > 0) {
       std::vector<std::u16string> subjects;
       for (std::int32_t i = 1; i <= nCount; ++i)
-        subjects.push_back(Get(Item(items, i), bench::kSubjectDispId).GetBstr());
+        subjects.push_back(Get(Item(items, i), pSpec->key.nDispId).GetBstr());
       if (subjects.empty()) Fail("nothing to look up");
       bench::CRandom random(static_cast<std::uint64_t>(args.GetLong("seed", 1)));
       std::vector<std::u16string> keys;
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         // A scan from the first item to the first whose Subject matches; then its ten values.
         for (std::int32_t i = 1; i <= nCount; ++i) {
           DispatchPtr item = Item(items, i);
-          if (Get(item, bench::kSubjectDispId).GetBstr() != key) continue;
+          if (Get(item, pSpec->key.nDispId).GetBstr() != key) continue;
           for (std::size_t k = 0; k < bench::kSelectedFields; ++k) {
             const bench::CBenchField& f = pSpec->aFields[k];
             Consume(f.pszUserName != nullptr ? UserValue(item, userNames[k]) : Get(item, f.nDispId));

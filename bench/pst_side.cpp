@@ -91,6 +91,9 @@ bool Browse(std::vector<CFolder>& folders, std::string& error) {
 }
 
 // One pass over every folder: the records read, or -1 when a logon fails.
+// Seconds spent in logons, opens (the field lists) and reads, over every pass.
+double g_dLogon = 0, g_dOpen = 0, g_dRead = 0;
+
 long ReadAll(const host::DriverModule& driver, const std::vector<CFolder>& folders,
              long& nSkipped, std::string& error) {
   long nRecords = 0;
@@ -103,10 +106,14 @@ long ReadAll(const host::DriverModule& driver, const std::vector<CFolder>& folde
     options.strLocation = f.strLocation;
     options.strItemType = pszType;
     zv::Result r = 0;
+    double t = bench::Now();
     std::unique_ptr<host::Connection> pConnection =
         host::Connection::LogOn(driver, options, r, error);
+    g_dLogon += bench::Now() - t;
     if (pConnection == nullptr) return -1;
+    t = bench::Now();
     std::unique_ptr<host::Table> pTable = host::Table::Open(*pConnection, "table", r, error);
+    g_dOpen += bench::Now() - t;
     if (pTable == nullptr) {
       ++nSkipped;  // a folder whose open fails (a damaged item) counts as skipped
       continue;
@@ -117,6 +124,7 @@ long ReadAll(const host::DriverModule& driver, const std::vector<CFolder>& folde
       if (nType == zv::kTypeText || nType == zv::kTypeMemo) texts.push_back(static_cast<int>(i));
     }
     if (pTable->Select(texts, {}, -1) != 0) continue;
+    t = bench::Now();
     for (;;) {
       bool bRead = false;
       std::uint32_t n = 0;
@@ -125,6 +133,7 @@ long ReadAll(const host::DriverModule& driver, const std::vector<CFolder>& folde
       if (!bRead) break;
       ++nRecords;
     }
+    g_dRead += bench::Now() - t;
   }
   return nRecords;
 }
@@ -237,6 +246,12 @@ int main(int argc, char** argv) {
   }
   std::printf("%-52s %7s %8s | %9.4f %9.4f %6.2f\n", "all files", "", "", dDriverTotal, dPffTotal,
               dDriverTotal / dPffTotal);
+  const double dPhases = g_dLogon + g_dOpen + g_dRead;
+  if (dPhases > 0) {
+    std::printf("# the driver's time: %.0f%% logons (one per folder, each opening the file), %.0f%% "
+                "opens (field lists), %.0f%% reads\n",
+                100 * g_dLogon / dPhases, 100 * g_dOpen / dPhases, 100 * g_dRead / dPhases);
+  }
   std::remove(strProfiles.c_str());
   ::rmdir(szDir);
   pDriver->Calls().SQLTermPhysicalDatabase(0);

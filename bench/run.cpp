@@ -178,8 +178,10 @@ int main(int argc, char** argv) {
   }
 
   if (nLookups > 0) {
-    std::printf("\n# key lookups: %ld lookups of random Subjects, each scanning from the first item\n",
-                nLookups);
+    std::printf(
+        "\n# key lookups: %ld lookups of random Subjects (contacts: Full Names), each scanning\n"
+        "# from the first item\n",
+        nLookups);
     std::printf("%-12s %8s | %10s %10s %6s %6s\n", "type", "items", "drv s", "flr s", "wall",
                 "cpu");
     for (const std::string& type : types) {
