@@ -6,11 +6,11 @@
 // Prints key=value lines: logon_s, then open_s and read_s (medians over the repeats), records,
 // and the resident set before, 1000 records into and at the end of the first read (KiB). With
 // --lookups it prints lookup_s instead: the time of N lookups of random Subjects.
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -44,8 +44,8 @@ std::vector<int> SelectedFields(const host::Table& table, const bench::CBenchTab
         nField = static_cast<int>(i);
     }
     if (nField < 0)
-      Fail("the table has no field " + (f.pszUserName != nullptr ? std::string(f.pszUserName)
-                                                                   : std::to_string(f.nStringId)));
+      Fail("the table has no field " +
+           (f.pszUserName != nullptr ? std::string(f.pszUserName) : std::to_string(f.nStringId)));
     fields.push_back(nField);
   }
   return fields;
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
   long nRecords = 0;
   for (long rep = 0; rep < nRepeat; ++rep) {
     bench::CStopwatch open;
-    std::unique_ptr<host::Table> pTable = host::Table::Open(*pConnection, pSpec->pszFolder, r, error);
+    std::unique_ptr<host::Table> pTable =
+        host::Table::Open(*pConnection, pSpec->pszFolder, r, error);
     if (pTable == nullptr) Fail("open: " + error);
     open.Stop(opens, cpuOpens);
     const std::vector<int> fields = SelectedFields(*pTable, *pSpec);
@@ -114,9 +115,9 @@ int main(int argc, char** argv) {
       const std::uint16_t nKeySize = pTable->Fields()[static_cast<std::size_t>(nSubject)].nKeySize;
       std::vector<std::vector<std::uint8_t>> keys;
       for (long i = 0; i < nLookups; ++i)
-        keys.push_back(host::KeyBytes(
-            subjects[static_cast<std::size_t>(random.Between(0, static_cast<long>(subjects.size()) - 1))],
-            nKeySize));
+        keys.push_back(host::KeyBytes(subjects[static_cast<std::size_t>(random.Between(
+                                          0, static_cast<long>(subjects.size()) - 1))],
+                                      nKeySize));
       bench::CStopwatch lookups;
       for (const auto& key : keys) {
         bool bFound = false;

@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
           if (Get(item, pSpec->key.nDispId).GetBstr() != key) continue;
           for (std::size_t k = 0; k < bench::kSelectedFields; ++k) {
             const bench::CBenchField& f = pSpec->aFields[k];
-            Consume(f.pszUserName != nullptr ? UserValue(item, userNames[k]) : Get(item, f.nDispId));
+            Consume(f.pszUserName != nullptr ? UserValue(item, userNames[k])
+                                             : Get(item, f.nDispId));
           }
           break;
         }

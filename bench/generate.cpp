@@ -12,20 +12,20 @@ namespace {
 using bench::CRandom;
 
 const char* const kWords[] = {
-    "quarterly", "figures", "meeting", "project", "review", "budget", "draft", "report",
-    "customer",  "invoice", "schedule", "update", "proposal", "contract", "Müller", "café",
-    "delivery",  "team",    "office",  "travel", "agenda", "minutes", "release", "plan",
-    "the",       "a",       "for",     "and",    "with",   "about",   "next",    "week",
-    "please",    "see",     "attached", "thanks", "regards", "status", "issue", "résumé"};
-const char* const kFirst[] = {"Ana", "Ben", "Cora", "Dirk", "Eva", "Felix", "Greta", "Hans",
-                              "Ines", "Jonas", "Klara", "Lukas", "Mia", "Noah", "Olga", "Paul"};
-const char* const kLast[] = {"Lopez", "Ott", "Berger", "Schmidt", "Novak", "Weber", "Klein",
-                             "Wolf", "Braun", "Fischer", "Jäger", "Hoffmann", "Keller", "Roth"};
-const char* const kCategories[] = {"Business", "Personal", "Finance", "Urgent", "Follow up",
-                                   "Travel", "Key Customer", "Ideas"};
+    "quarterly", "figures", "meeting",  "project", "review",   "budget",   "draft",   "report",
+    "customer",  "invoice", "schedule", "update",  "proposal", "contract", "Müller",  "café",
+    "delivery",  "team",    "office",   "travel",  "agenda",   "minutes",  "release", "plan",
+    "the",       "a",       "for",      "and",     "with",     "about",    "next",    "week",
+    "please",    "see",     "attached", "thanks",  "regards",  "status",   "issue",   "résumé"};
+const char* const kFirst[] = {"Ana",  "Ben",   "Cora",  "Dirk",  "Eva", "Felix", "Greta", "Hans",
+                              "Ines", "Jonas", "Klara", "Lukas", "Mia", "Noah",  "Olga",  "Paul"};
+const char* const kLast[] = {"Lopez", "Ott",   "Berger",  "Schmidt", "Novak",    "Weber",  "Klein",
+                             "Wolf",  "Braun", "Fischer", "Jäger",   "Hoffmann", "Keller", "Roth"};
+const char* const kCategories[] = {"Business",  "Personal", "Finance",      "Urgent",
+                                   "Follow up", "Travel",   "Key Customer", "Ideas"};
 const char* const kProjects[] = {"Apollo", "Borealis", "Cassini", "Dione", "Europa", "Fornax"};
-const char* const kCompanies[] = {"Northwind", "Contoso Ltd", "Fabrikam", "Tailspin Toys",
-                                  "Adventure Works", "Wide World Importers"};
+const char* const kCompanies[] = {"Northwind",     "Contoso Ltd",     "Fabrikam",
+                                  "Tailspin Toys", "Adventure Works", "Wide World Importers"};
 const char* const kCities[] = {"Berlin", "Hamburg", "München", "Köln", "Wien", "Zürich"};
 
 template <class T, std::size_t N>
@@ -42,11 +42,20 @@ class CWriter {
     std::string out = "\"";
     for (char c : text) {
       switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        default:
+          out += c;
       }
     }
     out += '"';
@@ -184,8 +193,8 @@ void Common(CWriter& w, CRandom& random) {
 void Item(CWriter& w, CRandom& random, const std::string& strType, std::uint64_t nIndex) {
   w.Open("{");
   if (strType == "mail") {
-    w.Text("Subject", (random.Percent(40) ? "Re: " : "") + Words(random, 3, 9) +
-                          bench::SubjectTag(nIndex));
+    w.Text("Subject",
+           (random.Percent(40) ? "Re: " : "") + Words(random, 3, 9) + bench::SubjectTag(nIndex));
     w.Text("SenderName", Person(random));
     std::string to = Person(random);
     for (auto n = random.Between(0, 3); n > 0; --n) to += "; " + Person(random);

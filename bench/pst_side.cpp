@@ -41,12 +41,18 @@ struct CFolder {
 
 const char* TypeName(std::int32_t nItemType) {
   switch (nItemType) {
-    case 0: return "Mail";
-    case 1: return "Appointment";
-    case 2: return "Contact";
-    case 3: return "Task";
-    case 4: return "Journal Entry";
-    default: return nullptr;  // notes have no table
+    case 0:
+      return "Mail";
+    case 1:
+      return "Appointment";
+    case 2:
+      return "Contact";
+    case 3:
+      return "Task";
+    case 4:
+      return "Journal Entry";
+    default:
+      return nullptr;  // notes have no table
   }
 }
 
@@ -94,8 +100,8 @@ bool Browse(std::vector<CFolder>& folders, std::string& error) {
 // Seconds spent in logons, opens (the field lists) and reads, over every pass.
 double g_dLogon = 0, g_dOpen = 0, g_dRead = 0;
 
-long ReadAll(const host::DriverModule& driver, const std::vector<CFolder>& folders,
-             long& nSkipped, std::string& error) {
+long ReadAll(const host::DriverModule& driver, const std::vector<CFolder>& folders, long& nSkipped,
+             std::string& error) {
   long nRecords = 0;
   nSkipped = 0;
   for (const CFolder& f : folders) {
@@ -169,7 +175,8 @@ int main(int argc, char** argv) {
   bench::CArgs args(argc, argv);
   const char* pszCorpus = std::getenv("ZEDOVOVA_CORPUS_DIR");
   std::string strCorpus =
-      args.Get("corpus", std::string(pszCorpus != nullptr ? pszCorpus : "../shared/corpus")) + "/pst";
+      args.Get("corpus", std::string(pszCorpus != nullptr ? pszCorpus : "../shared/corpus")) +
+      "/pst";
   // The profile lives in a folder of its own: its store paths must not be relative.
   if (char* pszReal = ::realpath(strCorpus.c_str(), nullptr)) {
     strCorpus = pszReal;
@@ -182,7 +189,8 @@ int main(int argc, char** argv) {
   if (DIR* pDir = ::opendir(strCorpus.c_str())) {
     while (dirent* pEntry = ::readdir(pDir)) {
       const std::string name = pEntry->d_name;
-      if (name.size() > 4 && (name.substr(name.size() - 4) == ".pst" || name.substr(name.size() - 4) == ".ost"))
+      if (name.size() > 4 &&
+          (name.substr(name.size() - 4) == ".pst" || name.substr(name.size() - 4) == ".ost"))
         files.push_back(name);
     }
     ::closedir(pDir);
@@ -206,10 +214,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("# every folder of each corpus file, every text field; seconds per pass (repeated\n"
-              "# for at least %.1f s), driver / pffexport\n", dMinSeconds);
-  std::printf("%-52s %7s %8s | %9s %9s %6s\n", "file", "records", "skipped", "driver s",
-              "pffexp s", "ratio");
+  std::printf(
+      "# every folder of each corpus file, every text field; seconds per pass (repeated\n"
+      "# for at least %.1f s), driver / pffexport\n",
+      dMinSeconds);
+  std::printf("%-52s %7s %8s | %9s %9s %6s\n", "file", "records", "skipped", "driver s", "pffexp s",
+              "ratio");
   double dDriverTotal = 0, dPffTotal = 0;
   for (const std::string& name : files) {
     const std::string strPath = strCorpus + "/" + name;
@@ -248,9 +258,10 @@ int main(int argc, char** argv) {
               dDriverTotal / dPffTotal);
   const double dPhases = g_dLogon + g_dOpen + g_dRead;
   if (dPhases > 0) {
-    std::printf("# the driver's time: %.0f%% logons (one per folder, each opening the file), %.0f%% "
-                "opens (field lists), %.0f%% reads\n",
-                100 * g_dLogon / dPhases, 100 * g_dOpen / dPhases, 100 * g_dRead / dPhases);
+    std::printf(
+        "# the driver's time: %.0f%% logons (one per folder, each opening the file), %.0f%% "
+        "opens (field lists), %.0f%% reads\n",
+        100 * g_dLogon / dPhases, 100 * g_dOpen / dPhases, 100 * g_dRead / dPhases);
   }
   std::remove(strProfiles.c_str());
   ::rmdir(szDir);

@@ -58,7 +58,8 @@ CFigures Run(const std::string& program, const std::vector<std::string>& args) {
   CFigures figures;
   std::string text;
   char ab[4096];
-  for (ssize_t n; (n = ::read(aPipe[0], ab, sizeof ab)) > 0;) text.append(ab, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(aPipe[0], ab, sizeof ab)) > 0;)
+    text.append(ab, static_cast<std::size_t>(n));
   ::close(aPipe[0]);
   if (nSpawn != 0) return {{"ok", 0}};
   int nStatus = 0;
@@ -109,7 +110,8 @@ int main(int argc, char** argv) {
     std::string self = n > 0 ? std::string(sz, static_cast<std::size_t>(n)) : std::string();
     g_strBinDir = self.substr(0, self.rfind('/') + 1);
   }
-  const std::vector<std::string> types = Split(args.Get("types", "mail,appointment,contact,task,journal"));
+  const std::vector<std::string> types =
+      Split(args.Get("types", "mail,appointment,contact,task,journal"));
   std::vector<long> sizes;
   for (const std::string& s : Split(args.Get("sizes", "10000,100000,1000000")))
     sizes.push_back(std::atol(s.c_str()));
@@ -125,9 +127,9 @@ int main(int argc, char** argv) {
       "# clock and in processor time; logon (the store's parse) once; peak resident set; how much\n"
       "# the driver's resident set grew from its 1000th record to its last\n",
       strRepeat.c_str());
-  std::printf("%-12s %8s | %9s %9s %5s %5s | %9s %9s %5s %5s | %7s %7s | %8s %8s | %8s\n",
-              "type", "items", "open drv", "open flr", "wall", "cpu", "read drv", "read flr",
-              "wall", "cpu", "logon d", "load f", "peak drv", "peak flr", "read +KiB");
+  std::printf("%-12s %8s | %9s %9s %5s %5s | %9s %9s %5s %5s | %7s %7s | %8s %8s | %8s\n", "type",
+              "items", "open drv", "open flr", "wall", "cpu", "read drv", "read flr", "wall", "cpu",
+              "logon d", "load f", "peak drv", "peak flr", "read +KiB");
   std::vector<CRow> rows;
   for (const std::string& type : types) {
     for (long nItems : sizes) {
@@ -150,9 +152,8 @@ int main(int argc, char** argv) {
           type.c_str(), nItems, Rate(nItems, d["open_s"]), Rate(nItems, f["open_s"]),
           d["open_s"] / f["open_s"], d["cpu_open_s"] / f["cpu_open_s"],
           Rate(d["records"], d["read_s"]), Rate(f["records"], f["read_s"]),
-          d["read_s"] / f["read_s"], d["cpu_read_s"] / f["cpu_read_s"], d["logon_s"],
-          f["logon_s"], Mib(d["peak_kb"]), Mib(f["peak_kb"]),
-          d["rss_after_read_kb"] - d["rss_1000_kb"]);
+          d["read_s"] / f["read_s"], d["cpu_read_s"] / f["cpu_read_s"], d["logon_s"], f["logon_s"],
+          Mib(d["peak_kb"]), Mib(f["peak_kb"]), d["rss_after_read_kb"] - d["rss_1000_kb"]);
       std::fflush(stdout);
       rows.push_back(row);
     }
@@ -186,10 +187,11 @@ int main(int argc, char** argv) {
                 "cpu");
     for (const std::string& type : types) {
       const std::string store = Store(strDir, type, nLookupItems, nSeed);
-      const std::vector<std::string> a = {"--store",  store,         "--type",
-                                          type,       "--repeat",    strRepeat,
-                                          "--lookups", std::to_string(nLookups), "--seed",
-                                          std::to_string(nSeed)};
+      const std::vector<std::string> a = {"--store",   store,
+                                          "--type",    type,
+                                          "--repeat",  strRepeat,
+                                          "--lookups", std::to_string(nLookups),
+                                          "--seed",    std::to_string(nSeed)};
       CFigures d = Run("zv_bench_driver", a);
       CFigures f = Run("zv_bench_floor", a);
       if (d["ok"] == 0 || f["ok"] == 0) {

@@ -63,7 +63,8 @@ void CSQLFieldValue::SetWord(std::uint16_t w) {
 
 const char* CSQLFieldValue::GetText() const noexcept {
   if (m_nKind == kKindBuffer) return m_value.pszBuffer;
-  if (m_nKind == kKindString) return m_value.pString != nullptr ? m_value.pString->c_str() : nullptr;
+  if (m_nKind == kKindString)
+    return m_value.pString != nullptr ? m_value.pString->c_str() : nullptr;
   return nullptr;
 }
 
@@ -75,7 +76,8 @@ std::string ExpandTabs(const char* pszText) {
   const char* p = pszText;
   const char* pEnd = pszText + nLength;
   while (p < pEnd) {
-    const auto* pTab = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p)));
+    const auto* pTab =
+        static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p)));
     if (pTab == nullptr) {
       out.append(p, pEnd);
       break;

@@ -83,8 +83,7 @@ std::unique_ptr<automation::DispatchDriver> COutlookTable::FetchUserProperties(
     automation::DispatchDriver& item) {
   const bool bCurrent = m_pCurrentItem != nullptr && item.GetDispatch() &&
                         item.GetDispatch().Get() == m_pCurrentItem->GetDispatch().Get();
-  if (bCurrent && m_bUserPropertiesKept &&
-      m_userPropertiesItem.Get() == item.GetDispatch().Get()) {
+  if (bCurrent && m_bUserPropertiesKept && m_userPropertiesItem.Get() == item.GetDispatch().Get()) {
     if (!m_userProperties) return nullptr;
     return std::make_unique<automation::DispatchDriver>(m_userProperties);
   }

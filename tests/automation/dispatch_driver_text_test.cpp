@@ -24,17 +24,20 @@ struct TextCase {
 const TextCase kTexts[] = {
     {"empty", u"", ""},
     {"ASCII", u"Quarterly figures\tattached", "Quarterly figures\tattached"},
-    {"Latin letters after ASCII", u"Gr\u00fc\u00dfe, M\u00fcller", "Gr\xc3\xbc\xc3\x9f" "e, M\xc3\xbcller"},
+    {"Latin letters after ASCII", u"Gr\u00fc\u00dfe, M\u00fcller",
+     "Gr\xc3\xbc\xc3\x9f"
+     "e, M\xc3\xbcller"},
     {"a letter first", u"\u00e9t\u00e9", "\xc3\xa9t\xc3\xa9"},
     {"three-byte characters", u"\u65e5\u672c \u20ac", "\xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac"},
-    {"a surrogate pair", u"a\U0001F600b", "a\xf0\x9f\x98\x80" "b"},
-    {"a lone high surrogate at the end", std::u16string(u"x") + char16_t(0xD83D),
-     "x\xef\xbf\xbd"},
+    {"a surrogate pair", u"a\U0001F600b",
+     "a\xf0\x9f\x98\x80"
+     "b"},
+    {"a lone high surrogate at the end", std::u16string(u"x") + char16_t(0xD83D), "x\xef\xbf\xbd"},
     {"a lone low surrogate", std::u16string(u"x") + char16_t(0xDE00) + u"y", "x\xef\xbf\xbdy"},
-    {"a high surrogate before a letter",
-     std::u16string(u"\u00e4") + char16_t(0xD83D) + u"z", "\xc3\xa4\xef\xbf\xbdz"},
-    {"two high surrogates then a low", std::u16string(u"\u00e4") + char16_t(0xD83D) +
-                                           char16_t(0xD83D) + char16_t(0xDE00),
+    {"a high surrogate before a letter", std::u16string(u"\u00e4") + char16_t(0xD83D) + u"z",
+     "\xc3\xa4\xef\xbf\xbdz"},
+    {"two high surrogates then a low",
+     std::u16string(u"\u00e4") + char16_t(0xD83D) + char16_t(0xD83D) + char16_t(0xDE00),
      "\xc3\xa4\xef\xbf\xbd\xf0\x9f\x98\x80"},
 };
 

@@ -324,8 +324,8 @@ TEST(FixtureStoreTest, AFileNamesItsFaultsAsItsTextWould) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszText);
     const std::string strPath = WriteFile(dir.Path(), "bad.json", c.pszText);
-    ExpectAutomationError([&] { standin::OpenFixtureStore(strPath); },
-                          automation::kDispE_Exception, {strPath, c.pszPlace, c.pszWhat});
+    ExpectAutomationError([&] { standin::OpenFixtureStore(strPath); }, automation::kDispE_Exception,
+                          {strPath, c.pszPlace, c.pszWhat});
     std::remove(strPath.c_str());
   }
 }
