@@ -31,25 +31,34 @@ bool MemoFile::Write(const char* pText, std::uint32_t nLength, std::uint32_t& nW
   nPosition = m_nEnd;
   nWritten = 0;
   if (m_pFile == nullptr || nLength == 0) return false;
-  // Seek to the end of the last good text rather than to the end of the file, so that what a
-  // failed write may have left behind is overwritten and every reference stays exact.
-  if (std::fseek(m_pFile, static_cast<long>(m_nEnd), SEEK_SET) != 0) return false;
-  if (platform::detail::ShouldFailOsCall()) return false;
+  if (nLength > UINT32_MAX - m_nEnd) return false;  // past what a reference can address
+  // Texts go to the end of the last good text rather than to the end of the file, so that what a
+  // failed write may have left behind is overwritten and every reference stays exact. After a
+  // good write the stream already stands there: only a read or a failed write needs the seek
+  // (the C library also asks for one between reading and writing).
+  if (!m_bAtEnd) {
+    if (std::fseek(m_pFile, static_cast<long>(m_nEnd), SEEK_SET) != 0) return false;
+    m_bAtEnd = true;
+  }
+  if (platform::detail::ShouldFailOsCall()) {
+    m_bAtEnd = false;
+    return false;
+  }
   if (std::fwrite(pText, 1, nLength, m_pFile) != nLength) {
     // A partial block is not part of the file: the next text starts where this one should have.
     std::clearerr(m_pFile);
+    m_bAtEnd = false;
     return false;
   }
-  long end = std::ftell(m_pFile);
-  if (end < 0) return false;
   nWritten = nLength;
-  m_nEnd = static_cast<std::uint32_t>(end);
+  m_nEnd += nLength;
   return true;
 }
 
 bool MemoFile::Read(char* pBuffer, std::uint32_t nLength, std::uint32_t nPosition,
                     std::uint32_t& nRead) {
   nRead = 0;
+  m_bAtEnd = false;
   if (m_pFile == nullptr) return false;
   if (std::fseek(m_pFile, static_cast<long>(nPosition), SEEK_SET) != 0) return false;
   if (std::fread(pBuffer, 1, nLength, m_pFile) != nLength) {

@@ -42,6 +42,7 @@ class MemoFile {
  private:
   std::FILE* m_pFile = nullptr;  // the stream, opened read/write binary; null when none
   std::uint32_t m_nEnd = 0;      // position after the last successful write
+  bool m_bAtEnd = false;         // the stream stands at m_nEnd, ready to write
   std::string m_strPath;         // the file's path
 };
 
