@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -1021,6 +1022,37 @@ TEST(CliChoose, PrintsWhatTheDialogLogonWroteBackAndSavesIt) {
   o = RunOnTerminal({"choose"}, "\x1b");
   EXPECT_EQ(o.nExit, 9);
   EXPECT_EQ(o.strOut.find("location: "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder of real MSG files (linked from the corpus, never copied) whose Notes folder holds a
+// sticky note: the Choose Folder dialog must refuse it, whatever store it comes from.
+TEST(CliChooseMsgStore, TheDialogRefusesAStickyNoteFolderOfAnMsgStore) {
+  const char* pszCorpus = std::getenv("ZEDOVOVA_CORPUS_DIR");
+  const std::string corpus = pszCorpus != nullptr ? pszCorpus : "";
+  const std::string note = corpus + "/msg/poi_msgClassStickyNote.msg";
+  const std::string mail = corpus + "/msg/poi_keywords.msg";
+  if (corpus.empty() || ::access(note.c_str(), R_OK) != 0 || ::access(mail.c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "the corpus of real Outlook files is not at ZEDOVOVA_CORPUS_DIR";
+  }
+  testsupport::TempDir files;
+  const std::string store = files.Path() + "/Dragged";
+  ASSERT_EQ(::mkdir(store.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((store + "/Mail").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((store + "/Notes").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(mail.c_str(), (store + "/Mail/mail.msg").c_str()), 0);
+  ASSERT_EQ(::symlink(note.c_str(), (store + "/Notes/note.msg").c_str()), 0);
+
+  // The stored location preselects the notes folder: refused, the selection goes back to the
+  // store's root, and Enter chooses what is then selected.
+  Outcome o = RunOnTerminal({"choose", "--store", store, "--location", "Dragged@Notes"}, "\r",
+                            "\x1b[?1049h", {{"ZEDOVOVA_PROFILES", kUnset}});
+  EXPECT_NE(o.strOut.find("cannot report on Notes item"), std::string::npos) << o.strOut;
+  EXPECT_EQ(o.strOut.find("location: Dragged@Notes"), std::string::npos) << o.strOut;
+  EXPECT_NE(o.strOut.find("location: Dragged\r\n"), std::string::npos) << o.strOut;
 }
 
 }  // namespace
