@@ -38,9 +38,11 @@ bool CheckPassword(const CProfile& profile, const std::string& strPassword) {
   // crypt_data is large (tens of kilobytes): on the heap, zeroed, and wiped after use.
   auto pData = std::make_unique<crypt_data>();
   std::memset(pData.get(), 0, sizeof(crypt_data));
-  const char* pszHash =
-      ::crypt_r(strPassword.c_str(), profile.m_strPasswordHash.c_str(), pData.get());
-  // libxcrypt answers a failure token starting with "*" rather than null.
+  // crypt_rn rather than crypt_r: the same hashing, and a call the address sanitizer does not
+  // intercept (its crypt_r interceptor cannot reach a libcrypt that came with this module).
+  const char* pszHash = ::crypt_rn(strPassword.c_str(), profile.m_strPasswordHash.c_str(),
+                                   pData.get(), static_cast<int>(sizeof(crypt_data)));
+  // Null on failure; a failure token starting with "*" is possible too.
   const bool bMatch = pszHash != nullptr && pszHash[0] != '*' &&
                       EqualInConstantTime(pszHash, profile.m_strPasswordHash.c_str());
   WipeSecret(pData.get(), sizeof(crypt_data));

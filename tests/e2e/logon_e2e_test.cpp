@@ -185,13 +185,7 @@ TEST_F(LogonE2E, TheProfileDecidesTheOutlookLogon) {
 }
 
 TEST_F(LogonE2E, ThePasswordOfAProtectedProfileIsChecked) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The stand-in checks passwords with crypt_r, which ASan intercepts; libcrypt comes in only
-  // with the stand-in module, after ASan looked up the real functions, so the interceptor calls a
-  // null pointer. Runs in the release build until the stand-in checks hashes through a call ASan
-  // leaves alone (libxcrypt's crypt_rn).
-  GTEST_SKIP() << "crypt_r cannot be called from a dlopened module under ASan";
-#elif defined(_WIN32)
+#if defined(_WIN32)
   // Windows has no crypt(3): the stand-in refuses such a profile with that message.
   GTEST_SKIP() << "password-protected profiles need the POSIX stand-in";
 #endif
