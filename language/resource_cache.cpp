@@ -62,7 +62,7 @@ platform::ModuleHandle TryLoad(const std::string& path) {
   platform::ModuleHandle module = platform::LoadModule(path);
   if (module == nullptr) return nullptr;
   auto version = reinterpret_cast<resources::VersionFunction>(
-      platform::GetModuleSymbol(module, resources::kVersionSymbol));
+      platform::GetModuleFunction(module, resources::kVersionSymbol));
   if (version == nullptr || version() != resources::kResourceModuleVersion) {
     platform::FreeModule(module);
     return nullptr;

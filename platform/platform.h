@@ -82,6 +82,9 @@ using ModuleHandle = void*;
 ModuleHandle LoadModule(const std::string& path) noexcept;
 // The address of an exported symbol, or null.
 void* GetModuleSymbol(ModuleHandle module, const char* name) noexcept;
+// The address of an exported function, or null when the module exports no such name or the name
+// is not code (a data export under a function's name would crash the caller).
+void* GetModuleFunction(ModuleHandle module, const char* name) noexcept;
 // Unloads a module that LoadModule returned.
 void FreeModule(ModuleHandle module) noexcept;
 // The module that holds the driver's own code (its handle is never freed).

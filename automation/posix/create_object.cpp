@@ -96,7 +96,7 @@ DispatchPtr CreateObject(const std::string& progId) noexcept {
     platform::ModuleHandle hModule = platform::LoadModule(strModule);
     if (hModule == nullptr) return {};
     auto factory =
-        reinterpret_cast<ObjectFactory>(platform::GetModuleSymbol(hModule, kObjectFactoryName));
+        reinterpret_cast<ObjectFactory>(platform::GetModuleFunction(hModule, kObjectFactoryName));
     if (factory == nullptr) {
       platform::FreeModule(hModule);
       return {};

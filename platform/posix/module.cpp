@@ -1,5 +1,6 @@
 // platform/posix/module.cpp: POSIX only. Modules through dlopen, the driver's path through dladdr.
 #include <dlfcn.h>
+#include <link.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -30,6 +31,20 @@ void* GetModuleSymbol(ModuleHandle module, const char* name) noexcept {
     return symbol;
   }
   return ::dlsym(module, name);
+}
+
+void* GetModuleFunction(ModuleHandle module, const char* name) noexcept {
+  void* symbol = GetModuleSymbol(module, name);
+  if (symbol == nullptr) return nullptr;
+  Dl_info info{};
+  void* pExtra = nullptr;  // the symbol's table entry
+  if (::dladdr1(symbol, &info, &pExtra, RTLD_DL_SYMENT) == 0 || pExtra == nullptr ||
+      info.dli_saddr != symbol) {
+    return nullptr;
+  }
+  const auto* pEntry = static_cast<const ElfW(Sym)*>(pExtra);
+  const unsigned nType = ELF32_ST_TYPE(pEntry->st_info);
+  return (nType == STT_FUNC || nType == STT_GNU_IFUNC) ? symbol : nullptr;
 }
 
 void FreeModule(ModuleHandle module) noexcept {

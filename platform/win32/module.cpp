@@ -29,6 +29,17 @@ void* GetModuleSymbol(ModuleHandle module, const char* name) noexcept {
   return reinterpret_cast<void*>(::GetProcAddress(reinterpret_cast<HMODULE>(module), name));
 }
 
+void* GetModuleFunction(ModuleHandle module, const char* name) noexcept {
+  void* symbol = GetModuleSymbol(module, name);
+  if (symbol == nullptr) return nullptr;
+  // A data export sits in a page that cannot be executed.
+  MEMORY_BASIC_INFORMATION info{};
+  if (::VirtualQuery(symbol, &info, sizeof info) == 0) return nullptr;
+  const DWORD kExecutable =
+      PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  return (info.Protect & kExecutable) != 0 ? symbol : nullptr;
+}
+
 void FreeModule(ModuleHandle module) noexcept {
   if (module != nullptr && module != GetOwnModule()) ::FreeLibrary(reinterpret_cast<HMODULE>(module));
 }

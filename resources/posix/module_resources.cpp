@@ -20,7 +20,7 @@ bool LoadModuleString(platform::ModuleHandle module, std::uint16_t nId, std::u16
   if (module == nullptr) return false;
   StringFunction find = &detail::OwnResourceString;
   if (module != platform::GetOwnModule()) {
-    find = reinterpret_cast<StringFunction>(platform::GetModuleSymbol(module, kStringSymbol));
+    find = reinterpret_cast<StringFunction>(platform::GetModuleFunction(module, kStringSymbol));
     if (find == nullptr) return false;
   }
   const char16_t* pszText = nullptr;
@@ -36,7 +36,7 @@ bool LoadModuleImage(platform::ModuleHandle module, ImageKind kind, const std::s
   if (module == nullptr) return false;
   ImageFunction find = &detail::OwnResourceImage;
   if (module != platform::GetOwnModule()) {
-    find = reinterpret_cast<ImageFunction>(platform::GetModuleSymbol(module, kImageSymbol));
+    find = reinterpret_cast<ImageFunction>(platform::GetModuleFunction(module, kImageSymbol));
     if (find == nullptr) return false;
   }
   const unsigned char* pData = nullptr;

@@ -95,6 +95,17 @@ TEST_F(ResourceCacheTest, RefusesModulesWithAnotherVersionOrNone) {
   EXPECT_FALSE(IsLoaded("zvnov"));
 }
 
+#if !defined(_WIN32)
+TEST_F(ResourceCacheTest, RefusesAModuleWhoseVersionExportIsNoFunction) {
+  // Calling it would execute data: the module must be refused without a call.
+  Activate();
+  long nLoads = -1;
+  EXPECT_EQ(Get("zvdat", nLoads), Own());
+  EXPECT_EQ(nLoads, 2);
+  EXPECT_FALSE(IsLoaded("zvdat"));
+}
+#endif
+
 TEST_F(ResourceCacheTest, CodesThatAreNoPlainNameNeverReachAFile) {
   Activate();
   for (const char* pszCode :
