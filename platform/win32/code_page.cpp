@@ -10,6 +10,41 @@ constexpr unsigned kUtf8 = 65001;
 
 unsigned Resolve(unsigned nCodePage) { return nCodePage == 0 ? GetAnsiCodePage() : nCodePage; }
 
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// A character outside the BMP is one character, which a code page without it writes as one
+// default character; WideCharToMultiByte would write one for each half of the pair. Each pair
+// becomes U+FFFD (no code page of the table holds it), so both platforms give the same bytes.
+std::u16string OnePerCharacter(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      out.push_back(u'\ufffd');
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// The length of `text` without a double-byte character cut off at its end (a lead byte that is
+// the last byte), which MultiByteToWideChar would drop without a trace.
+std::size_t WholeCharacters(unsigned nCodePage, const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (::IsDBCSLeadByteEx(nCodePage, static_cast<BYTE>(text[i]))) {
+      if (i + 1 >= text.size()) return i;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return i;
+}
+
 }  // namespace
 
 unsigned GetAnsiCodePage() noexcept { return ::GetACP(); }
@@ -23,8 +58,9 @@ bool ConvertFromUtf16(unsigned nCodePage, const std::u16string& text, std::strin
   // No best-fit mapping: a character the code page lacks becomes the default character rather
   // than a look-alike, as on the POSIX side. UTF-8 takes no flags (lone surrogates become U+FFFD).
   DWORD nFlags = nResolved == kUtf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  const wchar_t* pText = reinterpret_cast<const wchar_t*>(text.data());
-  int nLength = static_cast<int>(text.size());
+  const std::u16string source = nResolved == kUtf8 ? text : OnePerCharacter(text);
+  const wchar_t* pText = reinterpret_cast<const wchar_t*>(source.data());
+  int nLength = static_cast<int>(source.size());
   int nBytes =
       ::WideCharToMultiByte(nResolved, nFlags, pText, nLength, nullptr, 0, nullptr, nullptr);
   if (nBytes <= 0) return false;
@@ -44,13 +80,18 @@ bool ConvertToUtf16(unsigned nCodePage, const std::string& text, std::u16string&
   if (!::IsValidCodePage(nResolved)) return false;
   if (text.empty()) return true;
   if (detail::ShouldFailOsCall()) return false;
-  int nLength = static_cast<int>(text.size());
-  int nUnits = ::MultiByteToWideChar(nResolved, 0, text.data(), nLength, nullptr, 0);
-  if (nUnits <= 0) return false;
-  std::wstring wide(static_cast<std::size_t>(nUnits), L'\0');
-  int nWritten = ::MultiByteToWideChar(nResolved, 0, text.data(), nLength, &wide[0], nUnits);
-  if (nWritten != nUnits) return false;
-  out.assign(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+  const std::size_t nWhole = nResolved == kUtf8 ? text.size() : WholeCharacters(nResolved, text);
+  if (nWhole != 0) {
+    int nLength = static_cast<int>(nWhole);
+    int nUnits = ::MultiByteToWideChar(nResolved, 0, text.data(), nLength, nullptr, 0);
+    if (nUnits <= 0) return false;
+    std::wstring wide(static_cast<std::size_t>(nUnits), L'\0');
+    int nWritten = ::MultiByteToWideChar(nResolved, 0, text.data(), nLength, &wide[0], nUnits);
+    if (nWritten != nUnits) return false;
+    out.assign(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+  }
+  // A character cut off at the end reads as one replacement character, as on the POSIX side.
+  if (nWhole < text.size()) out.push_back(u'\ufffd');
   return true;
 }
 

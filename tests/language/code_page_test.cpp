@@ -62,10 +62,6 @@ TEST(CodePageConversion, RoundTripsEveryCodePageOfTheKeyTable) {
 }
 
 TEST(CodePageConversion, UnrepresentableCharactersBecomeTheDefaultCharacter) {
-#if defined(_WIN32)
-  // WideCharToMultiByte gives a character outside the BMP one '?' per surrogate ("x??y").
-  GTEST_SKIP() << "Windows writes a '?' for each half of a surrogate pair";
-#endif
   struct {
     unsigned nCodePage;
     std::u16string text;
@@ -90,10 +86,6 @@ TEST(CodePageConversion, UnrepresentableCharactersBecomeTheDefaultCharacter) {
 }
 
 TEST(CodePageConversion, InvalidInputReadsAsReplacementCharacters) {
-#if defined(_WIN32)
-  // MultiByteToWideChar reads a double-byte lead byte cut off at the end as no U+FFFD.
-  GTEST_SKIP() << "Windows does not read a cut-off double-byte character as U+FFFD";
-#endif
   struct {
     unsigned nCodePage;
     std::string bytes;
