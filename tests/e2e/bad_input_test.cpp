@@ -19,6 +19,7 @@
 
 #include "driver/test_control.h"
 #include "host/engine.h"
+#include "tests/e2e/driver_suite.h"
 #include "tests/standin/corpus.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,17 +48,8 @@ std::string ReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class BadInput : public ::testing::Test {
+class BadInput : public e2e::DriverSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    s_pDriver = host::DriverModule::Load(ZEDOVOVA_DRIVER_PATH, error).release();
-    ASSERT_NE(s_pDriver, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete s_pDriver;
-    s_pDriver = nullptr;
-  }
   void SetUp() override {
     ASSERT_EQ(0, X().SQLInitPhysicalDatabase(0));
     Write("mailbox.json", kStore);
@@ -139,14 +131,11 @@ class BadInput : public ::testing::Test {
     }
     return refs;
   }
-
-  static host::DriverModule* s_pDriver;
   testsupport::TempDir m_dir;
   zv::LogonRecord m_record{};
   std::unique_ptr<host::Connection> m_connection;
   std::vector<std::unique_ptr<host::Table>> m_tables;
 };
-host::DriverModule* BadInput::s_pDriver = nullptr;
 
 TEST_F(BadInput, LocationsThatNameNoFolderGiveMessage3001) {
   const struct {

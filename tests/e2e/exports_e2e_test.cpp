@@ -7,28 +7,18 @@
 
 #include "driver/test_control.h"
 #include "host/driver_module.h"
+#include "tests/e2e/driver_suite.h"
 
 namespace {
 
-class ExportsE2E : public ::testing::Test {
+class ExportsE2E : public e2e::DriverSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    s_pDriver = host::DriverModule::Load(ZEDOVOVA_DRIVER_PATH, error).release();
-    ASSERT_NE(s_pDriver, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete s_pDriver;
-    s_pDriver = nullptr;
-  }
   void TearDown() override {
     EXPECT_EQ(s_pDriver->TestControl(zv::test_control::kLiveEngineAllocations, 0), 0)
         << "driver memory not given back";
   }
   const host::Exports& X() { return s_pDriver->Calls(); }
-  static host::DriverModule* s_pDriver;
 };
-host::DriverModule* ExportsE2E::s_pDriver = nullptr;
 
 TEST_F(ExportsE2E, VersionAndServerCompatibility) {
   std::uint16_t nMajor = 0, nMinor = 0;

@@ -12,6 +12,7 @@
 
 #include "driver/test_control.h"
 #include "host/engine.h"
+#include "tests/e2e/driver_suite.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
 
@@ -50,17 +51,8 @@ bool IsDriverResult(zv::Result r) {
          r == zv::kResultLogonFailed || r == zv::kResultBadArgument;
 }
 
-class FaultLoop : public ::testing::Test {
+class FaultLoop : public e2e::DriverSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    s_pDriver = host::DriverModule::Load(ZEDOVOVA_DRIVER_PATH, error).release();
-    ASSERT_NE(s_pDriver, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete s_pDriver;
-    s_pDriver = nullptr;
-  }
   void SetUp() override {
     if (!s_pDriver->HasTestControl()) GTEST_SKIP() << "a build without test hooks";
     std::ofstream(m_dir.Path() + "/mailbox.json") << kStore;
@@ -228,11 +220,8 @@ class FaultLoop : public ::testing::Test {
     std::vector<std::string> expected = {"mailbox.json", "profiles.ini"};
     EXPECT_EQ(m_dir.Entries(), expected) << where << ": files left behind";
   }
-
-  static host::DriverModule* s_pDriver;
   testsupport::TempDir m_dir;
 };
-host::DriverModule* FaultLoop::s_pDriver = nullptr;
 
 TEST_F(FaultLoop, EveryEngineAllocationFailingInTurn) {
   Loop(control::kFailEngineAllocation, control::kEngineAllocations);

@@ -12,6 +12,7 @@
 
 #include "driver/test_control.h"
 #include "host/engine.h"
+#include "tests/e2e/driver_suite.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
 
@@ -73,17 +74,8 @@ const char kStore[] = R"({
 
 const char kStoreName[] = "Personal Folders";
 
-class ItemTablesE2E : public ::testing::Test {
+class ItemTablesE2E : public e2e::DriverSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    s_pDriver = host::DriverModule::Load(ZEDOVOVA_DRIVER_PATH, error).release();
-    ASSERT_NE(s_pDriver, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete s_pDriver;
-    s_pDriver = nullptr;
-  }
   void SetUp() override {
     ASSERT_EQ(0, s_pDriver->Calls().SQLInitPhysicalDatabase(0));
     Write("pf.json", kStore);
@@ -172,13 +164,10 @@ class ItemTablesE2E : public ::testing::Test {
     ADD_FAILURE() << "the table never ran out of records";
     return rows;
   }
-
-  static host::DriverModule* s_pDriver;
   testsupport::TempDir m_dir;
   std::unique_ptr<host::Connection> m_pConnection;
   std::unique_ptr<host::Table> m_pTable;
 };
-host::DriverModule* ItemTablesE2E::s_pDriver = nullptr;
 
 TEST_F(ItemTablesE2E, EachTableHasItsBuiltInFieldsSortedByName) {
   struct Case {

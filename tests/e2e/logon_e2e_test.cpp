@@ -14,6 +14,7 @@
 
 #include "driver/test_control.h"
 #include "host/driver_module.h"
+#include "tests/e2e/driver_suite.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/uncreatable_class.h"
@@ -53,17 +54,8 @@ const char kArchiveStore[] = R"({
   "folders": [{"name": "Inbox", "itemType": "mail", "entryId": "archive-inbox"}]
 })";
 
-class LogonE2E : public ::testing::Test {
+class LogonE2E : public e2e::DriverSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    s_pDriver = host::DriverModule::Load(ZEDOVOVA_DRIVER_PATH, error).release();
-    ASSERT_NE(s_pDriver, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete s_pDriver;
-    s_pDriver = nullptr;
-  }
 
   void SetUp() override {
     ASSERT_EQ(0, X().SQLInitPhysicalDatabase(0));
@@ -111,15 +103,12 @@ class LogonE2E : public ::testing::Test {
     return X().SQLLogOnSQLServerWithExtendableOptions(&m_logon, &m_hConnection, szPassword, 0,
                                                       &options, m_szError);
   }
-
-  static host::DriverModule* s_pDriver;
   testsupport::TempDir m_fixtures;
   zv::LogonRecord m_logon;
   host::H m_hConnection = nullptr;
   char m_szError[255];
   std::int32_t m_nShown = 0, m_nRestored = 0;
 };
-host::DriverModule* LogonE2E::s_pDriver = nullptr;
 
 TEST_F(LogonE2E, StoredLocationsResolveAndLeaveTheRecordAlone) {
   const char* const kLocations[] = {

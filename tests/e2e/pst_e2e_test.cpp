@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/engine.h"
+#include "tests/e2e/driver_suite.h"
 #include "tests/standin/corpus.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,17 +30,8 @@ namespace {
 
 std::string Corpus(const std::string& strName) { return testsupport::CorpusDir() + "/" + strName; }
 
-class PstE2E : public ::testing::Test {
+class PstE2E : public e2e::DriverSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    s_pDriver = host::DriverModule::Load(ZEDOVOVA_DRIVER_PATH, error).release();
-    ASSERT_NE(s_pDriver, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete s_pDriver;
-    s_pDriver = nullptr;
-  }
   void SetUp() override {
     ASSERT_EQ(0, s_pDriver->Calls().SQLInitPhysicalDatabase(0));
     ::unsetenv("ZEDOVOVA_STORES");
@@ -130,15 +122,12 @@ class PstE2E : public ::testing::Test {
     }
     return result;
   }
-
-  static host::DriverModule* s_pDriver;
   testsupport::TempDir m_dir;
   std::unique_ptr<host::Connection> m_connection;
   std::vector<std::unique_ptr<host::Table>> m_tables;
   std::vector<std::string> m_files, m_dirs;
   std::map<std::string, testsupport::CFileState> m_watched;
 };
-host::DriverModule* PstE2E::s_pDriver = nullptr;
 
 struct CFolderCase {
   const char* pszFile;

@@ -10,6 +10,7 @@
 
 #include "driver/test_control.h"
 #include "host/engine.h"
+#include "tests/e2e/driver_suite.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
 
@@ -53,17 +54,8 @@ const char kStore[] = R"({
   ]
 })";
 
-class TablesE2E : public ::testing::Test {
+class TablesE2E : public e2e::DriverSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    s_pDriver = host::DriverModule::Load(ZEDOVOVA_DRIVER_PATH, error).release();
-    ASSERT_NE(s_pDriver, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete s_pDriver;
-    s_pDriver = nullptr;
-  }
   void SetUp() override {
     ASSERT_EQ(0, s_pDriver->Calls().SQLInitPhysicalDatabase(0));
     std::string store = kStore;
@@ -107,13 +99,10 @@ class TablesE2E : public ::testing::Test {
     EXPECT_GE(n, 0) << name;
     return n;
   }
-
-  static host::DriverModule* s_pDriver;
   testsupport::TempDir m_dir;
   std::unique_ptr<host::Connection> m_connection;
   std::vector<std::unique_ptr<host::Table>> m_tables;
 };
-host::DriverModule* TablesE2E::s_pDriver = nullptr;
 
 TEST_F(TablesE2E, TheTableNameIsTheLastLevelAndPatternsFilterIt) {
   host::Connection& c = LogOn("Personal Folders@Inbox@Projects", "Mail");
