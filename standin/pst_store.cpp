@@ -2,13 +2,16 @@
 #include "standin/pst_store.h"
 
 #include <libpff.h>
-#include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <vector>
 
 #include "automation/dispatch.h"
+#include "standin/file_identity.h"
 #include "standin/mapi_item.h"
 #include "standin/mapi_props.h"
 
@@ -20,6 +23,9 @@ using automation::AutomationError;
 // libpff's access flag for reading (LIBPFF_ACCESS_FLAG_READ).
 constexpr int kOpenRead = 0x01;
 constexpr unsigned kStoreCodePage = 1252;
+
+std::atomic<long> g_nFilesOpened{0};
+std::atomic<std::int64_t> g_nQuietNanoseconds{std::int64_t{kPstQuietSeconds} * 1000000000};
 
 [[noreturn]] void Fail(const std::string& strText) {
   throw AutomationError(automation::kDispE_Exception, "Stand-in: " + strText);
@@ -206,13 +212,8 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
                   "folder " + std::to_string(m_nNid) + " of '" + m_pFile->Path() + "'");
     m_strName = strName.empty() ? TextProperty(bag, 0x3001) : strName;
     m_strClass = TextProperty(bag, 0x3613);
-    int nFolders = 0, nItems = 0;
-    if (::libpff_folder_get_number_of_sub_folders(pItem, &nFolders, &pError) != 1)
-      Fail(Describe() + ": its subfolders cannot be listed: " + TakeError(pError));
-    if (::libpff_folder_get_number_of_sub_messages(pItem, &nItems, &pError) != 1)
-      Fail(Describe() + ": its items cannot be listed: " + TakeError(pError));
-    m_nFolders = static_cast<std::size_t>(nFolders);
-    m_nItems = static_cast<std::size_t>(nItems);
+    // The counts are read when first asked for: the item count reads the folder's whole
+    // contents table, which a folder only passed on the way to another never needs.
   }
   ~CPstFolder() override {
     std::lock_guard<std::recursive_mutex> lock(m_pFile->Mutex());
@@ -227,10 +228,11 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
   std::int32_t GetDefaultItemType() override {
     std::int32_t nType = 0;
     if (ItemTypeOfContainerClass(m_strClass, nType)) return nType;
+    std::lock_guard<std::recursive_mutex> lock(m_pFile->Mutex());
     if (m_nDefaultType < 0) {
       // Without a class the folder holds what its first item is; an empty one is a mail folder.
       m_nDefaultType = 0;
-      if (m_nItems > 0) {
+      if (ItemCount() > 0) {
         auto pItem = std::static_pointer_cast<CMapiItem>(GetItem(0));
         try {
           m_nDefaultType = ItemTypeOfKind(KindOfBag(pItem->Bag(), ItemKind::Mail));
@@ -242,20 +244,34 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
     return m_nDefaultType;
   }
 
-  std::size_t GetFolderCount() override { return m_nFolders; }
+  std::size_t GetFolderCount() override {
+    std::lock_guard<std::recursive_mutex> lock(m_pFile->Mutex());
+    return FolderCount();
+  }
 
+  // Subfolders are kept once read: a store kept for later logons walks its tree only once.
   std::shared_ptr<CStoreFolder> GetFolder(std::size_t nIndex) override {
     std::lock_guard<std::recursive_mutex> lock(m_pFile->Mutex());
+    const bool bKept = nIndex < FolderCount();
+    if (bKept && m_subfolders[nIndex] != nullptr) return m_subfolders[nIndex];
     libpff_error_t* pError = nullptr;
     libpff_item_t* pSub = nullptr;
     if (::libpff_folder_get_sub_folder(m_item.m_p, static_cast<int>(nIndex), &pSub, &pError) != 1)
       Fail(Describe() + ": subfolder " + std::to_string(nIndex + 1) +
            " cannot be read: " + TakeError(pError));
     // The folder owns `pSub` from its first statement on, also when its constructor throws.
-    return std::make_shared<CPstFolder>(m_pFile, pSub, std::string());
+    auto pFolder = std::make_shared<CPstFolder>(m_pFile, pSub, std::string());
+    // A subfolder whose lists cannot be read raises here, as a damaged folder always has.
+    (void)pFolder->FolderCount();
+    (void)pFolder->ItemCount();
+    if (bKept) m_subfolders[nIndex] = pFolder;
+    return pFolder;
   }
 
-  std::size_t GetItemCount() override { return m_nItems; }
+  std::size_t GetItemCount() override {
+    std::lock_guard<std::recursive_mutex> lock(m_pFile->Mutex());
+    return ItemCount();
+  }
 
   std::shared_ptr<CStoreItem> GetItem(std::size_t nIndex) override {
     std::shared_ptr<CPstFolder> pSelf = shared_from_this();
@@ -270,6 +286,30 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
   }
 
   std::uint32_t Nid() const { return m_nNid; }
+
+  // The counts, read once; the caller holds the file's lock.
+  std::size_t FolderCount() {
+    if (!m_bFoldersCounted) {
+      libpff_error_t* pError = nullptr;
+      int nFolders = 0;
+      if (::libpff_folder_get_number_of_sub_folders(m_item.m_p, &nFolders, &pError) != 1)
+        Fail(Describe() + ": its subfolders cannot be listed: " + TakeError(pError));
+      m_subfolders.resize(static_cast<std::size_t>(nFolders));
+      m_bFoldersCounted = true;
+    }
+    return m_subfolders.size();
+  }
+  std::size_t ItemCount() {
+    if (!m_bItemsCounted) {
+      libpff_error_t* pError = nullptr;
+      int nItems = 0;
+      if (::libpff_folder_get_number_of_sub_messages(m_item.m_p, &nItems, &pError) != 1)
+        Fail(Describe() + ": its items cannot be listed: " + TakeError(pError));
+      m_nItems = static_cast<std::size_t>(nItems);
+      m_bItemsCounted = true;
+    }
+    return m_nItems;
+  }
 
  private:
   std::string Describe() const { return "folder " + m_strName + " of '" + m_pFile->Path() + "'"; }
@@ -310,7 +350,9 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
   std::uint32_t m_nNid = 0;
   std::string m_strName;
   std::string m_strClass;
-  std::size_t m_nFolders = 0;
+  bool m_bFoldersCounted = false;
+  std::vector<std::shared_ptr<CPstFolder>> m_subfolders;  // null until read
+  bool m_bItemsCounted = false;
   std::size_t m_nItems = 0;
   std::int32_t m_nDefaultType = -1;  // found from the first item, when the folder has no class
 };
@@ -404,12 +446,98 @@ std::uint32_t PstPasswordChecksum(const std::string& strPassword) noexcept {
   return nCrc;
 }
 
-std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::string& strPassword) {
-  const std::string strFile = "store file '" + strPath + "'";
-  struct stat info {};
-  if (::stat(strPath.c_str(), &info) != 0) Fail(strFile + " cannot be opened: it does not exist");
-  if (!S_ISREG(info.st_mode)) Fail(strFile + " is not a regular file");
+namespace {
 
+// An opened file, kept for the logons that follow while the file stays as it was.
+struct CKeptStore {
+  std::string m_strPath;
+  CFileIdentity m_identity;
+  std::shared_ptr<CPstFile> m_pFile;
+  std::shared_ptr<CPstFolder> m_pTop;
+  std::uint32_t m_nPasswordChecksum = 0;  // 0: the file takes any password
+  std::uint64_t m_nLastUse = 0;
+};
+
+// The few files opened last, the least recently used dropped first. Every logon looks its file
+// up anew: a file whose identity changed since it was opened is opened again.
+class CKeptStores {
+ public:
+  bool Find(const std::string& strPath, const CFileIdentity& identity, CKeptStore& kept) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+      if (it->m_strPath != strPath) continue;
+      if (it->m_identity != identity) {
+        m_kept.erase(it);  // changed or replaced: its objects live on with whoever holds them
+        return false;
+      }
+      it->m_nLastUse = ++m_nClock;
+      kept = *it;
+      return true;
+    }
+    return false;
+  }
+
+  void Keep(CKeptStore kept) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(),
+                                [&](const CKeptStore& k) { return k.m_strPath == kept.m_strPath; }),
+                 m_kept.end());
+    if (m_kept.size() >= kPstFilesKept) {
+      m_kept.erase(std::min_element(m_kept.begin(), m_kept.end(),
+                                    [](const CKeptStore& a, const CKeptStore& b) {
+                                      return a.m_nLastUse < b.m_nLastUse;
+                                    }));
+    }
+    kept.m_nLastUse = ++m_nClock;
+    m_kept.push_back(std::move(kept));
+  }
+
+  void Clear() {
+    std::vector<CKeptStore> dropped;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      dropped.swap(m_kept);
+    }
+    // The files close here, outside the lock, unless their objects are still held.
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<CKeptStore> m_kept;
+  std::uint64_t m_nClock = 0;
+};
+
+CKeptStores& KeptStores() {
+  static CKeptStores kept;
+  return kept;
+}
+
+// Whether a file of `identity`, seen at `nNow` (nanoseconds since 1970), has stood unchanged
+// long enough that a later change must show in its times: a file system keeps times only to
+// its clock's tick (milliseconds, two seconds on FAT), so a file written moments ago may be
+// rewritten within the same tick with the same size and the same times.
+bool IsQuiet(const CFileIdentity& identity, std::int64_t nNow) {
+  const std::int64_t nLatest = std::max(identity.m_nModified, identity.m_nChanged);
+  return nNow - nLatest >= g_nQuietNanoseconds.load();
+}
+
+std::int64_t NowNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// A password the file keeps a checksum of must be given, as Outlook asks for it; checked at
+// every logon, also when the file was opened before.
+void CheckPstPassword(const CKeptStore& kept, const std::string& strFile,
+                      const std::string& strPassword) {
+  if (kept.m_nPasswordChecksum != 0 && PstPasswordChecksum(strPassword) != kept.m_nPasswordChecksum)
+    Fail(strFile + " is protected by a password, and the password given does not match it");
+}
+
+// Opens the file, checks `strPassword` against its checksum and reads its top folder.
+CKeptStore OpenPstFile(const std::string& strPath, const std::string& strFile,
+                       const std::string& strPassword) {
   libpff_error_t* pError = nullptr;
   const int nSignature = ::libpff_check_file_signature(strPath.c_str(), &pError);
   if (nSignature == -1) Fail(strFile + " cannot be read: " + TakeError(pError));
@@ -424,6 +552,10 @@ std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::stri
     Fail(strFile + " is damaged: " + strReason);
   }
   auto pFile = std::make_shared<CPstFile>(pRaw, strPath);
+  ++g_nFilesOpened;
+  CKeptStore kept;
+  kept.m_strPath = strPath;
+  kept.m_pFile = pFile;
 
   CItemHandle store;
   if (::libpff_file_get_message_store(pRaw, &store.m_p, &pError) != 1)
@@ -439,18 +571,16 @@ std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::stri
   std::snprintf(aHash, sizeof(aHash), "%08X", Fnv1a(strPath));
   pFile->m_strStoreId = HexOf(pFile->m_recordKey.data(), 16) + aHash;
 
-  // A password the file keeps a checksum of must be given, as Outlook asks for it. An OST is
-  // a cache of a server mailbox, which Outlook never locks with a file password.
+  // An OST is a cache of a server mailbox, which Outlook never locks with a file password.
   std::uint8_t nContentType = 0;
   if (::libpff_file_get_content_type(pRaw, &nContentType, &pError) != 1 && pError != nullptr)
     ::libpff_error_free(&pError);
   const CMapiValue* pPassword = storeBag.Find(CPropertyKey::Tag(0x67FF));
   if (nContentType != 'o' && pPassword != nullptr && pPassword->m_nType == kPtLong &&
       pPassword->m_data.size() >= 4) {
-    const std::uint32_t nChecksum = ReadLe32(pPassword->m_data.data());
-    if (nChecksum != 0 && PstPasswordChecksum(strPassword) != nChecksum)
-      Fail(strFile + " is protected by a password, and the password given does not match it");
+    kept.m_nPasswordChecksum = ReadLe32(pPassword->m_data.data());
   }
+  CheckPstPassword(kept, strFile, strPassword);
 
   std::string strName = TextProperty(storeBag, 0x3001);
   if (strName.empty()) {
@@ -485,13 +615,54 @@ std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::stri
       ::libpff_item_free(&pRoot, nullptr);
     }
   }
-  std::shared_ptr<CPstFolder> pTopFolder;
   try {
-    pTopFolder = std::make_shared<CPstFolder>(pFile, pTop, strName);
+    kept.m_pTop = std::make_shared<CPstFolder>(pFile, pTop, strName);
+    std::lock_guard<std::recursive_mutex> lock(pFile->Mutex());
+    (void)kept.m_pTop->FolderCount();
+    (void)kept.m_pTop->ItemCount();
   } catch (const AutomationError& error) {
     Fail(strFile + " is damaged: " + std::string(error.what()).substr(10));
   }
-  return std::make_shared<CPstStore>(pFile, pTopFolder);
+  return kept;
+}
+
+}  // namespace
+
+std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::string& strPassword) {
+  const std::string strFile = "store file '" + strPath + "'";
+  const std::int64_t nNow = NowNanoseconds();
+  CFileIdentity identity;
+  switch (ReadFileIdentity(strPath, identity)) {
+    case FileKind::Missing:
+      Fail(strFile + " cannot be opened: it does not exist");
+    case FileKind::NotRegular:
+      Fail(strFile + " is not a regular file");
+    case FileKind::Regular:
+      break;
+  }
+  CKeptStore kept;
+  if (KeptStores().Find(strPath, identity, kept)) {
+    CheckPstPassword(kept, strFile, strPassword);
+  } else {
+    kept = OpenPstFile(strPath, strFile, strPassword);
+    // Kept only when the file did not change while it was read, and has stood long enough
+    // that any later change will show.
+    CFileIdentity after;
+    if (ReadFileIdentity(strPath, after) == FileKind::Regular && after == identity &&
+        IsQuiet(identity, nNow)) {
+      kept.m_identity = identity;
+      KeptStores().Keep(kept);
+    }
+  }
+  return std::make_shared<CPstStore>(kept.m_pFile, kept.m_pTop);
+}
+
+long CountPstFilesOpened() noexcept { return g_nFilesOpened.load(); }
+
+void ForgetKeptPstFiles() noexcept { KeptStores().Clear(); }
+
+void SetPstQuietSeconds(int nSeconds) noexcept {
+  g_nQuietNanoseconds = std::int64_t{nSeconds} * 1000000000;
 }
 
 }  // namespace standin

@@ -1,0 +1,28 @@
+// standin/posix/file_identity.cpp: POSIX only. A file's identity from stat(2): device and inode,
+// size, and the modification and status change times to the nanosecond.
+#include "standin/file_identity.h"
+
+#include <sys/stat.h>
+
+namespace standin {
+namespace {
+
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+}  // namespace
+
+FileKind ReadFileIdentity(const std::string& strPath, CFileIdentity& identity) {
+  struct stat info {};
+  if (::stat(strPath.c_str(), &info) != 0) return FileKind::Missing;
+  if (!S_ISREG(info.st_mode)) return FileKind::NotRegular;
+  identity.m_nVolume = static_cast<std::uint64_t>(info.st_dev);
+  identity.m_nFile = static_cast<std::uint64_t>(info.st_ino);
+  identity.m_nSize = static_cast<std::uint64_t>(info.st_size);
+  identity.m_nModified = Nanoseconds(info.st_mtim);
+  identity.m_nChanged = Nanoseconds(info.st_ctim);
+  return FileKind::Regular;
+}
+
+}  // namespace standin

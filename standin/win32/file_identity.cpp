@@ -1,0 +1,52 @@
+// standin/win32/file_identity.cpp: Win32 only. A file's identity from its handle: the volume
+// serial number and file index, the size, and the last write and change times (100 ns units,
+// kept as nanoseconds since 1970 as on POSIX).
+#include "standin/file_identity.h"
+
+#include "platform/win32/win32.h"
+
+namespace standin {
+namespace {
+
+// FILETIME ticks (100 ns since 1601) as nanoseconds since 1970.
+std::int64_t Nanoseconds(std::int64_t nTicks) { return (nTicks - 116444736000000000LL) * 100; }
+
+std::int64_t TicksOf(const FILETIME& time) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                   time.dwLowDateTime);
+}
+
+// Closes a handle when it goes out of scope.
+struct CHandle {
+  HANDLE m_h;
+  ~CHandle() {
+    if (m_h != INVALID_HANDLE_VALUE) ::CloseHandle(m_h);
+  }
+};
+
+}  // namespace
+
+FileKind ReadFileIdentity(const std::string& strPath, CFileIdentity& identity) {
+  const DWORD nAttributes = ::GetFileAttributesA(strPath.c_str());
+  if (nAttributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
+  if ((nAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::NotRegular;
+  // Only the attributes are read; every share mode leaves other users of the file undisturbed.
+  CHandle file{::CreateFileA(strPath.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (file.m_h == INVALID_HANDLE_VALUE) return FileKind::Missing;
+  if (::GetFileType(file.m_h) != FILE_TYPE_DISK) return FileKind::NotRegular;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file.m_h, &info)) return FileKind::Missing;
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(file.m_h, FileBasicInfo, &basic, sizeof basic))
+    return FileKind::Missing;
+  identity.m_nVolume = info.dwVolumeSerialNumber;
+  identity.m_nFile = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity.m_nSize = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  identity.m_nModified = Nanoseconds(TicksOf(info.ftLastWriteTime));
+  identity.m_nChanged = Nanoseconds(basic.ChangeTime.QuadPart);
+  return FileKind::Regular;
+}
+
+}  // namespace standin
