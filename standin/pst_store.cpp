@@ -483,10 +483,9 @@ class CKeptStores {
                                 [&](const CKeptStore& k) { return k.m_strPath == kept.m_strPath; }),
                  m_kept.end());
     if (m_kept.size() >= kPstFilesKept) {
-      m_kept.erase(std::min_element(m_kept.begin(), m_kept.end(),
-                                    [](const CKeptStore& a, const CKeptStore& b) {
-                                      return a.m_nLastUse < b.m_nLastUse;
-                                    }));
+      m_kept.erase(std::min_element(
+          m_kept.begin(), m_kept.end(),
+          [](const CKeptStore& a, const CKeptStore& b) { return a.m_nLastUse < b.m_nLastUse; }));
     }
     kept.m_nLastUse = ++m_nClock;
     m_kept.push_back(std::move(kept));

@@ -11,6 +11,8 @@
 #include "automation/dispids.h"
 #include "standin/fixture_store.h"
 #include "standin/objects.h"
+#include "standin/pst_store.h"
+#include "tests/standin/corpus.h"
 #include "tests/standin/standin_test_util.h"
 
 namespace {
@@ -182,6 +184,39 @@ TEST_F(ProfileLogonTest, ANamedProfilesFileThatIsMissingFails) {
   ScopedEnv missing("ZEDOVOVA_PROFILES", (m_dir.Path() + "/none.ini").c_str());
   ExpectAutomationError([&] { Logon("", ""); }, automation::kDispE_Exception,
                         {"none.ini", "cannot be read"});
+}
+
+// A logon per data source opens the same PST again and again: the file is opened once, and
+// every logon still checks the password and serves the whole store.
+TEST_F(ProfileLogonTest, LogonsAfterLogoffsReuseTheOpenedPstAndStillCheckItsPassword) {
+  if (!testsupport::CorpusPresent())
+    GTEST_SKIP() << "the corpus is not at " << testsupport::CorpusDir();
+  const std::string strPst = testsupport::CorpusDir() + "/pst/pstsdk_test_ansi.pst";
+  const std::string strIni =
+      WriteFile(m_dir.Path(), "pst.ini", "[Profile Pst]\nStore1=" + strPst + "\n");
+  ScopedEnv env("ZEDOVOVA_PROFILES", strIni.c_str());
+  standin::ForgetKeptPstFiles();
+  const long nBefore = standin::CountPstFilesOpened();
+  auto items = [&] {  // the items of the store's top-level folders
+    DispatchPtr folders = GetObject(ItemAt(GetObject(m_ns, dispid::kFolders), 1), dispid::kFolders);
+    std::int32_t nItems = 0;
+    for (std::int32_t i = 1; i <= Get(folders, dispid::kCount).GetI4(); ++i)
+      nItems += Get(GetObject(ItemAt(folders, i), dispid::kItems), dispid::kCount).GetI4();
+    return nItems;
+  };
+  Logon("Pst", "test");
+  const std::int32_t nItems = items();
+  EXPECT_EQ(nItems, 1);  // the file's one post
+  for (int i = 0; i < 3; ++i) {
+    Call(m_ns, dispid::kLogoff);
+    ExpectAutomationError([&] { Logon("Pst", "wrong"); }, automation::kDispE_Exception,
+                          {"pstsdk_test_ansi.pst", "protected by a password"});
+    Logon("Pst", "test");
+    EXPECT_EQ(StoreNames(), std::vector<std::string>{"Personal Folders"});
+    EXPECT_EQ(items(), nItems);
+  }
+  EXPECT_EQ(standin::CountPstFilesOpened() - nBefore, 1);
+  standin::ForgetKeptPstFiles();
 }
 
 // =============================================================================================

@@ -3,6 +3,7 @@
 // damaged files and items, passwords, and the files left byte for byte as they were.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,8 @@ namespace {
 
 using standin::CStoreFolder;
 using standin::CStoreItem;
+using standintest::ExpectAutomationError;
+using standintest::WriteFile;
 
 #define SKIP_WITHOUT_CORPUS()                                           \
   if (!testsupport::CorpusPresent()) {                                  \
@@ -322,6 +325,148 @@ TEST(PstStore, APasswordChecksumAdmitsOnlyItsPassword) {
                automation::AutomationError);
   EXPECT_NO_THROW((void)standin::OpenPstStore(Pst("java-libpst_dist-list.pst"), "anything"))
       << "a file without a checksum takes any password";
+}
+
+// ----- Files kept for later logons -------------------------------------------------------------
+
+// Sets how long a file must have stood unchanged to be kept, for the scope.
+class CQuietTime {
+ public:
+  explicit CQuietTime(int nSeconds) { standin::SetPstQuietSeconds(nSeconds); }
+  ~CQuietTime() { standin::SetPstQuietSeconds(standin::kPstQuietSeconds); }
+  CQuietTime(const CQuietTime&) = delete;
+  CQuietTime& operator=(const CQuietTime&) = delete;
+};
+
+// How many files each call of `open` opened.
+template <typename F>
+long Opened(F open) {
+  const long nBefore = standin::CountPstFilesOpened();
+  open();
+  return standin::CountPstFilesOpened() - nBefore;
+}
+
+std::string RootName(const std::string& strPath, const std::string& strPassword = "") {
+  return standin::OpenPstStore(strPath, strPassword)->GetRootFolder()->GetName();
+}
+
+TEST(PstStore, ALaterOpenOfTheSameFileReusesTheOpenedFileAndItsFolders) {
+  SKIP_WITHOUT_CORPUS();
+  standin::ForgetKeptPstFiles();
+  const std::string strOst = Pst("java-libpst_dist-list.pst");
+  std::shared_ptr<standin::CStore> pFirst;
+  EXPECT_EQ(Opened([&] { pFirst = standin::OpenPstStore(strOst, ""); }), 1);
+  CWalk first;
+  Walk(pFirst->GetRootFolder(), "", first);
+  std::shared_ptr<standin::CStore> pSecond;
+  EXPECT_EQ(Opened([&] { pSecond = standin::OpenPstStore(strOst, ""); }), 0);
+  EXPECT_NE(pSecond, pFirst) << "every logon has a store of its own";
+  EXPECT_EQ(pSecond->GetStoreId(), pFirst->GetStoreId());
+  CWalk second;
+  Walk(pSecond->GetRootFolder(), "", second);
+  EXPECT_EQ(second.m_items, first.m_items);
+  EXPECT_EQ(second.m_types, first.m_types);
+  EXPECT_EQ(second.m_nDamaged, first.m_nDamaged);
+  // The first store's objects still read after the file was handed to the second.
+  pSecond.reset();
+  EXPECT_EQ(pFirst->GetRootFolder()->GetFolderCount(), pFirst->GetRootFolder()->GetFolderCount());
+  standin::ForgetKeptPstFiles();
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strOst, ""); }), 1) << "forgotten";
+  CWalk third;
+  Walk(pFirst->GetRootFolder(), "", third);
+  EXPECT_EQ(third.m_items, first.m_items) << "objects outlive their file's place in the cache";
+}
+
+TEST(PstStore, AKeptFileThatIsReplacedOrChangedIsOpenedAfresh) {
+  SKIP_WITHOUT_CORPUS();
+  testsupport::TempDir dir;
+  CQuietTime quiet(0);  // the copies below are written moments before they are opened
+  // Replaced: a link that comes to name another file (the corpus files stay untouched).
+  const std::string strLink = dir.Path() + "/store.pst";
+  auto link = [&](const std::string& strTarget) {
+    const std::string strNew = dir.Path() + "/new.pst";
+    ASSERT_EQ(::symlink(strTarget.c_str(), strNew.c_str()), 0);
+    ASSERT_EQ(::rename(strNew.c_str(), strLink.c_str()), 0);
+  };
+  link(Pst("pstsdk_sample1.pst"));
+  std::string strName;
+  EXPECT_EQ(Opened([&] { strName = RootName(strLink); }), 1);
+  EXPECT_EQ(Opened([&] { EXPECT_EQ(RootName(strLink), strName); }), 0);
+  link(Pst("go-pst_32-bit.pst"));
+  std::string strOther;
+  EXPECT_EQ(Opened([&] { strOther = RootName(strLink); }), 1);
+  EXPECT_EQ(Opened([&] { EXPECT_EQ(RootName(strLink), strOther); }), 0);
+
+  // Changed: a copy whose times are set, and one rewritten with other bytes of the same size.
+  const testsupport::CFileState source = testsupport::StateOf(Pst("go-pst_32-bit.pst"));
+  const std::string strCopy = WriteFile(dir.Path(), "copy.pst", source.m_strBytes);
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strCopy, ""); }), 1);
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strCopy, ""); }), 0);
+  const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, strCopy.c_str(), times, 0), 0);
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strCopy, ""); }), 1) << "touched";
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strCopy, ""); }), 0);
+  std::string strDamaged = source.m_strBytes;
+  strDamaged[0] = 'X';  // no longer a PST: a kept store handed out in error would still open
+  {
+    std::ofstream out(strCopy, std::ios::binary | std::ios::in | std::ios::out);
+    out << strDamaged;
+  }
+  const timespec later[2] = {{2000000000, 0}, {2000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, strCopy.c_str(), later, 0), 0);
+  EXPECT_THROW((void)standin::OpenPstStore(strCopy, ""), automation::AutomationError)
+      << "rewritten in place with the same size";
+  EXPECT_TRUE(testsupport::StateOf(Pst("go-pst_32-bit.pst")) == source);
+}
+
+TEST(PstStore, AFileWrittenMomentsAgoIsNotKept) {
+  SKIP_WITHOUT_CORPUS();
+  testsupport::TempDir dir;
+  const std::string strCopy =
+      WriteFile(dir.Path(), "fresh.pst", testsupport::StateOf(Pst("go-pst_32-bit.pst")).m_strBytes);
+  // Its times may not change when it is rewritten within the file system's clock tick.
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strCopy, ""); }), 1);
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strCopy, ""); }), 1);
+}
+
+TEST(PstStore, AKeptFileChecksThePasswordOfEveryOpen) {
+  SKIP_WITHOUT_CORPUS();
+  standin::ForgetKeptPstFiles();
+  const std::string strAnsi = Pst("pstsdk_test_ansi.pst");
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strAnsi, "test"); }), 1);
+  for (const char* pszWrong : {"", "nope", "Test"}) {
+    SCOPED_TRACE(pszWrong);
+    EXPECT_EQ(Opened([&] {
+                ExpectAutomationError([&] { (void)standin::OpenPstStore(strAnsi, pszWrong); },
+                                      automation::kDispE_Exception,
+                                      {"'" + strAnsi + "'", "protected by a password"});
+              }),
+              0)
+        << "refused by the kept file";
+  }
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strAnsi, "test"); }), 0);
+  // Refused at its first open, a file is refused again when it is opened next.
+  standin::ForgetKeptPstFiles();
+  EXPECT_THROW((void)standin::OpenPstStore(strAnsi, "nope"), automation::AutomationError);
+  EXPECT_THROW((void)standin::OpenPstStore(strAnsi, "nope"), automation::AutomationError);
+  EXPECT_NO_THROW((void)standin::OpenPstStore(strAnsi, "test"));
+}
+
+TEST(PstStore, OnlyTheLastFilesOpenedAreKept) {
+  SKIP_WITHOUT_CORPUS();
+  standin::ForgetKeptPstFiles();
+  const std::vector<std::string> files = {Pst("pstsdk_sample1.pst"), Pst("pstsdk_submessage.pst"),
+                                          Pst("go-pst_32-bit.pst"), Pst("outlook-pst-rs_Empty.pst"),
+                                          Pst("java-libpst_dist-list.pst")};
+  ASSERT_EQ(files.size(), standin::kPstFilesKept + 1);
+  auto open = [&](std::size_t i) { return Opened([&] { (void)RootName(files[i]); }); };
+  for (std::size_t i = 0; i < standin::kPstFilesKept; ++i) EXPECT_EQ(open(i), 1) << i;
+  EXPECT_EQ(open(0), 0);
+  EXPECT_EQ(open(standin::kPstFilesKept), 1);  // drops the least recently used: file 1
+  EXPECT_EQ(open(0), 0);
+  EXPECT_EQ(open(2), 0);
+  EXPECT_EQ(open(1), 1);
+  standin::ForgetKeptPstFiles();
 }
 
 TEST(PstStore, LogonRaisesNamingTheFileAndKeepsNothingOfAFailedProfile) {
