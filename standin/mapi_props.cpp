@@ -8,6 +8,8 @@
 #include <cmath>
 #include <ctime>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "standin/fixture_store.h"
 #include "standin/property_table.h"
@@ -109,6 +111,41 @@ std::string IconvNameOf(unsigned nCodePage) {
       return "CP" + std::to_string(nCodePage);
   }
 }
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// The converters from code pages to UTF-8 a thread has used, each opened once: opening one
+// looks its charset up among the conversion modules, which costs far more than converting a
+// field's text.
+class CConverters {
+ public:
+  CConverters() = default;
+  CConverters(const CConverters&) = delete;
+  CConverters& operator=(const CConverters&) = delete;
+  ~CConverters() {
+    for (const auto& open : m_open) ::iconv_close(open.second);
+  }
+
+  // The converter of `nCodePage` (CP1252's for a code page iconv does not know), kNoConverter
+  // when there is none.
+  iconv_t Get(unsigned nCodePage) {
+    for (const auto& open : m_open) {
+      if (open.first == nCodePage) return open.second;
+    }
+    iconv_t cd = ::iconv_open("UTF-8", IconvNameOf(nCodePage).c_str());
+    if (cd == kNoConverter) return nCodePage == 1252 ? kNoConverter : Get(1252);
+    if (m_open.size() >= kKept) {  // a file may name any number of code pages
+      ::iconv_close(m_open.front().second);
+      m_open.erase(m_open.begin());
+    }
+    m_open.emplace_back(nCodePage, cd);
+    return cd;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 16;
+  std::vector<std::pair<unsigned, iconv_t>> m_open;  // never kNoConverter
+};
 
 }  // namespace
 
@@ -217,11 +254,10 @@ std::string DecodeText(const std::vector<std::uint8_t>& bytes, bool bUnicode, un
   std::size_t nLength = bytes.size();
   while (nLength > 0 && bytes[nLength - 1] == 0) --nLength;
   if (nLength == 0) return {};
-  iconv_t cd = ::iconv_open("UTF-8", CharsetOfCodePage(nCodePage).c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) cd = ::iconv_open("UTF-8", "CP1252");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    return std::string(reinterpret_cast<const char*>(bytes.data()), nLength);
-  }
+  thread_local CConverters converters;
+  iconv_t cd = converters.Get(nCodePage);
+  if (cd == kNoConverter) return std::string(reinterpret_cast<const char*>(bytes.data()), nLength);
+  ::iconv(cd, nullptr, nullptr, nullptr, nullptr);  // from the initial state
   std::string result;
   char* pIn = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
   std::size_t nInLeft = nLength;
@@ -240,7 +276,6 @@ std::string DecodeText(const std::vector<std::uint8_t>& bytes, bool bUnicode, un
       ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  ::iconv_close(cd);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -55,6 +56,8 @@ struct CItemHandle {
   }
 };
 
+class CPstFolder;
+
 // The open file, shared by its store, folders and items; closed when the last of them goes.
 class CPstFile {
  public:
@@ -72,6 +75,9 @@ class CPstFile {
   const std::string& Path() const { return m_strPath; }
   Guid m_recordKey{};
   std::string m_strStoreId;
+  // The folders read so far by node ID, so that one found by its EntryID is the one its
+  // parent keeps (its lists already read); guarded by the mutex.
+  std::map<std::uint32_t, std::weak_ptr<CPstFolder>> m_folders;
 
  private:
   libpff_file_t* m_pFile;
@@ -265,6 +271,7 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
     (void)pFolder->FolderCount();
     (void)pFolder->ItemCount();
     if (bKept) m_subfolders[nIndex] = pFolder;
+    m_pFile->m_folders[pFolder->Nid()] = pFolder;
     return pFolder;
   }
 
@@ -376,13 +383,22 @@ class CPstStore final : public CStore {
     if (nNid == m_pTop->Nid()) return m_pTop;
     if ((nNid & 0x1F) != 0x02) return nullptr;  // not a folder's node
     std::lock_guard<std::recursive_mutex> lock(m_pFile->Mutex());
+    const auto read = m_pFile->m_folders.find(nNid);
+    if (read != m_pFile->m_folders.end()) {
+      if (std::shared_ptr<CPstFolder> pRead = read->second.lock()) return pRead;
+      m_pFile->m_folders.erase(read);
+    }
     libpff_item_t* pItem = nullptr;
     libpff_error_t* pError = nullptr;
     if (::libpff_file_get_item_by_identifier(m_pFile->File(), nNid, &pItem, &pError) != 1) {
       if (pError != nullptr) ::libpff_error_free(&pError);
       return nullptr;
     }
-    return std::make_shared<CPstFolder>(m_pFile, pItem, std::string());
+    auto pFolder = std::make_shared<CPstFolder>(m_pFile, pItem, std::string());
+    (void)pFolder->FolderCount();  // raises for a damaged folder, as GetFolder does
+    (void)pFolder->ItemCount();
+    m_pFile->m_folders[nNid] = pFolder;
+    return pFolder;
   }
   std::string GetSourceName() override { return m_pFile->Path(); }
 
