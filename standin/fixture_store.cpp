@@ -10,20 +10,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include <nlohmann/json.hpp>
 
 #include "automation/dispatch.h"
+#include "standin/fixture_file.h"
 #include "standin/text.h"
 
 namespace standin {
@@ -199,7 +200,16 @@ double ReadNumber(const json& value, const char* pszWhat, CPath& path) {
   return value.get<double>();
 }
 
-Variant ReadStringList(const json& value, CPath& path) {
+// What a value is read for: to be served, or only to be checked (its text then stays unconverted:
+// an item checked is read again when it is served).
+enum class ValueUse { Make, Check };
+
+// A text value, converted only when it is served.
+Variant TextValue(const json& value, ValueUse nUse) {
+  return nUse == ValueUse::Make ? Variant::Bstr(Utf8ToUtf16(value.get<std::string>())) : Variant();
+}
+
+Variant ReadStringList(const json& value, CPath& path, ValueUse nUse) {
   automation::SafeArray list;
   list.m_nElementType = automation::VT_BSTR;
   for (std::size_t i = 0; i < value.size(); ++i) {
@@ -208,12 +218,12 @@ Variant ReadStringList(const json& value, CPath& path) {
       path.Fail(std::string("a list holds strings only, not ") + JsonTypeName(value[i]) +
                 " (use {\"vt\": \"VT_ARRAY|VT_VARIANT\", \"value\": [...]} for other elements)");
     }
-    list.m_elements.push_back(Variant::Bstr(Utf8ToUtf16(value[i].get<std::string>())));
+    list.m_elements.push_back(TextValue(value[i], nUse));
   }
   return Variant::Array(std::move(list));
 }
 
-Variant ReadValue(const json& value, CPath& path, std::size_t nArrayDepth);
+Variant ReadValue(const json& value, CPath& path, std::size_t nArrayDepth, ValueUse nUse);
 
 // An object in the module that answers nothing: the object a VT_UNKNOWN value holds.
 class CUnknownObject final : public automation::Dispatch {
@@ -233,7 +243,7 @@ class CUnknownObject final : public automation::Dispatch {
 };
 
 // {"vt": NAME, "value": ...}: a value of one exact VARIANT type.
-Variant ReadTypedValue(const json& value, CPath& path, std::size_t nArrayDepth) {
+Variant ReadTypedValue(const json& value, CPath& path, std::size_t nArrayDepth, ValueUse nUse) {
   for (auto it = value.begin(); it != value.end(); ++it) {
     if (it.key() != "vt" && it.key() != "value") {
       CScopedSegment segment(path, it.key());
@@ -306,7 +316,7 @@ Variant ReadTypedValue(const json& value, CPath& path, std::size_t nArrayDepth) 
     const json& text = need();
     if (!text.is_string())
       path.Fail(std::string("a VT_BSTR must be a string, not ") + JsonTypeName(text));
-    return Variant::Bstr(Utf8ToUtf16(text.get<std::string>()));
+    return TextValue(text, nUse);
   }
   if (strType == "VT_BOOL") {
     const json& flag = need();
@@ -321,7 +331,7 @@ Variant ReadTypedValue(const json& value, CPath& path, std::size_t nArrayDepth) 
     const json& list = need();
     if (!list.is_array())
       path.Fail(std::string("an array must be a JSON array, not ") + JsonTypeName(list));
-    return ReadStringList(list, path);
+    return ReadStringList(list, path, nUse);
   }
   if (strType == "VT_ARRAY|VT_VARIANT") {
     const json& list = need();
@@ -332,7 +342,7 @@ Variant ReadTypedValue(const json& value, CPath& path, std::size_t nArrayDepth) 
     array.m_nElementType = automation::VT_VARIANT;
     for (std::size_t i = 0; i < list.size(); ++i) {
       CScopedSegment element(path, i);
-      array.m_elements.push_back(ReadValue(list[i], path, nArrayDepth + 1));
+      array.m_elements.push_back(ReadValue(list[i], path, nArrayDepth + 1, nUse));
     }
     return Variant::Array(std::move(array));
   }
@@ -344,10 +354,10 @@ Variant ReadTypedValue(const json& value, CPath& path, std::size_t nArrayDepth) 
 }
 
 // One value in any of the forms a store file gives values in.
-Variant ReadValue(const json& value, CPath& path, std::size_t nArrayDepth) {
+Variant ReadValue(const json& value, CPath& path, std::size_t nArrayDepth, ValueUse nUse) {
   switch (value.type()) {
     case json::value_t::string:
-      return Variant::Bstr(Utf8ToUtf16(value.get<std::string>()));
+      return TextValue(value, nUse);
     case json::value_t::boolean:
       return Variant::Bool(value.get<bool>() ? automation::kVariantTrue
                                              : automation::kVariantFalse);
@@ -359,9 +369,9 @@ Variant ReadValue(const json& value, CPath& path, std::size_t nArrayDepth) {
     case json::value_t::number_float:
       return Variant::R8(value.get<double>());
     case json::value_t::array:
-      return ReadStringList(value, path);
+      return ReadStringList(value, path, nUse);
     case json::value_t::object: {
-      if (value.contains("vt")) return ReadTypedValue(value, path, nArrayDepth);
+      if (value.contains("vt")) return ReadTypedValue(value, path, nArrayDepth, nUse);
       if (value.size() == 1 && value.contains("date")) {
         const json& date = value["date"];
         CScopedSegment segment(path, "date");
@@ -448,12 +458,6 @@ bool IsUserPropertyMember(const std::string& strName) {
 // Items
 // =============================================================================================
 
-struct CFixtureDocument {
-  json m_root;
-  std::string m_strSource;
-  std::string m_strStoreId;
-};
-
 ItemKind KindOfItemNode(const json& item, ItemKind nFolderKind) {
   const auto found = item.find("MessageClass");
   if (found != item.end() && found->is_string())
@@ -492,7 +496,7 @@ void CheckUserProperty(const json& property, CPath& path, std::set<std::string>&
   const auto value = property.find("Value");
   if (value != property.end()) {
     CScopedSegment segment(path, "Value");
-    ReadValue(*value, path, 0);
+    ReadValue(*value, path, 0, ValueUse::Check);
   }
   ReadRaiseList(property, path, IsUserPropertyMember, "a user property");
 }
@@ -507,7 +511,7 @@ void CheckPattern(const json& pattern, CPath& path) {
     if (FindMemberByName(ItemKind::Pattern, strKey) == nullptr) {
       path.Fail(Quote(strKey) + " is not a property of a recurrence pattern");
     }
-    ReadValue(it.value(), path, 0);
+    ReadValue(it.value(), path, 0, ValueUse::Check);
   }
   ReadRaiseList(
       pattern, path,
@@ -545,7 +549,7 @@ void CheckItem(const json& item, ItemKind nFolderKind, CPath& path) {
     }
     switch (pDef->m_nSource) {
       case MemberSource::Stored:
-        ReadValue(it.value(), path, 0);
+        ReadValue(it.value(), path, 0, ValueUse::Check);
         break;
       case MemberSource::IsRecurring:
         if (!it.value().is_boolean()) {
@@ -577,11 +581,470 @@ void CheckItem(const json& item, ItemKind nFolderKind, CPath& path) {
       strOwner);
 }
 
-// An item of a fixture folder: reads its JSON node when a property is asked for.
+// =============================================================================================
+// Reading the file
+// =============================================================================================
+
+std::int32_t ReadItemType(const json& value, CPath& path) {
+  if (value.is_string()) {
+    static const char* const apszTypes[] = {"mail", "appointment", "contact",
+                                            "task", "journal",     "note"};
+    for (std::int32_t n = 0; n < 6; ++n) {
+      if (value.get<std::string>() == apszTypes[n]) return n;
+    }
+    path.Fail("unknown item type " + Quote(value.get<std::string>()) +
+              " (mail, appointment, contact, task, journal, note or an integer)");
+  }
+  return static_cast<std::int32_t>(ReadInteger(value, std::numeric_limits<std::int32_t>::min(),
+                                               std::numeric_limits<std::int32_t>::max(),
+                                               "an item type", path));
+}
+
+[[noreturn]] void ThrowChanged(const std::string& strSource, const std::string& strWhat) {
+  throw AutomationError(automation::kDispE_Exception, "Stand-in: store file '" + strSource +
+                                                          "' changed since it was opened: " +
+                                                          strWhat + " no longer reads as it did");
+}
+
+// Where a store's bytes come from: its file, kept open for the store's life, or its text.
+class CStoreSource {
+ public:
+  virtual ~CStoreSource() = default;
+  // Starts the bytes over from the first.
+  virtual void Rewind() = 0;
+  // The next block of bytes in order; false at the end and when a read fails.
+  virtual bool NextBlock(const char*& pBlock, std::size_t& nSize) = 0;
+  // Throws when a read of the blocks failed (the end of the bytes was then not their end).
+  virtual void ThrowIfReadFailed() = 0;
+  // The `nLength` bytes at `nOffset`; false when the source no longer holds what it held when
+  // it was opened. Safe to call from several threads.
+  [[nodiscard]] virtual bool ReadAt(std::uint64_t nOffset, std::uint32_t nLength,
+                                    std::string& strBytes) = 0;
+};
+
+class CTextSource final : public CStoreSource {
+ public:
+  explicit CTextSource(std::string strText) : m_strText(std::move(strText)) {}
+
+  void Rewind() override { m_bGiven = false; }
+  bool NextBlock(const char*& pBlock, std::size_t& nSize) override {
+    if (m_bGiven) return false;
+    m_bGiven = true;
+    pBlock = m_strText.data();
+    nSize = m_strText.size();
+    return nSize != 0;
+  }
+  void ThrowIfReadFailed() override {}
+  bool ReadAt(std::uint64_t nOffset, std::uint32_t nLength, std::string& strBytes) override {
+    if (nOffset > m_strText.size() || nLength > m_strText.size() - nOffset) return false;
+    strBytes.assign(m_strText, static_cast<std::size_t>(nOffset), nLength);
+    return true;
+  }
+
+ private:
+  const std::string m_strText;
+  bool m_bGiven = false;
+};
+
+// A store file. Items are read back from it while the store lives, so it stays open, and each
+// read first makes sure the file is still the one that was opened: a file rewritten meanwhile
+// (even to the same length) would otherwise hand out other items, or bytes cut mid-item.
+class CFileSource final : public CStoreSource {
+ public:
+  explicit CFileSource(const std::string& strPath) : m_strPath(strPath), m_abBlock(65536) {
+    m_pFile = OpenFileForReading(strPath);
+    if (m_pFile == nullptr) Fail("cannot be opened", errno);
+    // Unbuffered: the pass reads in large blocks of its own, and an item read back after a seek
+    // must come from the file, never from what a buffer kept of an earlier read.
+    std::setvbuf(m_pFile, nullptr, _IONBF, 0);
+    if (!StampFile(m_pFile, m_stamp)) Fail("cannot be read", errno);
+    // A directory may open but cannot be read.
+    if (m_stamp.m_bDirectory) Fail("cannot be read", EISDIR);
+  }
+  ~CFileSource() override {
+    if (m_pFile != nullptr) std::fclose(m_pFile);
+  }
+  CFileSource(const CFileSource&) = delete;
+  CFileSource& operator=(const CFileSource&) = delete;
+
+  void Rewind() override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!SeekFile(m_pFile, 0)) m_nReadError = errno;
+  }
+  bool NextBlock(const char*& pBlock, std::size_t& nSize) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_nReadError != 0) return false;
+    nSize = std::fread(m_abBlock.data(), 1, m_abBlock.size(), m_pFile);
+    if (nSize < m_abBlock.size() && std::ferror(m_pFile)) m_nReadError = errno != 0 ? errno : EIO;
+    pBlock = m_abBlock.data();
+    return nSize != 0;
+  }
+  void ThrowIfReadFailed() override {
+    if (m_nReadError != 0) Fail("cannot be read", m_nReadError);
+  }
+  bool ReadAt(std::uint64_t nOffset, std::uint32_t nLength, std::string& strBytes) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CFileStamp stamp;
+    if (!StampFile(m_pFile, stamp) || stamp != m_stamp) return false;
+    if (nOffset > stamp.m_nSize || nLength > stamp.m_nSize - nOffset) return false;
+    if (!SeekFile(m_pFile, nOffset)) return false;
+    strBytes.resize(nLength);
+    const bool bRead = std::fread(&strBytes[0], 1, nLength, m_pFile) == nLength;
+    std::clearerr(m_pFile);
+    return bRead;
+  }
+
+ private:
+  [[noreturn]] void Fail(const char* pszWhat, int nError) const {
+    throw AutomationError(
+        automation::kDispE_Exception,
+        "Stand-in: store file '" + m_strPath + "' " + pszWhat + ": " + std::strerror(nError));
+  }
+
+  std::string m_strPath;
+  std::FILE* m_pFile = nullptr;
+  CFileStamp m_stamp;  // as opened
+  std::vector<char> m_abBlock;
+  int m_nReadError = 0;
+  std::mutex m_mutex;  // the stream has one position: one read at a time
+};
+
+// The bytes of a source in order, as the parser's input. It counts what the parser has taken,
+// so the parser's events can tell where in the file they stand.
+class CByteCursor {
+ public:
+  // An input iterator of the bytes; the end iterator is the default one.
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    Iterator() = default;
+    explicit Iterator(CByteCursor* pCursor) : m_pCursor(pCursor) {
+      if (!m_pCursor->Next()) m_pCursor = nullptr;
+    }
+    reference operator*() const { return m_pCursor->m_pBlock[m_pCursor->m_nAt]; }
+    Iterator& operator++() {
+      if (++m_pCursor->m_nAt == m_pCursor->m_nSize && !m_pCursor->Next()) m_pCursor = nullptr;
+      return *this;
+    }
+    // Only comparisons with the end are meaningful, which is all the parser makes.
+    bool operator==(const Iterator& other) const { return m_pCursor == other.m_pCursor; }
+    bool operator!=(const Iterator& other) const { return !(*this == other); }
+
+   private:
+    CByteCursor* m_pCursor = nullptr;  // null at the end
+  };
+
+  explicit CByteCursor(CStoreSource& source) : m_source(source) {}
+
+  // How many bytes the parser has taken: the parser takes a byte only when its scan needs it,
+  // so after the event of a "{" or "}" this is the offset just past that brace.
+  std::uint64_t Taken() const { return m_nBlockStart + m_nAt; }
+
+ private:
+  bool Next() {
+    m_nBlockStart += m_nSize;
+    m_nAt = 0;
+    m_nSize = 0;
+    return m_source.NextBlock(m_pBlock, m_nSize) && m_nSize != 0;
+  }
+
+  CStoreSource& m_source;
+  const char* m_pBlock = nullptr;
+  std::size_t m_nSize = 0;
+  std::size_t m_nAt = 0;
+  std::uint64_t m_nBlockStart = 0;
+};
+
+// Where one item's object lies in its file.
+struct CItemRange {
+  std::uint64_t m_nOffset;
+  std::uint32_t m_nLength;
+};
+
+// The items of one folder, as the pass over the file at open found them.
+struct CItemList {
+  std::vector<CItemRange> m_ranges;
+  std::size_t m_nDepth = 0;  // how deep in the file the items stand, for the nesting bound
+  ItemKind m_nKind = ItemKind::Mail;
+  // The folder's item type came after its items, so they could not be checked on the way: the
+  // folder is checked when the store is built, reading its items again.
+  bool m_bDeferred = false;
+  std::size_t m_nFailed = kNone;  // the first item found faulty on the way
+  CFixtureError m_error;          // and its fault
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+};
+
+// The store file without its folders' items, and where to find those.
+struct CFixtureDocument {
+  json m_root;
+  std::string m_strSource;
+  std::string m_strStoreId;
+  std::shared_ptr<CStoreSource> m_pSource;
+  std::deque<CItemList> m_itemLists;
+  std::unordered_map<const json*, const CItemList*> m_listOf;  // "items" in m_root -> its list
+
+  // Item `nIndex` of `list` parsed from its bytes; false when they no longer parse as one item.
+  [[nodiscard]] bool ReadItem(const CItemList& list, std::size_t nIndex, json& item) const;
+};
+
+// Builds a JSON value from the parser's events, into the value it is started on.
+class CDomBuilder {
+ public:
+  void Start(json& root) {
+    m_pRoot = &root;
+    m_stack.clear();
+    m_pSlot = nullptr;
+  }
+  json* Put(json value) {
+    if (m_stack.empty()) {
+      *m_pRoot = std::move(value);
+      return m_pRoot;
+    }
+    json& top = *m_stack.back();
+    if (top.is_array()) {
+      top.push_back(std::move(value));
+      return &top.back();
+    }
+    *m_pSlot = std::move(value);
+    return m_pSlot;
+  }
+  // The container's elements come next; a pointer to an element stays valid as its own
+  // elements are added (an object's members are nodes of a map, and an array is added to only
+  // once the element before is complete).
+  void Open(json container) { m_stack.push_back(Put(std::move(container))); }
+  void Close() { m_stack.pop_back(); }
+  void Key(const std::string& strKey) { m_pSlot = &(*m_stack.back())[strKey]; }
+  json* Top() const { return m_stack.empty() ? nullptr : m_stack.back(); }
+
+ private:
+  json* m_pRoot = nullptr;
+  std::vector<json*> m_stack;
+  json* m_pSlot = nullptr;  // the object member whose value comes next
+};
+
+// Follows the parser through a store file. It builds the document, refuses what the document
+// would silently accept (a key given twice, which would keep only its last value) and nesting
+// deep enough to endanger the checks' recursion, and takes every folder's items out of the
+// document: it notes where each item lies in the file and checks it as a document of its own,
+// which it then drops. So a store of a million items never holds more than one item whole.
+class CStoreSax {
+ public:
+  // With `pDocument`, the bytes are a store file whose item lists go there; without, they are
+  // one item read back, standing `nBaseDepth` deep in its file.
+  CStoreSax(const CByteCursor* pCursor, json& root, CFixtureDocument* pDocument,
+            std::size_t nBaseDepth)
+      : m_pCursor(pCursor), m_pDocument(pDocument), m_nBaseDepth(nBaseDepth) {
+    m_dom.Start(root);
+  }
+
+  bool null() { return Scalar(nullptr); }
+  bool boolean(bool bValue) { return Scalar(bValue); }
+  bool number_integer(json::number_integer_t nValue) { return Scalar(nValue); }
+  bool number_unsigned(json::number_unsigned_t nValue) { return Scalar(nValue); }
+  bool number_float(json::number_float_t dValue, const json::string_t&) { return Scalar(dValue); }
+  bool string(json::string_t& text) { return Scalar(std::move(text)); }
+  bool binary(json::binary_t& bytes) { return Scalar(json::binary(std::move(bytes))); }
+  bool start_object(std::size_t) { return Start(true); }
+  bool start_array(std::size_t) { return Start(false); }
+  bool end_object() { return End(); }
+  bool end_array() { return End(); }
+
+  bool key(json::string_t& strKey) {
+    m_frames.back().m_strKey = strKey;
+    // A key given twice finds its member already there.
+    CDomBuilder& dom = InItem() ? m_itemDom : m_dom;
+    const std::size_t nMembers = dom.Top()->size();
+    dom.Key(strKey);
+    if (dom.Top()->size() == nMembers) {
+      throw CFixtureError{Place(), "the key " + Quote(strKey) + " is given twice"};
+    }
+    return true;
+  }
+
+  template <typename TException>
+  bool parse_error(std::size_t, const std::string&, const TException& error) {
+    throw error;
+  }
+
+ private:
+  // What an object or array is in the store's layout; only the folders' items are taken out.
+  enum class Role : unsigned char { Other, Store, Folders, Folder, Items };
+
+  struct CFrame {
+    bool m_bObject;
+    Role m_nRole;
+    std::string m_strKey;
+    std::size_t m_nIndex;
+  };
+
+  // Directly in a folder's items (the next value is an item), or inside one item.
+  bool AtItems() const { return m_nItemsLevel != 0 && m_frames.size() == m_nItemsLevel; }
+  bool InItem() const { return m_nItemsLevel != 0 && m_frames.size() > m_nItemsLevel; }
+
+  bool Scalar(json value) {
+    if (AtItems()) {
+      // Not an object, so not an item: its check says so, whatever the folder's kind.
+      m_item = std::move(value);
+      EndItem(0, 0);
+    } else {
+      (InItem() ? m_itemDom : m_dom).Put(std::move(value));
+    }
+    CountElement();
+    return true;
+  }
+
+  bool Start(bool bObject) {
+    if (m_nBaseDepth + m_frames.size() >= kMaxJsonDepth)
+      throw CFixtureError{Place(), "values are nested too deeply"};
+    const Role nRole = RoleOfNew(bObject);
+    json container = bObject ? json::object() : json::array();
+    if (AtItems()) {
+      m_nItemStart = m_pCursor->Taken() - 1;
+      m_itemDom.Start(m_item);
+      m_itemDom.Open(std::move(container));
+    } else if (InItem()) {
+      m_itemDom.Open(std::move(container));
+    } else if (nRole == Role::Items) {
+      // The document keeps an empty list: the folder's items are read from the file.
+      StartItems(m_dom.Put(std::move(container)));
+    } else {
+      m_dom.Open(std::move(container));
+    }
+    m_frames.push_back({bObject, nRole, {}, 0});
+    if (nRole == Role::Items) m_nItemsLevel = m_frames.size();
+    return true;
+  }
+
+  bool End() {
+    m_frames.pop_back();
+    if (InItem()) {
+      m_itemDom.Close();
+    } else if (AtItems()) {
+      m_itemDom.Close();
+      EndItem(m_nItemStart, m_pCursor->Taken());
+    } else if (m_nItemsLevel != 0 && m_frames.size() + 1 == m_nItemsLevel) {
+      m_pList->m_ranges.shrink_to_fit();
+      m_pList = nullptr;
+      m_nItemsLevel = 0;
+    } else {
+      m_dom.Close();
+    }
+    CountElement();
+    return true;
+  }
+
+  Role RoleOfNew(bool bObject) const {
+    if (m_pDocument == nullptr) return Role::Other;
+    if (m_frames.empty()) return bObject ? Role::Store : Role::Other;
+    const CFrame& parent = m_frames.back();
+    if (bObject) return parent.m_nRole == Role::Folders ? Role::Folder : Role::Other;
+    if ((parent.m_nRole == Role::Store || parent.m_nRole == Role::Folder) &&
+        parent.m_strKey == "folders") {
+      return Role::Folders;
+    }
+    return parent.m_nRole == Role::Folder && parent.m_strKey == "items" ? Role::Items : Role::Other;
+  }
+
+  // A folder's items begin: their kind is known if the folder gave a valid item type before.
+  void StartItems(json* pItems) {
+    CItemList& list = m_pDocument->m_itemLists.emplace_back();
+    list.m_nDepth = m_frames.size() + 1;
+    list.m_bDeferred = true;
+    const json& folder = *m_dom.Top();
+    const auto itemType = folder.find("itemType");
+    if (itemType != folder.end()) {
+      try {
+        CPath scratch;
+        list.m_nKind = KindOfItemType(ReadItemType(*itemType, scratch));
+        list.m_bDeferred = false;
+      } catch (const CFixtureError&) {
+        // Refused where the folder is built, before its items are looked at.
+      }
+    }
+    m_pDocument->m_listOf.emplace(pItems, &list);
+    m_pList = &list;
+    m_itemsPath = PathHere();
+  }
+
+  void EndItem(std::uint64_t nStart, std::uint64_t nEnd) {
+    CItemList& list = *m_pList;
+    if (nEnd - nStart > std::numeric_limits<std::uint32_t>::max())
+      throw CFixtureError{Place(), "an item is larger than 4 GiB"};
+    list.m_ranges.push_back({nStart, static_cast<std::uint32_t>(nEnd - nStart)});
+    if (list.m_nFailed == CItemList::kNone && (!list.m_bDeferred || !m_item.is_object())) {
+      const std::size_t nIndex = list.m_ranges.size() - 1;
+      try {
+        CScopedSegment element(m_itemsPath, nIndex);
+        CheckItem(m_item, list.m_nKind, m_itemsPath);
+      } catch (const CFixtureError& error) {
+        list.m_nFailed = nIndex;
+        list.m_error = error;
+      } catch (const json::exception& error) {
+        // A type the checks did not foresee: named as a fault found building the store is.
+        list.m_nFailed = nIndex;
+        list.m_error = {CPath().ToString(), error.what()};
+      }
+    }
+    m_item = json();
+  }
+
+  void CountElement() {
+    if (!m_frames.empty() && !m_frames.back().m_bObject) ++m_frames.back().m_nIndex;
+  }
+
+  CPath PathHere() const {
+    CPath path;
+    for (const CFrame& frame : m_frames) {
+      if (frame.m_bObject) {
+        path.Push(frame.m_strKey);
+      } else {
+        path.Push(frame.m_nIndex);
+      }
+    }
+    return path;
+  }
+  std::string Place() const { return PathHere().ToString(); }
+
+  const CByteCursor* m_pCursor;
+  CFixtureDocument* m_pDocument;
+  std::size_t m_nBaseDepth;
+  std::vector<CFrame> m_frames;
+  CDomBuilder m_dom;
+  // The folder's items being read: their list, the level of their array in m_frames (0 when
+  // outside any), the item being read and where it began, and the items' place for messages.
+  CItemList* m_pList = nullptr;
+  std::size_t m_nItemsLevel = 0;
+  json m_item;
+  CDomBuilder m_itemDom;
+  std::uint64_t m_nItemStart = 0;
+  CPath m_itemsPath;
+};
+
+bool CFixtureDocument::ReadItem(const CItemList& list, std::size_t nIndex, json& item) const {
+  const CItemRange& range = list.m_ranges.at(nIndex);
+  std::string strBytes;
+  if (!m_pSource->ReadAt(range.m_nOffset, range.m_nLength, strBytes)) return false;
+  try {
+    CStoreSax sax(nullptr, item, nullptr, list.m_nDepth);
+    return json::sax_parse(strBytes.data(), strBytes.data() + strBytes.size(), &sax) &&
+           item.is_object();
+  } catch (const CFixtureError&) {
+    return false;
+  } catch (const json::exception&) {
+    return false;
+  }
+}
+
+// An item of a fixture folder: holds its own document, read from the file when it was made, and
+// reads a property from it when the property is asked for.
 class CFixtureItem final : public CStoreItem {
  public:
-  CFixtureItem(std::shared_ptr<const CFixtureDocument> pDocument, const json& node, ItemKind nKind)
-      : m_pDocument(std::move(pDocument)), m_node(node), m_nKind(nKind) {
+  CFixtureItem(json node, ItemKind nKind) : m_node(std::move(node)), m_nKind(nKind) {
     g_nItemsMade.fetch_add(1);
   }
 
@@ -631,12 +1094,12 @@ class CFixtureItem final : public CStoreItem {
   }
 
  private:
-  // The document was checked when the store opened, so reading a value here cannot fail.
+  // The item was checked when it was read, so reading a value here cannot fail.
   static bool Find(const json& node, const char* pszKey, Variant& value) {
     const auto found = node.find(pszKey);
     if (found == node.end()) return false;
     CPath path;
-    value = ReadValue(*found, path, 0);
+    value = ReadValue(*found, path, 0, ValueUse::Make);
     return true;
   }
 
@@ -654,8 +1117,7 @@ class CFixtureItem final : public CStoreItem {
     return found == m_node.end() ? nullptr : &*found;
   }
 
-  std::shared_ptr<const CFixtureDocument> m_pDocument;  // keeps m_node alive
-  const json& m_node;
+  const json m_node;
   ItemKind m_nKind;
 };
 
@@ -679,7 +1141,7 @@ class CFixtureFolder final : public CStoreFolder {
  public:
   CFixtureFolder(std::shared_ptr<const CFixtureDocument> pDocument, std::string strName,
                  std::string strEntryId, std::int32_t nItemType, std::set<std::string> raise,
-                 const json* pItems)
+                 const CItemList* pItems)
       : m_pDocument(std::move(pDocument)),
         m_strName(std::move(strName)),
         m_strEntryId(std::move(strEntryId)),
@@ -696,12 +1158,33 @@ class CFixtureFolder final : public CStoreFolder {
   std::shared_ptr<CStoreFolder> GetFolder(std::size_t nIndex) override {
     return m_folders.at(nIndex);
   }
-  std::size_t GetItemCount() override { return m_pItems == nullptr ? 0 : m_pItems->size(); }
+  std::size_t GetItemCount() override {
+    return m_pItems == nullptr ? 0 : m_pItems->m_ranges.size();
+  }
 
+  // Reads the item back from the file and checks it again, as the store checked it when it
+  // opened: bytes that no longer read so mean the file was changed under the store.
   std::shared_ptr<CStoreItem> GetItem(std::size_t nIndex) override {
-    const json& node = m_pItems->at(nIndex);
-    return std::make_shared<CFixtureItem>(m_pDocument, node,
-                                          KindOfItemNode(node, KindOfItemType(m_nItemType)));
+    if (nIndex >= GetItemCount()) throw std::out_of_range("no such item in " + m_strName);
+    const ItemKind nFolderKind = KindOfItemType(m_nItemType);
+    json node;
+    bool bAsOpened = m_pDocument->ReadItem(*m_pItems, nIndex, node);
+    if (bAsOpened) {
+      try {
+        CPath path;
+        CheckItem(node, nFolderKind, path);
+      } catch (const CFixtureError&) {
+        bAsOpened = false;
+      } catch (const json::exception&) {
+        bAsOpened = false;
+      }
+    }
+    if (!bAsOpened) {
+      ThrowChanged(m_pDocument->m_strSource,
+                   "item " + std::to_string(nIndex + 1) + " in " + m_strName);
+    }
+    const ItemKind nKind = KindOfItemNode(node, nFolderKind);
+    return std::make_shared<CFixtureItem>(std::move(node), nKind);
   }
 
   void AddFolder(std::shared_ptr<CStoreFolder> pFolder) { m_folders.push_back(std::move(pFolder)); }
@@ -712,7 +1195,7 @@ class CFixtureFolder final : public CStoreFolder {
   std::string m_strEntryId;
   std::int32_t m_nItemType;
   std::set<std::string> m_raise;
-  const json* m_pItems;  // the folder's "items" array in the document, or null
+  const CItemList* m_pItems;  // where the folder's items lie in the file, or null
   std::vector<std::shared_ptr<CStoreFolder>> m_folders;
 };
 
@@ -753,7 +1236,7 @@ class CFixtureStore final : public CStore {
 
  private:
   std::shared_ptr<CFixtureFolder> MakeFolder(const json& node, const std::string& strName,
-                                             std::int32_t nItemType, const json* pItems,
+                                             std::int32_t nItemType, const CItemList* pItems,
                                              const std::string& strIndexPath, CPath& path,
                                              std::size_t nDepth) {
     if (nDepth > kMaxFolderDepth) path.Fail("folders are nested too deeply");
@@ -780,11 +1263,19 @@ class CFixtureStore final : public CStore {
     m_byEntryId.emplace(strEntryId, pFolder);
 
     if (pItems != nullptr) {
+      // Checked on the way through the file, unless the folder's item type came after them.
       CScopedSegment segment(path, "items");
-      for (std::size_t i = 0; i < pItems->size(); ++i) {
+      for (std::size_t i = 0; pItems->m_bDeferred && i < pItems->m_ranges.size(); ++i) {
+        if (i == pItems->m_nFailed) break;
         CScopedSegment element(path, i);
-        CheckItem((*pItems)[i], KindOfItemType(nItemType), path);
+        json item;
+        if (!m_pDocument->ReadItem(*pItems, i, item)) {
+          ThrowChanged(m_pDocument->m_strSource,
+                       "item " + std::to_string(i + 1) + " in " + strName);
+        }
+        CheckItem(item, KindOfItemType(nItemType), path);
       }
+      if (pItems->m_nFailed != CItemList::kNone) throw pItems->m_error;
     }
 
     const auto folders = node.find("folders");
@@ -827,32 +1318,17 @@ class CFixtureStore final : public CStore {
       CScopedSegment segment(path, "itemType");
       nItemType = ReadItemType(*itemType, path);
     }
-    const json* pItems = nullptr;
+    const CItemList* pItems = nullptr;
     const auto items = node.find("items");
     if (items != node.end()) {
       if (!items->is_array()) {
         CScopedSegment segment(path, "items");
         path.Fail(std::string("\"items\" must be an array, not ") + JsonTypeName(*items));
       }
-      pItems = &*items;
+      pItems = m_pDocument->m_listOf.at(&*items);
     }
     return MakeFolder(node, name->get<std::string>(), nItemType, pItems, strIndexPath, path,
                       nDepth);
-  }
-
-  static std::int32_t ReadItemType(const json& value, CPath& path) {
-    if (value.is_string()) {
-      static const char* const apszTypes[] = {"mail", "appointment", "contact",
-                                              "task", "journal",     "note"};
-      for (std::int32_t n = 0; n < 6; ++n) {
-        if (value.get<std::string>() == apszTypes[n]) return n;
-      }
-      path.Fail("unknown item type " + Quote(value.get<std::string>()) +
-                " (mail, appointment, contact, task, journal, note or an integer)");
-    }
-    return static_cast<std::int32_t>(ReadInteger(value, std::numeric_limits<std::int32_t>::min(),
-                                                 std::numeric_limits<std::int32_t>::max(),
-                                                 "an item type", path));
   }
 
   std::shared_ptr<const CFixtureDocument> m_pDocument;
@@ -865,76 +1341,25 @@ class CFixtureStore final : public CStore {
 // Parsing
 // =============================================================================================
 
-// Follows the parse to refuse what the DOM would silently accept (a key given twice, which would
-// keep only its last value) and nesting deep enough to endanger the checks' recursion.
-class CParseWatcher {
- public:
-  bool operator()(int, json::parse_event_t nEvent, json& parsed) {
-    switch (nEvent) {
-      case json::parse_event_t::object_start:
-      case json::parse_event_t::array_start:
-        if (m_frames.size() >= kMaxJsonDepth)
-          throw CFixtureError{Place(), "values are nested too deeply"};
-        m_frames.push_back({nEvent == json::parse_event_t::object_start, {}, {}, 0});
-        break;
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        m_frames.pop_back();
-        CountElement();
-        break;
-      case json::parse_event_t::key: {
-        CFrame& frame = m_frames.back();
-        frame.m_strKey = parsed.get<std::string>();
-        if (!frame.m_keys.insert(frame.m_strKey).second) {
-          throw CFixtureError{Place(), "the key " + Quote(frame.m_strKey) + " is given twice"};
-        }
-        break;
-      }
-      case json::parse_event_t::value:
-        CountElement();
-        break;
-    }
-    return true;
-  }
-
- private:
-  struct CFrame {
-    bool m_bObject;
-    std::set<std::string> m_keys;
-    std::string m_strKey;
-    std::size_t m_nIndex;
-  };
-
-  void CountElement() {
-    if (!m_frames.empty() && !m_frames.back().m_bObject) ++m_frames.back().m_nIndex;
-  }
-
-  std::string Place() const {
-    CPath path;
-    for (const CFrame& frame : m_frames) {
-      if (frame.m_bObject) {
-        path.Push(frame.m_strKey);
-      } else {
-        path.Push(frame.m_nIndex);
-      }
-    }
-    return path.ToString();
-  }
-
-  std::vector<CFrame> m_frames;
-};
-
-std::string LineAndColumn(const std::string& strText, std::size_t nByte) {
-  // nlohmann counts the byte after the fault; point at the fault itself.
-  const std::size_t nEnd = std::min(nByte == 0 ? 0 : nByte - 1, strText.size());
+// The line and column of byte `nByte` (counted from 1, as the parser counts) of the source.
+std::string LineAndColumn(CStoreSource& source, std::size_t nByte) {
+  // The parser counts the byte after the fault; point at the fault itself.
+  std::size_t nLeft = nByte == 0 ? 0 : nByte - 1;
   std::size_t nLine = 1, nColumn = 1;
-  for (std::size_t i = 0; i < nEnd; ++i) {
-    if (strText[i] == '\n') {
-      ++nLine;
-      nColumn = 1;
-    } else {
-      ++nColumn;
+  source.Rewind();
+  const char* pBlock = nullptr;
+  std::size_t nSize = 0;
+  while (nLeft > 0 && source.NextBlock(pBlock, nSize)) {
+    const std::size_t nCount = std::min(nLeft, nSize);
+    for (std::size_t i = 0; i < nCount; ++i) {
+      if (pBlock[i] == '\n') {
+        ++nLine;
+        nColumn = 1;
+      } else {
+        ++nColumn;
+      }
     }
+    nLeft -= nCount;
   }
   return "line " + std::to_string(nLine) + ", column " + std::to_string(nColumn);
 }
@@ -967,60 +1392,21 @@ double MakeOleDate(int nYear, int nMonth, int nDay, int nHour, int nMinute, int 
 
 namespace {
 
-// Reads a file in blocks as an input iterator of its bytes; the end iterator is the default one.
-class CBlockReader {
- public:
-  class Iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    Iterator() = default;
-    explicit Iterator(std::FILE* pFile) : m_pReader(std::make_shared<CBlockReader>(pFile)) {
-      if (!m_pReader->Fill()) m_pReader.reset();
-    }
-    reference operator*() const { return m_pReader->m_abBlock[m_pReader->m_nAt]; }
-    Iterator& operator++() {
-      if (++m_pReader->m_nAt == m_pReader->m_nSize && !m_pReader->Fill()) m_pReader.reset();
-      return *this;
-    }
-    // Only comparisons with the end are meaningful, which is all the parser makes.
-    bool operator==(const Iterator& other) const { return m_pReader == other.m_pReader; }
-    bool operator!=(const Iterator& other) const { return !(*this == other); }
-
-   private:
-    std::shared_ptr<CBlockReader> m_pReader;  // null at the end
-  };
-
-  explicit CBlockReader(std::FILE* pFile) : m_pFile(pFile) {}
-
- private:
-  bool Fill() {
-    m_nSize = std::fread(m_abBlock, 1, sizeof m_abBlock, m_pFile);
-    m_nAt = 0;
-    return m_nSize != 0;
-  }
-
-  std::FILE* m_pFile;
-  char m_abBlock[65536];
-  std::size_t m_nSize = 0;
-  std::size_t m_nAt = 0;
-};
-
-// Parses a store from `parse` (which runs the JSON parser over its input with the watcher) and
-// checks it whole; `place` names the line and column of a byte for a syntax error.
-std::shared_ptr<CStore> ParseAndBuild(const std::function<json(CParseWatcher)>& parse,
-                                      const std::function<std::string(std::size_t)>& place,
+// Reads a store in one pass over its source, checks it whole and builds it.
+std::shared_ptr<CStore> ParseAndBuild(const std::shared_ptr<CStoreSource>& pSource,
                                       const std::string& strSourceName) {
   auto pDocument = std::make_shared<CFixtureDocument>();
   pDocument->m_strSource = strSourceName;
+  pDocument->m_pSource = pSource;
   try {
-    pDocument->m_root = parse(CParseWatcher());
+    // In blocks through an iterator: the parser's own file input reads a character a call.
+    CByteCursor cursor(*pSource);
+    CStoreSax sax(&cursor, pDocument->m_root, pDocument.get(), 0);
+    (void)json::sax_parse(CByteCursor::Iterator(&cursor), CByteCursor::Iterator(), &sax);
+    pSource->ThrowIfReadFailed();
   } catch (const json::parse_error& error) {
-    ThrowMalformed(strSourceName, {place(error.byte), ParseErrorText(error)});
+    pSource->ThrowIfReadFailed();
+    ThrowMalformed(strSourceName, {LineAndColumn(*pSource, error.byte), ParseErrorText(error)});
   } catch (const CFixtureError& error) {
     ThrowMalformed(strSourceName, error);
   } catch (const json::exception& error) {
@@ -1059,44 +1445,14 @@ std::shared_ptr<CStore> ParseAndBuild(const std::function<json(CParseWatcher)>& 
 
 std::shared_ptr<CStore> ParseFixtureStore(const std::string& strText,
                                           const std::string& strSourceName) {
-  return ParseAndBuild(
-      [&strText](CParseWatcher watcher) { return json::parse(strText, std::move(watcher)); },
-      [&strText](std::size_t nByte) { return LineAndColumn(strText, nByte); }, strSourceName);
+  return ParseAndBuild(std::make_shared<CTextSource>(strText), strSourceName);
 }
 
+// The file is read once at open, in blocks, and only what lies outside the folders' items is
+// kept; an item is read back from the file when it is asked for. A syntax error reads the file
+// again, to name its line and column.
 std::shared_ptr<CStore> OpenFixtureStore(const std::string& strPath) {
-  auto fail = [&strPath](const char* pszWhat, int nError) {
-    throw AutomationError(automation::kDispE_Exception, "Stand-in: store file '" + strPath + "' " +
-                                                            pszWhat + ": " + std::strerror(nError));
-  };
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> pFile(std::fopen(strPath.c_str(), "rb"),
-                                                        &std::fclose);
-  if (!pFile) fail("cannot be opened", errno);
-  // A directory opens but cannot be read.
-  struct stat info {};
-  if (::fstat(::fileno(pFile.get()), &info) == 0 && S_ISDIR(info.st_mode))
-    fail("cannot be read", EISDIR);
-  // The parser reads the file itself: a large store is never held twice, as text and as its
-  // document. Only a syntax error reads the text again, to name its line and column.
-  std::FILE* pStream = pFile.get();
-  return ParseAndBuild(
-      [pStream, &fail](CParseWatcher watcher) {
-        // In blocks through an iterator: the parser's own file input reads a character a call.
-        json root = json::parse(CBlockReader::Iterator(pStream), CBlockReader::Iterator(),
-                                std::move(watcher));
-        if (std::ferror(pStream)) fail("cannot be read", errno);
-        return root;
-      },
-      [pStream, &fail](std::size_t nByte) {
-        if (std::ferror(pStream)) fail("cannot be read", errno);
-        std::string strText;
-        std::rewind(pStream);
-        char abBuffer[65536];
-        for (std::size_t nRead; (nRead = std::fread(abBuffer, 1, sizeof abBuffer, pStream)) > 0;)
-          strText.append(abBuffer, nRead);
-        return LineAndColumn(strText, nByte);
-      },
-      strPath);
+  return ParseAndBuild(std::make_shared<CFileSource>(strPath), strPath);
 }
 
 long CountFixtureItemsMade() noexcept { return g_nItemsMade.load(); }

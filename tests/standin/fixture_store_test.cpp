@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/standin/standin_test_util.h"
 
@@ -21,6 +25,21 @@ std::string StoreWithItem(const std::string& strItemBody, const char* pszItemTyp
 std::shared_ptr<standin::CStoreItem> FirstItem(const std::string& strText) {
   auto pStore = standin::ParseFixtureStore(strText, "test.json");
   return pStore->GetRootFolder()->GetFolder(0)->GetItem(0);
+}
+
+std::string SubjectOf(const std::shared_ptr<standin::CStoreItem>& pItem) {
+  Variant value;
+  if (!pItem->GetProperty(*standin::FindMemberByName(pItem->GetKind(), "Subject"), value))
+    return "(none)";
+  return TextOf(value);
+}
+
+// Overwrites bytes of a file in place, so it keeps its size.
+void Overwrite(const std::string& strPath, std::size_t nAt, const std::string& bytes) {
+  std::fstream file(strPath, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(file.is_open()) << strPath;
+  file.seekp(static_cast<std::streamoff>(nAt));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 Variant ReadSubject(const std::string& strValue) {
@@ -174,16 +193,185 @@ TEST(FixtureStoreTest, MessageClassDecidesTheItemKind) {
 TEST(FixtureStoreTest, ItemsAreMadeOnlyWhenAskedFor) {
   std::string strItems;
   for (int i = 0; i < 50; ++i) strItems += std::string(i ? "," : "") + R"({"Subject": "x"})";
-  auto pStore = standin::ParseFixtureStore(
+  const std::string strText =
       R"({"store": "S", "folders": [{"name": "F", "itemType": "mail", "items": [)" + strItems +
-          "]}]}",
-      "lazy.json");
+      "]}]}";
+  auto pStore = standin::ParseFixtureStore(strText, "lazy.json");
   auto pFolder = pStore->GetRootFolder()->GetFolder(0);
   const long nBefore = standin::CountFixtureItemsMade();
   EXPECT_EQ(pFolder->GetItemCount(), 50u);
   EXPECT_EQ(standin::CountFixtureItemsMade(), nBefore);
   pFolder->GetItem(49);
   EXPECT_EQ(standin::CountFixtureItemsMade(), nBefore + 1);
+
+  // A store opened from its file reads an item from it only then.
+  testsupport::TempDir dir;
+  auto pFileFolder = standin::OpenFixtureStore(WriteFile(dir.Path(), "lazy.json", strText))
+                         ->GetRootFolder()
+                         ->GetFolder(0);
+  EXPECT_EQ(pFileFolder->GetItemCount(), 50u);
+  EXPECT_EQ(standin::CountFixtureItemsMade(), nBefore + 1);
+  pFileFolder->GetItem(0);
+  pFileFolder->GetItem(0);
+  EXPECT_EQ(standin::CountFixtureItemsMade(), nBefore + 3);
+}
+
+// An item is read back from the file when it is made: from exactly the bytes of its object, found
+// while the parser went through the file, whatever surrounds it.
+TEST(FixtureStoreTest, AnItemIsReadBackFromExactlyItsOwnBytes) {
+  const std::vector<std::string> items = {
+      R"({"Subject":"first","Size":5})",  // a number just before the brace
+      "{ \t\r\n\"Subject\" :\n\t\"spaced\"  ,\"UnRead\":true\r\n}",
+      R"({"Subject":"a}b{c\"]\\","Categories":["[","]"]})",
+      R"({"Subject":"\u00fc\ud83d\udce7","Body":"Gr\u00FC\u00DFe"})",
+      "{\"Subject\":\"Gr\xC3\xBC\xC3\x9F"
+      "e \xF0\x9F\x93\xA7\"}",  // bytes, not characters
+      R"({"Subject":"nested","Size":{"vt":"VT_ARRAY|VT_VARIANT","value":[{"vt":"VT_ARRAY|VT_VARIANT","value":[1,["x"]]},[]]}})",
+      R"({"#":[[{}],[[]]],"Subject":"last"})",
+  };
+  const char* const apszSubjects[] = {"first",
+                                      "spaced",
+                                      "a}b{c\"]\\",
+                                      "\xC3\xBC\xF0\x9F\x93\xA7",
+                                      "Gr\xC3\xBC\xC3\x9F"
+                                      "e \xF0\x9F\x93\xA7",
+                                      "nested",
+                                      "last"};
+  // Arrays and objects before and after the items, a subfolder's items, a byte order mark.
+  std::string strText =
+      "\xEF\xBB\xBF{\"store\": \"S\", \"raise\": [], \"folders\": [\n"
+      "  {\"#\": [[1], {\"items\": [2]}], \"name\": \"F\", \"itemType\": \"mail\",\n"
+      "   \"raise\": [\"Name\"], \"items\":[";
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    strText += i == 0 ? "" : i % 2 ? "," : " ,\n\t";
+    ranges.emplace_back(strText.size(), items[i].size());
+    strText += items[i];
+  }
+  strText +=
+      "],\n   \"folders\": [{\"name\": \"G\", \"itemType\": 0, \"items\": [{\"Subject\": "
+      "\"sub\"}]}]}]}";
+
+  testsupport::TempDir dir;
+  const std::string strPath = WriteFile(dir.Path(), "bytes.json", strText);
+  auto pStore = standin::OpenFixtureStore(strPath);
+  auto pFolder = pStore->GetRootFolder()->GetFolder(0);
+  ASSERT_EQ(pFolder->GetItemCount(), items.size());
+  EXPECT_EQ(SubjectOf(pFolder->GetFolder(0)->GetItem(0)), "sub");
+
+  // The bytes next to each item no longer matter; changing the file under the store is made
+  // invisible to the store's own check by giving it back its time.
+  const auto written = std::filesystem::last_write_time(strPath);
+  for (const auto& range : ranges) {
+    Overwrite(strPath, range.first - 1, "x");
+    Overwrite(strPath, range.first + range.second, "x");
+  }
+  std::filesystem::last_write_time(strPath, written);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(items[i]);
+    EXPECT_EQ(SubjectOf(pFolder->GetItem(i)), apszSubjects[i]);
+  }
+  // Its first and last byte do.
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(items[i]);
+    for (std::size_t nAt : {ranges[i].first, ranges[i].first + ranges[i].second - 1}) {
+      Overwrite(strPath, nAt, "x");
+      std::filesystem::last_write_time(strPath, written);
+      ExpectAutomationError(
+          [&] { pFolder->GetItem(i); }, automation::kDispE_Exception,
+          {strPath, "changed since it was opened", "item " + std::to_string(i + 1) + " in F"});
+      Overwrite(strPath, nAt, nAt == ranges[i].first ? "{" : "}");
+      std::filesystem::last_write_time(strPath, written);
+      EXPECT_EQ(SubjectOf(pFolder->GetItem(i)), apszSubjects[i]);
+    }
+  }
+}
+
+TEST(FixtureStoreTest, AFolderMayGiveItsItemTypeAfterItsItems) {
+  const std::string strText = R"({"store": "S", "folders": [{"name": "Calendar", "items": [
+      {"Subject": "meeting", "AllDayEvent": true}, {"MessageClass": "IPM.Note", "Subject": "m"}],
+      "itemType": "appointment"}]})";
+  testsupport::TempDir dir;
+  const std::string strPath = WriteFile(dir.Path(), "late.json", strText);
+  for (const auto& pStore :
+       {standin::ParseFixtureStore(strText, "late.json"), standin::OpenFixtureStore(strPath)}) {
+    auto pFolder = pStore->GetRootFolder()->GetFolder(0);
+    EXPECT_EQ(pFolder->GetDefaultItemType(), 1);
+    ASSERT_EQ(pFolder->GetItemCount(), 2u);
+    auto pItem = pFolder->GetItem(0);
+    EXPECT_EQ(pItem->GetKind(), standin::ItemKind::Appointment);
+    Variant value;
+    ASSERT_TRUE(pItem->GetProperty(
+        *standin::FindMemberByName(standin::ItemKind::Appointment, "AllDayEvent"), value));
+    EXPECT_EQ(value.GetBool(), automation::kVariantTrue);
+    EXPECT_EQ(pFolder->GetItem(1)->GetKind(), standin::ItemKind::Mail);
+  }
+}
+
+// The store reads its items from the file while it lives: a file changed meanwhile makes an item
+// fail with a message saying so, never hands out some other item, never reads past the end.
+TEST(FixtureStoreTest, AnItemOfAFileChangedSinceTheOpenFailsSayingSo) {
+  const std::string strText =
+      R"({"store": "S", "folders": [{"name": "Inbox", "itemType": "mail", "items": [)"
+      R"({"Subject": "aaa"}, {"Subject": "bbb"}]}]})";
+  const std::size_t nSecond = strText.find("{\"Subject\": \"bbb\"}");
+  struct Case {
+    const char* pszWhat;
+    std::size_t nAt;
+    const char* pszBytes;  // null: cut the file short there
+    bool bKeepTime;        // give the file back its time, so only the bytes tell
+  };
+  const Case aCases[] = {
+      {"the same length, other text", nSecond + 13, "ccc", false},
+      {"cut short", nSecond + 5, nullptr, false},
+      {"no longer JSON", nSecond + 13, "\"\"\"", true},
+      {"no longer an item", nSecond + 2, "Subjcx", true},
+      {"an item of another kind's property", nSecond + 2, "Journal", true},
+  };
+  testsupport::TempDir dir;
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.pszWhat);
+    const std::string strPath = WriteFile(dir.Path(), "changed.json", strText);
+    auto pFolder = standin::OpenFixtureStore(strPath)->GetRootFolder()->GetFolder(0);
+    EXPECT_EQ(SubjectOf(pFolder->GetItem(1)), "bbb");
+    const auto written = std::filesystem::last_write_time(strPath);
+    if (c.pszBytes == nullptr) {
+      std::filesystem::resize_file(strPath, c.nAt);
+    } else {
+      Overwrite(strPath, c.nAt, c.pszBytes);
+    }
+    if (c.bKeepTime) std::filesystem::last_write_time(strPath, written);
+    ExpectAutomationError(
+        [&] { pFolder->GetItem(1); }, automation::kDispE_Exception,
+        {"Stand-in: store file '" + strPath + "' changed since it was opened", "item 2 in Inbox"});
+    std::remove(strPath.c_str());
+  }
+}
+
+// Items may be made from several threads at once: the reads of the one open file take turns.
+TEST(FixtureStoreTest, ItemsAreReadFromSeveralThreadsAtOnce) {
+  std::string strText = R"({"store": "S", "folders": [{"name": "F", "itemType": 0, "items": [)";
+  constexpr int kItems = 300;
+  for (int i = 0; i < kItems; ++i)
+    strText += std::string(i ? "," : "") + R"({"Subject": "item )" + std::to_string(i) + "\"}";
+  strText += "]}]}";
+  testsupport::TempDir dir;
+  auto pFolder = standin::OpenFixtureStore(WriteFile(dir.Path(), "threads.json", strText))
+                     ->GetRootFolder()
+                     ->GetFolder(0);
+  std::vector<int> wrong(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kItems; ++i) {
+        const int n = (i * 7 + t * 31) % kItems;
+        if (SubjectOf(pFolder->GetItem(static_cast<std::size_t>(n))) != "item " + std::to_string(n))
+          ++wrong[static_cast<std::size_t>(t)];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 // =============================================================================================
@@ -273,6 +461,39 @@ TEST(FixtureStoreTest, MalformedFilesNameTheFileAndThePlace) {
       {StoreWithItem(R"("GetRecurrencePattern": {})", "appointment"),
        "/folders/0/items/0/GetRecurrencePattern", "is a method"},
       {strDeep, "/0/0/0", "nested too deeply"},
+      {StoreWithItem(R"("Subject": "a", "Subject": "b")"), "/folders/0/items/0/Subject",
+       "given twice"},
+      // Items are checked on the way through the file, yet their faults still come in the
+      // order of the folder tree, after the folder's own, and after any syntax error.
+      {R"({"store": "S", "folders": [{"name": "F", "itemType": "mail", "items": [{"Subjct": 1}]}])",
+       "line 1, column 88", "unexpected end of input"},
+      {R"({"store": "S", "folders": [{"name": "F", "itemType": "mail", "items": [{"Subjct": 1}]}],
+          "extra": 1})",
+       "/extra", "\"store\", \"storeId\""},
+      {R"({"store": "S", "folders": [{"name": "F", "itemType": "mail", "items": [{"Subjct": 1}],
+                                     "raise": ["Count"]}]})",
+       "/folders/0/raise/0", "\"Count\" is not a member of a folder"},
+      {R"({"store": "S", "folders": [{"name": "A", "itemType": 0,
+            "folders": [{"name": "B", "itemType": 0, "items": [{"Subjct": 1}]}],
+            "items": [{"Subject": 1}, {"Subjet": 2}]}]})",
+       "/folders/0/items/1/Subjet", "not an Outlook property name"},
+      {R"({"store": "S", "folders": [{"name": "A", "itemType": 0,
+            "folders": [{"name": "B", "itemType": 0, "items": [{"Subjct": 1}]}]},
+            {"name": "C", "itemType": 0, "items": [{"Subjet": 2}]}]})",
+       "/folders/0/folders/0/items/0/Subjct", "not an Outlook property name"},
+      // The item type after the items: they are checked against it all the same.
+      {R"({"store": "S", "folders": [{"name": "F", "items": [{"AllDayEvent": true}],
+                                     "itemType": "mail"}]})",
+       "/folders/0/items/0/AllDayEvent", "not a property of a mail item"},
+      {R"({"store": "S", "folders": [{"name": "F", "items": [{}, {"Subjct": 1}, 3],
+                                     "itemType": 1}]})",
+       "/folders/0/items/1/Subjct", "not an Outlook property name"},
+      {R"({"store": "S", "folders": [{"name": "F", "items": [{"Subject": 1}, 3],
+                                     "itemType": 1}]})",
+       "/folders/0/items/1", "an item must be an object"},
+      {R"({"store": "S", "folders": [{"name": "F", "items": [{"Subjct": 1}],
+                                     "itemType": "mails"}]})",
+       "/folders/0/itemType", "unknown item type \"mails\""},
       // Found by the fixture-store fuzz target: the parser's overflow escaped as its own
       // exception, not as the automation error a logon reports.
       {R"({"store": "S", "storeId": "s", "x": 1e999})", "a number", "number overflow"},
@@ -320,6 +541,10 @@ TEST(FixtureStoreTest, AFileNamesItsFaultsAsItsTextWould) {
       {"{\"store\": \"S\",\n\n \"folders\": [{\"name\": \"F\", \"itemType\": 9, \"x\": 1}]}",
        "/folders/0/x", "a folder has"},
       {"{\"store\": \"S\", \"store\": \"T\"}", "/store", "given twice"},
+      // Items whose folder gives its item type after them are read from the file again.
+      {"{\"store\": \"S\", \"folders\": [{\"name\": \"F\", \"items\": [{}, {\"Subject\": \"x\"},\n"
+       "{\"AllDayEvent\": true}], \"itemType\": \"task\"}]}",
+       "/folders/0/items/2/AllDayEvent", "not a property of a task item"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszText);

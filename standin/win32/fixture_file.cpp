@@ -1,0 +1,43 @@
+// standin/win32/fixture_file.cpp: Win32 only. Fixture store files: the C runtime's stream for the
+// bytes, its 64-bit seek, and the file's own handle for the size and the time of the last write.
+#include "standin/fixture_file.h"
+
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/win32/win32.h"
+
+namespace standin {
+
+std::FILE* OpenFileForReading(const std::string& strPath) {
+  return std::fopen(strPath.c_str(), "rb");
+}
+
+bool SeekFile(std::FILE* pFile, std::uint64_t nOffset) {
+  return ::_fseeki64(pFile, static_cast<__int64>(nOffset), SEEK_SET) == 0;
+}
+
+bool StampFile(std::FILE* pFile, CFileStamp& stamp) {
+  const int nDescriptor = ::_fileno(pFile);
+  struct _stat64 info {};
+  if (::_fstat64(nDescriptor, &info) != 0) return false;
+  stamp.m_bDirectory = (info.st_mode & _S_IFDIR) != 0;
+  if (stamp.m_bDirectory) return true;
+  // The runtime's time has whole seconds only: the handle's has 100 ns steps.
+  const HANDLE hFile = reinterpret_cast<HANDLE>(::_get_osfhandle(nDescriptor));
+  LARGE_INTEGER size{};
+  FILETIME written{};
+  if (hFile == INVALID_HANDLE_VALUE || !::GetFileSizeEx(hFile, &size) ||
+      !::GetFileTime(hFile, nullptr, nullptr, &written)) {
+    errno = EIO;
+    return false;
+  }
+  stamp.m_nSize = static_cast<std::uint64_t>(size.QuadPart);
+  stamp.m_nModified = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
+  return true;
+}
+
+}  // namespace standin
