@@ -14,10 +14,15 @@ namespace standin {
 // not at all. Throws automation::AutomationError whose text names the file and the place of the
 // fault (a line and column for JSON syntax, a JSON pointer such as /folders/0/items/2/Subject
 // for a wrong value) when the file cannot be read or is malformed.
+//
+// Only the folders are kept: the file stays open, and an item is read back from it (and checked
+// again) each time it is made, so the store's memory does not grow with its items. An item whose
+// bytes no longer read as they did at the open, or any item once the file's size or time of last
+// write differs, throws automation::AutomationError saying the file changed since it was opened.
 std::shared_ptr<CStore> OpenFixtureStore(const std::string& strPath);
 
-// The same from the file's text; `strSourceName` stands for the file in messages and is what the
-// default StoreID is made from.
+// The same from the file's text (the store keeps a copy to read its items from);
+// `strSourceName` stands for the file in messages and is what the default StoreID is made from.
 std::shared_ptr<CStore> ParseFixtureStore(const std::string& strText,
                                           const std::string& strSourceName);
 

@@ -55,8 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
   int nBudget = 2000;
   try {
     Walk(*pRoot, 0, nBudget);
-  } catch (const automation::AutomationError&) {
-    // A marker made a member raise, as the file asked.
+  } catch (const automation::AutomationError& e) {
+    // A marker made a member raise, as the file asked. An item is read back from the very text
+    // the store opened from, so it never fails as read from a changed file: that would mean the
+    // open noted the wrong bytes for it.
+    FUZZ_CHECK(std::string(e.what()).find("changed since it was opened") == std::string::npos);
   }
   return 0;
 }
