@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
   const double dPhases = g_dLogon + g_dOpen + g_dRead;
   if (dPhases > 0) {
     std::printf(
-        "# the driver's time: %.0f%% logons (one per folder, each opening the file), %.0f%% "
+        "# the driver's time: %.0f%% logons (one per folder), %.0f%% "
         "opens (field lists), %.0f%% reads\n",
         100 * g_dLogon / dPhases, 100 * g_dOpen / dPhases, 100 * g_dRead / dPhases);
   }
