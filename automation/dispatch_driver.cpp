@@ -1,6 +1,11 @@
 // automation/dispatch_driver.cpp: DispatchDriver, the call convention for every Outlook read.
 #include "automation/dispatch_driver.h"
 
+#include <cstdint>
+#include <cstring>
+
+#include <emmintrin.h>
+
 #include "automation/dispids.h"
 #include "platform/platform.h"
 
@@ -10,53 +15,139 @@ namespace {
 
 constexpr unsigned kCodePageUtf8 = 65001;
 
-// The number of leading ASCII units of `p` (four at a time where it can).
-std::size_t AsciiPrefix(const char16_t* p, std::size_t n) noexcept {
+// Both targets are little-endian: two UTF-16 units read as one 32-bit word put the first unit in
+// the low half, which the word-at-a-time copy below relies on.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the ASCII copy assumes little-endian");
+
+// Copies the leading ASCII units of `p` to `pOut` as bytes, four at a time where it can, and
+// answers how many were copied (the index of the first unit that is not ASCII, or `n`).
+std::size_t CopyAsciiWords(const char16_t* p, std::size_t n, char* pOut) noexcept {
   std::size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    if (((p[i] | p[i + 1] | p[i + 2] | p[i + 3]) & 0xFF80) != 0) break;
-  while (i < n && p[i] < 0x80) ++i;
+  for (; i + 4 <= n; i += 4) {
+    std::uint32_t nLow = 0, nHigh = 0;
+    std::memcpy(&nLow, p + i, sizeof nLow);
+    std::memcpy(&nHigh, p + i + 2, sizeof nHigh);
+    if (((nLow | nHigh) & 0xFF80FF80u) != 0) break;
+    const std::uint32_t nBytes = (nLow & 0xFFu) | ((nLow >> 8) & 0xFF00u) |
+                                 ((nHigh & 0xFFu) << 16) | ((nHigh << 8) & 0xFF000000u);
+    std::memcpy(pOut + i, &nBytes, sizeof nBytes);
+  }
+  for (; i < n && p[i] < 0x80; ++i) pOut[i] = static_cast<char>(p[i]);
   return i;
 }
 
-// Writes the `n` units at `p` as UTF-8 at `pOut` (room for three bytes a unit) and answers the
-// number of bytes. A surrogate without its partner is no character and becomes U+FFFD, as the
-// system's own conversion writes it.
-std::size_t EncodeUtf8(const char16_t* p, std::size_t n, char* pOut) noexcept {
-  char* q = pOut;
-  for (std::size_t i = 0; i < n; ++i) {
-    // Runs of ASCII, the most of any text, are copied as they are.
-    const std::size_t nRun = AsciiPrefix(p + i, n - i);
-    for (const char16_t* r = p + i; r != p + i + nRun; ++r) *q++ = static_cast<char>(*r);
-    i += nRun;
-    if (i == n) break;
-    std::uint32_t c = p[i];
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      const bool bPair = c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF;
-      if (bPair) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00u);
-        ++i;
-      } else {
-        c = 0xFFFD;
-      }
-    }
-    if (c < 0x800) {
-      *q++ = static_cast<char>(0xC0 | (c >> 6));
-      *q++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *q++ = static_cast<char>(0xE0 | (c >> 12));
-      *q++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *q++ = static_cast<char>(0x80 | (c & 0x3F));
+// The same sixteen units at a time with SSE2, which every processor the driver runs on has in
+// practice; the module itself is built for plain i686, so the instructions are chosen here and
+// only used when the processor reports them.
+__attribute__((target("sse2"))) std::size_t CopyAsciiSse2(const char16_t* p, std::size_t n,
+                                                          char* pOut) noexcept {
+  const __m128i nNotAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i nZero = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+    // The bytes are written whatever the units were: those after the first unit that is not
+    // ASCII are overwritten by whoever writes on, and all sixteen lie inside the output.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + i), _mm_packus_epi16(a, b));
+    const unsigned nAscii =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, nNotAscii), nZero))) |
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, nNotAscii), nZero)))
+            << 16;
+    if (nAscii != 0xFFFFFFFFu) return i + static_cast<std::size_t>(__builtin_ctz(~nAscii)) / 2;
+  }
+  return i + CopyAsciiWords(p + i, n - i, pOut + i);
+}
+
+// Writes the character that is not ASCII at p[i] as UTF-8 at `q` and moves `q` on; answers the
+// number of units it took (two for a surrogate pair). A surrogate without its partner is no
+// character and becomes U+FFFD, as the system's own conversion writes it.
+inline std::size_t EncodeNonAscii(const char16_t* p, std::size_t i, std::size_t n,
+                                  char*& q) noexcept {
+  std::uint32_t c = p[i];
+  std::size_t nUnits = 1;
+  if (c >= 0xD800 && c <= 0xDFFF) {
+    const bool bPair = c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF;
+    if (bPair) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00u);
+      nUnits = 2;
     } else {
-      // Two units make these four bytes, within the room of three a unit.
-      *q++ = static_cast<char>(0xF0 | (c >> 18));
-      *q++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *q++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *q++ = static_cast<char>(0x80 | (c & 0x3F));
+      c = 0xFFFD;
     }
+  }
+  if (c < 0x800) {
+    *q++ = static_cast<char>(0xC0 | (c >> 6));
+    *q++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *q++ = static_cast<char>(0xE0 | (c >> 12));
+    *q++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *q++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    // Two units make these four bytes, within the room of three a unit.
+    *q++ = static_cast<char>(0xF0 | (c >> 18));
+    *q++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *q++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *q++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return nUnits;
+}
+
+// Writes the `n` units at `p` as UTF-8 at `pOut` (room for three bytes a unit) and answers the
+// number of bytes. Runs of ASCII, the most of any text, are copied as they are.
+std::size_t EncodeUtf8Words(const char16_t* p, std::size_t n, char* pOut) noexcept {
+  char* q = pOut;
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t nRun = CopyAsciiWords(p + i, n - i, q);
+    q += nRun;
+    i += nRun;
+    if (i < n) i += EncodeNonAscii(p, i, n, q);
   }
   return static_cast<std::size_t>(q - pOut);
 }
+
+// The same with the sixteen-unit blocks of CopyAsciiSse2 in the loop itself: a text with a
+// letter that is not ASCII every few words would otherwise pay a call for every run.
+__attribute__((target("sse2"))) std::size_t EncodeUtf8Sse2(const char16_t* p, std::size_t n,
+                                                           char* pOut) noexcept {
+  const __m128i nNotAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i nZero = _mm_setzero_si128();
+  char* q = pOut;
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 16 <= n) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+      // Sixteen bytes at q stay inside the room of three bytes for each of the sixteen units;
+      // those after a unit that is not ASCII are overwritten next.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(a, b));
+      const unsigned nAscii =
+          static_cast<unsigned>(
+              _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, nNotAscii), nZero))) |
+          static_cast<unsigned>(
+              _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, nNotAscii), nZero)))
+              << 16;
+      if (nAscii == 0xFFFFFFFFu) {
+        i += 16;
+        q += 16;
+        continue;
+      }
+      const std::size_t nRun = static_cast<std::size_t>(__builtin_ctz(~nAscii)) / 2;
+      i += nRun;
+      q += nRun;
+    } else {
+      while (i < n && p[i] < 0x80) *q++ = static_cast<char>(p[i++]);
+      if (i == n) break;
+    }
+    i += EncodeNonAscii(p, i, n, q);
+  }
+  return static_cast<std::size_t>(q - pOut);
+}
+
+bool HasSse2() noexcept {
+  static const bool bSse2 = __builtin_cpu_supports("sse2");
+  return bSse2;
+}
+
 
 }  // namespace
 
@@ -75,6 +166,7 @@ Variant DispatchDriver::InvokeHelper(DispId nDispId, InvokeKind nKind, VarType n
     case VT_DISPATCH:
       if (result.Type() == VT_DISPATCH || result.Type() == VT_UNKNOWN) {
         if (!result.GetObject()) return Variant();
+        if (result.Type() == VT_DISPATCH) return result;
         return Variant::Object(result.GetObject());
       }
       if (result.Type() == VT_EMPTY || result.Type() == VT_NULL) return Variant();
@@ -88,15 +180,20 @@ Variant DispatchDriver::InvokeHelper(DispId nDispId, InvokeKind nKind, VarType n
 }
 
 std::string DispatchDriver::GetString(DispId nDispId) {
-  Variant value = InvokeHelper(nDispId, InvokeKind::PropertyGet, VT_BSTR);
-  if (value.Type() != VT_BSTR) return std::string();
   std::string text;
+  GetString(nDispId, text);
+  return text;
+}
+
+void DispatchDriver::GetString(DispId nDispId, std::string& text) {
+  text.clear();
+  Variant value = InvokeHelper(nDispId, InvokeKind::PropertyGet, VT_BSTR);
+  if (value.Type() != VT_BSTR) return;
   if (!ConvertToAnsi(value.GetBstr(), text)) {
     // An empty text here would pass for a property that is really empty.
     throw AutomationError(kE_OutOfMemory,
                           "The text could not be converted to the system code page.");
   }
-  return text;
 }
 
 std::int32_t DispatchDriver::GetLong(DispId nDispId) {
@@ -148,19 +245,26 @@ std::unique_ptr<DispatchDriver> DispatchDriver::GetItem(std::int32_t nIndex) {
 }
 
 bool ConvertToAnsi(const std::u16string& wide, std::string& text) {
+  return detail::ConvertToAnsi(wide, text, HasSse2());
+}
+
+bool detail::ConvertToAnsi(const std::u16string& wide, std::string& text, bool bBlocks) {
   // Every ANSI code page holds ASCII as it is, so a text of ASCII alone needs no converter: most
   // property values are, and opening a converter costs more than reading the value. UTF-8 is
   // one fixed encoding: the rest is written here, bodies of mail included, at a fraction of a
   // general converter's cost per character.
   const std::size_t n = wide.size();
   const char16_t* p = wide.data();
-  const std::size_t nAscii = AsciiPrefix(p, n);
-  const bool bUtf8 = nAscii < n && platform::GetAnsiCodePage() == kCodePageUtf8;
-  if (nAscii < n && !bUtf8) return platform::ConvertFromUtf16(0, wide, text);
+  text.resize(n);
+  if (n == 0) return true;
+  bBlocks = bBlocks && HasSse2();
+  const std::size_t nAscii = bBlocks ? CopyAsciiSse2(p, n, &text[0]) : CopyAsciiWords(p, n, &text[0]);
+  if (nAscii == n) return true;
+  if (platform::GetAnsiCodePage() != kCodePageUtf8) return platform::ConvertFromUtf16(0, wide, text);
   text.resize(nAscii + (n - nAscii) * 3);
-  char* pOut = &text[0];
-  for (std::size_t i = 0; i < nAscii; ++i) pOut[i] = static_cast<char>(p[i]);
-  if (bUtf8) text.resize(nAscii + EncodeUtf8(p + nAscii, n - nAscii, pOut + nAscii));
+  char* pOut = &text[nAscii];
+  text.resize(nAscii + (bBlocks ? EncodeUtf8Sse2(p + nAscii, n - nAscii, pOut)
+                                : EncodeUtf8Words(p + nAscii, n - nAscii, pOut)));
   return true;
 }
 

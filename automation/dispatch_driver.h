@@ -37,6 +37,8 @@ class DispatchDriver {
   // Property gets, converted as the call convention says:
   // VT_BSTR: narrow text in the system's ANSI code page.
   std::string GetString(DispId nDispId);
+  // The same into `text`, whose buffer is reused (empty when the property holds no text).
+  void GetString(DispId nDispId, std::string& text);
   // VT_I4.
   std::int32_t GetLong(DispId nDispId);
   // VT_BOOL: 1 for true, 0 for false.
@@ -68,5 +70,11 @@ Variant StringArg(const std::string& text);
 // `wide` in the system's ANSI code page, as platform::ConvertFromUtf16(0, ...) gives it, without
 // a converter where none is needed (ASCII, UTF-8). False when it cannot be converted.
 [[nodiscard]] bool ConvertToAnsi(const std::u16string& wide, std::string& text);
+
+namespace detail {
+// ConvertToAnsi with the processor's block instructions (true) or without them (false), so that
+// both ways can be checked against each other on one machine.
+[[nodiscard]] bool ConvertToAnsi(const std::u16string& wide, std::string& text, bool bBlocks);
+}  // namespace detail
 
 }  // namespace automation

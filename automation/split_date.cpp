@@ -1,5 +1,6 @@
 // automation/split_date.cpp: SplitDate, an OLE date split into calendar parts.
 #include <cmath>
+#include <cstdint>
 
 #include "automation/variant.h"
 
@@ -7,15 +8,18 @@ namespace automation {
 namespace {
 
 // The civil date of a day counted from 30 December 1899 (proleptic Gregorian calendar).
-void CivilFromDays(long long nDays, long long& nYear, unsigned& nMonth, unsigned& nDay) {
+// The days of the dates SplitDate accepts (years 100 to 9999) and every step below fit in 32
+// bits, where the arithmetic costs no library calls on a 32-bit machine.
+void CivilFromDays(std::int32_t nDays, std::int32_t& nYear, unsigned& nMonth, unsigned& nDay) {
   // Shift to days from 0000-03-01, where the leap day ends each 400-year era's year.
-  long long z = nDays - 25569 + 719468;
-  const long long nEra = (z >= 0 ? z : z - 146096) / 146097;
-  const long long nDayOfEra = z - nEra * 146097;
-  const long long nYearOfEra =
+  const std::int32_t z = nDays - 25569 + 719468;
+  const std::int32_t nEra = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int32_t nDayOfEra = z - nEra * 146097;
+  const std::int32_t nYearOfEra =
       (nDayOfEra - nDayOfEra / 1460 + nDayOfEra / 36524 - nDayOfEra / 146096) / 365;
-  const long long nDayOfYear = nDayOfEra - (365 * nYearOfEra + nYearOfEra / 4 - nYearOfEra / 100);
-  const long long nMonthIndex = (5 * nDayOfYear + 2) / 153;
+  const std::int32_t nDayOfYear =
+      nDayOfEra - (365 * nYearOfEra + nYearOfEra / 4 - nYearOfEra / 100);
+  const std::int32_t nMonthIndex = (5 * nDayOfYear + 2) / 153;
   nDay = static_cast<unsigned>(nDayOfYear - (153 * nMonthIndex + 2) / 5 + 1);
   nMonth = static_cast<unsigned>(nMonthIndex < 10 ? nMonthIndex + 3 : nMonthIndex - 9);
   nYear = nYearOfEra + nEra * 400 + (nMonth <= 2 ? 1 : 0);
@@ -34,15 +38,15 @@ DateParts SplitDate(double dOleDate) {
   double dFraction = std::fabs(dOleDate - dDay);
   // To the nearest second, as the system does; a time that rounds up to midnight belongs to the
   // next calendar day.
-  long long nSeconds = std::llround(dFraction * 86400.0);
-  long long nDays = static_cast<long long>(dDay);
+  std::int32_t nSeconds = static_cast<std::int32_t>(std::lround(dFraction * 86400.0));
+  std::int32_t nDays = static_cast<std::int32_t>(dDay);
   if (nSeconds >= 86400) {
     nSeconds -= 86400;
     // The next calendar day lies one further on in day numbers, whichever side of day 0.
     nDays += 1;
   }
 
-  long long nYear = 0;
+  std::int32_t nYear = 0;
   unsigned nMonth = 0, nDayOfMonth = 0;
   CivilFromDays(nDays, nYear, nMonth, nDayOfMonth);
   if (nYear < 100 || nYear > 9999) return kInvalid;

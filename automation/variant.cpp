@@ -56,40 +56,54 @@ Dispatch* DispatchPtr::Detach() noexcept {
 // Variant
 // ---------------------------------------------------------------------------------------------
 
-// One storage for every type; only the members of the current type are meaningful. Integers,
+// The value is held in the object itself; only an array's elements live elsewhere. Integers,
 // currency, booleans and error codes share m_nInteger; dates and doubles share m_dDouble.
-struct Variant::Data {
-  std::uint16_t m_nType = VT_EMPTY;
-  std::int64_t m_nInteger = 0;
-  double m_dDouble = 0.0;
-  float m_fFloat = 0.0f;
-  std::u16string m_strText;
-  DispatchPtr m_object;
-  SafeArray m_array;
-};
 
 Variant::Variant() noexcept = default;
 Variant::~Variant() = default;
 
 Variant::Variant(const Variant& other)
-    : m_pData(other.m_pData ? std::make_unique<Data>(*other.m_pData) : nullptr) {}
+    : m_nType(other.m_nType),
+      m_number(other.m_number),
+      m_strText(other.m_strText),
+      m_object(other.m_object),
+      m_pArray(other.m_pArray ? std::make_unique<SafeArray>(*other.m_pArray) : nullptr) {}
 
-Variant::Variant(Variant&& other) noexcept = default;
+Variant::Variant(Variant&& other) noexcept
+    : m_nType(other.m_nType),
+      m_number(other.m_number),
+      m_strText(std::move(other.m_strText)),
+      m_object(std::move(other.m_object)),
+      m_pArray(std::move(other.m_pArray)) {
+  // A value moved from is empty, as it always was.
+  other.m_nType = VT_EMPTY;
+  other.m_strText.clear();
+}
 
 Variant& Variant::operator=(const Variant& other) {
   if (this != &other) {
     Variant copy(other);
-    m_pData = std::move(copy.m_pData);
+    *this = std::move(copy);
   }
   return *this;
 }
 
-Variant& Variant::operator=(Variant&& other) noexcept = default;
+Variant& Variant::operator=(Variant&& other) noexcept {
+  if (this != &other) {
+    m_nType = other.m_nType;
+    m_number = other.m_number;
+    m_strText = std::move(other.m_strText);
+    m_object = std::move(other.m_object);
+    m_pArray = std::move(other.m_pArray);
+    other.m_nType = VT_EMPTY;
+    other.m_strText.clear();
+  }
+  return *this;
+}
 
 Variant Variant::WithType(std::uint16_t nType) {
   Variant result;
-  result.m_pData = std::make_unique<Data>();
-  result.m_pData->m_nType = nType;
+  result.m_nType = nType;
   return result;
 }
 
@@ -100,67 +114,67 @@ Variant Variant::Null() {
 
 Variant Variant::I2(std::int16_t n) {
   Variant result = WithType(VT_I2);
-  result.m_pData->m_nInteger = n;
+  result.m_number.m_nInteger = n;
   return result;
 }
 
 Variant Variant::I4(std::int32_t n) {
   Variant result = WithType(VT_I4);
-  result.m_pData->m_nInteger = n;
+  result.m_number.m_nInteger = n;
   return result;
 }
 
 Variant Variant::R4(float f) {
   Variant result = WithType(VT_R4);
-  result.m_pData->m_fFloat = f;
+  result.m_number.m_fFloat = f;
   return result;
 }
 
 Variant Variant::R8(double d) {
   Variant result = WithType(VT_R8);
-  result.m_pData->m_dDouble = d;
+  result.m_number.m_dDouble = d;
   return result;
 }
 
 Variant Variant::Cy(std::int64_t nTenThousandths) {
   Variant result = WithType(VT_CY);
-  result.m_pData->m_nInteger = nTenThousandths;
+  result.m_number.m_nInteger = nTenThousandths;
   return result;
 }
 
 Variant Variant::Date(double dOleDate) {
   Variant result = WithType(VT_DATE);
-  result.m_pData->m_dDouble = dOleDate;
+  result.m_number.m_dDouble = dOleDate;
   return result;
 }
 
 Variant Variant::Bstr(std::u16string text) {
   Variant result = WithType(VT_BSTR);
-  result.m_pData->m_strText = std::move(text);
+  result.m_strText = std::move(text);
   return result;
 }
 
 Variant Variant::Bool(std::int16_t nVariantBool) {
   Variant result = WithType(VT_BOOL);
-  result.m_pData->m_nInteger = nVariantBool;
+  result.m_number.m_nInteger = nVariantBool;
   return result;
 }
 
 Variant Variant::Object(DispatchPtr object) {
   Variant result = WithType(VT_DISPATCH);
-  result.m_pData->m_object = std::move(object);
+  result.m_object = std::move(object);
   return result;
 }
 
 Variant Variant::Unknown(DispatchPtr object) {
   Variant result = WithType(VT_UNKNOWN);
-  result.m_pData->m_object = std::move(object);
+  result.m_object = std::move(object);
   return result;
 }
 
 Variant Variant::Error(std::int32_t nScode) {
   Variant result = WithType(VT_ERROR);
-  result.m_pData->m_nInteger = nScode;
+  result.m_number.m_nInteger = nScode;
   return result;
 }
 
@@ -168,67 +182,63 @@ Variant Variant::Array(SafeArray array) {
   assert((array.m_nElementType == VT_BSTR || array.m_nElementType == VT_VARIANT) &&
          "arrays hold strings or variants");
   Variant result = WithType(static_cast<std::uint16_t>(VT_ARRAY | array.m_nElementType));
-  result.m_pData->m_array = std::move(array);
+  result.m_pArray = std::make_unique<SafeArray>(std::move(array));
   return result;
-}
-
-std::uint16_t Variant::Type() const noexcept {
-  return m_pData ? m_pData->m_nType : std::uint16_t{VT_EMPTY};
 }
 
 std::int16_t Variant::GetI2() const {
   assert(Type() == VT_I2 && "GetI2 on another type");
-  return static_cast<std::int16_t>(m_pData->m_nInteger);
+  return static_cast<std::int16_t>(m_number.m_nInteger);
 }
 
 std::int32_t Variant::GetI4() const {
   assert(Type() == VT_I4 && "GetI4 on another type");
-  return static_cast<std::int32_t>(m_pData->m_nInteger);
+  return static_cast<std::int32_t>(m_number.m_nInteger);
 }
 
 float Variant::GetR4() const {
   assert(Type() == VT_R4 && "GetR4 on another type");
-  return m_pData->m_fFloat;
+  return m_number.m_fFloat;
 }
 
 double Variant::GetR8() const {
   assert(Type() == VT_R8 && "GetR8 on another type");
-  return m_pData->m_dDouble;
+  return m_number.m_dDouble;
 }
 
 std::int64_t Variant::GetCy() const {
   assert(Type() == VT_CY && "GetCy on another type");
-  return m_pData->m_nInteger;
+  return m_number.m_nInteger;
 }
 
 double Variant::GetDate() const {
   assert(Type() == VT_DATE && "GetDate on another type");
-  return m_pData->m_dDouble;
+  return m_number.m_dDouble;
 }
 
 const std::u16string& Variant::GetBstr() const {
   assert(Type() == VT_BSTR && "GetBstr on another type");
-  return m_pData->m_strText;
+  return m_strText;
 }
 
 std::int16_t Variant::GetBool() const {
   assert(Type() == VT_BOOL && "GetBool on another type");
-  return static_cast<std::int16_t>(m_pData->m_nInteger);
+  return static_cast<std::int16_t>(m_number.m_nInteger);
 }
 
 const DispatchPtr& Variant::GetObject() const {
   assert((Type() == VT_DISPATCH || Type() == VT_UNKNOWN) && "GetObject on another type");
-  return m_pData->m_object;
+  return m_object;
 }
 
 std::int32_t Variant::GetError() const {
   assert(Type() == VT_ERROR && "GetError on another type");
-  return static_cast<std::int32_t>(m_pData->m_nInteger);
+  return static_cast<std::int32_t>(m_number.m_nInteger);
 }
 
 const SafeArray& Variant::GetArray() const {
   assert(IsArray() && "GetArray on a scalar");
-  return m_pData->m_array;
+  return *m_pArray;
 }
 
 std::uint64_t Variant::GetRawBits() const noexcept {
@@ -238,34 +248,34 @@ std::uint64_t Variant::GetRawBits() const noexcept {
   switch (Type()) {
     case VT_I2:
     case VT_BOOL:
-      nBits = static_cast<std::uint16_t>(m_pData->m_nInteger);
+      nBits = static_cast<std::uint16_t>(m_number.m_nInteger);
       break;
     case VT_I4:
     case VT_ERROR:
-      nBits = static_cast<std::uint32_t>(m_pData->m_nInteger);
+      nBits = static_cast<std::uint32_t>(m_number.m_nInteger);
       break;
     case VT_CY:
-      nBits = static_cast<std::uint64_t>(m_pData->m_nInteger);
+      nBits = static_cast<std::uint64_t>(m_number.m_nInteger);
       break;
     case VT_R4: {
       std::uint32_t nFloat = 0;
-      std::memcpy(&nFloat, &m_pData->m_fFloat, sizeof nFloat);
+      std::memcpy(&nFloat, &m_number.m_fFloat, sizeof nFloat);
       nBits = nFloat;
       break;
     }
     case VT_R8:
     case VT_DATE:
-      std::memcpy(&nBits, &m_pData->m_dDouble, sizeof nBits);
+      std::memcpy(&nBits, &m_number.m_dDouble, sizeof nBits);
       break;
     case VT_BSTR:
-      nBits = reinterpret_cast<std::uintptr_t>(m_pData->m_strText.c_str());
+      nBits = reinterpret_cast<std::uintptr_t>(m_strText.c_str());
       break;
     case VT_DISPATCH:
     case VT_UNKNOWN:
-      nBits = reinterpret_cast<std::uintptr_t>(m_pData->m_object.Get());
+      nBits = reinterpret_cast<std::uintptr_t>(m_object.Get());
       break;
     default:
-      if (IsArray()) nBits = reinterpret_cast<std::uintptr_t>(&m_pData->m_array);
+      if (IsArray()) nBits = reinterpret_cast<std::uintptr_t>(m_pArray.get());
       break;
   }
   return nBits;

@@ -101,7 +101,7 @@ class ZV_SHARED_TYPE Variant {
   static Variant Array(SafeArray array);
 
   // The type code (VT_ARRAY | VT_BSTR and VT_ARRAY | VT_VARIANT for arrays).
-  std::uint16_t Type() const noexcept;
+  std::uint16_t Type() const noexcept { return m_nType; }
   bool IsArray() const noexcept { return (Type() & VT_ARRAY) != 0; }
 
   // Accessors; each is valid only for its own type (asserted).
@@ -120,10 +120,20 @@ class ZV_SHARED_TYPE Variant {
   std::uint64_t GetRawBits() const noexcept;
 
  private:
-  struct Data;
   // A new value of type `nType` holding zeroes, for the factories above.
   static Variant WithType(std::uint16_t nType);
-  std::unique_ptr<Data> m_pData;
+
+  // Held in the object, so that making, passing and dropping a value costs no allocation; only
+  // an array's elements live on the heap.
+  std::uint16_t m_nType = VT_EMPTY;
+  union Number {
+    std::int64_t m_nInteger;  // VT_I2, VT_I4, VT_CY, VT_BOOL, VT_ERROR
+    double m_dDouble;         // VT_R8, VT_DATE
+    float m_fFloat;           // VT_R4
+  } m_number{0};
+  std::u16string m_strText;             // VT_BSTR
+  DispatchPtr m_object;                 // VT_DISPATCH, VT_UNKNOWN
+  std::unique_ptr<SafeArray> m_pArray;  // VT_ARRAY | ...
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,10 @@
 
 namespace zv {
 
+namespace {
+constexpr std::size_t kStreamBuffer = 256 * 1024;
+}  // namespace
+
 MemoFile::MemoFile() {
   std::string directory;
   // Where the system names no usable temporary directory, the file goes to the parent folder.
@@ -14,7 +18,15 @@ MemoFile::MemoFile() {
   try {
     std::string path;
     m_pFile = platform::CreateTempFile(directory, "memo", path);
-    if (m_pFile != nullptr) m_strPath = std::move(path);
+    if (m_pFile != nullptr) {
+      m_strPath = std::move(path);
+      // Texts are appended one record after another; a large buffer turns the many small writes
+      // of a long read into few. Without it the stream keeps the library's default buffer.
+      // (The C library sizes a buffer of its own making as it likes: the buffer is ours.)
+      m_pBuffer.reset(new (std::nothrow) char[kStreamBuffer]);
+      if (m_pBuffer != nullptr && std::setvbuf(m_pFile, m_pBuffer.get(), _IOFBF, kStreamBuffer) != 0)
+        m_pBuffer.reset();
+    }
   } catch (const std::bad_alloc&) {
     // Without a copy of the path the file could not be removed later: no file then.
     m_pFile = nullptr;

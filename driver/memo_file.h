@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace zv {
@@ -44,6 +45,7 @@ class MemoFile {
   std::uint32_t m_nEnd = 0;      // position after the last successful write
   bool m_bAtEnd = false;         // the stream stands at m_nEnd, ready to write
   std::string m_strPath;         // the file's path
+  std::unique_ptr<char[]> m_pBuffer;  // the stream's buffer (freed after the stream is closed)
 };
 
 }  // namespace zv

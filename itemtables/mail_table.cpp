@@ -88,7 +88,7 @@ bool CMailRecord::GetValue(COutlookField& field, CSQLFieldValue& value) {
   value.m_pField = &field;
   value.m_bNull = 0;
   // An item whose user properties cannot be fetched is not read in value form at all.
-  if (m_pItem == nullptr || m_pTable->FetchUserProperties(*m_pItem) == nullptr) {
+  if (m_pItem == nullptr || !m_pTable->HasUserProperties(*m_pItem)) {
     value.m_pField = nullptr;
     return false;
   }

@@ -78,10 +78,16 @@ std::string FormatTime(double dOleDate) {
   automation::DateParts parts = automation::SplitDate(dOleDate);
   // Parts of -1 would print as ten-digit numbers and overrun the field: no text instead.
   if (!IsSplit(parts)) return std::string();
-  char szTime[14];
-  std::snprintf(szTime, sizeof szTime, "%02u:%02u:%02u", static_cast<unsigned>(parts.nHour),
-                static_cast<unsigned>(parts.nMinute), static_cast<unsigned>(parts.nSecond));
-  return szTime;
+  // "hh:mm:ss"; each part is below 60 (hours below 24) once the date is split.
+  const unsigned anParts[3] = {static_cast<unsigned>(parts.nHour),
+                               static_cast<unsigned>(parts.nMinute),
+                               static_cast<unsigned>(parts.nSecond)};
+  std::string text(8, ':');
+  for (int i = 0; i < 3; ++i) {
+    text[static_cast<std::size_t>(i * 3)] = static_cast<char>('0' + anParts[i] / 10);
+    text[static_cast<std::size_t>(i * 3 + 1)] = static_cast<char>('0' + anParts[i] % 10);
+  }
+  return text;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,19 +13,32 @@ CSQLFieldValue::CSQLFieldValue() noexcept : m_nKind(kKindNone), m_pField(nullptr
 CSQLFieldValue::~CSQLFieldValue() { Clear(); }
 
 void CSQLFieldValue::Clear() noexcept {
-  if (m_nKind == kKindBuffer) {
-    delete[] m_value.pszBuffer;
-  } else if (m_nKind == kKindString) {
-    delete m_value.pString;
-  }
+  // Kind 3 points at m_text, which stays for the next text.
+  if (m_nKind == kKindBuffer) delete[] m_value.pszBuffer;
   m_nKind = kKindNone;
   std::memset(&m_value, 0, sizeof m_value);
 }
 
-void CSQLFieldValue::SetText(std::string text) {
-  auto* pString = new std::string(std::move(text));
+void CSQLFieldValue::Reset() noexcept {
   Clear();
-  m_value.pString = pString;
+  m_pField = nullptr;
+  m_bNull = 0;
+}
+
+void CSQLFieldValue::SetText(std::string text) {
+  Clear();
+  m_text = std::move(text);
+  UseTextStorage();
+}
+
+std::string& CSQLFieldValue::TextStorage() noexcept {
+  Clear();
+  m_text.clear();
+  return m_text;
+}
+
+void CSQLFieldValue::UseTextStorage() noexcept {
+  m_value.pString = &m_text;
   m_nKind = kKindString;
 }
 
@@ -95,14 +108,21 @@ namespace {
 // a terminator, the way CopyText has always cut it, without building the expanded text first.
 void WriteExpanded(const char* pszText, char* pDest, std::size_t nMax) {
   std::size_t n = 0;
-  for (const char* p = pszText; *p != '\0' && n < nMax; ++p) {
+  const char* p = pszText;
+  while (*p != '\0' && n < nMax) {
     if (*p == '\t') {
       const std::size_t nSpaces = nMax - n < 8 ? nMax - n : 8;
       std::memset(pDest + n, ' ', nSpaces);
       n += nSpaces;
-    } else {
-      pDest[n++] = *p;
+      ++p;
+      continue;
     }
+    // The run up to the next tab or the end, as much of it as fits.
+    std::size_t nRun = std::strcspn(p, "\t");
+    if (nRun > nMax - n) nRun = nMax - n;
+    std::memcpy(pDest + n, p, nRun);
+    n += nRun;
+    p += nRun;
   }
   pDest[n] = '\0';
 }

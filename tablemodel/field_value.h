@@ -18,7 +18,7 @@ class CSQLFieldValue {
   // How the text of a value is stored, and so who frees it.
   static constexpr std::int32_t kKindNone = 0;    // nothing owned
   static constexpr std::int32_t kKindBuffer = 2;  // m_value.pszBuffer: owned char buffer (new[])
-  static constexpr std::int32_t kKindString = 3;  // m_value.pString: owned std::string
+  static constexpr std::int32_t kKindString = 3;  // m_value.pString: the value's own m_text
 
   CSQLFieldValue() noexcept;
   // Frees what m_nKind says the value owns.
@@ -36,15 +36,25 @@ class CSQLFieldValue {
   virtual zv::Result CopyKeyTo(void* pDest, std::uint16_t* pIsNull);
 
   // Setters; each first frees what the value owned.
-  void SetText(std::string text);            // owned string (kind 3)
+  void SetText(std::string text);            // the value's own string (kind 3)
   void SetTextBuffer(char* pszOwnedBuffer);  // takes a new[] buffer (kind 2); null allowed
   void SetNullText();                        // kind 3 with no string at all
   void SetInteger(std::int32_t n);
   void SetDouble(double d);
   void SetByte(std::uint8_t b);
   void SetWord(std::uint16_t w);
-  // Frees what the value owns; m_nKind becomes 0 and the pointer null.
+  // Frees what the value owns; m_nKind becomes 0 and the pointer null. The text storage keeps
+  // its capacity for the next text.
   void Clear() noexcept;
+  // Clear(), and the field and null flag back to a new value's: a value array is used again for
+  // the next record rather than made anew.
+  void Reset() noexcept;
+
+  // For a text written in place: TextStorage() clears the value and hands out its own string,
+  // emptied but with the capacity of earlier texts; UseTextStorage() then makes it the value's
+  // text (kind 3). Between the two the value holds no text.
+  std::string& TextStorage() noexcept;
+  void UseTextStorage() noexcept;
 
   // The text the value holds (kinds 2 and 3), or null for no text.
   const char* GetText() const noexcept;
@@ -64,6 +74,9 @@ class CSQLFieldValue {
   std::int32_t m_nKind;     // how a text is stored (above)
   CSQLField* m_pField;      // the field this value belongs to (not owned)
   std::int32_t m_bNull;     // nonzero when the value is null
+
+ private:
+  std::string m_text;  // kind 3's text; kept across Clear() so that its buffer is reused
 };
 
 // Expands every tab of `text` into eight spaces (the form in which texts reach the engine).

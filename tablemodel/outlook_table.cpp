@@ -106,6 +106,27 @@ std::unique_ptr<automation::DispatchDriver> COutlookTable::FetchUserProperties(
   return pProps;
 }
 
+bool COutlookTable::HasUserProperties(automation::DispatchDriver& item) {
+  // The current item's answer is kept: asking again costs no call and no driver object.
+  if (m_pCurrentItem != nullptr && m_bUserPropertiesKept && item.GetDispatch() &&
+      item.GetDispatch().Get() == m_pCurrentItem->GetDispatch().Get() &&
+      m_userPropertiesItem.Get() == item.GetDispatch().Get())
+    return static_cast<bool>(m_userProperties);
+  return FetchUserProperties(item) != nullptr;
+}
+
+std::unique_ptr<CSQLFieldValue[]> COutlookTable::TakeValueArray(std::uint16_t nCount) {
+  if (m_pSpareValues != nullptr && m_nSpareValues == nCount) return std::move(m_pSpareValues);
+  return std::unique_ptr<CSQLFieldValue[]>(new CSQLFieldValue[nCount]);
+}
+
+void COutlookTable::KeepValueArray(std::unique_ptr<CSQLFieldValue[]> pValues,
+                                   std::uint16_t nCount) noexcept {
+  for (std::uint16_t k = 0; k < nCount; ++k) pValues[k].Reset();
+  m_pSpareValues = std::move(pValues);
+  m_nSpareValues = nCount;
+}
+
 bool COutlookTable::AcceptsUserProperty(automation::DispatchDriver&) { return true; }
 
 bool COutlookTable::CollectUserFields(std::vector<CQXFieldInfo>& infos) {
@@ -313,7 +334,7 @@ template <bool bKeyForm>
 CSQLFieldValue* COutlookRecord::Fetch(const CFieldSelection& selection) {
   DeleteValues();
   // Held here until every value is read, so an automation error frees what was fetched.
-  std::unique_ptr<CSQLFieldValue[]> pValues(new CSQLFieldValue[selection.m_nCount]);
+  std::unique_ptr<CSQLFieldValue[]> pValues = m_pTable->TakeValueArray(selection.m_nCount);
   for (std::uint16_t k = 0; k < selection.m_nCount; ++k) {
     auto* pField = static_cast<COutlookField*>(m_pTable->GetField(selection.m_pFieldIndexes[k]));
     if (pField == nullptr) continue;  // an index past the field list selects nothing
@@ -327,26 +348,40 @@ CSQLFieldValue* COutlookRecord::Fetch(const CFieldSelection& selection) {
     }
   }
   m_pValues = pValues.release();
+  m_nValues = selection.m_nCount;
   return m_pValues;
+}
+
+void COutlookRecord::DeleteValues() noexcept {
+  if (m_pValues == nullptr || m_pTable == nullptr) return CSQLRecord::DeleteValues();
+  m_pTable->KeepValueArray(std::unique_ptr<CSQLFieldValue[]>(m_pValues), m_nValues);
+  m_pValues = nullptr;
 }
 
 CSQLFieldValue* COutlookRecord::FetchValues() { return Fetch<false>(m_pTable->m_valueSelection); }
 
 CSQLFieldValue* COutlookRecord::FetchKeyValues() { return Fetch<true>(m_pTable->m_keySelection); }
 
+const CFieldRow* COutlookRecord::RowOf(const COutlookField& field) const {
+  if (field.m_pRow == nullptr || field.m_nRowOf != field.m_nStringId) {
+    field.m_pRow = m_pTable->FindRow(field.m_nStringId);
+    field.m_nRowOf = field.m_nStringId;
+  }
+  return field.m_pRow;
+}
+
 bool COutlookRecord::GetValue(COutlookField& field, CSQLFieldValue& value) {
   value.m_pField = &field;
   value.m_bNull = 0;
   if (field.m_nStringId == 0) return ConvertUserFieldValue(field, value);
-  if (const CFieldRow* pRow = m_pTable->FindRow(field.m_nStringId))
-    ReadBuiltIn(*pRow, value, false);
+  if (const CFieldRow* pRow = RowOf(field)) ReadBuiltIn(*pRow, value, false);
   return true;
 }
 
 bool COutlookRecord::GetKeyValue(COutlookField& field, CSQLFieldValue& value) {
   value.m_pField = &field;
   if (field.m_nStringId == 0) return ConvertUserKeyValue(*this, field, value);
-  if (const CFieldRow* pRow = m_pTable->FindRow(field.m_nStringId)) ReadBuiltIn(*pRow, value, true);
+  if (const CFieldRow* pRow = RowOf(field)) ReadBuiltIn(*pRow, value, true);
   return true;
 }
 
@@ -364,7 +399,9 @@ void COutlookRecord::ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bo
       return;
     case ConversionKind::kText:
     case ConversionKind::kMemo:
-      value.SetText(item.GetString(row.nDispId));
+      // Into the value's own storage, whose buffer the last record's text left behind.
+      item.GetString(row.nDispId, value.TextStorage());
+      value.UseTextStorage();
       return;
     case ConversionKind::kInteger:
       value.SetInteger(item.GetLong(row.nDispId));
@@ -429,15 +466,11 @@ bool COutlookRecord::FindUserProperty(const std::string& strFieldName,
     if (pProp == nullptr) continue;
     std::int32_t nUserType = pProp->GetLong(automation::dispid::kType);
     std::string strName = pProp->GetString(automation::dispid::kName);
-    // Every field a property makes is named after it: others need no field infos made.
-    if (strFieldName.compare(0, strName.size(), strName) != 0) continue;
-    for (const CQXFieldInfo& info : UserFieldInfos(strName, nUserType, strSuffix)) {
-      if (info.m_strName != strFieldName) continue;
-      property = *pProp;
-      bFound = true;
-      if (pnUserType != nullptr) *pnUserType = nUserType;
-      return true;
-    }
+    if (!IsUserFieldOf(strFieldName, strName, nUserType, strSuffix)) continue;
+    property = *pProp;
+    bFound = true;
+    if (pnUserType != nullptr) *pnUserType = nUserType;
+    return true;
   }
   return true;
 }

@@ -85,6 +85,14 @@ class COutlookTable : public CSQLTable {
   // errors propagate. For the current item the answer is fetched once and kept until the next
   // item: a record asks for it once per field.
   std::unique_ptr<automation::DispatchDriver> FetchUserProperties(automation::DispatchDriver& item);
+  // Whether FetchUserProperties(item) answers a collection, without making a driver for it.
+  bool HasUserProperties(automation::DispatchDriver& item);
+
+  // The value arrays of the records' fetches: an array given back is kept (its values reset,
+  // their text storage with its capacity) and handed out again for a fetch of the same size, so
+  // that reading does not make an array and its texts for every record.
+  std::unique_ptr<CSQLFieldValue[]> TakeValueArray(std::uint16_t nCount);
+  void KeepValueArray(std::unique_ptr<CSQLFieldValue[]> pValues, std::uint16_t nCount) noexcept;
 
   std::unique_ptr<automation::DispatchDriver> m_pItems;  // the folder's Items
   std::int32_t m_nNextItem = 1;  // 1-based index of the item the next record comes from
@@ -122,6 +130,8 @@ class COutlookTable : public CSQLTable {
   std::map<std::pair<EnumerationId, std::int32_t>, std::string> m_enumTexts;
   // (string id, row) of every row, sorted by id; made on first use.
   mutable std::vector<std::pair<std::uint16_t, const CFieldRow*>> m_rowIndex;
+  std::unique_ptr<CSQLFieldValue[]> m_pSpareValues;  // the array kept by KeepValueArray
+  std::uint16_t m_nSpareValues = 0;                  // its number of values
 };
 
 // One record of an Outlook table: one item, or one element combination of an item.
@@ -132,6 +142,8 @@ class COutlookRecord : public CSQLRecord {
   CSQLFieldValue* FetchValues() override;
   // The values of the key selection.
   CSQLFieldValue* FetchKeyValues() override;
+  // Gives the fetched array back to the table for the next record's fetch.
+  void DeleteValues() noexcept override;
   // Compares the record's key form of `pField` with the key at `pKey` by the field's key type;
   // a set key-null flag never matches. `nKeyField` is not used.
   bool MatchesKey(std::uint16_t nKeyField, CSQLField* pField, const void* pKey,
@@ -154,6 +166,7 @@ class COutlookRecord : public CSQLRecord {
   // The item: the table's current item, so the record is valid until the next NextRecord.
   automation::DispatchDriver* m_pItem = nullptr;
   std::uint32_t m_nItem = 0;  // the item's 1-based index in Items
+  std::uint16_t m_nValues = 0;  // the number of values in m_pValues
   // Per list property of the table: the element the record reads (0 when not expanded).
   std::int32_t m_anElements[kMaxListLevels] = {};
 
@@ -168,4 +181,6 @@ class COutlookRecord : public CSQLRecord {
  private:
   template <bool bKeyForm>
   CSQLFieldValue* Fetch(const CFieldSelection& selection);
+  // The definition row of a built-in field (kept in the field after the first search).
+  const CFieldRow* RowOf(const COutlookField& field) const;
 };

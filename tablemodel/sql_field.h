@@ -29,6 +29,8 @@ class CSQLField {
   std::uint16_t m_nType = zv::kTypeUnknown;  // type code of the value form; 13 marks a memo
 };
 
+struct CFieldRow;
+
 // A field of an Outlook table: adds the string id that ties a built-in field to its property.
 class COutlookField : public CSQLField {
  public:
@@ -37,6 +39,10 @@ class COutlookField : public CSQLField {
   void Assign(const zv::FieldDescription* pDescription) override;
 
   std::uint16_t m_nStringId = 0;  // string id of a built-in field's name; 0 for user-defined
+  // The definition row of m_nStringId as the table last found it (a record reads it for every
+  // value); valid while m_nRowOf equals m_nStringId.
+  mutable const CFieldRow* m_pRow = nullptr;
+  mutable std::uint16_t m_nRowOf = 0;
 };
 
 // The description of a user-defined field while a field list is being built.

@@ -1,6 +1,7 @@
 // tablemodel/user_values.cpp: user-defined property types, field names and value conversions.
 #include "tablemodel/user_values.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "automation/dispids.h"
@@ -107,6 +108,32 @@ std::vector<CQXFieldInfo> UserFieldInfos(const std::string& strName, std::int32_
     infos.emplace_back(strName + strSuffix, row.nType, row.nLength, row.nKeyType, row.nKeySize);
   }
   return infos;
+}
+
+namespace {
+
+// Whether `strField` is `strName` + `pszMiddle` + `strSuffix`.
+bool IsNamed(const std::string& strField, const std::string& strName, const char* pszMiddle,
+             const std::string& strSuffix) {
+  const std::size_t nMiddle = std::strlen(pszMiddle);
+  return strField.size() == strName.size() + nMiddle + strSuffix.size() &&
+         strField.compare(0, strName.size(), strName) == 0 &&
+         strField.compare(strName.size(), nMiddle, pszMiddle) == 0 &&
+         strField.compare(strName.size() + nMiddle, std::string::npos, strSuffix) == 0;
+}
+
+}  // namespace
+
+bool IsUserFieldOf(const std::string& strFieldName, const std::string& strName,
+                   std::int32_t nUserType, const std::string& strSuffix) {
+  // The names UserFieldInfos gives, compared in place.
+  if (nUserType == usertype::kDateTime) {
+    return IsNamed(strFieldName, strName, " (Date)", strSuffix) ||
+           IsNamed(strFieldName, strName, " (Time)", strSuffix);
+  }
+  if (nUserType == usertype::kDuration)
+    return IsNamed(strFieldName, strName, " (minutes)", strSuffix);
+  return IsNamed(strFieldName, strName, "", strSuffix);
 }
 
 // ---------------------------------------------------------------------------------------------

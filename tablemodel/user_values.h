@@ -52,6 +52,10 @@ const CUserTypeRow& FindUserType(std::int32_t nUserType) noexcept;
 // date and time, name + " (minutes)" for a duration, name alone otherwise.
 std::vector<CQXFieldInfo> UserFieldInfos(const std::string& strName, std::int32_t nUserType,
                                          const std::string& strSuffix);
+// Whether `strFieldName` is one of the names UserFieldInfos(strName, nUserType, strSuffix) gives,
+// without making the infos.
+bool IsUserFieldOf(const std::string& strFieldName, const std::string& strName,
+                   std::int32_t nUserType, const std::string& strSuffix);
 
 // The value form of user-defined field `field` of `record`: finds the item's property by the
 // field's name; a property the item lacks gives a null value. Texts are owned strings. False

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/platform.h"
 
 namespace platform {
@@ -128,17 +130,34 @@ bool Run(CIconv& cd, const char* pIn, std::size_t nIn, Out& out, Substitute subs
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// The value of the first of LC_ALL, LC_CTYPE and LANG that is set and not empty, or null: the
+// locale that names the character set, found in one pass over the environment (texts are
+// converted often, and three getenv calls would walk it three times).
+const char* CharacterLocale() noexcept {
+  static const char* const apszNames[] = {"LC_ALL=", "LC_CTYPE=", "LANG="};
+  const char* apszValues[3] = {nullptr, nullptr, nullptr};
+  for (char** ppEntry = environ; ppEntry != nullptr && *ppEntry != nullptr; ++ppEntry) {
+    const char* pszEntry = *ppEntry;
+    if (pszEntry[0] != 'L') continue;
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t nName = std::strlen(apszNames[k]);
+      // As getenv: the first entry of a name counts.
+      if (apszValues[k] == nullptr && std::strncmp(pszEntry, apszNames[k], nName) == 0) {
+        apszValues[k] = pszEntry + nName;
+        break;
+      }
+    }
+  }
+  for (const char* pszValue : apszValues) {
+    if (pszValue != nullptr && *pszValue != '\0') return pszValue;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 unsigned GetAnsiCodePage() noexcept {
-  const char* pszLocale = nullptr;
-  for (const char* pszName : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* pszValue = std::getenv(pszName);
-    if (pszValue != nullptr && *pszValue != '\0') {
-      pszLocale = pszValue;
-      break;
-    }
-  }
+  const char* pszLocale = CharacterLocale();
   if (pszLocale == nullptr) return 1252;
   const char* pszDot = std::strchr(pszLocale, '.');
   if (pszDot == nullptr) return 1252;

@@ -89,5 +89,54 @@ TEST_F(DispatchDriverText, OtherCodePagesGiveTheSystemConversion) {
   }
 }
 
+// Texts are copied in blocks of sixteen units and words of four: a character that is not ASCII
+// at every place of a text of every length up to three blocks, in UTF-8 and in a single-byte code
+// page, gives the system conversion both with the block instructions and without them.
+TEST_F(DispatchDriverText, EveryPlaceAroundTheBlocksGivesTheSystemConversion) {
+  const std::u16string kSpecials[] = {
+      u"\u00e9", u"\u20ac", u"\U0001F600", std::u16string(1, char16_t(0xD83D)), u"\t\u00fc\u00fc"};
+  for (const char* pszLocale : {"C.UTF-8", "de_DE.CP1252"}) {
+    SCOPED_TRACE(pszLocale);
+    ::setenv("LC_ALL", pszLocale, 1);
+    for (std::size_t nLength = 0; nLength <= 48; ++nLength) {
+      for (std::size_t nAt = 0; nAt <= nLength; ++nAt) {
+        for (const std::u16string& special : kSpecials) {
+          std::u16string text(nLength, u'a');
+          for (std::size_t i = 0; i < nLength; ++i) text[i] = static_cast<char16_t>(u'a' + i % 26);
+          text.insert(nAt, special);
+          std::string expected;
+          ASSERT_TRUE(platform::ConvertFromUtf16(0, text, expected));
+          for (bool bBlocks : {true, false}) {
+            std::string actual = "left over from an earlier text";
+            ASSERT_TRUE(detail::ConvertToAnsi(text, actual, bBlocks));
+            ASSERT_EQ(actual, expected) << "length " << nLength << ", at " << nAt
+                                        << (bBlocks ? ", blocks" : ", words");
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(DispatchDriverText, ALongTextWithLettersEverySoOftenIsTheSystemConversion) {
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  std::u16string text;
+  for (int i = 0; i < 2000; ++i)
+    text += i % 17 == 0 ? u'\u00df' : i % 101 == 0 ? u'\u65e5' : static_cast<char16_t>(u' ' + i % 90);
+  std::string expected;
+  ASSERT_TRUE(platform::ConvertFromUtf16(0, text, expected));
+  for (bool bBlocks : {true, false}) {
+    std::string actual;
+    ASSERT_TRUE(detail::ConvertToAnsi(text, actual, bBlocks));
+    EXPECT_EQ(actual, expected);
+  }
+  // The reusing form gives the same.
+  DispatchPtr object = CFakeDispatch::Make();
+  CFakeDispatch::Of(object).OnGet(1, Variant::Bstr(text));
+  std::string reused(5000, 'x');
+  DispatchDriver(object).GetString(1, reused);
+  EXPECT_EQ(reused, expected);
+}
+
 }  // namespace
 }  // namespace automation

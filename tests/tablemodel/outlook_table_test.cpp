@@ -392,6 +392,41 @@ TEST(OdometerTest, RecordsReadTheirOwnElement) {
                                             "B|Y|a|<null>|"}));
 }
 
+// Records use one value array again and again, with their texts' storage: nothing of one
+// record's values may reach the next record's, whatever that one leaves unset.
+TEST(OutlookRecordTest, AReusedValueArrayCarriesNothingOverFromTheRecordBefore) {
+  CTestTable table(0);
+  Open(table, {fake::Item({{0x37, fake::Text(std::string(300, 'x'))}, {0xE08, Variant::I4(5)}}),
+               fake::Item({{0x37, Variant()}, {0xE08, Variant()}})});
+  ASSERT_TRUE(table.BuildFields());
+  ASSERT_TRUE(fake::Select(table, {"Subject", "Size"}, {}));
+  auto valueOf = [&table](CSQLFieldValue* pValues, const std::string& name) -> CSQLFieldValue& {
+    for (std::uint16_t k = 0; k < table.m_valueSelection.m_nCount; ++k)
+      if (pValues[k].m_pField != nullptr && pValues[k].m_pField->m_strName == name) return pValues[k];
+    ADD_FAILURE() << "no value of " << name;
+    return pValues[0];
+  };
+
+  std::unique_ptr<CSQLRecord> pFirst = table.NextRecord();
+  ASSERT_NE(pFirst, nullptr);
+  CSQLFieldValue* pValues = pFirst->FetchValues();
+  ASSERT_NE(pValues, nullptr);
+  EXPECT_EQ(std::string(valueOf(pValues, "Subject").GetText()), std::string(300, 'x'));
+  EXPECT_EQ(valueOf(pValues, "Size").m_value.nInteger, 5);
+  pFirst->DeleteValues();
+  pFirst.reset();
+
+  std::unique_ptr<CSQLRecord> pSecond = table.NextRecord();
+  ASSERT_NE(pSecond, nullptr);
+  CSQLFieldValue* pAgain = pSecond->FetchValues();
+  ASSERT_EQ(pAgain, pValues) << "the second record was to use the first one's array";
+  EXPECT_STREQ(valueOf(pAgain, "Subject").GetText(), "");
+  EXPECT_EQ(valueOf(pAgain, "Subject").m_bNull, 0);
+  EXPECT_EQ(valueOf(pAgain, "Size").m_value.nInteger, 0);
+  pSecond->DeleteValues();
+  EXPECT_EQ(table.NextRecord(), nullptr);
+}
+
 TEST(OdometerTest, RewindStartsAgainAtTheFirstItemFromInsideAnItem) {
   CTestTable table(1);
   Open(table, {ListItem("a", {"A", "B", "C"}), ListItem("b", {"D"})});

@@ -70,6 +70,27 @@ TEST(UserTypeTest, FieldNamesOfEachType) {
   EXPECT_EQ(+infos[0].m_nType, 6);
 }
 
+// A user field is found by comparing its name in place: exactly the names UserFieldInfos gives.
+TEST(UserTypeTest, IsUserFieldOfAcceptsExactlyTheNamesOfTheInfos) {
+  const std::string kSuffix = " (User Defined)";
+  for (std::int32_t nType : {1, 3, 5, 6, 7, 8, 14, 20}) {
+    SCOPED_TRACE(nType);
+    for (const CQXFieldInfo& info : UserFieldInfos("When", nType, kSuffix))
+      EXPECT_TRUE(IsUserFieldOf(info.m_strName, "When", nType, kSuffix)) << info.m_strName;
+    for (const char* pszOther :
+         {"When", "When (User Defined) ", "when (User Defined)", "When (Date)", "Whe (User Defined)",
+          "When (minutes)", "When (Time) (User Defined)x", "", " (User Defined)"}) {
+      bool bInfo = false;
+      for (const CQXFieldInfo& info : UserFieldInfos("When", nType, kSuffix))
+        bInfo = bInfo || info.m_strName == pszOther;
+      EXPECT_EQ(IsUserFieldOf(pszOther, "When", nType, kSuffix), bInfo) << pszOther;
+    }
+  }
+  // A name that is a prefix of another property's name does not match it.
+  EXPECT_FALSE(IsUserFieldOf("Project (User Defined)", "Pro", 1, kSuffix));
+  EXPECT_TRUE(IsUserFieldOf("Pro (User Defined)", "Pro", 1, kSuffix));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Conversions, both forms
 // ---------------------------------------------------------------------------------------------
