@@ -48,7 +48,8 @@ void Consume(const Variant& value) {
 }
 
 // What a field list needs: the name and type of every user property of every item.
-void CollectUserProperties(const DispatchPtr& items, std::int32_t nCount) {
+// Kept out of line so that a profile shows the open apart from the read.
+__attribute__((noinline)) void CollectUserProperties(const DispatchPtr& items, std::int32_t nCount) {
   for (std::int32_t i = 1; i <= nCount; ++i) {
     DispatchPtr item = Item(items, i);
     DispatchPtr props = Get(item, dispid::kUserProperties).GetObject();
