@@ -59,15 +59,72 @@ const char* CharsetOf(unsigned nCodePage) {
   return nullptr;
 }
 
-// The one owner of an iconv descriptor.
+// The descriptors this thread has opened, by pair of character sets. Opening one costs far more
+// than converting a field's text, and texts are converted one field at a time; a descriptor
+// is reset to its initial state whenever it is handed out again.
+class CIconvCache {
+ public:
+  CIconvCache() = default;
+  ~CIconvCache() {
+    for (Entry& entry : m_entries) {
+      if (entry.m_cd != kClosed) ::iconv_close(entry.m_cd);
+    }
+  }
+  CIconvCache(const CIconvCache&) = delete;
+  CIconvCache& operator=(const CIconvCache&) = delete;
+
+  // The descriptor from `pszFrom` to `pszTo`, or (iconv_t)-1 when it cannot be opened.
+  iconv_t Get(const char* pszTo, const char* pszFrom) {
+    for (Entry& entry : m_entries) {
+      if (entry.m_cd != kClosed && std::strcmp(entry.m_szTo, pszTo) == 0 &&
+          std::strcmp(entry.m_szFrom, pszFrom) == 0) {
+        ::iconv(entry.m_cd, nullptr, nullptr, nullptr, nullptr);
+        return entry.m_cd;
+      }
+    }
+    iconv_t cd = ::iconv_open(pszTo, pszFrom);
+    if (cd == kClosed) return cd;
+    // Names longer than an entry holds are not kept (no character set of ours has one).
+    if (std::strlen(pszTo) >= sizeof m_entries[0].m_szTo ||
+        std::strlen(pszFrom) >= sizeof m_entries[0].m_szFrom)
+      return Uncached(cd);
+    Entry& entry = m_entries[m_nNext];
+    m_nNext = (m_nNext + 1) % kEntries;
+    if (entry.m_cd != kClosed) ::iconv_close(entry.m_cd);
+    std::strcpy(entry.m_szTo, pszTo);
+    std::strcpy(entry.m_szFrom, pszFrom);
+    entry.m_cd = cd;
+    return cd;
+  }
+
+  // A descriptor that is not kept, closed when the next one is asked for.
+  iconv_t Uncached(iconv_t cd) {
+    if (m_uncached != kClosed) ::iconv_close(m_uncached);
+    m_uncached = cd;
+    return cd;
+  }
+
+ private:
+  static inline const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
+  static constexpr std::size_t kEntries = 8;
+  // Fixed names and a fixed table: keeping descriptors allocates nothing of the driver's own.
+  struct Entry {
+    char m_szTo[32] = {};
+    char m_szFrom[32] = {};
+    iconv_t m_cd = kClosed;
+  };
+  Entry m_entries[kEntries];
+  std::size_t m_nNext = 0;
+  iconv_t m_uncached = kClosed;
+};
+
+// A descriptor for one conversion, from this thread's cache.
 class CIconv {
  public:
   CIconv(const char* pszTo, const char* pszFrom) {
     if (detail::ShouldFailOsCall()) return;
-    m_cd = ::iconv_open(pszTo, pszFrom);
-  }
-  ~CIconv() {
-    if (IsOpen()) ::iconv_close(m_cd);
+    thread_local CIconvCache cache;
+    m_cd = cache.Get(pszTo, pszFrom);
   }
   CIconv(const CIconv&) = delete;
   CIconv& operator=(const CIconv&) = delete;
@@ -90,11 +147,9 @@ bool Run(CIconv& cd, const char* pIn, std::size_t nIn, Out& out, Substitute subs
     using Unit = typename Out::value_type;
     std::size_t nBytes = static_cast<std::size_t>(pEnd - buffer);
     const std::size_t nUnits = nBytes / sizeof(Unit);
-    for (std::size_t i = 0; i < nUnits; ++i) {
-      Unit unit;
-      std::memcpy(&unit, buffer + i * sizeof(Unit), sizeof(Unit));
-      out.push_back(unit);
-    }
+    const std::size_t nOld = out.size();
+    out.resize(nOld + nUnits);
+    if (nUnits != 0) std::memcpy(&out[nOld], buffer, nUnits * sizeof(Unit));
   };
   while (true) {
     char* pTarget = buffer;
