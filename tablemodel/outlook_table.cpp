@@ -162,9 +162,9 @@ bool COutlookTable::IsUserFieldKnown(const std::string& strName, std::int32_t nU
 bool COutlookTable::IsUserFieldKnown(const std::string& strName, std::int32_t nUserType,
                                      const std::vector<CQXFieldInfo>& infos,
                                      const std::string& strSuffix) {
-  for (const CQXFieldInfo& candidate : UserFieldInfos(strName, nUserType, strSuffix))
-    for (const CQXFieldInfo& info : infos)
-      if (info.m_strName == candidate.m_strName) return true;
+  // Known when a field made so far has one of the names the property would give.
+  for (const CQXFieldInfo& info : infos)
+    if (IsUserFieldOf(info.m_strName, strName, nUserType, strSuffix)) return true;
   return false;
 }
 
