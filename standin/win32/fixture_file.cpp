@@ -2,17 +2,49 @@
 // bytes, its 64-bit seek, and the file's own handle for the size and the time of the last write.
 #include "standin/fixture_file.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/win32/win32.h"
 
 namespace standin {
 
+// The store keeps its file open while it lives: shared for writing and deleting as well, so the
+// file may be replaced or removed meanwhile, as on POSIX (the store then finds it changed).
 std::FILE* OpenFileForReading(const std::string& strPath) {
-  return std::fopen(strPath.c_str(), "rb");
+  const HANDLE hFile = ::CreateFileA(strPath.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (hFile == INVALID_HANDLE_VALUE) {
+    switch (::GetLastError()) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_NAME:
+        errno = ENOENT;
+        break;
+      case ERROR_ACCESS_DENIED:
+      case ERROR_SHARING_VIOLATION:
+        errno = EACCES;
+        break;
+      default:
+        errno = EIO;
+    }
+    return nullptr;
+  }
+  const int nDescriptor =
+      ::_open_osfhandle(reinterpret_cast<intptr_t>(hFile), _O_RDONLY | _O_BINARY);
+  if (nDescriptor == -1) {
+    ::CloseHandle(hFile);
+    errno = EMFILE;
+    return nullptr;
+  }
+  std::FILE* pFile = ::_fdopen(nDescriptor, "rb");
+  if (pFile == nullptr) ::_close(nDescriptor);  // closes the handle too
+  return pFile;
 }
 
 bool SeekFile(std::FILE* pFile, std::uint64_t nOffset) {
