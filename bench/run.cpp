@@ -4,6 +4,11 @@
 //
 //   zv_bench [--types mail,appointment,contact,task,journal] [--sizes 10000,100000,1000000]
 //            [--repeat 5] [--seed 1] [--dir /tmp/zv-bench] [--lookups 100] [--lookup-items 10000]
+//            [--items read|keep]
+//
+// --items is the stand-in's ZEDOVOVA_FIXTURE_ITEMS for both sides: "read" (the default) reads
+// an item from the store file whenever it is made, so both sides pay its parse on every pass;
+// "keep" parses each item once, so the repeated passes measure the traversal itself.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -120,13 +125,20 @@ int main(int argc, char** argv) {
   const std::string strDir = args.Get("dir", "/tmp/zv-bench");
   const long nLookups = args.GetLong("lookups", 100);
   const long nLookupItems = args.GetLong("lookup-items", 10000);
+  const std::string strItems = args.Get("items", "read");
+  if (strItems != "read" && strItems != "keep") {
+    std::fprintf(stderr, "zv_bench: --items is read or keep, not %s\n", strItems.c_str());
+    return 2;
+  }
+  // Inherited by both sides' processes.
+  ::setenv("ZEDOVOVA_FIXTURE_ITEMS", strItems.c_str(), 1);
   ::mkdir(strDir.c_str(), 0700);
 
   std::printf(
       "# open and read: items per second (median of %s runs), driver / floor time ratios on the\n"
       "# clock and in processor time; logon (the store's parse) once; peak resident set; how much\n"
-      "# the driver's resident set grew from its 1000th record to its last\n",
-      strRepeat.c_str());
+      "# the driver's resident set grew from its 1000th record to its last; store items: %s\n",
+      strRepeat.c_str(), strItems.c_str());
   std::printf("%-12s %8s | %9s %9s %5s %5s | %9s %9s %5s %5s | %7s %7s | %8s %8s | %8s\n", "type",
               "items", "open drv", "open flr", "wall", "cpu", "read drv", "read flr", "wall", "cpu",
               "logon d", "load f", "peak drv", "peak flr", "read +KiB");

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -786,6 +787,7 @@ struct CFixtureDocument {
   std::string m_strStoreId;
   std::shared_ptr<CStoreSource> m_pSource;
   std::deque<CItemList> m_itemLists;
+  bool m_bKeepItems = false;  // folders keep every item's document after its first read
   std::unordered_map<const json*, const CItemList*> m_listOf;  // "items" in m_root -> its list
 
   // Item `nIndex` of `list` parsed from its bytes; false when they no longer parse as one item.
@@ -1044,7 +1046,8 @@ bool CFixtureDocument::ReadItem(const CItemList& list, std::size_t nIndex, json&
 // reads a property from it when the property is asked for.
 class CFixtureItem final : public CStoreItem {
  public:
-  CFixtureItem(json node, ItemKind nKind) : m_node(std::move(node)), m_nKind(nKind) {
+  CFixtureItem(std::shared_ptr<const json> pNode, ItemKind nKind)
+      : m_pNode(std::move(pNode)), m_node(*m_pNode), m_nKind(nKind) {
     g_nItemsMade.fetch_add(1);
   }
 
@@ -1117,7 +1120,8 @@ class CFixtureItem final : public CStoreItem {
     return found == m_node.end() ? nullptr : &*found;
   }
 
-  const json m_node;
+  std::shared_ptr<const json> m_pNode;  // the item's document, perhaps also kept by its folder
+  const json& m_node;
   ItemKind m_nKind;
 };
 
@@ -1167,6 +1171,25 @@ class CFixtureFolder final : public CStoreFolder {
   std::shared_ptr<CStoreItem> GetItem(std::size_t nIndex) override {
     if (nIndex >= GetItemCount()) throw std::out_of_range("no such item in " + m_strName);
     const ItemKind nFolderKind = KindOfItemType(m_nItemType);
+    if (!m_pDocument->m_bKeepItems) {
+      auto pNode = std::make_shared<const json>(ReadCheckedItem(nIndex, nFolderKind));
+      const ItemKind nKind = KindOfItemNode(*pNode, nFolderKind);
+      return std::make_shared<CFixtureItem>(std::move(pNode), nKind);
+    }
+    // Kept: read from the file the first time only.
+    std::lock_guard<std::mutex> lock(m_keptMutex);
+    if (m_kept.empty()) m_kept.resize(GetItemCount());
+    if (m_kept[nIndex] == nullptr)
+      m_kept[nIndex] = std::make_shared<const json>(ReadCheckedItem(nIndex, nFolderKind));
+    const ItemKind nKind = KindOfItemNode(*m_kept[nIndex], nFolderKind);
+    return std::make_shared<CFixtureItem>(m_kept[nIndex], nKind);
+  }
+
+  void AddFolder(std::shared_ptr<CStoreFolder> pFolder) { m_folders.push_back(std::move(pFolder)); }
+
+ private:
+  // Item `nIndex` read back from the file and checked again.
+  json ReadCheckedItem(std::size_t nIndex, ItemKind nFolderKind) {
     json node;
     bool bAsOpened = m_pDocument->ReadItem(*m_pItems, nIndex, node);
     if (bAsOpened) {
@@ -1183,13 +1206,9 @@ class CFixtureFolder final : public CStoreFolder {
       ThrowChanged(m_pDocument->m_strSource,
                    "item " + std::to_string(nIndex + 1) + " in " + m_strName);
     }
-    const ItemKind nKind = KindOfItemNode(node, nFolderKind);
-    return std::make_shared<CFixtureItem>(std::move(node), nKind);
+    return node;
   }
 
-  void AddFolder(std::shared_ptr<CStoreFolder> pFolder) { m_folders.push_back(std::move(pFolder)); }
-
- private:
   std::shared_ptr<const CFixtureDocument> m_pDocument;
   std::string m_strName;
   std::string m_strEntryId;
@@ -1197,6 +1216,8 @@ class CFixtureFolder final : public CStoreFolder {
   std::set<std::string> m_raise;
   const CItemList* m_pItems;  // where the folder's items lie in the file, or null
   std::vector<std::shared_ptr<CStoreFolder>> m_folders;
+  std::mutex m_keptMutex;                       // guards m_kept
+  std::vector<std::shared_ptr<const json>> m_kept;  // items read so far, when they are kept
 };
 
 class CFixtureStore final : public CStore {
@@ -1396,6 +1417,7 @@ namespace {
 std::shared_ptr<CStore> ParseAndBuild(const std::shared_ptr<CStoreSource>& pSource,
                                       const std::string& strSourceName) {
   auto pDocument = std::make_shared<CFixtureDocument>();
+  pDocument->m_bKeepItems = FixtureItemsAreKept();
   pDocument->m_strSource = strSourceName;
   pDocument->m_pSource = pSource;
   try {
@@ -1456,5 +1478,18 @@ std::shared_ptr<CStore> OpenFixtureStore(const std::string& strPath) {
 }
 
 long CountFixtureItemsMade() noexcept { return g_nItemsMade.load(); }
+
+bool FixtureItemsAreKept() {
+  const char* pszSetting = std::getenv("ZEDOVOVA_FIXTURE_ITEMS");
+  const std::string strSetting = pszSetting != nullptr ? pszSetting : "";
+  if (strSetting.empty() || strSetting == "read") return false;
+  if (strSetting == "keep") return true;
+  std::string strShown;
+  for (char c : strSetting) strShown += (c >= 0x20 && c < 0x7F) ? c : '?';
+  throw AutomationError(automation::kDispE_Exception,
+                        "Stand-in: ZEDOVOVA_FIXTURE_ITEMS is \"" + strShown +
+                            "\"; it must be \"read\" (items read from the file when asked for) or "
+                            "\"keep\" (kept after their first read)");
+}
 
 }  // namespace standin

@@ -26,6 +26,13 @@ std::shared_ptr<CStore> OpenFixtureStore(const std::string& strPath);
 std::shared_ptr<CStore> ParseFixtureStore(const std::string& strText,
                                           const std::string& strSourceName);
 
+// Whether stores opened now keep every item's document after its first read, as the setting
+// ZEDOVOVA_FIXTURE_ITEMS says: "read" (or unset) reads an item from the file whenever it is
+// made, so memory stays flat; "keep" holds each item read, so later reads cost no parse (and a
+// later change of the file is no longer noticed for those items). Throws
+// automation::AutomationError for any other value.
+bool FixtureItemsAreKept();
+
 // How many item objects the fixture stores have made since the process started: items are made
 // only when asked for, which tests observe through this count.
 long CountFixtureItemsMade() noexcept;

@@ -348,6 +348,39 @@ TEST(FixtureStoreTest, AnItemOfAFileChangedSinceTheOpenFailsSayingSo) {
   }
 }
 
+// With ZEDOVOVA_FIXTURE_ITEMS=keep an item is read from the file once and then served from
+// memory: a later change of the file does not reach the items already read, while an item not
+// read yet is read (and found changed) as before. Other values are refused, naming the setting.
+TEST(FixtureStoreTest, KeptItemsAreReadFromTheFileOnceAndTheSettingIsChecked) {
+  const std::string strText =
+      R"({"store": "S", "folders": [{"name": "Inbox", "itemType": "mail", "items": [)"
+      R"({"Subject": "aaa"}, {"Subject": "bbb"}]}]})";
+  testsupport::TempDir dir;
+  const std::string strPath = WriteFile(dir.Path(), "kept.json", strText);
+  {
+    ScopedEnv setting("ZEDOVOVA_FIXTURE_ITEMS", "keep");
+    ASSERT_TRUE(standin::FixtureItemsAreKept());
+    auto pFolder = standin::OpenFixtureStore(strPath)->GetRootFolder()->GetFolder(0);
+    EXPECT_EQ(SubjectOf(pFolder->GetItem(0)), "aaa");
+    const long nMade = standin::CountFixtureItemsMade();
+    Overwrite(strPath, strText.find("aaa"), "xyz");
+    Overwrite(strPath, strText.find("bbb"), "xyz");
+    EXPECT_EQ(SubjectOf(pFolder->GetItem(0)), "aaa");  // kept
+    EXPECT_EQ(standin::CountFixtureItemsMade(), nMade + 1) << "each GetItem still makes an item";
+    ExpectAutomationError(
+        [&] { pFolder->GetItem(1); }, automation::kDispE_Exception,
+        {"Stand-in: store file '" + strPath + "' changed since it was opened", "item 2 in Inbox"});
+  }
+  for (const char* pszSetting : {"", "read"}) {
+    ScopedEnv setting("ZEDOVOVA_FIXTURE_ITEMS", pszSetting);
+    EXPECT_FALSE(standin::FixtureItemsAreKept()) << pszSetting;
+  }
+  ScopedEnv setting("ZEDOVOVA_FIXTURE_ITEMS", "always\x1b[2J");
+  ExpectAutomationError([&] { standin::OpenFixtureStore(strPath); },
+                        automation::kDispE_Exception,
+                        {"ZEDOVOVA_FIXTURE_ITEMS is \"always?[2J\"", "\"read\"", "\"keep\""});
+}
+
 // Items may be made from several threads at once: the reads of the one open file take turns.
 TEST(FixtureStoreTest, ItemsAreReadFromSeveralThreadsAtOnce) {
   std::string strText = R"({"store": "S", "folders": [{"name": "F", "itemType": 0, "items": [)";
