@@ -1065,11 +1065,17 @@ class CFixtureItem final : public CStoreItem {
   }
 
   CUserPropertyData GetUserProperty(std::size_t nIndex) override {
+    CUserPropertyData data = GetUserPropertyHeader(nIndex);
+    const json& property = UserPropertyList()->at(nIndex);
+    if (!Find(property, "Value", data.m_value)) data.m_value = EmptyUserValue(data.m_nType);
+    return data;
+  }
+
+  CUserPropertyData GetUserPropertyHeader(std::size_t nIndex) override {
     const json& property = UserPropertyList()->at(nIndex);
     CUserPropertyData data;
     data.m_strName = property["Name"].get<std::string>();
     data.m_nType = property["Type"].get<std::int32_t>();
-    if (!Find(property, "Value", data.m_value)) data.m_value = EmptyUserValue(data.m_nType);
     return data;
   }
 

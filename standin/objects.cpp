@@ -235,7 +235,8 @@ class CUserProperty final : public CObject {
     if (m_pItem->UserPropertyRaises(m_nIndex, pszMember)) {
       ThrowRaised("property", pszMember, m_strObject);
     }
-    CUserPropertyData data = m_pItem->GetUserProperty(m_nIndex);
+    CUserPropertyData data = nDispId == dispid::kValue ? m_pItem->GetUserProperty(m_nIndex)
+                                                       : m_pItem->GetUserPropertyHeader(m_nIndex);
     switch (nDispId) {
       case dispid::kName:
         return Variant::Bstr(Utf8ToUtf16(data.m_strName));

@@ -44,6 +44,11 @@ class CStoreItem : public CRaiseSet {
   virtual std::size_t GetUserPropertyCount() = 0;
   // The user property at `nIndex` (0-based, below GetUserPropertyCount()).
   virtual CUserPropertyData GetUserProperty(std::size_t nIndex) = 0;
+  // The same without its value (left empty), for a caller that wants the name or the type only:
+  // a store whose values cost a decoding answers this without it.
+  virtual CUserPropertyData GetUserPropertyHeader(std::size_t nIndex) {
+    return GetUserProperty(nIndex);
+  }
   // Whether user property `nIndex` makes the call of `strMember` ("Name", "Type", "Value") fail.
   virtual bool UserPropertyRaises(std::size_t nIndex, const std::string& strMember) = 0;
   virtual bool HasRecurrencePattern() = 0;
