@@ -1,21 +1,27 @@
 // bench/floor_side.cpp: the floor of a benchmark: the stand-in's own objects over the same store,
 // walked through Dispatch::Invoke with no driver: what any reader of these folders must pay.
+// The objects come from the same stand-in module the driver loads (CreateObject of
+// "Outlook.Application", logon to a profile of the store), so both sides run the same code.
 //
 //   zv_bench_floor --store FILE --type mail [--repeat 5] [--lookups N --seed S]
 //
-// Prints the same key=value lines as zv_bench_driver: load_s (the store's parse), open_s (every
-// item's user properties, by name and type, as a field list needs), read_s (the ten properties of
-// every item), records, the resident set around the first read, or lookup_s.
+// Prints the same key=value lines as zv_bench_driver: logon_s (the logon, which opens the
+// store), open_s (every item's user properties, by name and type, as a field list needs),
+// read_s (the ten properties of every item), records, the resident set around the first read,
+// or lookup_s.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "automation/create_object.h"
 #include "automation/dispatch.h"
 #include "automation/dispids.h"
 #include "bench/bench_support.h"
-#include "standin/fixture_store.h"
-#include "standin/objects.h"
 
 namespace {
 
@@ -90,16 +96,41 @@ int main(int argc, char** argv) {
   const long nLookups = args.GetLong("lookups", 0);
   if (strStore.empty() || pSpec == nullptr || nRepeat < 1) Fail("bad arguments");
 
+  // A profile of the one store, in a folder of its own, as the driver's side makes it.
+  char szDir[] = "/tmp/zv-bench-XXXXXX";
+  if (::mkdtemp(szDir) == nullptr) Fail("cannot make a temporary folder");
+  const std::string strProfiles = std::string(szDir) + "/profiles.ini";
+  std::ofstream(strProfiles) << "[Profile Bench]\nStore1=" << strStore << "\n";
+  ::setenv("ZEDOVOVA_PROFILES", strProfiles.c_str(), 1);
+  ::unsetenv("ZEDOVOVA_CLASSES");
+
   double t0 = bench::Now();
-  std::shared_ptr<standin::CStore> pStore = standin::OpenFixtureStore(strStore);
-  std::shared_ptr<standin::CStoreFolder> pFolder;
-  std::shared_ptr<standin::CStoreFolder> pRoot = pStore->GetRootFolder();
-  for (std::size_t i = 0; i < pRoot->GetFolderCount(); ++i)
-    if (pRoot->GetFolder(i)->GetName() == pSpec->pszFolder) pFolder = pRoot->GetFolder(i);
-  if (pFolder == nullptr) Fail(std::string("the store has no folder ") + pSpec->pszFolder);
+  DispatchPtr application = automation::CreateObject("Outlook.Application");
+  if (!application) Fail("the stand-in module cannot be loaded");
+  DispatchPtr nameSpace =
+      application
+          ->Invoke(dispid::kGetNamespace, InvokeKind::Method, {Variant::Bstr(u"MAPI")})
+          .GetObject();
+  nameSpace->Invoke(dispid::kLogon, InvokeKind::Method,
+                    {Variant::Bstr(u"Bench"), Variant::Bstr(u""), Variant::Bool(0),
+                     Variant::Bool(0)});
+  // The store's root folder, then the table's folder below it.
+  DispatchPtr folder;
+  DispatchPtr roots = Get(nameSpace, dispid::kFolders).GetObject();
+  for (std::int32_t i = 1; i <= Get(roots, dispid::kCount).GetI4() && !folder; ++i) {
+    DispatchPtr root = Item(roots, i);
+    if (Get(root, dispid::kName).GetBstr() != Wide(bench::kStoreName)) continue;
+    DispatchPtr children = Get(root, dispid::kFolders).GetObject();
+    for (std::int32_t j = 1; j <= Get(children, dispid::kCount).GetI4(); ++j) {
+      DispatchPtr child = Item(children, j);
+      if (Get(child, dispid::kName).GetBstr() == Wide(pSpec->pszFolder)) folder = child;
+    }
+  }
+  std::remove(strProfiles.c_str());
+  ::rmdir(szDir);
+  if (!folder) Fail(std::string("the store has no folder ") + pSpec->pszFolder);
   bench::Report("logon_s", bench::Now() - t0);
 
-  DispatchPtr folder = standin::CreateFolderObject(pFolder);
   std::vector<std::u16string> userNames;
   for (const bench::CBenchField& f : pSpec->aFields)
     userNames.push_back(f.pszUserName != nullptr ? Wide(f.pszUserName) : std::u16string());
