@@ -149,34 +149,51 @@ bool HasSse2() noexcept {
 }
 
 
+// Calls `object`, holding a reference of its own through the call: the call may drop the
+// caller's reference (a driver reset from inside it) without freeing the object under it.
+Variant CallKeepingObject(const DispatchPtr& object, DispId nDispId, InvokeKind nKind,
+                          const std::vector<Variant>& args) {
+  DispatchPtr kept = object;
+  return kept->Invoke(nDispId, nKind, args);
+}
+
 }  // namespace
 
 Variant DispatchDriver::InvokeHelper(DispId nDispId, InvokeKind nKind, VarType nResultType,
                                      const std::vector<Variant>& args) {
-  // A driver without an object makes no call at all, like MFC's driver with a null IDispatch.
-  if (!m_object) return Variant();
-  // Keeps the object alive through the call even if the call drops our driver's reference.
-  DispatchPtr object = m_object;
-  Variant result = object->Invoke(nDispId, nKind, args);
+  // One result object on every path, so that the callee's value is built where our caller
+  // receives it instead of being moved there. A driver without an object makes no call at all,
+  // like MFC's driver with a null IDispatch.
+  const bool bObject = static_cast<bool>(m_object);
+  Variant result = bObject ? CallKeepingObject(m_object, nDispId, nKind, args) : Variant();
+  if (!bObject) return result;
   switch (nResultType) {
     case VT_EMPTY:
-      return Variant();
+      result = Variant();
+      break;
     case VT_VARIANT:
-      return result;
+      break;
     case VT_DISPATCH:
       if (result.Type() == VT_DISPATCH || result.Type() == VT_UNKNOWN) {
-        if (!result.GetObject()) return Variant();
-        if (result.Type() == VT_DISPATCH) return result;
-        return Variant::Object(result.GetObject());
+        if (!result.GetObject()) {
+          result = Variant();
+        } else if (result.Type() == VT_UNKNOWN) {
+          result = Variant::Object(result.GetObject());
+        }
+        break;
       }
-      if (result.Type() == VT_EMPTY || result.Type() == VT_NULL) return Variant();
+      if (result.Type() == VT_EMPTY || result.Type() == VT_NULL) {
+        result = Variant();
+        break;
+      }
       throw AutomationError(kDispE_TypeMismatch, "Type mismatch.");
     default:
       // A result already of the type asked for is handed on as it is: ChangeType would copy it,
       // a whole body text for a string.
-      if (result.Type() == nResultType) return result;
-      return ChangeType(result, nResultType);
+      if (result.Type() != nResultType) result = ChangeType(result, nResultType);
+      break;
   }
+  return result;
 }
 
 std::string DispatchDriver::GetString(DispId nDispId) {

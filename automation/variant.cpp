@@ -28,7 +28,6 @@ DispatchPtr::DispatchPtr(const DispatchPtr& other) noexcept : m_p(other.m_p) {
   if (m_p != nullptr) m_p->AddRef();
 }
 
-DispatchPtr::DispatchPtr(DispatchPtr&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
 
 DispatchPtr& DispatchPtr::operator=(DispatchPtr other) noexcept {
   // `other` is already our own copy (or the moved-in reference); swapping hands the old
@@ -69,34 +68,10 @@ Variant::Variant(const Variant& other)
       m_object(other.m_object),
       m_pArray(other.m_pArray ? std::make_unique<SafeArray>(*other.m_pArray) : nullptr) {}
 
-Variant::Variant(Variant&& other) noexcept
-    : m_nType(other.m_nType),
-      m_number(other.m_number),
-      m_strText(std::move(other.m_strText)),
-      m_object(std::move(other.m_object)),
-      m_pArray(std::move(other.m_pArray)) {
-  // A value moved from is empty, as it always was.
-  other.m_nType = VT_EMPTY;
-  other.m_strText.clear();
-}
-
 Variant& Variant::operator=(const Variant& other) {
   if (this != &other) {
     Variant copy(other);
     *this = std::move(copy);
-  }
-  return *this;
-}
-
-Variant& Variant::operator=(Variant&& other) noexcept {
-  if (this != &other) {
-    m_nType = other.m_nType;
-    m_number = other.m_number;
-    m_strText = std::move(other.m_strText);
-    m_object = std::move(other.m_object);
-    m_pArray = std::move(other.m_pArray);
-    other.m_nType = VT_EMPTY;
-    other.m_strText.clear();
   }
   return *this;
 }

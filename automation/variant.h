@@ -45,7 +45,7 @@ class DispatchPtr {
   // Adds a reference of its own.
   static DispatchPtr Share(Dispatch* p) noexcept;
   DispatchPtr(const DispatchPtr& other) noexcept;
-  DispatchPtr(DispatchPtr&& other) noexcept;
+  DispatchPtr(DispatchPtr&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
   DispatchPtr& operator=(DispatchPtr other) noexcept;
   ~DispatchPtr();
 
@@ -79,9 +79,30 @@ class ZV_SHARED_TYPE Variant {
   Variant() noexcept;  // VT_EMPTY
   ~Variant();
   Variant(const Variant& other);
-  Variant(Variant&& other) noexcept;
+  // Moves are inline: every automation call hands its result on by moving it.
+  Variant(Variant&& other) noexcept
+      : m_nType(other.m_nType),
+        m_number(other.m_number),
+        m_strText(std::move(other.m_strText)),
+        m_object(std::move(other.m_object)),
+        m_pArray(std::move(other.m_pArray)) {
+    // A value moved from is empty.
+    other.m_nType = VT_EMPTY;
+    other.m_strText.clear();
+  }
   Variant& operator=(const Variant& other);
-  Variant& operator=(Variant&& other) noexcept;
+  Variant& operator=(Variant&& other) noexcept {
+    if (this != &other) {
+      m_nType = other.m_nType;
+      m_number = other.m_number;
+      m_strText = std::move(other.m_strText);
+      m_object = std::move(other.m_object);
+      m_pArray = std::move(other.m_pArray);
+      other.m_nType = VT_EMPTY;
+      other.m_strText.clear();
+    }
+    return *this;
+  }
 
   static Variant Null();
   static Variant I2(std::int16_t n);
