@@ -203,9 +203,11 @@ std::string DispatchDriver::GetString(DispId nDispId) {
 }
 
 void DispatchDriver::GetString(DispId nDispId, std::string& text) {
-  text.clear();
   Variant value = InvokeHelper(nDispId, InvokeKind::PropertyGet, VT_BSTR);
-  if (value.Type() != VT_BSTR) return;
+  if (value.Type() != VT_BSTR) {
+    text.clear();
+    return;
+  }
   if (!ConvertToAnsi(value.GetBstr(), text)) {
     // An empty text here would pass for a property that is really empty.
     throw AutomationError(kE_OutOfMemory,

@@ -37,7 +37,8 @@ class DispatchDriver {
   // Property gets, converted as the call convention says:
   // VT_BSTR: narrow text in the system's ANSI code page.
   std::string GetString(DispId nDispId);
-  // The same into `text`, whose buffer is reused (empty when the property holds no text).
+  // The same into `text`, whose buffer is reused: what it held is replaced whole (it is empty when
+  // the property holds no text). When the call fails `text` is left unspecified.
   void GetString(DispId nDispId, std::string& text);
   // VT_I4.
   std::int32_t GetLong(DispId nDispId);

@@ -32,8 +32,9 @@ void CSQLFieldValue::SetText(std::string text) {
 }
 
 std::string& CSQLFieldValue::TextStorage() noexcept {
+  // Left as it is: the caller replaces it whole, and a text no longer than the one before then
+  // costs no filling of the buffer.
   Clear();
-  m_text.clear();
   return m_text;
 }
 
@@ -117,9 +118,11 @@ void WriteExpanded(const char* pszText, char* pDest, std::size_t nMax) {
       ++p;
       continue;
     }
-    // The run up to the next tab or the end, as much of it as fits.
-    std::size_t nRun = std::strcspn(p, "\t");
-    if (nRun > nMax - n) nRun = nMax - n;
+    // The run up to the next tab or the end, as much of it as fits (the library's strcspn goes
+    // a byte at a time on this machine; strnlen and memchr do not).
+    std::size_t nRun = strnlen(p, nMax - n);
+    if (const void* pTab = std::memchr(p, '\t', nRun))
+      nRun = static_cast<std::size_t>(static_cast<const char*>(pTab) - p);
     std::memcpy(pDest + n, p, nRun);
     n += nRun;
     p += nRun;

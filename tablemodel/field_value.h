@@ -51,8 +51,9 @@ class CSQLFieldValue {
   void Reset() noexcept;
 
   // For a text written in place: TextStorage() clears the value and hands out its own string,
-  // emptied but with the capacity of earlier texts; UseTextStorage() then makes it the value's
-  // text (kind 3). Between the two the value holds no text.
+  // with the capacity and (until the caller replaces it whole) the contents of earlier texts;
+  // UseTextStorage() then makes it the value's text (kind 3). Between the two the value holds
+  // no text.
   std::string& TextStorage() noexcept;
   void UseTextStorage() noexcept;
 

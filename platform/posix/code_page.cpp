@@ -189,16 +189,20 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // locale that names the character set, found in one pass over the environment (texts are
 // converted often, and three getenv calls would walk it three times).
 const char* CharacterLocale() noexcept {
-  static const char* const apszNames[] = {"LC_ALL=", "LC_CTYPE=", "LANG="};
+  struct Name {
+    const char* psz;
+    std::size_t n;
+  };
+  static const Name kNames[] = {{"LC_ALL=", 7}, {"LC_CTYPE=", 9}, {"LANG=", 5}};
   const char* apszValues[3] = {nullptr, nullptr, nullptr};
   for (char** ppEntry = environ; ppEntry != nullptr && *ppEntry != nullptr; ++ppEntry) {
     const char* pszEntry = *ppEntry;
-    if (pszEntry[0] != 'L') continue;
+    // Each name starts "LC_" or "LA": most entries are passed on the first two letters.
+    if (pszEntry[0] != 'L' || (pszEntry[1] != 'C' && pszEntry[1] != 'A')) continue;
     for (int k = 0; k < 3; ++k) {
-      const std::size_t nName = std::strlen(apszNames[k]);
       // As getenv: the first entry of a name counts.
-      if (apszValues[k] == nullptr && std::strncmp(pszEntry, apszNames[k], nName) == 0) {
-        apszValues[k] = pszEntry + nName;
+      if (apszValues[k] == nullptr && std::strncmp(pszEntry, kNames[k].psz, kNames[k].n) == 0) {
+        apszValues[k] = pszEntry + kNames[k].n;
         break;
       }
     }
