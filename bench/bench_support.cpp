@@ -2,6 +2,7 @@
 #include "bench/bench_support.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -179,6 +180,25 @@ void Report(const std::string& strKey, double dValue) {
 void Report(const std::string& strKey, long nValue) {
   std::printf("%s=%ld\n", strKey.c_str(), nValue);
   std::fflush(stdout);
+}
+
+CBenchProfile::CBenchProfile(const char* pszPrefix) {
+  std::string strPattern = std::string("/tmp/") + pszPrefix + "-XXXXXX";
+  if (::mkdtemp(&strPattern[0]) == nullptr) return;
+  m_strFolder = strPattern;
+  m_strFile = m_strFolder + "/profiles.ini";
+  ::setenv("ZEDOVOVA_PROFILES", m_strFile.c_str(), 1);
+  ::unsetenv("ZEDOVOVA_CLASSES");
+}
+
+CBenchProfile::~CBenchProfile() {
+  if (!IsMade()) return;
+  std::remove(m_strFile.c_str());
+  ::rmdir(m_strFolder.c_str());
+}
+
+void CBenchProfile::SetStore(const std::string& strStore) const {
+  std::ofstream(m_strFile) << "[Profile Bench]\nStore1=" << strStore << "\n";
 }
 
 }  // namespace bench

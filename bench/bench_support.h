@@ -91,6 +91,28 @@ class CArgs {
   std::map<std::string, std::string> m_values;
 };
 
+// A profiles file with the one profile "Bench", in a temporary folder of its own, which
+// ZEDOVOVA_PROFILES names while the object lives (the class registry is cleared, so the stand-in
+// beside the programs answers); the file and the folder are removed with the object.
+class CBenchProfile {
+ public:
+  // `pszPrefix`: the start of the folder's name under /tmp.
+  explicit CBenchProfile(const char* pszPrefix = "zv-bench");
+  ~CBenchProfile();
+  CBenchProfile(const CBenchProfile&) = delete;
+  CBenchProfile& operator=(const CBenchProfile&) = delete;
+
+  // False when the folder could not be made (nothing is set then).
+  bool IsMade() const { return !m_strFolder.empty(); }
+  const std::string& Folder() const { return m_strFolder; }
+  // Makes the profile hold the one store `strStore`.
+  void SetStore(const std::string& strStore) const;
+
+ private:
+  std::string m_strFolder;
+  std::string m_strFile;
+};
+
 // Prints a result line "key=value" on stdout, the form the runner reads.
 void Report(const std::string& strKey, double dValue);
 void Report(const std::string& strKey, long nValue);

@@ -9,7 +9,6 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,13 +60,9 @@ int main(int argc, char** argv) {
   const long nLookups = args.GetLong("lookups", 0);
   if (strStore.empty() || pSpec == nullptr || nRepeat < 1) Fail("bad arguments");
 
-  // A profile of the one store, in a folder of its own.
-  char szDir[] = "/tmp/zv-bench-XXXXXX";
-  if (::mkdtemp(szDir) == nullptr) Fail("cannot make a temporary folder");
-  const std::string strProfiles = std::string(szDir) + "/profiles.ini";
-  std::ofstream(strProfiles) << "[Profile Bench]\nStore1=" << strStore << "\n";
-  ::setenv("ZEDOVOVA_PROFILES", strProfiles.c_str(), 1);
-  ::unsetenv("ZEDOVOVA_CLASSES");
+  bench::CBenchProfile profile;
+  if (!profile.IsMade()) Fail("cannot make a temporary folder");
+  profile.SetStore(strStore);
 
   std::string error;
   std::unique_ptr<host::DriverModule> pDriver = host::DriverModule::Load(ModulePath(), error);
@@ -84,8 +79,6 @@ int main(int argc, char** argv) {
       host::Connection::LogOn(*pDriver, options, r, error);
   if (pConnection == nullptr) Fail("logon: " + error);
   bench::Report("logon_s", bench::Now() - t0);
-  std::remove(strProfiles.c_str());
-  ::rmdir(szDir);
 
   std::vector<double> opens, reads, cpuOpens, cpuReads;
   long nRecords = 0;

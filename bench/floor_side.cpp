@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -96,13 +95,10 @@ int main(int argc, char** argv) {
   const long nLookups = args.GetLong("lookups", 0);
   if (strStore.empty() || pSpec == nullptr || nRepeat < 1) Fail("bad arguments");
 
-  // A profile of the one store, in a folder of its own, as the driver's side makes it.
-  char szDir[] = "/tmp/zv-bench-XXXXXX";
-  if (::mkdtemp(szDir) == nullptr) Fail("cannot make a temporary folder");
-  const std::string strProfiles = std::string(szDir) + "/profiles.ini";
-  std::ofstream(strProfiles) << "[Profile Bench]\nStore1=" << strStore << "\n";
-  ::setenv("ZEDOVOVA_PROFILES", strProfiles.c_str(), 1);
-  ::unsetenv("ZEDOVOVA_CLASSES");
+  // The same profile of the one store as the driver's side logs on to.
+  bench::CBenchProfile profile;
+  if (!profile.IsMade()) Fail("cannot make a temporary folder");
+  profile.SetStore(strStore);
 
   double t0 = bench::Now();
   DispatchPtr application = automation::CreateObject("Outlook.Application");
@@ -126,8 +122,6 @@ int main(int argc, char** argv) {
       if (Get(child, dispid::kName).GetBstr() == Wide(pSpec->pszFolder)) folder = child;
     }
   }
-  std::remove(strProfiles.c_str());
-  ::rmdir(szDir);
   if (!folder) Fail(std::string("the store has no folder ") + pSpec->pszFolder);
   bench::Report("logon_s", bench::Now() - t0);
 

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,11 +200,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  char szDir[] = "/tmp/zv-bench-pst-XXXXXX";
-  if (::mkdtemp(szDir) == nullptr) return 1;
-  const std::string strProfiles = std::string(szDir) + "/profiles.ini";
-  ::setenv("ZEDOVOVA_PROFILES", strProfiles.c_str(), 1);
-  ::unsetenv("ZEDOVOVA_CLASSES");
+  const bench::CBenchProfile profile("zv-bench-pst");
+  if (!profile.IsMade()) return 1;
   std::string error;
   std::unique_ptr<host::DriverModule> pDriver =
       host::DriverModule::Load(ModuleBeside(ZV_DRIVER_FILE), error);
@@ -223,7 +219,7 @@ int main(int argc, char** argv) {
   double dDriverTotal = 0, dPffTotal = 0;
   for (const std::string& name : files) {
     const std::string strPath = strCorpus + "/" + name;
-    std::ofstream(strProfiles) << "[Profile Bench]\nStore1=" << strPath << "\n";
+    profile.SetStore(strPath);
     std::vector<CFolder> folders;
     if (!Browse(folders, error)) {
       std::printf("%-52s skipped: %s\n", name.c_str(), error.substr(0, 60).c_str());
@@ -240,7 +236,7 @@ int main(int argc, char** argv) {
       continue;
     }
     const double dDriver = (bench::Now() - t0) / static_cast<double>(nPasses);
-    const std::string strTarget = std::string(szDir) + "/export";
+    const std::string strTarget = profile.Folder() + "/export";
     const double t1 = bench::Now();
     for (long i = 0; i < nPasses; ++i) {
       (void)RunQuiet({strPff, "-q", "-f", "text", "-m", "items", "-t", strTarget, strPath});
@@ -263,8 +259,6 @@ int main(int argc, char** argv) {
         "opens (field lists), %.0f%% reads\n",
         100 * g_dLogon / dPhases, 100 * g_dOpen / dPhases, 100 * g_dRead / dPhases);
   }
-  std::remove(strProfiles.c_str());
-  ::rmdir(szDir);
   pDriver->Calls().SQLTermPhysicalDatabase(0);
   return 0;
 }
