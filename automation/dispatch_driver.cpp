@@ -36,25 +36,32 @@ std::size_t CopyAsciiWords(const char16_t* p, std::size_t n, char* pOut) noexcep
   return i;
 }
 
-// The same sixteen units at a time with SSE2, which every processor the driver runs on has in
+// Writes the sixteen units at `p` as bytes at `pOut` (room for sixteen) and answers how many of
+// them lead as ASCII (16 when all are): bytes after the first unit that is not ASCII are written
+// too, for whoever writes on to overwrite. SSE2, which every processor the driver runs on has in
 // practice; the module itself is built for plain i686, so the instructions are chosen here and
 // only used when the processor reports them.
-__attribute__((target("sse2"))) std::size_t CopyAsciiSse2(const char16_t* p, std::size_t n,
-                                                          char* pOut) noexcept {
+__attribute__((target("sse2"), always_inline)) inline std::size_t CopyAsciiBlock(
+    const char16_t* p, char* pOut) noexcept {
   const __m128i nNotAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
   const __m128i nZero = _mm_setzero_si128();
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), _mm_packus_epi16(a, b));
+  const unsigned nAscii =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, nNotAscii), nZero))) |
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, nNotAscii), nZero)))
+          << 16;
+  return nAscii == 0xFFFFFFFFu ? 16 : static_cast<std::size_t>(__builtin_ctz(~nAscii)) / 2;
+}
+
+// CopyAsciiWords sixteen units at a time.
+__attribute__((target("sse2"))) std::size_t CopyAsciiSse2(const char16_t* p, std::size_t n,
+                                                          char* pOut) noexcept {
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-    // The bytes are written whatever the units were: those after the first unit that is not
-    // ASCII are overwritten by whoever writes on, and all sixteen lie inside the output.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + i), _mm_packus_epi16(a, b));
-    const unsigned nAscii =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, nNotAscii), nZero))) |
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, nNotAscii), nZero)))
-            << 16;
-    if (nAscii != 0xFFFFFFFFu) return i + static_cast<std::size_t>(__builtin_ctz(~nAscii)) / 2;
+    const std::size_t nRun = CopyAsciiBlock(p + i, pOut + i);
+    if (nRun < 16) return i + nRun;
   }
   return i + CopyAsciiWords(p + i, n - i, pOut + i);
 }
@@ -105,35 +112,19 @@ std::size_t EncodeUtf8Words(const char16_t* p, std::size_t n, char* pOut) noexce
   return static_cast<std::size_t>(q - pOut);
 }
 
-// The same with the sixteen-unit blocks of CopyAsciiSse2 in the loop itself: a text with a
+// The same with CopyAsciiBlock in the loop itself: a text with a
 // letter that is not ASCII every few words would otherwise pay a call for every run.
 __attribute__((target("sse2"))) std::size_t EncodeUtf8Sse2(const char16_t* p, std::size_t n,
                                                            char* pOut) noexcept {
-  const __m128i nNotAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-  const __m128i nZero = _mm_setzero_si128();
   char* q = pOut;
   std::size_t i = 0;
   while (i < n) {
     if (i + 16 <= n) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-      // Sixteen bytes at q stay inside the room of three bytes for each of the sixteen units;
-      // those after a unit that is not ASCII are overwritten next.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(a, b));
-      const unsigned nAscii =
-          static_cast<unsigned>(
-              _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, nNotAscii), nZero))) |
-          static_cast<unsigned>(
-              _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, nNotAscii), nZero)))
-              << 16;
-      if (nAscii == 0xFFFFFFFFu) {
-        i += 16;
-        q += 16;
-        continue;
-      }
-      const std::size_t nRun = static_cast<std::size_t>(__builtin_ctz(~nAscii)) / 2;
+      // Sixteen bytes at q stay inside the room of three bytes for each of the sixteen units.
+      const std::size_t nRun = CopyAsciiBlock(p + i, q);
       i += nRun;
       q += nRun;
+      if (nRun == 16) continue;
     } else {
       while (i < n && p[i] < 0x80) *q++ = static_cast<char>(p[i++]);
       if (i == n) break;

@@ -79,11 +79,20 @@ void COutlookTable::ForgetUserProperties() noexcept {
   m_userPropertiesItem.Reset();
 }
 
+bool COutlookTable::IsCurrentItem(const automation::DispatchDriver& item) const noexcept {
+  return m_pCurrentItem != nullptr && item.GetDispatch() &&
+         item.GetDispatch().Get() == m_pCurrentItem->GetDispatch().Get();
+}
+
+bool COutlookTable::IsUserPropertiesKeptFor(const automation::DispatchDriver& item) const noexcept {
+  return IsCurrentItem(item) && m_bUserPropertiesKept &&
+         m_userPropertiesItem.Get() == item.GetDispatch().Get();
+}
+
 std::unique_ptr<automation::DispatchDriver> COutlookTable::FetchUserProperties(
     automation::DispatchDriver& item) {
-  const bool bCurrent = m_pCurrentItem != nullptr && item.GetDispatch() &&
-                        item.GetDispatch().Get() == m_pCurrentItem->GetDispatch().Get();
-  if (bCurrent && m_bUserPropertiesKept && m_userPropertiesItem.Get() == item.GetDispatch().Get()) {
+  const bool bCurrent = IsCurrentItem(item);
+  if (IsUserPropertiesKeptFor(item)) {
     if (!m_userProperties) return nullptr;
     return std::make_unique<automation::DispatchDriver>(m_userProperties);
   }
@@ -108,10 +117,7 @@ std::unique_ptr<automation::DispatchDriver> COutlookTable::FetchUserProperties(
 
 bool COutlookTable::HasUserProperties(automation::DispatchDriver& item) {
   // The current item's answer is kept: asking again costs no call and no driver object.
-  if (m_pCurrentItem != nullptr && m_bUserPropertiesKept && item.GetDispatch() &&
-      item.GetDispatch().Get() == m_pCurrentItem->GetDispatch().Get() &&
-      m_userPropertiesItem.Get() == item.GetDispatch().Get())
-    return static_cast<bool>(m_userProperties);
+  if (IsUserPropertiesKeptFor(item)) return static_cast<bool>(m_userProperties);
   return FetchUserProperties(item) != nullptr;
 }
 

@@ -115,6 +115,9 @@ class COutlookTable : public CSQLTable {
  private:
   // Forgets the current item's UserProperties collection.
   void ForgetUserProperties() noexcept;
+  // Whether `item` is the current item, and whether its UserProperties answer is kept.
+  bool IsCurrentItem(const automation::DispatchDriver& item) const noexcept;
+  bool IsUserPropertiesKeptFor(const automation::DispatchDriver& item) const noexcept;
   // Forgets the kept language texts.
   void ForgetEngineTexts() noexcept;
 
