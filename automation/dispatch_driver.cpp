@@ -228,9 +228,20 @@ Variant DispatchDriver::GetVariant(DispId nDispId) {
 
 namespace {
 
-std::unique_ptr<DispatchDriver> MakeDriver(const Variant& value) {
+std::unique_ptr<DispatchDriver> MakeDriver(Variant value) {
   if (value.Type() != VT_DISPATCH || !value.GetObject()) return nullptr;
-  return std::make_unique<DispatchDriver>(value.GetObject());
+  return std::make_unique<DispatchDriver>(value.TakeObject());
+}
+
+// Hands the object of an InvokeHelper result for VT_DISPATCH to `driver`, which is left empty
+// when the result holds none.
+bool AttachResult(Variant value, DispatchDriver& driver) {
+  if (value.Type() != VT_DISPATCH || !value.GetObject()) {
+    driver.ReleaseDispatch();
+    return false;
+  }
+  driver.AttachDispatch(value.TakeObject());
+  return true;
 }
 
 }  // namespace
@@ -251,7 +262,29 @@ std::unique_ptr<DispatchDriver> DispatchDriver::CallObjectMethod(DispId nDispId,
 std::int32_t DispatchDriver::GetCount() { return GetLong(dispid::kCount); }
 
 std::unique_ptr<DispatchDriver> DispatchDriver::GetItem(std::int32_t nIndex) {
-  return CallObjectMethod(dispid::kItem, {Variant::I4(nIndex)});
+  DispatchDriver item;
+  if (!GetItem(nIndex, item)) return nullptr;
+  return std::make_unique<DispatchDriver>(std::move(item));
+}
+
+// Both release what the target held before the call, unless the target is this driver, whose
+// object is the one called: it is replaced only after the call.
+bool DispatchDriver::GetObject(DispId nDispId, DispatchDriver& object) {
+  if (&object != this) object.ReleaseDispatch();
+  return AttachResult(InvokeHelper(nDispId, InvokeKind::PropertyGet, VT_DISPATCH), object);
+}
+
+bool DispatchDriver::GetItem(std::int32_t nIndex, DispatchDriver& item) {
+  if (&item != this) item.ReleaseDispatch();
+  // The list is taken out for the call: a call from inside it finds none here and makes its own.
+  std::vector<Variant> args = std::move(m_indexArgs);
+  m_indexArgs.clear();
+  args.clear();
+  args.push_back(Variant::I4(nIndex));
+  Variant result = InvokeHelper(dispid::kItem, InvokeKind::Method, VT_DISPATCH, args);
+  args.clear();
+  if (m_indexArgs.capacity() < args.capacity()) m_indexArgs = std::move(args);
+  return AttachResult(std::move(result), item);
 }
 
 bool ConvertToAnsi(const std::u16string& wide, std::string& text) {

@@ -18,8 +18,14 @@ class DispatchDriver {
  public:
   DispatchDriver() noexcept = default;
   explicit DispatchDriver(DispatchPtr object) noexcept : m_object(std::move(object)) {}
-  DispatchDriver(const DispatchDriver&) = default;  // shares the object (AddRef)
-  DispatchDriver& operator=(const DispatchDriver&) = default;
+  // Copies share the object (AddRef); the kept argument list stays with its driver.
+  DispatchDriver(const DispatchDriver& other) noexcept : m_object(other.m_object) {}
+  DispatchDriver& operator=(const DispatchDriver& other) noexcept {
+    m_object = other.m_object;
+    return *this;
+  }
+  DispatchDriver(DispatchDriver&&) noexcept = default;
+  DispatchDriver& operator=(DispatchDriver&&) noexcept = default;
   ~DispatchDriver() = default;  // releases the object
 
   bool IsEmpty() const noexcept { return !m_object; }
@@ -61,8 +67,19 @@ class DispatchDriver {
   std::int32_t GetCount();
   std::unique_ptr<DispatchDriver> GetItem(std::int32_t nIndex);
 
+  // GetObject and GetItem into a driver the caller has, for paths that fetch an object per
+  // record: `object` takes the result's object, or is left empty when the result holds none
+  // (the case the other forms answer null for); answers whether it holds one. What `object`
+  // held before is released before the call. Makes no driver object and no argument list.
+  bool GetObject(DispId nDispId, DispatchDriver& object);
+  bool GetItem(std::int32_t nIndex, DispatchDriver& item);
+
  private:
   DispatchPtr m_object;
+  // The argument list of Item calls, kept with its room between calls; a call made while it is
+  // in use (from inside a call of this driver) makes a list of its own. (A driver is never
+  // destroyed from inside its own call: the list is put back after the call.)
+  std::vector<Variant> m_indexArgs;
 };
 
 // A string parameter: the ANSI text made into a VT_BSTR.

@@ -206,6 +206,12 @@ const DispatchPtr& Variant::GetObject() const {
   return m_object;
 }
 
+DispatchPtr Variant::TakeObject() {
+  assert((Type() == VT_DISPATCH || Type() == VT_UNKNOWN) && "TakeObject on another type");
+  m_nType = VT_EMPTY;
+  return std::move(m_object);
+}
+
 std::int32_t Variant::GetError() const {
   assert(Type() == VT_ERROR && "GetError on another type");
   return static_cast<std::int32_t>(m_number.m_nInteger);

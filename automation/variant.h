@@ -135,6 +135,9 @@ class ZV_SHARED_TYPE Variant {
   const std::u16string& GetBstr() const;
   std::int16_t GetBool() const;
   const DispatchPtr& GetObject() const;  // VT_DISPATCH and VT_UNKNOWN
+  // Hands the object's reference to the caller (VT_DISPATCH and VT_UNKNOWN); the value is left
+  // empty (VT_EMPTY). Costs no AddRef and no Release, where a copy of GetObject() costs both.
+  DispatchPtr TakeObject();
   std::int32_t GetError() const;
   const SafeArray& GetArray() const;
   // The 8 bytes of the value as a VARIANT stores them (for readers that look at raw bits).

@@ -34,15 +34,25 @@ std::string Hex(DispId nDispId) {
   return szHex;
 }
 
-[[noreturn]] void ThrowNotFound(const std::string& strObject, DispId nDispId) {
-  throw AutomationError(automation::kDispE_MemberNotFound,
-                        "Stand-in: " + strObject + " has no member " + Hex(nDispId));
+// An object's name in an error message: a text, or a function that makes it. Objects called for
+// every record pass the function, so that the text is made only when a call fails (a text made
+// for every call would cost more than the call itself).
+const std::string& NameText(const std::string& strName) { return strName; }
+template <typename MakeName>
+std::string NameText(const MakeName& makeName) {
+  return makeName();
 }
 
-[[noreturn]] void ThrowRaised(const char* pszKind, const std::string& strMember,
-                              const std::string& strObject) {
+template <typename Name>
+[[noreturn]] void ThrowNotFound(const Name& name, DispId nDispId) {
+  throw AutomationError(automation::kDispE_MemberNotFound,
+                        "Stand-in: " + NameText(name) + " has no member " + Hex(nDispId));
+}
+
+template <typename Name>
+[[noreturn]] void ThrowRaised(const char* pszKind, const std::string& strMember, const Name& name) {
   throw AutomationError(automation::kDispE_Exception, std::string("Stand-in: ") + pszKind + " " +
-                                                          strMember + " of " + strObject +
+                                                          strMember + " of " + NameText(name) +
                                                           " raised by the store");
 }
 
@@ -51,31 +61,34 @@ std::string Hex(DispId nDispId) {
 }
 
 // A property get: called as one, without arguments.
-void ExpectProperty(InvokeKind nKind, const Args& args, const std::string& strObject,
-                    const char* pszMember, DispId nDispId) {
+template <typename Name>
+void ExpectProperty(InvokeKind nKind, const Args& args, const Name& name, const char* pszMember,
+                    DispId nDispId) {
   if (nKind != InvokeKind::PropertyGet) {
     throw AutomationError(automation::kDispE_MemberNotFound,
                           "Stand-in: " + std::string(pszMember) + " (" + Hex(nDispId) + ") of " +
-                              strObject + " is a property, not a method");
+                              NameText(name) + " is a property, not a method");
   }
   if (!args.empty()) {
-    throw AutomationError(automation::kDispE_BadParamCount, "Stand-in: property " +
-                                                                std::string(pszMember) + " of " +
-                                                                strObject + " takes no arguments");
+    throw AutomationError(automation::kDispE_BadParamCount,
+                          "Stand-in: property " + std::string(pszMember) + " of " +
+                              NameText(name) + " takes no arguments");
   }
 }
 
 // A method call with between nMin and nMax arguments.
+template <typename Name>
 void ExpectMethod(InvokeKind nKind, const Args& args, std::size_t nMin, std::size_t nMax,
-                  const std::string& strObject, const char* pszMember, DispId nDispId) {
+                  const Name& name, const char* pszMember, DispId nDispId) {
   if (nKind != InvokeKind::Method) {
     throw AutomationError(automation::kDispE_MemberNotFound,
                           "Stand-in: " + std::string(pszMember) + " (" + Hex(nDispId) + ") of " +
-                              strObject + " is a method, not a property");
+                              NameText(name) + " is a method, not a property");
   }
   if (args.size() < nMin || args.size() > nMax) {
     throw AutomationError(automation::kDispE_BadParamCount,
-                          "Stand-in: " + std::string(pszMember) + " of " + strObject + " takes " +
+                          "Stand-in: " + std::string(pszMember) + " of " + NameText(name) +
+                              " takes " +
                               std::to_string(nMin) +
                               (nMin == nMax ? "" : " to " + std::to_string(nMax)) +
                               " arguments, not " + std::to_string(args.size()));
@@ -122,6 +135,15 @@ template <typename T, typename... A>
 DispatchPtr Make(A&&... args) {
   return DispatchPtr::Adopt(new T(std::forward<A>(args)...));
 }
+
+// How an item and the objects below it are named in error messages ("item 3 in Inbox"): the
+// folder's name, shared by the folder's items, and the item's number, put together only when a
+// message is made.
+struct CItemName {
+  std::shared_ptr<const std::string> pFolder;
+  std::size_t nNumber = 0;
+  std::string Text() const { return "item " + std::to_string(nNumber) + " in " + *pFolder; }
+};
 
 // =============================================================================================
 // The session
@@ -188,15 +210,15 @@ class CObject : public automation::Dispatch {
 
 class CRecurrencePattern final : public CObject {
  public:
-  CRecurrencePattern(std::shared_ptr<CStoreItem> pItem, std::string strItem)
-      : m_pItem(std::move(pItem)), m_strObject("the recurrence pattern of " + strItem) {}
+  CRecurrencePattern(std::shared_ptr<CStoreItem> pItem, CItemName itemName)
+      : m_pItem(std::move(pItem)), m_itemName(std::move(itemName)) {}
 
   Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+    const auto name = [this] { return "the recurrence pattern of " + m_itemName.Text(); };
     const CPropertyDef* pDef = FindMemberByDispId(ItemKind::Pattern, nDispId);
-    if (pDef == nullptr) ThrowNotFound(m_strObject, nDispId);
-    ExpectProperty(nKind, args, m_strObject, pDef->m_pszName, nDispId);
-    if (m_pItem->PatternRaises(pDef->m_pszName))
-      ThrowRaised("property", pDef->m_pszName, m_strObject);
+    if (pDef == nullptr) ThrowNotFound(name, nDispId);
+    ExpectProperty(nKind, args, name, pDef->m_pszName, nDispId);
+    if (m_pItem->PatternRaises(pDef->m_pszName)) ThrowRaised("property", pDef->m_pszName, name);
     Variant value;
     if (m_pItem->GetPatternProperty(*pDef, value)) return value;
     return EmptyValueOf(*pDef);
@@ -204,19 +226,20 @@ class CRecurrencePattern final : public CObject {
 
  private:
   std::shared_ptr<CStoreItem> m_pItem;
-  std::string m_strObject;
+  CItemName m_itemName;
 };
 
 // ----- UserProperty and UserProperties -------------------------------------------------------
 
 class CUserProperty final : public CObject {
  public:
-  CUserProperty(std::shared_ptr<CStoreItem> pItem, std::size_t nIndex, const std::string& strItem)
-      : m_pItem(std::move(pItem)),
-        m_nIndex(nIndex),
-        m_strObject("user property " + std::to_string(nIndex + 1) + " of " + strItem) {}
+  CUserProperty(std::shared_ptr<CStoreItem> pItem, std::size_t nIndex, CItemName itemName)
+      : m_pItem(std::move(pItem)), m_nIndex(nIndex), m_itemName(std::move(itemName)) {}
 
   Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+    const auto name = [this] {
+      return "user property " + std::to_string(m_nIndex + 1) + " of " + m_itemName.Text();
+    };
     const char* pszMember = nullptr;
     switch (nDispId) {
       case dispid::kName:
@@ -229,12 +252,10 @@ class CUserProperty final : public CObject {
         pszMember = "Value";
         break;
       default:
-        ThrowNotFound(m_strObject, nDispId);
+        ThrowNotFound(name, nDispId);
     }
-    ExpectProperty(nKind, args, m_strObject, pszMember, nDispId);
-    if (m_pItem->UserPropertyRaises(m_nIndex, pszMember)) {
-      ThrowRaised("property", pszMember, m_strObject);
-    }
+    ExpectProperty(nKind, args, name, pszMember, nDispId);
+    if (m_pItem->UserPropertyRaises(m_nIndex, pszMember)) ThrowRaised("property", pszMember, name);
     CUserPropertyData data = nDispId == dispid::kValue ? m_pItem->GetUserProperty(m_nIndex)
                                                        : m_pItem->GetUserPropertyHeader(m_nIndex);
     switch (nDispId) {
@@ -250,16 +271,16 @@ class CUserProperty final : public CObject {
  private:
   std::shared_ptr<CStoreItem> m_pItem;
   std::size_t m_nIndex;
-  std::string m_strObject;
+  CItemName m_itemName;
 };
 
 class CUserProperties final : public CObject {
  public:
-  CUserProperties(std::shared_ptr<CStoreItem> pItem, std::string strItem)
-      : m_pItem(std::move(pItem)), m_strItem(std::move(strItem)) {}
+  CUserProperties(std::shared_ptr<CStoreItem> pItem, CItemName itemName)
+      : m_pItem(std::move(pItem)), m_itemName(std::move(itemName)) {}
 
   Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
-    const std::string strObject = "the UserProperties of " + m_strItem;
+    const auto strObject = [this] { return "the UserProperties of " + m_itemName.Text(); };
     if (nDispId == dispid::kCount) {
       ExpectProperty(nKind, args, strObject, "Count", nDispId);
       return Variant::I4(static_cast<std::int32_t>(m_pItem->GetUserPropertyCount()));
@@ -271,48 +292,49 @@ class CUserProperties final : public CObject {
     if (IntegerArgument(args[0], nIndex)) {
       if (nIndex < 1 || static_cast<std::size_t>(nIndex) > nCount) {
         throw AutomationError(automation::kDispE_BadIndex,
-                              "Stand-in: " + strObject + " has no user property " +
+                              "Stand-in: " + strObject() + " has no user property " +
                                   std::to_string(nIndex) + " (it holds " + std::to_string(nCount) +
                                   ")");
       }
       return Variant::Object(
-          Make<CUserProperty>(m_pItem, static_cast<std::size_t>(nIndex - 1), m_strItem));
+          Make<CUserProperty>(m_pItem, static_cast<std::size_t>(nIndex - 1), m_itemName));
     }
     if (args[0].Type() != automation::VT_BSTR) ThrowTypeMismatch("Item", "an index or a name");
     // Outlook finds user properties by name too, ignoring letter case.
     const std::string strName = Utf16ToUtf8(args[0].GetBstr());
     for (std::size_t i = 0; i < nCount; ++i) {
       if (EqualsNoCase(m_pItem->GetUserProperty(i).m_strName, strName)) {
-        return Variant::Object(Make<CUserProperty>(m_pItem, i, m_strItem));
+        return Variant::Object(Make<CUserProperty>(m_pItem, i, m_itemName));
       }
     }
-    ThrowFailed(strObject + " has no user property named \"" + strName + "\"");
+    ThrowFailed(strObject() + " has no user property named \"" + strName + "\"");
   }
 
  private:
   std::shared_ptr<CStoreItem> m_pItem;
-  std::string m_strItem;
+  CItemName m_itemName;
 };
 
 // ----- items ---------------------------------------------------------------------------------
 
 class CItem final : public CObject {
  public:
-  CItem(std::shared_ptr<CStoreItem> pItem, std::string strObject)
-      : m_pItem(std::move(pItem)), m_strObject(std::move(strObject)) {}
+  CItem(std::shared_ptr<CStoreItem> pItem, CItemName name)
+      : m_pItem(std::move(pItem)), m_name(std::move(name)) {}
 
   Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+    const auto name = [this] { return m_name.Text(); };
     const ItemKind nItemKind = m_pItem->GetKind();
     const CPropertyDef* pDef = FindMemberByDispId(nItemKind, nDispId);
-    if (pDef == nullptr) ThrowNotFound(m_strObject + " (" + KindName(nItemKind) + ")", nDispId);
+    if (pDef == nullptr) ThrowNotFound(m_name.Text() + " (" + KindName(nItemKind) + ")", nDispId);
     const bool bMethod = pDef->m_nSource == MemberSource::GetRecurrencePattern;
     if (bMethod) {
-      ExpectMethod(nKind, args, 0, 0, m_strObject, pDef->m_pszName, nDispId);
+      ExpectMethod(nKind, args, 0, 0, name, pDef->m_pszName, nDispId);
     } else {
-      ExpectProperty(nKind, args, m_strObject, pDef->m_pszName, nDispId);
+      ExpectProperty(nKind, args, name, pDef->m_pszName, nDispId);
     }
     if (m_pItem->Raises(pDef->m_pszName)) {
-      ThrowRaised(bMethod ? "method" : "property", pDef->m_pszName, m_strObject);
+      ThrowRaised(bMethod ? "method" : "property", pDef->m_pszName, name);
     }
 
     switch (pDef->m_nSource) {
@@ -327,7 +349,7 @@ class CItem final : public CObject {
         // An item its store cannot decode fails here, as Outlook fails the collection of an
         // item it cannot open.
         (void)m_pItem->GetUserPropertyCount();
-        return Variant::Object(Make<CUserProperties>(m_pItem, m_strObject));
+        return Variant::Object(Make<CUserProperties>(m_pItem, m_name));
       case MemberSource::IsRecurring: {
         bool bRecurring = false;
         if (!m_pItem->GetStoredIsRecurring(bRecurring))
@@ -336,23 +358,24 @@ class CItem final : public CObject {
       }
       case MemberSource::GetRecurrencePattern:
         // Outlook answers a pattern for every appointment; one that does not recur reads empty.
-        return Variant::Object(Make<CRecurrencePattern>(m_pItem, m_strObject));
+        return Variant::Object(Make<CRecurrencePattern>(m_pItem, m_name));
     }
-    ThrowNotFound(m_strObject, nDispId);
+    ThrowNotFound(name, nDispId);
   }
 
  private:
   std::shared_ptr<CStoreItem> m_pItem;
-  std::string m_strObject;
+  CItemName m_name;
 };
 
 class CItems final : public CObject {
  public:
   explicit CItems(std::shared_ptr<CStoreFolder> pFolder)
-      : m_pFolder(std::move(pFolder)), m_strFolder(m_pFolder->GetName()) {}
+      : m_pFolder(std::move(pFolder)),
+        m_pFolderName(std::make_shared<const std::string>(m_pFolder->GetName())) {}
 
   Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
-    const std::string strObject = "the Items of " + m_strFolder;
+    const auto strObject = [this] { return "the Items of " + *m_pFolderName; };
     if (nDispId == dispid::kCount) {
       ExpectProperty(nKind, args, strObject, "Count", nDispId);
       return Variant::I4(static_cast<std::int32_t>(m_pFolder->GetItemCount()));
@@ -364,16 +387,16 @@ class CItems final : public CObject {
     const std::size_t nCount = m_pFolder->GetItemCount();
     if (nIndex < 1 || static_cast<std::size_t>(nIndex) > nCount) {
       throw AutomationError(automation::kDispE_BadIndex,
-                            "Stand-in: " + strObject + " has no item " + std::to_string(nIndex) +
+                            "Stand-in: " + strObject() + " has no item " + std::to_string(nIndex) +
                                 " (it holds " + std::to_string(nCount) + ")");
     }
     return Variant::Object(Make<CItem>(m_pFolder->GetItem(static_cast<std::size_t>(nIndex - 1)),
-                                       "item " + std::to_string(nIndex) + " in " + m_strFolder));
+                                       CItemName{m_pFolderName, static_cast<std::size_t>(nIndex)}));
   }
 
  private:
   std::shared_ptr<CStoreFolder> m_pFolder;
-  std::string m_strFolder;
+  std::shared_ptr<const std::string> m_pFolderName;  // shared by the items' names
 };
 
 // ----- folders -------------------------------------------------------------------------------
@@ -459,7 +482,7 @@ Variant CFolder::Invoke(DispId nDispId, InvokeKind nKind, const Args& args) {
     default:
       ThrowNotFound("folder " + m_pFolder->GetName(), nDispId);
   }
-  const std::string strObject = "folder " + m_pFolder->GetName();
+  const auto strObject = [this] { return "folder " + m_pFolder->GetName(); };
   ExpectProperty(nKind, args, strObject, pszMember, nDispId);
   if (m_pFolder->Raises(pszMember)) ThrowRaised("property", pszMember, strObject);
   switch (nDispId) {

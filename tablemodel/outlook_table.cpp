@@ -75,8 +75,7 @@ bool COutlookTable::OpenFolder(const automation::DispatchDriver& nameSpace,
 
 void COutlookTable::ForgetUserProperties() noexcept {
   m_bUserPropertiesKept = false;
-  m_userProperties.Reset();
-  m_userPropertiesItem.Reset();
+  m_userProperties.ReleaseDispatch();
 }
 
 bool COutlookTable::IsCurrentItem(const automation::DispatchDriver& item) const noexcept {
@@ -85,40 +84,36 @@ bool COutlookTable::IsCurrentItem(const automation::DispatchDriver& item) const 
 }
 
 bool COutlookTable::IsUserPropertiesKeptFor(const automation::DispatchDriver& item) const noexcept {
-  return IsCurrentItem(item) && m_bUserPropertiesKept &&
-         m_userPropertiesItem.Get() == item.GetDispatch().Get();
+  return m_bUserPropertiesKept && IsCurrentItem(item);
 }
 
-std::unique_ptr<automation::DispatchDriver> COutlookTable::FetchUserProperties(
-    automation::DispatchDriver& item) {
+automation::DispatchDriver* COutlookTable::FetchUserProperties(automation::DispatchDriver& item,
+                                                               automation::DispatchDriver& fetched) {
   const bool bCurrent = IsCurrentItem(item);
-  if (IsUserPropertiesKeptFor(item)) {
-    if (!m_userProperties) return nullptr;
-    return std::make_unique<automation::DispatchDriver>(m_userProperties);
-  }
-  std::unique_ptr<automation::DispatchDriver> pProps;
+  if (bCurrent && m_bUserPropertiesKept)
+    return m_userProperties.IsEmpty() ? nullptr : &m_userProperties;
+  bool bFound = false;
   if (!m_definition.bGuardUserProperties) {
-    pProps = item.GetObject(dispid::kUserProperties);
+    bFound = item.GetObject(dispid::kUserProperties, fetched);
   } else {
     try {
-      pProps = item.GetObject(dispid::kUserProperties);
+      bFound = item.GetObject(dispid::kUserProperties, fetched);
     } catch (const automation::AutomationError&) {
-      pProps = nullptr;  // the guard: a failing fetch is "no collection"
+      fetched.ReleaseDispatch();  // the guard: a failing fetch is "no collection"
     }
   }
-  if (bCurrent) {
-    // An error that propagates is not kept: the next fetch asks again.
-    m_userPropertiesItem = item.GetDispatch();
-    m_userProperties = pProps != nullptr ? pProps->GetDispatch() : automation::DispatchPtr();
-    m_bUserPropertiesKept = true;
-  }
-  return pProps;
+  if (!bCurrent) return bFound ? &fetched : nullptr;
+  // An error that propagates is not kept: the next fetch asks again.
+  m_userProperties = std::move(fetched);
+  m_bUserPropertiesKept = true;
+  return bFound ? &m_userProperties : nullptr;
 }
 
 bool COutlookTable::HasUserProperties(automation::DispatchDriver& item) {
-  // The current item's answer is kept: asking again costs no call and no driver object.
-  if (IsUserPropertiesKeptFor(item)) return static_cast<bool>(m_userProperties);
-  return FetchUserProperties(item) != nullptr;
+  // The current item's answer is kept: asking again costs no call.
+  if (IsUserPropertiesKeptFor(item)) return !m_userProperties.IsEmpty();
+  automation::DispatchDriver fetched;
+  return FetchUserProperties(item, fetched) != nullptr;
 }
 
 std::unique_ptr<CSQLFieldValue[]> COutlookTable::TakeValueArray(std::uint16_t nCount) {
@@ -138,20 +133,21 @@ bool COutlookTable::AcceptsUserProperty(automation::DispatchDriver&) { return tr
 bool COutlookTable::CollectUserFields(std::vector<CQXFieldInfo>& infos) {
   if (m_pItems == nullptr) return true;
   const std::string& strSuffix = UserSuffix();
+  // One driver each for the item, its collection and the property, used again for every item.
+  automation::DispatchDriver item, fetched, prop;
+  std::string strName;
   for (std::int32_t i = 1; i <= m_pItems->GetCount(); ++i) {
-    std::unique_ptr<automation::DispatchDriver> pItem = m_pItems->GetItem(i);
-    if (pItem == nullptr) return false;
-    std::unique_ptr<automation::DispatchDriver> pProps = FetchUserProperties(*pItem);
+    if (!m_pItems->GetItem(i, item)) return false;
+    automation::DispatchDriver* pProps = FetchUserProperties(item, fetched);
     if (pProps == nullptr) {
       if (m_definition.bGuardUserProperties) continue;  // this item contributes no field
       return false;
     }
     for (std::int32_t j = 1; j <= pProps->GetCount(); ++j) {
-      std::unique_ptr<automation::DispatchDriver> pProp = pProps->GetItem(j);
-      if (pProp == nullptr) return false;
-      if (!AcceptsUserProperty(*pProp)) continue;
-      std::int32_t nUserType = pProp->GetLong(dispid::kType);
-      std::string strName = pProp->GetString(dispid::kName);
+      if (!pProps->GetItem(j, prop)) return false;
+      if (!AcceptsUserProperty(prop)) continue;
+      std::int32_t nUserType = prop.GetLong(dispid::kType);
+      prop.GetString(dispid::kName, strName);
       if (IsUserFieldKnown(strName, nUserType, infos, strSuffix)) continue;
       for (CQXFieldInfo& info : UserFieldInfos(strName, nUserType, strSuffix))
         infos.push_back(std::move(info));
@@ -287,9 +283,12 @@ const CFieldRow* COutlookTable::FindRow(std::uint16_t nStringId) const {
 std::unique_ptr<CSQLRecord> COutlookTable::NextRecord() {
   if (m_pItems == nullptr || m_pItems->GetCount() < m_nNextItem) return nullptr;
   ForgetUserProperties();
-  m_pCurrentItem.reset();
-  m_pCurrentItem = m_pItems->GetItem(m_nNextItem);
-  if (m_pCurrentItem == nullptr) return nullptr;
+  // The current item's driver is used again for the next item; its object is released first.
+  if (m_pCurrentItem == nullptr) m_pCurrentItem = std::make_unique<automation::DispatchDriver>();
+  if (!m_pItems->GetItem(m_nNextItem, *m_pCurrentItem)) {
+    m_pCurrentItem.reset();
+    return nullptr;
+  }
 
   std::unique_ptr<COutlookRecord> pRecord = MakeRecord();
   pRecord->m_pTable = this;
@@ -465,15 +464,16 @@ bool COutlookRecord::FindUserProperty(const std::string& strFieldName,
   bFound = false;
   if (m_pItem == nullptr) return true;
   const std::string& strSuffix = m_pTable->UserSuffix();
-  std::unique_ptr<automation::DispatchDriver> pProps = m_pTable->FetchUserProperties(*m_pItem);
+  automation::DispatchDriver fetched, prop;
+  automation::DispatchDriver* pProps = m_pTable->FetchUserProperties(*m_pItem, fetched);
   if (pProps == nullptr) return m_pTable->GetDefinition().bGuardUserProperties;
+  std::string strName;
   for (std::int32_t j = 1; j <= pProps->GetCount(); ++j) {
-    std::unique_ptr<automation::DispatchDriver> pProp = pProps->GetItem(j);
-    if (pProp == nullptr) continue;
-    std::int32_t nUserType = pProp->GetLong(automation::dispid::kType);
-    std::string strName = pProp->GetString(automation::dispid::kName);
+    if (!pProps->GetItem(j, prop)) continue;
+    std::int32_t nUserType = prop.GetLong(automation::dispid::kType);
+    prop.GetString(automation::dispid::kName, strName);
     if (!IsUserFieldOf(strFieldName, strName, nUserType, strSuffix)) continue;
-    property = *pProp;
+    property = std::move(prop);
     bFound = true;
     if (pnUserType != nullptr) *pnUserType = nUserType;
     return true;

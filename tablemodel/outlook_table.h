@@ -80,12 +80,15 @@ class COutlookTable : public CSQLTable {
   const CFieldRow* FindRow(std::uint16_t nStringId) const;
   bool IsExpanded(ExpandFlag nFlag) const noexcept { return m_abExpand[nFlag] != 0; }
 
-  // The item's UserProperties collection (owned by the caller). With a guarded definition a
-  // failing fetch gives null; otherwise null means no driver could be made, and automation
-  // errors propagate. For the current item the answer is fetched once and kept until the next
-  // item: a record asks for it once per field.
-  std::unique_ptr<automation::DispatchDriver> FetchUserProperties(automation::DispatchDriver& item);
-  // Whether FetchUserProperties(item) answers a collection, without making a driver for it.
+  // The item's UserProperties collection, or null when none is fetched: with a guarded
+  // definition a failing fetch gives null; otherwise null means no driver could be made, and
+  // automation errors propagate. For the current item the answer is fetched once and kept until
+  // the next item (a record asks for it once per field), and the driver answered is the table's
+  // own, valid until then; for another item the collection is fetched into `fetched`, which the
+  // answer then points at.
+  automation::DispatchDriver* FetchUserProperties(automation::DispatchDriver& item,
+                                                  automation::DispatchDriver& fetched);
+  // Whether FetchUserProperties(item) answers a collection.
   bool HasUserProperties(automation::DispatchDriver& item);
 
   // The value arrays of the records' fetches: an array given back is kept (its values reset,
@@ -123,10 +126,10 @@ class COutlookTable : public CSQLTable {
 
   const CTableDefinition& m_definition;
   // The current item's UserProperties collection as FetchUserProperties answered it (empty when
-  // it answered null), valid while m_bUserPropertiesKept; the item is held so that its address
-  // cannot pass to another item meanwhile.
-  automation::DispatchPtr m_userPropertiesItem;
-  automation::DispatchPtr m_userProperties;
+  // it answered null), valid while m_bUserPropertiesKept. Every change of the current item
+  // forgets it first, and the current item's driver holds its object meanwhile, so the answer
+  // cannot pass to another item that takes the same address.
+  automation::DispatchDriver m_userProperties;
   bool m_bUserPropertiesKept = false;
   std::string m_strUserSuffix;
   bool m_bUserSuffixKept = false;

@@ -91,6 +91,81 @@ TEST_F(DispatchDriverTest, CollectionsAreReadByCountAndVt_I4Index) {
   EXPECT_EQ(2, call.args[0].GetI4());
 }
 
+TEST_F(DispatchDriverTest, ObjectsFetchedIntoADriverReplaceWhatItHeld) {
+  DispatchPtr first = CFakeDispatch::Make();
+  DispatchPtr second = CFakeDispatch::Make();
+  Fake().OnGet(dispid::kFolders, Variant::Object(first));
+  Fake().OnGet(1, Variant());
+  Fake().OnGet(2, Variant::Object(DispatchPtr()));
+  Fake().OnGet(3, Variant::I4(1));
+  Fake().On(dispid::kItem, InvokeKind::Method, [&](const std::vector<Variant>& args) {
+    return args.size() == 1 && args[0].Type() == VT_I4 && args[0].GetI4() == 2
+               ? Variant::Object(second)
+               : Variant();
+  });
+  DispatchDriver target;
+  ASSERT_TRUE(m_driver.GetObject(dispid::kFolders, target));
+  EXPECT_EQ(first.Get(), target.GetDispatch().Get());
+  EXPECT_EQ(3, CFakeDispatch::Of(first).References());  // the handler's, ours, the target's
+  ASSERT_TRUE(m_driver.GetItem(2, target));
+  EXPECT_EQ(second.Get(), target.GetDispatch().Get());
+  EXPECT_EQ(2, CFakeDispatch::Of(first).References()) << "the object held before is released";
+  EXPECT_EQ(2, CFakeDispatch::Of(second).References());  // ours and the target's
+  // No object in the result: the target is left empty, as the other forms answer null.
+  for (DispId nDispId : {1, 2}) {
+    ASSERT_TRUE(m_driver.GetItem(2, target));
+    EXPECT_FALSE(m_driver.GetObject(nDispId, target));
+    EXPECT_TRUE(target.IsEmpty());
+  }
+  EXPECT_FALSE(m_driver.GetItem(7, target));
+  EXPECT_TRUE(target.IsEmpty());
+  EXPECT_EQ(1, CFakeDispatch::Of(second).References());
+  EXPECT_THROW((void)m_driver.GetObject(3, target), AutomationError);
+  // Every Item call passed its one VT_I4 index, the kept argument list included.
+  int nItemCalls = 0;
+  for (const FakeCall& call : Fake().Calls()) {
+    if (call.nDispId != dispid::kItem) continue;
+    ++nItemCalls;
+    ASSERT_EQ(1u, call.args.size());
+    EXPECT_EQ(VT_I4, call.args[0].Type());
+  }
+  EXPECT_EQ(4, nItemCalls);
+}
+
+TEST_F(DispatchDriverTest, ADriverCanReceiveItsOwnResult) {
+  DispatchPtr child = CFakeDispatch::Make();
+  Fake().OnGet(dispid::kItems, Variant::Object(child));
+  DispatchDriver driver = m_driver;
+  ASSERT_TRUE(driver.GetObject(dispid::kItems, driver));
+  EXPECT_EQ(child.Get(), driver.GetDispatch().Get());
+  CFakeDispatch::Of(child).On(dispid::kItem, InvokeKind::Method,
+                              [](const std::vector<Variant>&) { return Variant(); });
+  EXPECT_FALSE(driver.GetItem(1, driver));
+  EXPECT_TRUE(driver.IsEmpty());
+  EXPECT_EQ(2, CFakeDispatch::Of(m_object).References());  // ours and the fixture driver's
+}
+
+TEST_F(DispatchDriverTest, AnItemCallFromInsideAnItemCallKeepsBothIndexes) {
+  DispatchPtr inner = CFakeDispatch::Make();
+  DispatchPtr outer = CFakeDispatch::Make();
+  std::vector<std::int32_t> seen;
+  Fake().On(dispid::kItem, InvokeKind::Method, [&](const std::vector<Variant>& args) {
+    seen.push_back(args.at(0).GetI4());
+    if (args.at(0).GetI4() == 1) {
+      DispatchDriver nested;
+      EXPECT_TRUE(m_driver.GetItem(2, nested));  // the same driver, while its list is in use
+      EXPECT_EQ(inner.Get(), nested.GetDispatch().Get());
+      seen.push_back(args.at(0).GetI4());  // the outer call's argument is still its own
+      return Variant::Object(outer);
+    }
+    return Variant::Object(inner);
+  });
+  DispatchDriver item;
+  ASSERT_TRUE(m_driver.GetItem(1, item));
+  EXPECT_EQ(outer.Get(), item.GetDispatch().Get());
+  EXPECT_EQ((std::vector<std::int32_t>{1, 2, 1}), seen);
+}
+
 TEST_F(DispatchDriverTest, MethodsPassTheirArgumentsInOrder) {
   Fake().On(dispid::kGetFolderFromID, InvokeKind::Method,
             [](const std::vector<Variant>&) { return Variant::I4(9); });
