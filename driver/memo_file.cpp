@@ -1,6 +1,7 @@
 // driver/memo_file.cpp: the memo spill file.
 #include "driver/memo_file.h"
 
+#include <cstring>
 #include <new>
 
 #include "platform/platform.h"
@@ -40,10 +41,43 @@ MemoFile::~MemoFile() {
 
 bool MemoFile::Write(const char* pText, std::uint32_t nLength, std::uint32_t& nWritten,
                      std::uint32_t& nPosition) {
+  return WriteText(pText, nLength, nLength, nWritten, nPosition);
+}
+
+bool MemoFile::WriteExpandingTabs(const char* pText, std::uint32_t nLength,
+                                  std::uint32_t nExpandedLength, std::uint32_t& nWritten,
+                                  std::uint32_t& nPosition) {
+  return WriteText(pText, nLength, nExpandedLength, nWritten, nPosition);
+}
+
+namespace {
+
+// Writes the `nLength` bytes at `pText` with each tab as eight spaces; runs between tabs go to
+// the stream whole. Answers whether every byte was written.
+bool PutExpandingTabs(std::FILE* pFile, const char* pText, std::uint32_t nLength) {
+  static const char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  const char* p = pText;
+  const char* pEnd = pText + nLength;
+  while (p < pEnd) {
+    const auto* pTab =
+        static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p)));
+    const std::size_t nRun = static_cast<std::size_t>((pTab != nullptr ? pTab : pEnd) - p);
+    if (nRun > 0 && std::fwrite(p, 1, nRun, pFile) != nRun) return false;
+    if (pTab == nullptr) break;
+    if (std::fwrite(kSpaces, 1, sizeof kSpaces, pFile) != sizeof kSpaces) return false;
+    p = pTab + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MemoFile::WriteText(const char* pText, std::uint32_t nLength, std::uint32_t nExpandedLength,
+                         std::uint32_t& nWritten, std::uint32_t& nPosition) {
   nPosition = m_nEnd;
   nWritten = 0;
-  if (m_pFile == nullptr || nLength == 0) return false;
-  if (nLength > UINT32_MAX - m_nEnd) return false;  // past what a reference can address
+  if (m_pFile == nullptr || nExpandedLength == 0) return false;
+  if (nExpandedLength > UINT32_MAX - m_nEnd) return false;  // past what a reference can address
   // Texts go to the end of the last good text rather than to the end of the file, so that what a
   // failed write may have left behind is overwritten and every reference stays exact. After a
   // good write the stream already stands there: only a read or a failed write needs the seek
@@ -56,14 +90,17 @@ bool MemoFile::Write(const char* pText, std::uint32_t nLength, std::uint32_t& nW
     m_bAtEnd = false;
     return false;
   }
-  if (std::fwrite(pText, 1, nLength, m_pFile) != nLength) {
+  const bool bWritten = nExpandedLength == nLength
+                            ? std::fwrite(pText, 1, nLength, m_pFile) == nLength
+                            : PutExpandingTabs(m_pFile, pText, nLength);
+  if (!bWritten) {
     // A partial block is not part of the file: the next text starts where this one should have.
     std::clearerr(m_pFile);
     m_bAtEnd = false;
     return false;
   }
-  nWritten = nLength;
-  m_nEnd += nLength;
+  nWritten = nExpandedLength;
+  m_nEnd += nExpandedLength;
   return true;
 }
 

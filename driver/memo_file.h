@@ -25,6 +25,12 @@ class MemoFile {
   // the block could not be written; a failed write leaves the end position unchanged.
   [[nodiscard]] virtual bool Write(const char* pText, std::uint32_t nLength,
                                    std::uint32_t& nWritten, std::uint32_t& nPosition);
+  // Write of the text with every tab of it written as eight spaces, straight into the stream:
+  // `nExpandedLength` is the text's length so expanded (what a memo reference gives), which is
+  // also what a successful write counts in `nWritten`.
+  [[nodiscard]] bool WriteExpandingTabs(const char* pText, std::uint32_t nLength,
+                                        std::uint32_t nExpandedLength, std::uint32_t& nWritten,
+                                        std::uint32_t& nPosition);
   // Reads exactly `nLength` bytes at `nPosition` into `pBuffer`; `nRead` is the number of bytes
   // read (0 on failure). Fails without a stream, when the seek fails or when the file ends first.
   [[nodiscard]] virtual bool Read(char* pBuffer, std::uint32_t nLength, std::uint32_t nPosition,
@@ -41,6 +47,10 @@ class MemoFile {
   const std::string& GetPath() const noexcept { return m_strPath; }
 
  private:
+  // Both writes: `nLength` bytes of text that make `nExpandedLength` bytes in the file.
+  bool WriteText(const char* pText, std::uint32_t nLength, std::uint32_t nExpandedLength,
+                 std::uint32_t& nWritten, std::uint32_t& nPosition);
+
   std::FILE* m_pFile = nullptr;  // the stream, opened read/write binary; null when none
   std::uint32_t m_nEnd = 0;      // position after the last successful write
   bool m_bAtEnd = false;         // the stream stands at m_nEnd, ready to write

@@ -161,19 +161,26 @@ zv::Result CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMem
   const char* pszText = value.GetText();
   if (pszText == nullptr) pszText = "";  // absent = empty
   if (pMemoFile == nullptr) return zv::kResultFailed;
-  // A text without tabs is written as it stands; only one with tabs is expanded first.
-  std::size_t nLength = std::strlen(pszText);
-  std::string expanded;
-  if (std::memchr(pszText, '\t', nLength) != nullptr) {
-    expanded = ExpandTabs(pszText);
-    pszText = expanded.c_str();
-    nLength = expanded.size();
-  }
+  // Tabs become eight spaces as the text goes into the file (its reference gives the length so
+  // expanded); a text without tabs is written as it stands.
+  const std::size_t nLength = std::strlen(pszText);
+  std::size_t nExpanded = nLength;
+  for (const char* p = pszText; (p = static_cast<const char*>(std::memchr(
+                                     p, '\t', nLength - static_cast<std::size_t>(p - pszText)))) !=
+                                nullptr;
+       ++p)
+    nExpanded += 7;
   std::uint32_t nWritten = 0;
   std::uint32_t nPosition = 0;
   // A failed write still yields a reference: its length and the end position at the time.
-  (void)pMemoFile->Write(pszText, static_cast<std::uint32_t>(nLength), nWritten, nPosition);
-  zv::MemoReference reference{zv::kMemoReferenceMagic, static_cast<std::uint32_t>(nLength),
+  if (nExpanded == nLength) {
+    (void)pMemoFile->Write(pszText, static_cast<std::uint32_t>(nLength), nWritten, nPosition);
+  } else {
+    (void)pMemoFile->WriteExpandingTabs(pszText, static_cast<std::uint32_t>(nLength),
+                                        static_cast<std::uint32_t>(nExpanded), nWritten,
+                                        nPosition);
+  }
+  zv::MemoReference reference{zv::kMemoReferenceMagic, static_cast<std::uint32_t>(nExpanded),
                               nPosition};
   std::memcpy(pDest, &reference, sizeof reference);
   return zv::kResultOk;

@@ -81,6 +81,39 @@ TEST_F(MemoFileTest, AFailedWriteIsOverwrittenByTheNextText) {
   EXPECT_STREQ(buffer, "second");
 }
 
+TEST_F(MemoFileTest, TabsAreWrittenAsEightSpacesWithTheExpandedLength) {
+  // Tabs at either end, next to each other, and in a text longer than the stream's buffer.
+  std::string longText;
+  for (int i = 0; i < 40000; ++i) longText += i % 7 == 0 ? "\t" : "word ";
+  const std::string texts[] = {"\tlead", "trail\t", "a\t\tb", "\t", longText};
+  zv::MemoFile memo;
+  std::uint32_t nEnd = 0;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 20));
+    std::string expected;
+    for (char c : text) expected += c == '\t' ? std::string(8, ' ') : std::string(1, c);
+    std::uint32_t nWritten = 0, nPosition = 0;
+    ASSERT_TRUE(memo.WriteExpandingTabs(text.data(), static_cast<std::uint32_t>(text.size()),
+                                        static_cast<std::uint32_t>(expected.size()), nWritten,
+                                        nPosition));
+    EXPECT_EQ(nWritten, expected.size());
+    EXPECT_EQ(nPosition, nEnd);
+    std::string back(expected.size(), '\0');
+    std::uint32_t nRead = 0;
+    ASSERT_TRUE(memo.Read(back.data(), nWritten, nPosition, nRead));
+    EXPECT_EQ(back, expected);
+    nEnd += nWritten;
+  }
+  // A failed expanding write leaves the end where it was; the next text overwrites it.
+  std::uint32_t nWritten = 0, nPosition = 0;
+  platform::SetOsCallFailure(1);
+  EXPECT_FALSE(memo.WriteExpandingTabs("x\ty", 3, 10, nWritten, nPosition));
+  EXPECT_EQ(nWritten, 0u);
+  EXPECT_EQ(nPosition, nEnd);
+  ASSERT_TRUE(memo.Write("next", 4, nWritten, nPosition));
+  EXPECT_EQ(nPosition, nEnd);
+}
+
 TEST_F(MemoFileTest, WhenTheFileCannotBeCreatedEveryWriteAndReadFails) {
   platform::SetOsCallFailure(1);
   zv::MemoFile memo;
