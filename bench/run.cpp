@@ -4,17 +4,19 @@
 //
 //   zv_bench [--types mail,appointment,contact,task,journal] [--sizes 10000,100000,1000000]
 //            [--repeat 5] [--seed 1] [--dir /tmp/zv-bench] [--lookups 100] [--lookup-items 10000]
-//            [--items read|keep]
+//            [--items read|keep] [--rounds 1]
 //
 // --items is the stand-in's ZEDOVOVA_FIXTURE_ITEMS for both sides: "read" (the default) reads
 // an item from the store file whenever it is made, so both sides pay its parse on every pass;
-// "keep" parses each item once, so the repeated passes measure the traversal itself.
+// "keep" parses each item once, so the repeated passes measure the traversal itself. --rounds
+// runs the driver and the floor that many times each, alternately, and gives the medians.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -97,12 +99,40 @@ std::string Store(const std::string& strDir, const std::string& type, long nItem
 }
 
 double Rate(double nItems, double dSeconds) { return dSeconds > 0 ? nItems / dSeconds : 0; }
+
+// Each figure's median over the rounds (ok: whether every round succeeded).
+CFigures MedianOf(const std::vector<CFigures>& rounds) {
+  CFigures out;
+  for (const auto& entry : rounds.front()) {
+    std::vector<double> values;
+    for (const CFigures& f : rounds) {
+      auto it = f.find(entry.first);
+      if (it != f.end()) values.push_back(it->second);
+    }
+    out[entry.first] = entry.first == "ok" ? *std::min_element(values.begin(), values.end())
+                                           : bench::Median(values);
+  }
+  return out;
+}
+
+// The median over the rounds of driver / floor for `key`, each round's pair taken together (the
+// machine's speed drifts between processes; a pair run back to back shares the drift).
+double RatioOf(const std::vector<CFigures>& drivers, const std::vector<CFigures>& floors,
+               const char* key) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < drivers.size() && i < floors.size(); ++i) {
+    const double dFloor = floors[i].count(key) != 0 ? floors[i].at(key) : 0;
+    if (dFloor > 0 && drivers[i].count(key) != 0) ratios.push_back(drivers[i].at(key) / dFloor);
+  }
+  return ratios.empty() ? 0 : bench::Median(ratios);
+}
 double Mib(double nKb) { return nKb / 1024.0; }
 
 struct CRow {
   std::string type;
   long nItems;
-  CFigures driver, floor;
+  CFigures driver, floor;  // medians over the rounds
+  double dOpenRatio = 0, dReadRatio = 0;  // medians of the rounds' ratios
 };
 
 }  // namespace
@@ -121,6 +151,11 @@ int main(int argc, char** argv) {
   for (const std::string& s : Split(args.Get("sizes", "10000,100000,1000000")))
     sizes.push_back(std::atol(s.c_str()));
   const std::string strRepeat = std::to_string(args.GetLong("repeat", 5));
+  const long nRounds = args.GetLong("rounds", 1);
+  if (nRounds < 1) {
+    std::fprintf(stderr, "zv_bench: --rounds is at least 1\n");
+    return 2;
+  }
   const long nSeed = args.GetLong("seed", 1);
   const std::string strDir = args.Get("dir", "/tmp/zv-bench");
   const long nLookups = args.GetLong("lookups", 100);
@@ -137,8 +172,9 @@ int main(int argc, char** argv) {
   std::printf(
       "# open and read: items per second (median of %s runs), driver / floor time ratios on the\n"
       "# clock and in processor time; logon (the store's parse) once; peak resident set; how much\n"
-      "# the driver's resident set grew from its 1000th record to its last; store items: %s\n",
-      strRepeat.c_str(), strItems.c_str());
+      "# the driver's resident set grew from its 1000th record to its last; store items: %s;\n"
+      "# %ld round(s) of one driver and one floor process each, medians over the rounds\n",
+      strRepeat.c_str(), strItems.c_str(), nRounds);
   std::printf("%-12s %8s | %9s %9s %5s %5s | %9s %9s %5s %5s | %7s %7s | %8s %8s | %8s\n", "type",
               "items", "open drv", "open flr", "wall", "cpu", "read drv", "read flr", "wall", "cpu",
               "logon d", "load f", "peak drv", "peak flr", "read +KiB");
@@ -147,7 +183,14 @@ int main(int argc, char** argv) {
     for (long nItems : sizes) {
       const std::string store = Store(strDir, type, nItems, nSeed);
       const std::vector<std::string> a = {"--store", store, "--type", type, "--repeat", strRepeat};
-      CRow row{type, nItems, Run("zv_bench_driver", a), Run("zv_bench_floor", a)};
+      std::vector<CFigures> drivers, floors;
+      for (long r = 0; r < nRounds; ++r) {
+        drivers.push_back(Run("zv_bench_driver", a));
+        floors.push_back(Run("zv_bench_floor", a));
+      }
+      CRow row{type, nItems, MedianOf(drivers), MedianOf(floors)};
+      row.dOpenRatio = RatioOf(drivers, floors, "open_s");
+      row.dReadRatio = RatioOf(drivers, floors, "read_s");
       CFigures& d = row.driver;
       CFigures& f = row.floor;
       if (d["ok"] == 0 || f["ok"] == 0) {
@@ -162,9 +205,9 @@ int main(int argc, char** argv) {
           "%-12s %8ld | %9.0f %9.0f %5.2f %5.2f | %9.0f %9.0f %5.2f %5.2f | %6.2fs %6.2fs | "
           "%5.0fMiB %5.0fMiB | %8.0f\n",
           type.c_str(), nItems, Rate(nItems, d["open_s"]), Rate(nItems, f["open_s"]),
-          d["open_s"] / f["open_s"], d["cpu_open_s"] / f["cpu_open_s"],
-          Rate(d["records"], d["read_s"]), Rate(f["records"], f["read_s"]),
-          d["read_s"] / f["read_s"], d["cpu_read_s"] / f["cpu_read_s"], d["logon_s"], f["logon_s"],
+          row.dOpenRatio, d["cpu_open_s"] / f["cpu_open_s"], Rate(d["records"], d["read_s"]),
+          Rate(f["records"], f["read_s"]), row.dReadRatio, d["cpu_read_s"] / f["cpu_read_s"],
+          d["logon_s"], f["logon_s"],
           Mib(d["peak_kb"]), Mib(f["peak_kb"]), d["rss_after_read_kb"] - d["rss_1000_kb"]);
       std::fflush(stdout);
       rows.push_back(row);
