@@ -27,30 +27,14 @@ void CivilFromDays(std::int32_t nDays, std::int32_t& nYear, unsigned& nMonth, un
 
 }  // namespace
 
-DateParts SplitDate(double dOleDate) {
-  const DateParts kInvalid = {-1, -1, -1, -1, -1, -1};
-  // 1 January 100 and 31 December 9999, each counted in full.
-  if (std::isnan(dOleDate) || dOleDate <= -657435.0 || dOleDate >= 2958466.0) return kInvalid;
+namespace {
 
-  // The whole part counts days (toward zero); the fraction is the time of that day, also before
-  // day 0: -1.25 is 29 December 1899, 06:00.
-  double dDay = std::trunc(dOleDate);
-  double dFraction = std::fabs(dOleDate - dDay);
-  // To the nearest second, as the system does; a time that rounds up to midnight belongs to the
-  // next calendar day.
-  std::int32_t nSeconds = static_cast<std::int32_t>(std::lround(dFraction * 86400.0));
-  std::int32_t nDays = static_cast<std::int32_t>(dDay);
-  if (nSeconds >= 86400) {
-    nSeconds -= 86400;
-    // The next calendar day lies one further on in day numbers, whichever side of day 0.
-    nDays += 1;
-  }
-
+// The calendar parts of `nDays` and `nSeconds` (the time of that day, 0 to 86399).
+DateParts PartsOf(std::int32_t nDays, std::int32_t nSeconds) {
   std::int32_t nYear = 0;
   unsigned nMonth = 0, nDayOfMonth = 0;
   CivilFromDays(nDays, nYear, nMonth, nDayOfMonth);
-  if (nYear < 100 || nYear > 9999) return kInvalid;
-
+  if (nYear < 100 || nYear > 9999) return {-1, -1, -1, -1, -1, -1};
   DateParts parts;
   parts.nYear = static_cast<std::int16_t>(nYear);
   parts.nMonth = static_cast<std::int16_t>(nMonth);
@@ -59,6 +43,59 @@ DateParts SplitDate(double dOleDate) {
   parts.nMinute = static_cast<std::int16_t>(nSeconds / 60 % 60);
   parts.nSecond = static_cast<std::int16_t>(nSeconds % 60);
   return parts;
+}
+
+bool IsInRange(double dOleDate) {
+  // 1 January 100 and 31 December 9999, each counted in full.
+  return !std::isnan(dOleDate) && dOleDate > -657435.0 && dOleDate < 2958466.0;
+}
+
+// The whole part counts days (toward zero); the fraction is the time of that day, also before
+// day 0: -1.25 is 29 December 1899, 06:00. To the nearest second, as the system does; a time
+// that rounds up to midnight belongs to the next calendar day (one further on in day numbers,
+// whichever side of day 0).
+DateParts SplitInRange(std::int32_t nDays, std::int32_t nSeconds) {
+  if (nSeconds >= 86400) {
+    nSeconds -= 86400;
+    nDays += 1;
+  }
+  return PartsOf(nDays, nSeconds);
+}
+
+DateParts SplitX87(double dOleDate) {
+  const double dDay = std::trunc(dOleDate);
+  const double dFraction = std::fabs(dOleDate - dDay);
+  return SplitInRange(static_cast<std::int32_t>(dDay),
+                      static_cast<std::int32_t>(std::lround(dFraction * 86400.0)));
+}
+
+// The same in SSE2 arithmetic, where converting to an integer is one instruction: with x87
+// arithmetic each conversion changes the control word twice, which stalls the processor, and
+// lround is a library call. `dSeconds - n` is exact (n is the whole part of dSeconds), so the
+// half-up test rounds halves away from zero as lround does.
+// (Kept as an ordinary function, "used": a local function of SSE arithmetic would otherwise be
+// given a calling convention that the plain code calling it cannot use.)
+__attribute__((target("sse2,fpmath=sse"), used, noinline)) DateParts SplitSse2(double dOleDate) {
+  const std::int32_t nDays = static_cast<std::int32_t>(dOleDate);  // toward zero
+  const double dFraction = std::fabs(dOleDate - static_cast<double>(nDays));
+  const double dSeconds = dFraction * 86400.0;
+  std::int32_t nSeconds = static_cast<std::int32_t>(dSeconds);
+  if (dSeconds - static_cast<double>(nSeconds) >= 0.5) ++nSeconds;
+  return SplitInRange(nDays, nSeconds);
+}
+
+bool HasSse2() noexcept {
+  static const bool bSse2 = __builtin_cpu_supports("sse2");
+  return bSse2;
+}
+
+}  // namespace
+
+DateParts SplitDate(double dOleDate) { return detail::SplitDate(dOleDate, HasSse2()); }
+
+DateParts detail::SplitDate(double dOleDate, bool bSse2) {
+  if (!IsInRange(dOleDate)) return {-1, -1, -1, -1, -1, -1};
+  return bSse2 && HasSse2() ? SplitSse2(dOleDate) : SplitX87(dOleDate);
 }
 
 }  // namespace automation

@@ -19,9 +19,6 @@ bool IsLeapYear(std::int32_t nYear) noexcept {
   return (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
 }
 
-// A whole number cut toward zero, as the day-number formula needs for negative years too.
-std::int32_t Trunc(double d) noexcept { return static_cast<std::int32_t>(std::trunc(d)); }
-
 bool IsSplit(const automation::DateParts& parts) noexcept { return parts.nYear != -1; }
 
 }  // namespace
@@ -52,7 +49,11 @@ std::int32_t DateToDayNumber(std::int16_t nYear, std::int16_t nMonth, std::int16
     std::int32_t c = y / 100;
     g = c / 4 - c + 2;
   }
-  return g + Trunc(365.25 * y) + Trunc(30.6001 * m) + nDay + 1720994;
+  // 365.25 y and 30.6001 m, each cut toward zero (for negative years too), in whole numbers:
+  // 365.25 y is exactly 1461 y / 4, and 30.6001 m (m from 3 to 14) lies at least 0.0005 from a
+  // whole number, so the quotients below are the same as the cut products, without the two
+  // conversions from floating point that cost a stall each on a 32-bit processor.
+  return g + (1461 * y) / 4 + (306001 * m) / 10000 + nDay + 1720994;
 }
 
 std::int32_t DateDayNumber(double dOleDate) noexcept {

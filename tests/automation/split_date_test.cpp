@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "automation/variant.h"
 
@@ -91,6 +93,42 @@ TEST(SplitDateTest, AgreesWithACalendarCountOverTheWholeRange) {
         ++nYear;
       }
     }
+  }
+}
+
+// The SSE2 and the x87 arithmetic give the same parts: on both sides of day 0, at the range
+// ends, at and next to every half second (where rounding to the nearest second decides) and
+// just before midnight (which rounds into the next day).
+TEST(SplitDateTest, BothArithmeticsSplitAlike) {
+  auto same = [](const DateParts& a, const DateParts& b) {
+    return a.nYear == b.nYear && a.nMonth == b.nMonth && a.nDay == b.nDay && a.nHour == b.nHour &&
+           a.nMinute == b.nMinute && a.nSecond == b.nSecond;
+  };
+  std::vector<double> dates = {0.0, -0.0, 0.5, -0.5, -1.25, 1.999999, -657434.0, -657434.99999,
+                               2958465.0, 2958465.99999, 36526.5, -36526.75};
+  for (long nDay : {-657434L, -700L, -1L, 0L, 1L, 36526L, 2958465L}) {
+    for (long nHalf = 0; nHalf < 2 * 86400; nHalf += 97) {
+      const double dTime = (static_cast<double>(nHalf) / 2.0) / 86400.0;
+      const double dDate = nDay < 0 ? nDay - dTime : nDay + dTime;
+      dates.push_back(dDate);
+      dates.push_back(std::nextafter(dDate, -1e9));
+      dates.push_back(std::nextafter(dDate, 1e9));
+    }
+    dates.push_back(nDay < 0 ? nDay - 86399.5 / 86400 : nDay + 86399.5 / 86400);
+  }
+  std::uint64_t nState = 1;
+  for (int i = 0; i < 200000; ++i) {
+    nState = nState * 6364136223846793005ULL + 1442695040888963407ULL;
+    dates.push_back(-657434.0 + static_cast<double>(nState >> 11) / 9007199254740992.0 * 3615900.0);
+  }
+  for (double dDate : dates) {
+    const DateParts sse2 = detail::SplitDate(dDate, true);
+    const DateParts x87 = detail::SplitDate(dDate, false);
+    ASSERT_TRUE(same(sse2, x87)) << std::hexfloat << dDate << ": " << sse2.nYear << "-"
+                                 << sse2.nMonth << "-" << sse2.nDay << " " << sse2.nHour << ":"
+                                 << sse2.nMinute << ":" << sse2.nSecond << " against " << x87.nYear
+                                 << "-" << x87.nMonth << "-" << x87.nDay << " " << x87.nHour << ":"
+                                 << x87.nMinute << ":" << x87.nSecond;
   }
 }
 

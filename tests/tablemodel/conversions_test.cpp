@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 
 #include "tests/tablemodel/fake_outlook.h"
@@ -77,6 +79,36 @@ TEST(DateToDayNumberTest, AgreesWithJulianDayNumbersOverTheWholeRange) {
           if (++nMismatches <= 5) ADD_FAILURE() << y << "-" << m << "-" << d << " gave " << n;
         }
         nPrevious = n;
+      }
+    }
+  }
+  EXPECT_EQ(nMismatches, 0);
+}
+
+// The day-number formula as it is written, in floating point: g + trunc(365.25 y) +
+// trunc(30.6001 m) + day + 1720994 (y and m shifted so that the year starts in March, no year 0).
+// Every accepted day, before the common era too (where cutting toward zero matters), gets the
+// number this formula gives.
+TEST(DateToDayNumberTest, AgreesWithTheFloatingPointFormulaForEveryAcceptedDay) {
+  auto formula = [](long nYear, long nMonth, long nDay) {
+    long y = nYear < 0 ? nYear + 1 : nYear;
+    long m = nMonth > 2 ? nMonth + 1 : nMonth + 13;
+    if (nMonth <= 2) y -= 1;
+    long g = 0;
+    if ((m - 1) * 100 + y * 10000 + nDay >= 15821015) g = (y / 100) / 4 - y / 100 + 2;
+    return g + static_cast<long>(std::trunc(365.25 * static_cast<double>(y))) +
+           static_cast<long>(std::trunc(30.6001 * static_cast<double>(m))) + nDay + 1720994;
+  };
+  long nMismatches = 0;
+  for (long y = -4713; y <= 4500; ++y) {
+    if (y == 0) continue;
+    for (long m = 1; m <= 12; ++m) {
+      for (long d = 1; d <= 31; ++d) {
+        auto n = DateToDayNumber(static_cast<std::int16_t>(y), static_cast<std::int16_t>(m),
+                                 static_cast<std::int16_t>(d));
+        if (n == -1) continue;  // not a day of that month
+        if (n != formula(y, m, d) && ++nMismatches <= 5)
+          ADD_FAILURE() << y << "-" << m << "-" << d << " gave " << n;
       }
     }
   }
