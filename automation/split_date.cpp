@@ -73,9 +73,15 @@ DateParts SplitX87(double dOleDate) {
 // arithmetic each conversion changes the control word twice, which stalls the processor, and
 // lround is a library call. `dSeconds - n` is exact (n is the whole part of dSeconds), so the
 // half-up test rounds halves away from zero as lround does.
-// (Kept as an ordinary function, "used": a local function of SSE arithmetic would otherwise be
-// given a calling convention that the plain code calling it cannot use.)
-__attribute__((target("sse2,fpmath=sse"), used, noinline)) DateParts SplitSse2(double dOleDate) {
+// (Kept as an ordinary function, "used": GCC would otherwise give a local function of SSE
+// arithmetic a calling convention that the plain code calling it cannot use. GCC is told the
+// arithmetic with fpmath; clang does its double arithmetic in SSE2 wherever SSE2 is enabled.)
+#if defined(__clang__)
+#define ZV_SSE2_ARITHMETIC __attribute__((target("sse2"), used, noinline))
+#else
+#define ZV_SSE2_ARITHMETIC __attribute__((target("sse2,fpmath=sse"), used, noinline))
+#endif
+ZV_SSE2_ARITHMETIC DateParts SplitSse2(double dOleDate) {
   const std::int32_t nDays = static_cast<std::int32_t>(dOleDate);  // toward zero
   const double dFraction = std::fabs(dOleDate - static_cast<double>(nDays));
   const double dSeconds = dFraction * 86400.0;
