@@ -6,6 +6,7 @@
 
 #include <emmintrin.h>
 
+#include "automation/cpu.h"
 #include "automation/dispids.h"
 #include "platform/platform.h"
 
@@ -133,12 +134,6 @@ __attribute__((target("sse2"))) std::size_t EncodeUtf8Sse2(const char16_t* p, st
   }
   return static_cast<std::size_t>(q - pOut);
 }
-
-bool HasSse2() noexcept {
-  static const bool bSse2 = __builtin_cpu_supports("sse2");
-  return bSse2;
-}
-
 
 // Calls `object`, holding a reference of its own through the call: the call may drop the
 // caller's reference (a driver reset from inside it) without freeing the object under it.
@@ -288,7 +283,7 @@ bool DispatchDriver::GetItem(std::int32_t nIndex, DispatchDriver& item) {
 }
 
 bool ConvertToAnsi(const std::u16string& wide, std::string& text) {
-  return detail::ConvertToAnsi(wide, text, HasSse2());
+  return detail::ConvertToAnsi(wide, text, detail::HasSse2());
 }
 
 bool detail::ConvertToAnsi(const std::u16string& wide, std::string& text, bool bBlocks) {
@@ -300,7 +295,7 @@ bool detail::ConvertToAnsi(const std::u16string& wide, std::string& text, bool b
   const char16_t* p = wide.data();
   text.resize(n);
   if (n == 0) return true;
-  bBlocks = bBlocks && HasSse2();
+  bBlocks = bBlocks && detail::HasSse2();
   const std::size_t nAscii = bBlocks ? CopyAsciiSse2(p, n, &text[0]) : CopyAsciiWords(p, n, &text[0]);
   if (nAscii == n) return true;
   if (platform::GetAnsiCodePage() != kCodePageUtf8) return platform::ConvertFromUtf16(0, wide, text);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "automation/cpu.h"
 #include "automation/variant.h"
 
 namespace automation {
@@ -25,12 +26,21 @@ void CivilFromDays(std::int32_t nDays, std::int32_t& nYear, unsigned& nMonth, un
   nYear = nYearOfEra + nEra * 400 + (nMonth <= 2 ? 1 : 0);
 }
 
-}  // namespace
+bool IsInRange(double dOleDate) {
+  // 1 January 100 and 31 December 9999, each counted in full.
+  return !std::isnan(dOleDate) && dOleDate > -657435.0 && dOleDate < 2958466.0;
+}
 
-namespace {
-
-// The calendar parts of `nDays` and `nSeconds` (the time of that day, 0 to 86399).
+// The calendar parts of day `nDays` and second `nSeconds` of it. The whole part of a date
+// counts days (toward zero); the fraction is the time of that day, also before day 0: -1.25 is
+// 29 December 1899, 06:00. Seconds are to the nearest, as the system does; a time that rounds
+// up to midnight belongs to the next calendar day (one further on in day numbers, whichever
+// side of day 0).
 DateParts PartsOf(std::int32_t nDays, std::int32_t nSeconds) {
+  if (nSeconds >= 86400) {
+    nSeconds -= 86400;
+    nDays += 1;
+  }
   std::int32_t nYear = 0;
   unsigned nMonth = 0, nDayOfMonth = 0;
   CivilFromDays(nDays, nYear, nMonth, nDayOfMonth);
@@ -45,28 +55,11 @@ DateParts PartsOf(std::int32_t nDays, std::int32_t nSeconds) {
   return parts;
 }
 
-bool IsInRange(double dOleDate) {
-  // 1 January 100 and 31 December 9999, each counted in full.
-  return !std::isnan(dOleDate) && dOleDate > -657435.0 && dOleDate < 2958466.0;
-}
-
-// The whole part counts days (toward zero); the fraction is the time of that day, also before
-// day 0: -1.25 is 29 December 1899, 06:00. To the nearest second, as the system does; a time
-// that rounds up to midnight belongs to the next calendar day (one further on in day numbers,
-// whichever side of day 0).
-DateParts SplitInRange(std::int32_t nDays, std::int32_t nSeconds) {
-  if (nSeconds >= 86400) {
-    nSeconds -= 86400;
-    nDays += 1;
-  }
-  return PartsOf(nDays, nSeconds);
-}
-
 DateParts SplitX87(double dOleDate) {
   const double dDay = std::trunc(dOleDate);
   const double dFraction = std::fabs(dOleDate - dDay);
-  return SplitInRange(static_cast<std::int32_t>(dDay),
-                      static_cast<std::int32_t>(std::lround(dFraction * 86400.0)));
+  return PartsOf(static_cast<std::int32_t>(dDay),
+                 static_cast<std::int32_t>(std::lround(dFraction * 86400.0)));
 }
 
 // The same in SSE2 arithmetic, where converting to an integer is one instruction: with x87
@@ -87,17 +80,12 @@ ZV_SSE2_ARITHMETIC DateParts SplitSse2(double dOleDate) {
   const double dSeconds = dFraction * 86400.0;
   std::int32_t nSeconds = static_cast<std::int32_t>(dSeconds);
   if (dSeconds - static_cast<double>(nSeconds) >= 0.5) ++nSeconds;
-  return SplitInRange(nDays, nSeconds);
-}
-
-bool HasSse2() noexcept {
-  static const bool bSse2 = __builtin_cpu_supports("sse2");
-  return bSse2;
+  return PartsOf(nDays, nSeconds);
 }
 
 }  // namespace
 
-DateParts SplitDate(double dOleDate) { return detail::SplitDate(dOleDate, HasSse2()); }
+DateParts SplitDate(double dOleDate) { return detail::SplitDate(dOleDate, detail::HasSse2()); }
 
 DateParts detail::SplitDate(double dOleDate, bool bSse2) {
   if (!IsInRange(dOleDate)) return {-1, -1, -1, -1, -1, -1};

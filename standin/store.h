@@ -15,8 +15,9 @@ namespace standin {
 // A store is read lazily: a folder knows how many items it holds without decoding any, an item
 // is made only when it is asked for and decodes a property only when that property is read, and
 // no implementation keeps a whole file in memory (fixture stores keep their folders, and their
-// items only when told to keep them). Every call may throw automation::AutomationError when the store cannot answer (a
-// marker that makes a member fail, a damaged file); the objects pass that on to their caller.
+// items only when told to keep them). Every call may throw automation::AutomationError when the
+// store cannot answer (a marker that makes a member fail, a damaged file); the objects pass that
+// on to their caller.
 //
 // Objects are shared: a folder or item stays valid while anyone holds it, even after the session
 // that opened its store has logged off, as COM objects outlive Logoff in Outlook.

@@ -165,11 +165,11 @@ zv::Result CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMem
   // expanded); a text without tabs is written as it stands.
   const std::size_t nLength = std::strlen(pszText);
   std::size_t nExpanded = nLength;
-  for (const char* p = pszText; (p = static_cast<const char*>(std::memchr(
-                                     p, '\t', nLength - static_cast<std::size_t>(p - pszText)))) !=
-                                nullptr;
+  const char* const pEnd = pszText + nLength;
+  for (const char* p = pszText;
+       (p = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p))));
        ++p)
-    nExpanded += 7;
+    nExpanded += 7;  // each tab is eight spaces
   std::uint32_t nWritten = 0;
   std::uint32_t nPosition = 0;
   // A failed write still yields a reference: its length and the end position at the time.
