@@ -3,7 +3,7 @@
 // The objects come from the same stand-in module the driver loads (CreateObject of
 // "Outlook.Application", logon to a profile of the store), so both sides run the same code.
 //
-//   zv_bench_floor --store FILE --type mail [--repeat 5] [--lookups N --seed S]
+//   zv_bench_floor --store FILE --type mail [--repeat 5] [--lookups N --seed S] [--calls driver]
 //
 // Prints the same key=value lines as zv_bench_driver: logon_s (the logon, which opens the
 // store), open_s (every item's user properties, by name and type, as a field list needs),
@@ -52,14 +52,24 @@ void Consume(const Variant& value) {
   }
 }
 
+// With --calls driver the floor makes the calls the driver's reading is bound to as well: the
+// Count of a collection before every step and a property's Type before its Name.
+bool g_bDriverCalls = false;
+
+// How far a walk by index goes: `nCount`, read once, or with the driver's calls the collection's
+// Count asked again before every step.
+std::int32_t Bound(const DispatchPtr& collection, std::int32_t nCount) {
+  return g_bDriverCalls ? Get(collection, dispid::kCount).GetI4() : nCount;
+}
+
 // What a field list needs: the name and type of every user property of every item.
 // Kept out of line so that a profile shows the open apart from the read.
 __attribute__((noinline)) void CollectUserProperties(const DispatchPtr& items, std::int32_t nCount) {
-  for (std::int32_t i = 1; i <= nCount; ++i) {
+  for (std::int32_t i = 1; i <= Bound(items, nCount); ++i) {
     DispatchPtr item = Item(items, i);
     DispatchPtr props = Get(item, dispid::kUserProperties).GetObject();
     const std::int32_t nProps = Get(props, dispid::kCount).GetI4();
-    for (std::int32_t j = 1; j <= nProps; ++j) {
+    for (std::int32_t j = 1; j <= Bound(props, nProps); ++j) {
       DispatchPtr prop = Item(props, j);
       Consume(Get(prop, dispid::kName));
       Consume(Get(prop, dispid::kType));
@@ -72,8 +82,9 @@ __attribute__((noinline)) void CollectUserProperties(const DispatchPtr& items, s
 Variant UserValue(const DispatchPtr& item, const std::u16string& name) {
   DispatchPtr props = Get(item, dispid::kUserProperties).GetObject();
   const std::int32_t nProps = Get(props, dispid::kCount).GetI4();
-  for (std::int32_t j = 1; j <= nProps; ++j) {
+  for (std::int32_t j = 1; j <= Bound(props, nProps); ++j) {
     DispatchPtr prop = Item(props, j);
+    if (g_bDriverCalls) Consume(Get(prop, dispid::kType));
     if (Get(prop, dispid::kName).GetBstr() == name) return Get(prop, dispid::kValue);
   }
   return Variant();
@@ -93,7 +104,11 @@ int main(int argc, char** argv) {
   const bench::CBenchTable* pSpec = bench::FindBenchTable(args.Get("type", "mail"));
   const long nRepeat = args.GetLong("repeat", 5);
   const long nLookups = args.GetLong("lookups", 0);
-  if (strStore.empty() || pSpec == nullptr || nRepeat < 1) Fail("bad arguments");
+  const std::string strCalls = args.Get("calls", "floor");
+  if (strStore.empty() || pSpec == nullptr || nRepeat < 1 ||
+      (strCalls != "floor" && strCalls != "driver"))
+    Fail("bad arguments");
+  g_bDriverCalls = strCalls == "driver";
 
   // The same profile of the one store as the driver's side logs on to.
   bench::CBenchProfile profile;
@@ -151,7 +166,7 @@ int main(int argc, char** argv) {
       bench::CStopwatch lookups;
       for (const std::u16string& key : keys) {
         // A scan from the first item to the first whose Subject matches; then its ten values.
-        for (std::int32_t i = 1; i <= nCount; ++i) {
+        for (std::int32_t i = 1; i <= Bound(items, nCount); ++i) {
           DispatchPtr item = Item(items, i);
           if (Get(item, pSpec->key.nDispId).GetBstr() != key) continue;
           for (std::size_t k = 0; k < bench::kSelectedFields; ++k) {
@@ -169,7 +184,7 @@ int main(int argc, char** argv) {
 
     if (rep == 0) bench::Report("rss_before_read_kb", bench::StatusKb("VmRSS"));
     bench::CStopwatch read;
-    for (std::int32_t i = 1; i <= nCount; ++i) {
+    for (std::int32_t i = 1; i <= Bound(items, nCount); ++i) {
       DispatchPtr item = Item(items, i);
       for (std::size_t k = 0; k < bench::kSelectedFields; ++k) {
         const bench::CBenchField& f = pSpec->aFields[k];

@@ -4,12 +4,15 @@
 //
 //   zv_bench [--types mail,appointment,contact,task,journal] [--sizes 10000,100000,1000000]
 //            [--repeat 5] [--seed 1] [--dir /tmp/zv-bench] [--lookups 100] [--lookup-items 10000]
-//            [--items read|keep] [--rounds 1]
+//            [--items read|keep] [--rounds 1] [--calls floor|driver]
 //
 // --items is the stand-in's ZEDOVOVA_FIXTURE_ITEMS for both sides: "read" (the default) reads
 // an item from the store file whenever it is made, so both sides pay its parse on every pass;
 // "keep" parses each item once, so the repeated passes measure the traversal itself. --rounds
 // runs the driver and the floor that many times each, alternately, and gives the medians.
+// --calls driver has the floor make the calls the driver's reading is bound to as well (every
+// collection's Count re-read before each step, a user property's Type before its Name), so that
+// its ratio shows what the driver's own work costs apart from those calls.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -165,6 +168,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zv_bench: --items is read or keep, not %s\n", strItems.c_str());
     return 2;
   }
+  const std::string strCalls = args.Get("calls", "floor");
+  if (strCalls != "floor" && strCalls != "driver") {
+    std::fprintf(stderr, "zv_bench: --calls is floor or driver, not %s\n", strCalls.c_str());
+    return 2;
+  }
   // Inherited by both sides' processes.
   ::setenv("ZEDOVOVA_FIXTURE_ITEMS", strItems.c_str(), 1);
   ::mkdir(strDir.c_str(), 0700);
@@ -173,8 +181,10 @@ int main(int argc, char** argv) {
       "# open and read: items per second (median of %s runs), driver / floor time ratios on the\n"
       "# clock and in processor time; logon (the store's parse) once; peak resident set; how much\n"
       "# the driver's resident set grew from its 1000th record to its last; store items: %s;\n"
-      "# %ld round(s) of one driver and one floor process each, medians over the rounds\n",
-      strRepeat.c_str(), strItems.c_str(), nRounds);
+      "# %ld round(s) of one driver and one floor process each, medians over the rounds; the\n"
+      "# floor makes %s calls\n",
+      strRepeat.c_str(), strItems.c_str(), nRounds,
+      strCalls == "driver" ? "the driver's" : "its own");
   std::printf("%-12s %8s | %9s %9s %5s %5s | %9s %9s %5s %5s | %7s %7s | %8s %8s | %8s\n", "type",
               "items", "open drv", "open flr", "wall", "cpu", "read drv", "read flr", "wall", "cpu",
               "logon d", "load f", "peak drv", "peak flr", "read +KiB");
@@ -183,10 +193,12 @@ int main(int argc, char** argv) {
     for (long nItems : sizes) {
       const std::string store = Store(strDir, type, nItems, nSeed);
       const std::vector<std::string> a = {"--store", store, "--type", type, "--repeat", strRepeat};
+      std::vector<std::string> floorArgs = a;
+      floorArgs.insert(floorArgs.end(), {"--calls", strCalls});
       std::vector<CFigures> drivers, floors;
       for (long r = 0; r < nRounds; ++r) {
         drivers.push_back(Run("zv_bench_driver", a));
-        floors.push_back(Run("zv_bench_floor", a));
+        floors.push_back(Run("zv_bench_floor", floorArgs));
       }
       CRow row{type, nItems, MedianOf(drivers), MedianOf(floors)};
       row.dOpenRatio = RatioOf(drivers, floors, "open_s");
@@ -247,8 +259,10 @@ int main(int argc, char** argv) {
                                           "--repeat",  strRepeat,
                                           "--lookups", std::to_string(nLookups),
                                           "--seed",    std::to_string(nSeed)};
+      std::vector<std::string> floorArgs = a;
+      floorArgs.insert(floorArgs.end(), {"--calls", strCalls});
       CFigures d = Run("zv_bench_driver", a);
-      CFigures f = Run("zv_bench_floor", a);
+      CFigures f = Run("zv_bench_floor", floorArgs);
       if (d["ok"] == 0 || f["ok"] == 0) {
         std::printf("%-12s %8ld | failed\n", type.c_str(), nLookupItems);
         continue;
