@@ -113,8 +113,8 @@ std::size_t EncodeUtf8Words(const char16_t* p, std::size_t n, char* pOut) noexce
   return static_cast<std::size_t>(q - pOut);
 }
 
-// The same with CopyAsciiBlock in the loop itself: a text with a
-// letter that is not ASCII every few words would otherwise pay a call for every run.
+// The same with CopyAsciiBlock in the loop itself: a text with a letter that is not ASCII every
+// few words would otherwise pay a call for every run.
 __attribute__((target("sse2"))) std::size_t EncodeUtf8Sse2(const char16_t* p, std::size_t n,
                                                            char* pOut) noexcept {
   char* q = pOut;

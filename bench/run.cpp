@@ -131,6 +131,12 @@ double RatioOf(const std::vector<CFigures>& drivers, const std::vector<CFigures>
 }
 double Mib(double nKb) { return nKb / 1024.0; }
 
+// The floor's arguments: the driver's, and which calls the floor makes.
+std::vector<std::string> WithCalls(std::vector<std::string> args, const std::string& strCalls) {
+  args.insert(args.end(), {"--calls", strCalls});
+  return args;
+}
+
 struct CRow {
   std::string type;
   long nItems;
@@ -193,8 +199,7 @@ int main(int argc, char** argv) {
     for (long nItems : sizes) {
       const std::string store = Store(strDir, type, nItems, nSeed);
       const std::vector<std::string> a = {"--store", store, "--type", type, "--repeat", strRepeat};
-      std::vector<std::string> floorArgs = a;
-      floorArgs.insert(floorArgs.end(), {"--calls", strCalls});
+      const std::vector<std::string> floorArgs = WithCalls(a, strCalls);
       std::vector<CFigures> drivers, floors;
       for (long r = 0; r < nRounds; ++r) {
         drivers.push_back(Run("zv_bench_driver", a));
@@ -259,8 +264,7 @@ int main(int argc, char** argv) {
                                           "--repeat",  strRepeat,
                                           "--lookups", std::to_string(nLookups),
                                           "--seed",    std::to_string(nSeed)};
-      std::vector<std::string> floorArgs = a;
-      floorArgs.insert(floorArgs.end(), {"--calls", strCalls});
+      const std::vector<std::string> floorArgs = WithCalls(a, strCalls);
       CFigures d = Run("zv_bench_driver", a);
       CFigures f = Run("zv_bench_floor", floorArgs);
       if (d["ok"] == 0 || f["ok"] == 0) {
