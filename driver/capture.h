@@ -5,6 +5,7 @@
 
 #include "driver/records.h"
 #include "platform/exception.h"
+#include "platform/platform.h"
 
 namespace zv {
 
@@ -17,6 +18,9 @@ inline constexpr const char* kUnexpectedErrorText = "An unexpected error occurre
 // error's, goes into the engine's 255-byte error buffer (when there is one) and the result is 1.
 template <class Body>
 Result CaptureExceptions(char* pszError, Body&& body) noexcept {
+  // The environment stands still for the length of a call: its texts convert with one look at
+  // the code page.
+  platform::AnsiCodePageHold hold;
   try {
     return body();
   } catch (const CException& e) {
@@ -32,6 +36,7 @@ Result CaptureExceptions(char* pszError, Body&& body) noexcept {
 // Runs `body` for an export without an error buffer: any exception becomes result 2.
 template <class Body>
 Result GuardExport(Body&& body) noexcept {
+  platform::AnsiCodePageHold hold;
   try {
     return body();
   } catch (...) {

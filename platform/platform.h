@@ -100,6 +100,18 @@ std::string GetOwnModulePath();
 // 65001 for UTF-8, 1252 when the locale names none; Win32: GetACP).
 unsigned GetAnsiCodePage() noexcept;
 
+// While a hold lives on a thread, GetAnsiCodePage answers there with the code page it found
+// when the outermost hold on that thread was made. A read converts several texts a record and
+// on POSIX each answer walks the environment; the environment does not change in the middle of
+// a call into the driver, so a hold spans one such call. Holds nest; other threads are not held.
+class AnsiCodePageHold {
+ public:
+  AnsiCodePageHold() noexcept;
+  ~AnsiCodePageHold();
+  AnsiCodePageHold(const AnsiCodePageHold&) = delete;
+  AnsiCodePageHold& operator=(const AnsiCodePageHold&) = delete;
+};
+
 // Converts UTF-16 text into code page `nCodePage` (0: the ANSI code page). A character the code
 // page cannot represent becomes the platform's replacement character; the result is never cut
 // inside a character. False (and `out` empty) when the code page is not supported or the

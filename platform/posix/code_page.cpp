@@ -213,9 +213,11 @@ const char* CharacterLocale() noexcept {
   return nullptr;
 }
 
-}  // namespace
+// The holds on this thread and the code page the outermost one found.
+thread_local unsigned t_nHolds = 0;
+thread_local unsigned t_nHeldCodePage = 0;
 
-unsigned GetAnsiCodePage() noexcept {
+unsigned CodePageOfLocale() noexcept {
   const char* pszLocale = CharacterLocale();
   if (pszLocale == nullptr) return 1252;
   const char* pszDot = std::strchr(pszLocale, '.');
@@ -231,6 +233,17 @@ unsigned GetAnsiCodePage() noexcept {
   }
   return 1252;
 }
+
+}  // namespace
+
+unsigned GetAnsiCodePage() noexcept { return t_nHolds != 0 ? t_nHeldCodePage : CodePageOfLocale(); }
+
+AnsiCodePageHold::AnsiCodePageHold() noexcept {
+  if (t_nHolds == 0) t_nHeldCodePage = CodePageOfLocale();
+  ++t_nHolds;
+}
+
+AnsiCodePageHold::~AnsiCodePageHold() { --t_nHolds; }
 
 bool ConvertFromUtf16(unsigned nCodePage, const std::u16string& text, std::string& out) {
   out.clear();

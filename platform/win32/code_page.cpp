@@ -49,6 +49,11 @@ std::size_t WholeCharacters(unsigned nCodePage, const std::string& text) {
 
 unsigned GetAnsiCodePage() noexcept { return ::GetACP(); }
 
+// GetACP reads a value the process keeps from its start, as cheap as a held one: a hold has
+// nothing to keep here.
+AnsiCodePageHold::AnsiCodePageHold() noexcept = default;
+AnsiCodePageHold::~AnsiCodePageHold() = default;
+
 bool ConvertFromUtf16(unsigned nCodePage, const std::u16string& text, std::string& out) {
   out.clear();
   unsigned nResolved = Resolve(nCodePage);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "language/language.h"
 #include "platform/platform.h"
@@ -74,6 +75,40 @@ TEST(AnsiCodePage, CodePageZeroIsTheAnsiCodePage) {
   ScopedEnv lang("LANG", nullptr);
   EXPECT_EQ(language::ToAnsiText(u"\u00e9"), "\xe9");
   EXPECT_TRUE(language::FromAnsiText("\xe9") == u"\u00e9");
+}
+
+// A hold keeps what the code page was when the outermost hold on the thread began; a change of
+// the environment shows again once the last hold has ended, and other threads never see a hold.
+TEST(AnsiCodePage, AHoldKeepsTheCodePageOfItsThreadUntilTheOutermostHoldEnds) {
+  ScopedEnv all("LC_ALL", nullptr);
+  ScopedEnv ctype("LC_CTYPE", nullptr);
+  ScopedEnv lang("LANG", "de_DE.UTF-8");
+  std::string text;
+  {
+    platform::AnsiCodePageHold outer;
+    ScopedEnv koi("LANG", "ru_RU.KOI8-R");
+    EXPECT_EQ(platform::GetAnsiCodePage(), 65001u);
+    {
+      platform::AnsiCodePageHold inner;
+      EXPECT_EQ(platform::GetAnsiCodePage(), 65001u);
+    }
+    EXPECT_EQ(platform::GetAnsiCodePage(), 65001u);  // the inner hold's end keeps the outer one
+    ASSERT_TRUE(platform::ConvertFromUtf16(0, u"\u0416", text));
+    EXPECT_EQ(text, "\xd0\x96");
+
+    unsigned nOtherThread = 0;
+    std::thread([&] { nOtherThread = platform::GetAnsiCodePage(); }).join();
+    EXPECT_EQ(nOtherThread, 20866u);
+  }
+  EXPECT_EQ(platform::GetAnsiCodePage(), 65001u);
+  {
+    ScopedEnv koi("LANG", "ru_RU.KOI8-R");
+    EXPECT_EQ(platform::GetAnsiCodePage(), 20866u);  // no hold left: the environment counts again
+    ASSERT_TRUE(platform::ConvertFromUtf16(0, u"\u0416", text));
+    EXPECT_EQ(text, "\xf6");
+    platform::AnsiCodePageHold hold;
+    EXPECT_EQ(platform::GetAnsiCodePage(), 20866u);
+  }
 }
 
 }  // namespace
