@@ -31,7 +31,8 @@ const std::vector<CBenchTable>& BenchTables() {
         {2214, 0xF01C, nullptr},  // Read
         {2827, 0x9100, nullptr},  // Message
         {0, 0, "Project"}},
-       {2213, 0x0037, nullptr}},
+       {2213, 0x0037, nullptr},
+       false},
       {"appointment",
        "Appointment",
        "Calendar",
@@ -46,7 +47,8 @@ const std::vector<CBenchTable>& BenchTables() {
         {2505, 0x8223, nullptr},  // Recurring
         {2544, 0x9100, nullptr},  // Notes
         {0, 0, "Project"}},
-       {2213, 0x0037, nullptr}},
+       {2213, 0x0037, nullptr},
+       false},
       {"contact",
        "Contact",
        "Contacts",
@@ -61,7 +63,8 @@ const std::vector<CBenchTable>& BenchTables() {
         {2204, 0x0017, nullptr},  // Importance
         {2444, 0x9100, nullptr},  // Notes
         {0, 0, "Project"}},
-       {2344, 0x3001, nullptr}},
+       {2344, 0x3001, nullptr},
+       true},
       {"task",
        "Task",
        "Tasks",
@@ -76,7 +79,8 @@ const std::vector<CBenchTable>& BenchTables() {
         {2204, 0x0017, nullptr},  // Importance
         {2607, 0x9100, nullptr},  // Notes
         {0, 0, "Project"}},
-       {2213, 0x0037, nullptr}},
+       {2213, 0x0037, nullptr},
+       false},
       {"journal",
        "Journal Entry",
        "Journal",
@@ -91,7 +95,8 @@ const std::vector<CBenchTable>& BenchTables() {
         {2204, 0x0017, nullptr},  // Importance
         {2606, 0x9100, nullptr},  // Notes
         {0, 0, "Project"}},
-       {2213, 0x0037, nullptr}},
+       {2213, 0x0037, nullptr},
+       false},
   };
   return tables;
 }

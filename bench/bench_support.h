@@ -27,6 +27,10 @@ struct CBenchTable {
   const char* pszItemType;      // the folder's itemType in the store file
   CBenchField aFields[kSelectedFields];
   CBenchField key;  // the key of the lookups: unique per item in generated stores
+  // Whether the table's field list looks at each user property's value as well as its name and
+  // type (contacts offer no field for a property whose value is an object): the floor's open
+  // then reads it too.
+  bool bFieldListReadsValues;
 };
 
 // The five table types, mail first.

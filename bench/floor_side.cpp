@@ -62,15 +62,18 @@ std::int32_t Bound(const DispatchPtr& collection, std::int32_t nCount) {
   return g_bDriverCalls ? Get(collection, dispid::kCount).GetI4() : nCount;
 }
 
-// What a field list needs: the name and type of every user property of every item.
+// What a field list needs: the name and type of every user property of every item, and its value
+// where the table offers no field for a value that is an object.
 // Kept out of line so that a profile shows the open apart from the read.
-__attribute__((noinline)) void CollectUserProperties(const DispatchPtr& items, std::int32_t nCount) {
+__attribute__((noinline)) void CollectUserProperties(const DispatchPtr& items, std::int32_t nCount,
+                                                     bool bValues) {
   for (std::int32_t i = 1; i <= Bound(items, nCount); ++i) {
     DispatchPtr item = Item(items, i);
     DispatchPtr props = Get(item, dispid::kUserProperties).GetObject();
     const std::int32_t nProps = Get(props, dispid::kCount).GetI4();
     for (std::int32_t j = 1; j <= Bound(props, nProps); ++j) {
       DispatchPtr prop = Item(props, j);
+      if (bValues) Consume(Get(prop, dispid::kValue));
       Consume(Get(prop, dispid::kName));
       Consume(Get(prop, dispid::kType));
     }
@@ -150,7 +153,7 @@ int main(int argc, char** argv) {
     bench::CStopwatch open;
     DispatchPtr items = Get(folder, dispid::kItems).GetObject();
     const std::int32_t nCount = Get(items, dispid::kCount).GetI4();
-    CollectUserProperties(items, nCount);
+    CollectUserProperties(items, nCount, pSpec->bFieldListReadsValues);
     open.Stop(opens, cpuOpens);
 
     if (nLookups > 0) {
