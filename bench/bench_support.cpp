@@ -29,7 +29,7 @@ const std::vector<CBenchTable>& BenchTables() {
         {2212, 0x0E08, nullptr},  // Size
         {2204, 0x0017, nullptr},  // Importance
         {2214, 0xF01C, nullptr},  // Read
-        {2827, 0x9100, nullptr},  // Message
+        {2827, 0x9100, nullptr, true},  // Message
         {0, 0, "Project"}},
        {2213, 0x0037, nullptr},
        false},
@@ -45,7 +45,7 @@ const std::vector<CBenchTable>& BenchTables() {
         {2502, 0x8213, nullptr},  // Duration
         {2501, 0x8205, nullptr},  // Busy Status
         {2505, 0x8223, nullptr},  // Recurring
-        {2544, 0x9100, nullptr},  // Notes
+        {2544, 0x9100, nullptr, true},  // Notes
         {0, 0, "Project"}},
        {2213, 0x0037, nullptr},
        false},
@@ -61,7 +61,7 @@ const std::vector<CBenchTable>& BenchTables() {
         {2313, 0x8046, nullptr},  // Business Address City
         {2310, 0x3A42, nullptr},  // Birthday
         {2204, 0x0017, nullptr},  // Importance
-        {2444, 0x9100, nullptr},  // Notes
+        {2444, 0x9100, nullptr, true},  // Notes
         {0, 0, "Project"}},
        {2344, 0x3001, nullptr},
        true},
@@ -77,7 +77,7 @@ const std::vector<CBenchTable>& BenchTables() {
         {2702, 0x811C, nullptr},  // Complete
         {2708, 0x811F, nullptr},  // Owner
         {2204, 0x0017, nullptr},  // Importance
-        {2607, 0x9100, nullptr},  // Notes
+        {2607, 0x9100, nullptr, true},  // Notes
         {0, 0, "Project"}},
        {2213, 0x0037, nullptr},
        false},
@@ -93,7 +93,7 @@ const std::vector<CBenchTable>& BenchTables() {
         {2502, 0x8707, nullptr},  // Duration
         {2600, 0x0E04, nullptr},  // Contact
         {2204, 0x0017, nullptr},  // Importance
-        {2606, 0x9100, nullptr},  // Notes
+        {2606, 0x9100, nullptr, true},  // Notes
         {0, 0, "Project"}},
        {2213, 0x0037, nullptr},
        false},

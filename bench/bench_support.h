@@ -15,6 +15,7 @@ struct CBenchField {
   std::uint16_t nStringId;  // 0 for a user-defined field
   std::int32_t nDispId;     // the property the floor reads (0 for a user-defined field)
   const char* pszUserName;  // the user property (null for a built-in field)
+  bool bMemo = false;       // a memo field: its text goes to the spill file
 };
 
 constexpr std::size_t kSelectedFields = 10;

@@ -4,6 +4,7 @@
 // "Outlook.Application", logon to a profile of the store), so both sides run the same code.
 //
 //   zv_bench_floor --store FILE --type mail [--repeat 5] [--lookups N --seed S] [--calls driver]
+//                  [--deliver texts]
 //
 // Prints the same key=value lines as zv_bench_driver: logon_s (the logon, which opens the
 // store), open_s (every item's user properties, by name and type, as a field list needs),
@@ -12,15 +13,19 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "automation/create_object.h"
 #include "automation/dispatch.h"
+#include "automation/dispatch_driver.h"
 #include "automation/dispids.h"
 #include "bench/bench_support.h"
+#include "driver/memo_file.h"
 
 namespace {
 
@@ -42,10 +47,35 @@ DispatchPtr Item(const DispatchPtr& collection, std::int32_t nIndex) {
   return collection->Invoke(dispid::kItem, InvokeKind::Method, {Variant::I4(nIndex)}).GetObject();
 }
 
+// With --deliver texts the floor also does the least that handing the values over asks of any
+// reader: every text in the ANSI code page (the driver's conversion), and the texts of memo fields
+// appended to a spill file (the driver's own, made afresh for each read as a query set-up makes
+// it) with their tabs as eight spaces.
+bool g_bDeliver = false;
+std::string g_text;  // used again for every text, as the driver keeps a record's text storage
+std::unique_ptr<zv::MemoFile> g_pMemoFile;
+
+void Spill(const std::string& text) {
+  const std::size_t nTabs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\t'));
+  const auto nLength = static_cast<std::uint32_t>(text.size());
+  std::uint32_t nWritten = 0;
+  std::uint32_t nPosition = 0;
+  const bool bWritten =
+      nTabs == 0 ? g_pMemoFile->Write(text.data(), nLength, nWritten, nPosition)
+                 : g_pMemoFile->WriteExpandingTabs(text.data(), nLength,
+                                                   static_cast<std::uint32_t>(nLength + 7 * nTabs),
+                                                   nWritten, nPosition);
+  if (!bWritten && nLength != 0) Fail("the spill file cannot be written");
+}
+
 // Keeps the values observable so that no read can be optimised away.
 std::size_t g_nChecksum = 0;
-void Consume(const Variant& value) {
-  if (value.Type() == automation::VT_BSTR) {
+void Consume(const Variant& value, bool bMemo = false) {
+  if (value.Type() == automation::VT_BSTR && g_bDeliver) {
+    if (!automation::ConvertToAnsi(value.GetBstr(), g_text)) Fail("a text cannot be converted");
+    if (bMemo && g_pMemoFile) Spill(g_text);
+    g_nChecksum += g_text.size();
+  } else if (value.Type() == automation::VT_BSTR) {
     g_nChecksum += value.GetBstr().size();
   } else {
     g_nChecksum += static_cast<std::size_t>(value.GetRawBits() & 0xFF);
@@ -108,10 +138,13 @@ int main(int argc, char** argv) {
   const long nRepeat = args.GetLong("repeat", 5);
   const long nLookups = args.GetLong("lookups", 0);
   const std::string strCalls = args.Get("calls", "floor");
+  const std::string strDeliver = args.Get("deliver", "none");
   if (strStore.empty() || pSpec == nullptr || nRepeat < 1 ||
-      (strCalls != "floor" && strCalls != "driver"))
+      (strCalls != "floor" && strCalls != "driver") ||
+      (strDeliver != "none" && strDeliver != "texts"))
     Fail("bad arguments");
   g_bDriverCalls = strCalls == "driver";
+  g_bDeliver = strDeliver == "texts";
 
   // The same profile of the one store as the driver's side logs on to.
   bench::CBenchProfile profile;
@@ -155,6 +188,8 @@ int main(int argc, char** argv) {
     const std::int32_t nCount = Get(items, dispid::kCount).GetI4();
     CollectUserProperties(items, nCount, pSpec->bFieldListReadsValues);
     open.Stop(opens, cpuOpens);
+    // The query set-up's spill file, removed after the pass as the table's close removes it.
+    if (g_bDeliver) g_pMemoFile = std::make_unique<zv::MemoFile>();
 
     if (nLookups > 0) {
       std::vector<std::u16string> subjects;
@@ -175,12 +210,14 @@ int main(int argc, char** argv) {
           for (std::size_t k = 0; k < bench::kSelectedFields; ++k) {
             const bench::CBenchField& f = pSpec->aFields[k];
             Consume(f.pszUserName != nullptr ? UserValue(item, userNames[k])
-                                             : Get(item, f.nDispId));
+                                             : Get(item, f.nDispId),
+                    f.bMemo);
           }
           break;
         }
       }
       lookups.Stop(reads, cpuReads);
+      g_pMemoFile.reset();
       nRecords = nCount;
       continue;
     }
@@ -191,12 +228,14 @@ int main(int argc, char** argv) {
       DispatchPtr item = Item(items, i);
       for (std::size_t k = 0; k < bench::kSelectedFields; ++k) {
         const bench::CBenchField& f = pSpec->aFields[k];
-        Consume(f.pszUserName != nullptr ? UserValue(item, userNames[k]) : Get(item, f.nDispId));
+        Consume(f.pszUserName != nullptr ? UserValue(item, userNames[k]) : Get(item, f.nDispId),
+                f.bMemo);
       }
       if (rep == 0 && i == 1000) bench::Report("rss_1000_kb", bench::StatusKb("VmRSS"));
     }
     read.Stop(reads, cpuReads);
     if (rep == 0) bench::Report("rss_after_read_kb", bench::StatusKb("VmRSS"));
+    g_pMemoFile.reset();
     nRecords = nCount;
   }
   bench::Report("open_s", bench::Median(opens));

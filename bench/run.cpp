@@ -4,7 +4,7 @@
 //
 //   zv_bench [--types mail,appointment,contact,task,journal] [--sizes 10000,100000,1000000]
 //            [--repeat 5] [--seed 1] [--dir /tmp/zv-bench] [--lookups 100] [--lookup-items 10000]
-//            [--items read|keep] [--rounds 1] [--calls floor|driver]
+//            [--items read|keep] [--rounds 1] [--calls floor|driver] [--deliver none|texts]
 //
 // --items is the stand-in's ZEDOVOVA_FIXTURE_ITEMS for both sides: "read" (the default) reads
 // an item from the store file whenever it is made, so both sides pay its parse on every pass;
@@ -12,7 +12,9 @@
 // runs the driver and the floor that many times each, alternately, and gives the medians.
 // --calls driver has the floor make the calls the driver's reading is bound to as well (every
 // collection's Count re-read before each step, a user property's Type before its Name), so that
-// its ratio shows what the driver's own work costs apart from those calls.
+// its ratio shows what the driver's own work costs apart from those calls. --deliver texts has
+// the floor do the least that handing the values over asks as well (texts in the ANSI code page,
+// memo texts to a spill file); with both, the ratio is that of the driver's machinery alone.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -131,9 +133,10 @@ double RatioOf(const std::vector<CFigures>& drivers, const std::vector<CFigures>
 }
 double Mib(double nKb) { return nKb / 1024.0; }
 
-// The floor's arguments: the driver's, and which calls the floor makes.
-std::vector<std::string> WithCalls(std::vector<std::string> args, const std::string& strCalls) {
-  args.insert(args.end(), {"--calls", strCalls});
+// The floor's arguments: the driver's, which calls the floor makes and what it delivers.
+std::vector<std::string> FloorArgs(std::vector<std::string> args, const std::string& strCalls,
+                                   const std::string& strDeliver) {
+  args.insert(args.end(), {"--calls", strCalls, "--deliver", strDeliver});
   return args;
 }
 
@@ -179,6 +182,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zv_bench: --calls is floor or driver, not %s\n", strCalls.c_str());
     return 2;
   }
+  const std::string strDeliver = args.Get("deliver", "none");
+  if (strDeliver != "none" && strDeliver != "texts") {
+    std::fprintf(stderr, "zv_bench: --deliver is none or texts, not %s\n", strDeliver.c_str());
+    return 2;
+  }
   // Inherited by both sides' processes.
   ::setenv("ZEDOVOVA_FIXTURE_ITEMS", strItems.c_str(), 1);
   ::mkdir(strDir.c_str(), 0700);
@@ -188,9 +196,10 @@ int main(int argc, char** argv) {
       "# clock and in processor time; logon (the store's parse) once; peak resident set; how much\n"
       "# the driver's resident set grew from its 1000th record to its last; store items: %s;\n"
       "# %ld round(s) of one driver and one floor process each, medians over the rounds; the\n"
-      "# floor makes %s calls\n",
+      "# floor makes %s calls and %s\n",
       strRepeat.c_str(), strItems.c_str(), nRounds,
-      strCalls == "driver" ? "the driver's" : "its own");
+      strCalls == "driver" ? "the driver's" : "its own",
+      strDeliver == "texts" ? "delivers the texts" : "delivers nothing");
   std::printf("%-12s %8s | %9s %9s %5s %5s | %9s %9s %5s %5s | %7s %7s | %8s %8s | %8s\n", "type",
               "items", "open drv", "open flr", "wall", "cpu", "read drv", "read flr", "wall", "cpu",
               "logon d", "load f", "peak drv", "peak flr", "read +KiB");
@@ -199,7 +208,7 @@ int main(int argc, char** argv) {
     for (long nItems : sizes) {
       const std::string store = Store(strDir, type, nItems, nSeed);
       const std::vector<std::string> a = {"--store", store, "--type", type, "--repeat", strRepeat};
-      const std::vector<std::string> floorArgs = WithCalls(a, strCalls);
+      const std::vector<std::string> floorArgs = FloorArgs(a, strCalls, strDeliver);
       std::vector<CFigures> drivers, floors;
       for (long r = 0; r < nRounds; ++r) {
         drivers.push_back(Run("zv_bench_driver", a));
@@ -264,7 +273,7 @@ int main(int argc, char** argv) {
                                           "--repeat",  strRepeat,
                                           "--lookups", std::to_string(nLookups),
                                           "--seed",    std::to_string(nSeed)};
-      const std::vector<std::string> floorArgs = WithCalls(a, strCalls);
+      const std::vector<std::string> floorArgs = FloorArgs(a, strCalls, strDeliver);
       CFigures d = Run("zv_bench_driver", a);
       CFigures f = Run("zv_bench_floor", floorArgs);
       if (d["ok"] == 0 || f["ok"] == 0) {
