@@ -6,6 +6,9 @@
 //   zv_bench_floor --store FILE --type mail [--repeat 5] [--lookups N --seed S] [--calls driver]
 //                  [--deliver texts]
 //
+// --calls driver adds the calls the driver's reading is bound to; --deliver texts adds the least
+// that handing the values over asks (texts in the ANSI code page, memo texts to a spill file).
+//
 // Prints the same key=value lines as zv_bench_driver: logon_s (the logon, which opens the
 // store), open_s (every item's user properties, by name and type, as a field list needs),
 // read_s (the ten properties of every item), records, the resident set around the first read,
@@ -13,10 +16,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,7 @@
 #include "automation/dispids.h"
 #include "bench/bench_support.h"
 #include "driver/memo_file.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -55,8 +60,22 @@ bool g_bDeliver = false;
 std::string g_text;  // used again for every text, as the driver keeps a record's text storage
 std::unique_ptr<zv::MemoFile> g_pMemoFile;
 
+// The code page looked at once for the texts of one call into the driver (an open, a record, a
+// lookup), as the driver's exports hold it.
+using CodePageHold = std::optional<platform::AnsiCodePageHold>;
+void Hold(CodePageHold& hold) {
+  if (g_bDeliver) hold.emplace();
+}
+
 void Spill(const std::string& text) {
-  const std::size_t nTabs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\t'));
+  // The tabs counted as the driver counts them (memchr, which has the library's block
+  // instructions; a loop over the bytes in this i686 code has none).
+  std::size_t nTabs = 0;
+  const char* const pEnd = text.data() + text.size();
+  for (const char* p = text.data();
+       (p = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p))));
+       ++p)
+    ++nTabs;
   const auto nLength = static_cast<std::uint32_t>(text.size());
   std::uint32_t nWritten = 0;
   std::uint32_t nPosition = 0;
@@ -186,7 +205,11 @@ int main(int argc, char** argv) {
     bench::CStopwatch open;
     DispatchPtr items = Get(folder, dispid::kItems).GetObject();
     const std::int32_t nCount = Get(items, dispid::kCount).GetI4();
-    CollectUserProperties(items, nCount, pSpec->bFieldListReadsValues);
+    {
+      CodePageHold hold;
+      Hold(hold);
+      CollectUserProperties(items, nCount, pSpec->bFieldListReadsValues);
+    }
     open.Stop(opens, cpuOpens);
     // The query set-up's spill file, removed after the pass as the table's close removes it.
     if (g_bDeliver) g_pMemoFile = std::make_unique<zv::MemoFile>();
@@ -203,6 +226,8 @@ int main(int argc, char** argv) {
             random.Between(0, static_cast<long>(subjects.size()) - 1))]);
       bench::CStopwatch lookups;
       for (const std::u16string& key : keys) {
+        CodePageHold hold;
+        Hold(hold);
         // A scan from the first item to the first whose Subject matches; then its ten values.
         for (std::int32_t i = 1; i <= Bound(items, nCount); ++i) {
           DispatchPtr item = Item(items, i);
@@ -225,6 +250,8 @@ int main(int argc, char** argv) {
     if (rep == 0) bench::Report("rss_before_read_kb", bench::StatusKb("VmRSS"));
     bench::CStopwatch read;
     for (std::int32_t i = 1; i <= Bound(items, nCount); ++i) {
+      CodePageHold hold;
+      Hold(hold);
       DispatchPtr item = Item(items, i);
       for (std::size_t k = 0; k < bench::kSelectedFields; ++k) {
         const bench::CBenchField& f = pSpec->aFields[k];
