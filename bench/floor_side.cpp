@@ -18,7 +18,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,23 +67,12 @@ void Hold(CodePageHold& hold) {
 }
 
 void Spill(const std::string& text) {
-  // The tabs counted as the driver counts them (memchr, which has the library's block
-  // instructions; a loop over the bytes in this i686 code has none).
-  std::size_t nTabs = 0;
-  const char* const pEnd = text.data() + text.size();
-  for (const char* p = text.data();
-       (p = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p))));
-       ++p)
-    ++nTabs;
-  const auto nLength = static_cast<std::uint32_t>(text.size());
+  std::uint32_t nExpanded = 0;
   std::uint32_t nWritten = 0;
   std::uint32_t nPosition = 0;
-  const bool bWritten =
-      nTabs == 0 ? g_pMemoFile->Write(text.data(), nLength, nWritten, nPosition)
-                 : g_pMemoFile->WriteExpandingTabs(text.data(), nLength,
-                                                   static_cast<std::uint32_t>(nLength + 7 * nTabs),
-                                                   nWritten, nPosition);
-  if (!bWritten && nLength != 0) Fail("the spill file cannot be written");
+  if (!g_pMemoFile->WriteTabsExpanded(text.data(), text.size(), nExpanded, nWritten, nPosition) &&
+      !text.empty())
+    Fail("the spill file cannot be written");
 }
 
 // Keeps the values observable so that no read can be optimised away.

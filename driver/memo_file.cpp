@@ -50,6 +50,22 @@ bool MemoFile::WriteExpandingTabs(const char* pText, std::uint32_t nLength,
   return WriteText(pText, nLength, nExpandedLength, nWritten, nPosition);
 }
 
+bool MemoFile::WriteTabsExpanded(const char* pText, std::size_t nLength,
+                                 std::uint32_t& nExpandedLength, std::uint32_t& nWritten,
+                                 std::uint32_t& nPosition) {
+  std::size_t nExpanded = nLength;
+  const char* const pEnd = pText + nLength;
+  for (const char* p = pText;
+       (p = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p))));
+       ++p)
+    nExpanded += 7;  // each tab is eight spaces
+  nExpandedLength = static_cast<std::uint32_t>(nExpanded);
+  if (nExpanded == nLength)
+    return Write(pText, static_cast<std::uint32_t>(nLength), nWritten, nPosition);
+  return WriteExpandingTabs(pText, static_cast<std::uint32_t>(nLength), nExpandedLength, nWritten,
+                            nPosition);
+}
+
 namespace {
 
 // Writes the `nLength` bytes at `pText` with each tab as eight spaces; runs between tabs go to

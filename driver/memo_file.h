@@ -31,6 +31,12 @@ class MemoFile {
   [[nodiscard]] bool WriteExpandingTabs(const char* pText, std::uint32_t nLength,
                                         std::uint32_t nExpandedLength, std::uint32_t& nWritten,
                                         std::uint32_t& nPosition);
+  // Appends the `nLength` bytes at `pText` with their tabs as eight spaces: WriteExpandingTabs
+  // when there are tabs, Write as it stands when there are none. `nExpandedLength` is the
+  // expanded length, which a memo reference gives even when the write fails.
+  [[nodiscard]] bool WriteTabsExpanded(const char* pText, std::size_t nLength,
+                                       std::uint32_t& nExpandedLength, std::uint32_t& nWritten,
+                                       std::uint32_t& nPosition);
   // Reads exactly `nLength` bytes at `nPosition` into `pBuffer`; `nRead` is the number of bytes
   // read (0 on failure). Fails without a stream, when the seek fails or when the file ends first.
   [[nodiscard]] virtual bool Read(char* pBuffer, std::uint32_t nLength, std::uint32_t nPosition,

@@ -163,25 +163,13 @@ zv::Result CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMem
   if (pMemoFile == nullptr) return zv::kResultFailed;
   // Tabs become eight spaces as the text goes into the file (its reference gives the length so
   // expanded); a text without tabs is written as it stands.
-  const std::size_t nLength = std::strlen(pszText);
-  std::size_t nExpanded = nLength;
-  const char* const pEnd = pszText + nLength;
-  for (const char* p = pszText;
-       (p = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p))));
-       ++p)
-    nExpanded += 7;  // each tab is eight spaces
+  std::uint32_t nExpanded = 0;
   std::uint32_t nWritten = 0;
   std::uint32_t nPosition = 0;
   // A failed write still yields a reference: its length and the end position at the time.
-  if (nExpanded == nLength) {
-    (void)pMemoFile->Write(pszText, static_cast<std::uint32_t>(nLength), nWritten, nPosition);
-  } else {
-    (void)pMemoFile->WriteExpandingTabs(pszText, static_cast<std::uint32_t>(nLength),
-                                        static_cast<std::uint32_t>(nExpanded), nWritten,
-                                        nPosition);
-  }
-  zv::MemoReference reference{zv::kMemoReferenceMagic, static_cast<std::uint32_t>(nExpanded),
-                              nPosition};
+  (void)pMemoFile->WriteTabsExpanded(pszText, std::strlen(pszText), nExpanded, nWritten,
+                                     nPosition);
+  zv::MemoReference reference{zv::kMemoReferenceMagic, nExpanded, nPosition};
   std::memcpy(pDest, &reference, sizeof reference);
   return zv::kResultOk;
 }
