@@ -12,13 +12,27 @@ set(CMAKE_CROSSCOMPILING_EMULATOR env ZV_WINE=${ZV_WINE} ${PROJECT_SOURCE_DIR}/c
 # a fresh prefix goes on starting services after its first program ends, and tests started in
 # parallel meanwhile could crash at start-up.
 find_program(ZV_WINESERVER NAMES wineserver REQUIRED)
-add_custom_command(OUTPUT ${ZV_WINEPREFIX}/zv-prefix-ready
-  COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${ZV_WINEPREFIX} wineboot.exe --init
-  COMMAND env WINEPREFIX=${ZV_WINEPREFIX} ${ZV_WINESERVER} --wait
-  COMMAND ${CMAKE_COMMAND} -E touch ${ZV_WINEPREFIX}/zv-prefix-ready
-  COMMENT "Creating the Wine prefix for the tests"
-  VERBATIM)
-add_custom_target(zv_wine_prefix ALL DEPENDS ${ZV_WINEPREFIX}/zv-prefix-ready)
+function(zv_wine_make_prefix prefix target)
+  add_custom_command(OUTPUT ${prefix}/zv-prefix-ready
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${prefix} wineboot.exe --init
+    COMMAND env WINEPREFIX=${prefix} ${ZV_WINESERVER} --wait
+    COMMAND ${CMAKE_COMMAND} -E touch ${prefix}/zv-prefix-ready
+    COMMENT "Creating the Wine prefix ${prefix}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${prefix}/zv-prefix-ready)
+endfunction()
+zv_wine_make_prefix(${ZV_WINEPREFIX} zv_wine_prefix)
+
+# A second prefix where "Outlook.Application" is the local server (outlook-standin.exe): a prefix
+# has one class registry and one running object table, as a Windows desktop has, and the in-process
+# suites must never attach to a server running there. Its tests take turns
+# (ZV_LOCAL_SERVER_PROPERTIES; ZV_LOCAL_SERVER_EMULATOR runs them there): a running server is shared by every process of the prefix, and it
+# serves the stores named in the environment of the test that started it.
+set(ZV_WINEPREFIX_LOCAL ${CMAKE_BINARY_DIR}/wineprefix-local)
+zv_wine_make_prefix(${ZV_WINEPREFIX_LOCAL} zv_wine_prefix_local)
+set(ZV_LOCAL_SERVER_EMULATOR env ZV_WINE=${ZV_WINE} ZV_WINE_LOCAL_SERVER=outlook-standin.exe
+    ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${ZV_WINEPREFIX_LOCAL})
+set(ZV_LOCAL_SERVER_PROPERTIES RESOURCE_LOCK zv_wineprefix_local)
 
 # Paths handed to the Windows programs: Wine shows the Unix root as drive Z:. Forward slashes
 # are kept (Win32 takes them), so the path can go into a C string literal as it is.
@@ -42,4 +56,22 @@ function(zv_wine_register_server target)
   add_custom_target(zv_register_${target} ALL DEPENDS ${stamp})
   add_dependencies(zv_register_${target} zv_wine_prefix)
   set(ZV_REGISTERED_${target} zv_register_${target} PARENT_SCOPE)
+endfunction()
+
+# zv_wine_register_local_server(TARGET): registers the local COM server TARGET (an .exe taking
+# /regserver) in the local server's prefix after every build of it. Sets
+# ZV_REGISTERED_LOCAL_<TARGET> in the caller to the target that does it.
+function(zv_wine_register_local_server target)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/zv-registered-local-${target})
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${ZV_WINEPREFIX_LOCAL}
+            Z:$<TARGET_FILE:${target}> /regserver
+    COMMAND env WINEPREFIX=${ZV_WINEPREFIX_LOCAL} ${ZV_WINESERVER} --wait
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${target}
+    COMMENT "Registering ${target} as a local server in the Wine prefix of its tests"
+    VERBATIM)
+  add_custom_target(zv_register_local_${target} ALL DEPENDS ${stamp})
+  add_dependencies(zv_register_local_${target} zv_wine_prefix_local)
+  set(ZV_REGISTERED_LOCAL_${target} zv_register_local_${target} PARENT_SCOPE)
 endfunction()

@@ -27,6 +27,29 @@ const IID kIID_CoreDispatch = {0x6b3c1e52, 0x9a47, 0x4f0b,
   throw AutomationError(static_cast<std::int32_t>(hResult), DescribeHResult(hResult));
 }
 
+// A call that never reached the object: what the engine's user can do about it comes first.
+[[noreturn]] void ThrowCallFailure(HRESULT hResult) {
+  const char* pszWhy = nullptr;
+  switch (static_cast<unsigned long>(hResult)) {
+    case 0x80010007:  // RPC_E_SERVER_DIED
+    case 0x80010012:  // RPC_E_SERVER_DIED_DNE
+    case 0x80010108:  // RPC_E_DISCONNECTED
+    case 0x800401FD:  // CO_E_OBJNOTCONNECTED
+    case 0x800706BA:  // RPC_S_SERVER_UNAVAILABLE
+    case 0x800706BE:  // RPC_S_CALL_FAILED
+    case 0x800706BF:  // RPC_S_CALL_FAILED_DNE
+      pszWhy = "Outlook has gone away (its process ended or let go of its objects); log on again: ";
+      break;
+    case 0x8001010E:  // RPC_E_WRONG_THREAD
+    case 0x800401F0:  // CO_E_NOTINITIALIZED
+      pszWhy = "Outlook's objects belong to the thread that logged on; call the driver there: ";
+      break;
+    default:
+      ThrowHResult(hResult);
+  }
+  throw AutomationError(static_cast<std::int32_t>(hResult), pszWhy + DescribeHResult(hResult));
+}
+
 std::string ToAnsi(const OLECHAR* pszText, UINT nLength) {
   std::string out;
   if (pszText == nullptr || nLength == 0) return out;
@@ -145,13 +168,22 @@ class CExcepInfoHolder {
 // A COM object seen as a Dispatch
 // ---------------------------------------------------------------------------------------------
 
+// The thread whose single-threaded apartment the calling thread is; 0 when it is in none (the
+// multi-threaded apartment, whose objects any of its threads may call, or no COM at all).
+DWORD SingleThreadedApartmentOwner() noexcept {
+  APTTYPE nType;
+  APTTYPEQUALIFIER nQualifier;
+  if (FAILED(::CoGetApartmentType(&nType, &nQualifier))) return 0;
+  return nType == APTTYPE_STA || nType == APTTYPE_MAINSTA ? ::GetCurrentThreadId() : 0;
+}
+
 // Holds one reference: the object's IDispatch when it has one, else its IUnknown (a VT_UNKNOWN
 // value of an object without IDispatch still travels through the core and back to COM).
 class CComObjectAdapter final : public Dispatch {
  public:
   // Adopts the reference; exactly one of the two is set.
   CComObjectAdapter(IUnknown* pUnknown, IDispatch* pDispatch) noexcept
-      : m_pUnknown(pUnknown), m_pDispatch(pDispatch) {}
+      : m_pUnknown(pUnknown), m_pDispatch(pDispatch), m_nOwner(SingleThreadedApartmentOwner()) {}
 
   void AddRef() noexcept override { ::InterlockedIncrement(&m_nRefs); }
   void Release() noexcept override {
@@ -172,11 +204,15 @@ class CComObjectAdapter final : public Dispatch {
   LONG m_nRefs = 1;
   IUnknown* m_pUnknown;
   IDispatch* m_pDispatch;
+  // An object got in a single-threaded apartment is called from that thread only: COM's
+  // proxies refuse other threads, and an in-process object would be reached unguarded.
+  DWORD m_nOwner;
 };
 
 Variant CComObjectAdapter::Invoke(DispId nDispId, InvokeKind nKind,
                                   const std::vector<Variant>& args) {
   if (m_pDispatch == nullptr) ThrowHResult(E_NOINTERFACE);
+  if (m_nOwner != 0 && m_nOwner != ::GetCurrentThreadId()) ThrowCallFailure(RPC_E_WRONG_THREAD);
 
   // COM takes the arguments last first.
   const std::size_t nCount = args.size();
@@ -199,7 +235,7 @@ Variant CComObjectAdapter::Invoke(DispId nDispId, InvokeKind nKind,
     if (text.empty()) text = DescribeHResult(nCode);
     throw AutomationError(static_cast<std::int32_t>(nCode), std::move(text));
   }
-  if (FAILED(hr)) ThrowHResult(hr);
+  if (FAILED(hr)) ThrowCallFailure(hr);
   return FromComVariant(*result.Get());
 }
 

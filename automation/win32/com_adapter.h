@@ -12,7 +12,10 @@ namespace automation {
 // (the caller keeps the one it holds). Invoke turns the arguments into VARIANTs in COM's reversed
 // order, calls IDispatch::Invoke and converts the result back; a failed call throws
 // AutomationError with the EXCEPINFO description (ANSI) or, for other failures, a text naming
-// the HRESULT. An object wrapped the other way (MakeComDispatch) comes back as the Dispatch it
+// the HRESULT (saying first that the server has gone away, or that the call came from another
+// thread, when COM says so). An object wrapped on a thread in a single-threaded apartment is
+// called from that thread only: Invoke on any other throws at once (RPC_E_WRONG_THREAD), as a
+// proxy does. An object wrapped the other way (MakeComDispatch) comes back as the Dispatch it
 // wraps. A null `pObject` gives a null pointer.
 DispatchPtr WrapComDispatch(IDispatch* pObject) noexcept;
 

@@ -27,6 +27,24 @@ bool EnsureComInitialised() noexcept {
   return false;
 }
 
+// The running instance of the class, or null.
+IUnknown* ActiveObject(const CLSID& clsid) noexcept {
+  IUnknown* pUnknown = nullptr;
+  if (FAILED(::GetActiveObject(clsid, nullptr, &pUnknown))) return nullptr;
+  return pUnknown;
+}
+
+// The object's IDispatch, taking over the reference `pUnknown` holds; null for null or an object
+// that does not answer it.
+IDispatch* AsDispatch(IUnknown* pUnknown) noexcept {
+  if (pUnknown == nullptr) return nullptr;
+  IDispatch* pDispatch = nullptr;
+  if (FAILED(pUnknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pDispatch))))
+    pDispatch = nullptr;
+  pUnknown->Release();
+  return pDispatch;
+}
+
 }  // namespace
 
 DispatchPtr CreateObject(const std::string& progId) noexcept {
@@ -38,19 +56,18 @@ DispatchPtr CreateObject(const std::string& progId) noexcept {
     if (FAILED(::CLSIDFromProgID(reinterpret_cast<LPCOLESTR>(wideProgId.c_str()), &clsid)))
       return {};
 
-    // A running instance first, so the user's open session is the one read.
-    IUnknown* pUnknown = nullptr;
-    if (FAILED(::GetActiveObject(clsid, nullptr, &pUnknown)) || pUnknown == nullptr) {
-      pUnknown = nullptr;
+    // A running instance first, so the user's open session is the one read. One that no longer
+    // answers (its process is ending, or ended without leaving the running object table) is
+    // passed over, and a new one is started.
+    IDispatch* pDispatch = AsDispatch(ActiveObject(clsid));
+    if (pDispatch == nullptr) {
+      IUnknown* pUnknown = nullptr;
       if (FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER,
-                                    IID_IUnknown, reinterpret_cast<void**>(&pUnknown))) ||
-          pUnknown == nullptr)
-        return {};
+                                    IID_IUnknown, reinterpret_cast<void**>(&pUnknown))))
+        pUnknown = nullptr;
+      pDispatch = AsDispatch(pUnknown);
     }
-    IDispatch* pDispatch = nullptr;
-    HRESULT hr = pUnknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pDispatch));
-    pUnknown->Release();
-    if (FAILED(hr) || pDispatch == nullptr) return {};
+    if (pDispatch == nullptr) return {};
     DispatchPtr object = WrapComDispatch(pDispatch);
     pDispatch->Release();
     return object;

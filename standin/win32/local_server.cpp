@@ -125,7 +125,7 @@ int Serve(bool bEmbedding) {
   DWORD nActiveCookie = 0;
   bool bRegistered = g_pApplication != nullptr &&
                      SUCCEEDED(::CoRegisterClassObject(kClsid, &g_factory, CLSCTX_LOCAL_SERVER,
-                                                       REGCLS_MULTIPLEUSE, &nClassCookie));
+                                                       REGCLS_SINGLEUSE, &nClassCookie));
   // Weak, as Outlook's entry: the table's own reference must not count as a client.
   if (bRegistered &&
       FAILED(::RegisterActiveObject(g_pApplication, kClsid, ACTIVEOBJECT_WEAK, &nActiveCookie))) {
