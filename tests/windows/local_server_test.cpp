@@ -6,6 +6,7 @@
 
 #include "automation/win32/ole.h"
 
+#include <olectl.h>
 #include <tlhelp32.h>
 
 #include <chrono>
@@ -173,6 +174,37 @@ class LocalServer : public e2e::DriverSuite {
   std::unique_ptr<host::Connection> m_pConnection;
   std::unique_ptr<host::Table> m_pTable;
 };
+
+// This prefix's "Outlook.Application" belongs to the local server; the in-process server's
+// registration leaves it as it is.
+TEST_F(LocalServer, TheProgIdNamesTheLocalServerAndTheInProcessServerLeavesItAlone) {
+  CLSID clsid;
+  ASSERT_EQ(S_OK, ::CLSIDFromProgID(L"Outlook.Application", &clsid));
+  OLECHAR szClsid[40];
+  ASSERT_NE(0, ::StringFromGUID2(clsid, szClsid, 40));
+  EXPECT_STREQ(kServerClsid, szClsid);
+  char szServer[MAX_PATH + 3] = "";
+  LONG nSize = sizeof szServer;
+  ASSERT_EQ(ERROR_SUCCESS,
+            ::RegQueryValueA(HKEY_CLASSES_ROOT,
+                             "CLSID\\{9F781FB6-75FE-4F8D-99F9-9BB19ABAF1E4}\\LocalServer32",
+                             szServer, &nSize));
+  EXPECT_NE(nullptr, std::strstr(szServer, kServerName)) << szServer;
+
+  HMODULE hDll = ::LoadLibraryA(ZEDOVOVA_BIN_DIR "/outlook-standin.dll");
+  ASSERT_NE(nullptr, hDll);
+  using Register = HRESULT(STDAPICALLTYPE*)();
+  auto pfnRegister = reinterpret_cast<Register>(::GetProcAddress(hDll, "DllRegisterServer"));
+  auto pfnUnregister = reinterpret_cast<Register>(::GetProcAddress(hDll, "DllUnregisterServer"));
+  ASSERT_NE(nullptr, pfnRegister);
+  ASSERT_NE(nullptr, pfnUnregister);
+  EXPECT_EQ(SELFREG_E_CLASS, pfnRegister());
+  EXPECT_EQ(S_OK, pfnUnregister());
+  ::FreeLibrary(hDll);
+  ASSERT_EQ(S_OK, ::CLSIDFromProgID(L"Outlook.Application", &clsid));
+  ASSERT_NE(0, ::StringFromGUID2(clsid, szClsid, 40));
+  EXPECT_STREQ(kServerClsid, szClsid);
+}
 
 TEST_F(LocalServer, TheDriverAttachesToTheServerAlreadyRunning) {
   CStartedServer server;  // serves the sample: it takes this environment

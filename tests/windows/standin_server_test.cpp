@@ -171,6 +171,48 @@ TEST_F(StandInServer, TheFactoryServesOnlyItsClassWithoutAggregation) {
   pFactory->Release();
 }
 
+// The exit status of `strCommandLine`, -1 when it cannot be run (at most 30 seconds).
+int RunProgram(std::string strCommandLine) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessA(nullptr, &strCommandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &info))
+    return -1;
+  DWORD nExit = static_cast<DWORD>(-1);
+  if (::WaitForSingleObject(info.hProcess, 30000) == WAIT_OBJECT_0)
+    ::GetExitCodeProcess(info.hProcess, &nExit);
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);
+  return static_cast<int>(nExit);
+}
+
+bool ClassKeyExists(const char* pszClsid) {
+  HKEY hKey = nullptr;
+  if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + pszClsid).c_str(), 0, KEY_READ,
+                      &hKey) != ERROR_SUCCESS)
+    return false;
+  ::RegCloseKey(hKey);
+  return true;
+}
+
+// This prefix's "Outlook.Application" belongs to the in-process server: the local server's
+// registration must leave it as it is, in both directions.
+TEST_F(StandInServer, TheLocalServerLeavesTheInProcessServersRegistrationAlone) {
+  const std::string strServer = std::string("\"") + ZEDOVOVA_BIN_DIR "/outlook-standin.exe\"";
+  const char* const kLocalClsid = "{9F781FB6-75FE-4F8D-99F9-9BB19ABAF1E4}";
+  EXPECT_EQ(1, RunProgram(strServer + " /regserver"));
+  EXPECT_FALSE(ClassKeyExists(kLocalClsid));
+  EXPECT_EQ(0, RunProgram(strServer + " /unregserver"));
+  EXPECT_EQ(2, RunProgram(strServer + " /no-such-switch"));
+  CLSID clsid;
+  ASSERT_EQ(S_OK, ::CLSIDFromProgID(L"Outlook.Application", &clsid));
+  EXPECT_TRUE(IsEqualCLSID(clsid, kStandInClsid));
+  IDispatch* pApplication = CreateApplication();
+  ASSERT_NE(nullptr, pApplication);
+  pApplication->Release();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Windows paths of the profiles
 // ---------------------------------------------------------------------------------------------

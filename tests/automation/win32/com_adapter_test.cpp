@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -337,6 +338,7 @@ TEST_F(ComAdapterTest, ADeferredDescriptionIsFilledInBeforeItIsRead) {
 }
 
 TEST_F(ComAdapterTest, FailuresWithoutADescriptionNameTheirHResult) {
+  constexpr HRESULT kServerUnavailable = static_cast<HRESULT>(0x800706BAL);  // RPC_S_SERVER_UNAVAILABLE
   struct Case {
     const char* szName;
     HRESULT nReturned;
@@ -349,6 +351,12 @@ TEST_F(ComAdapterTest, FailuresWithoutADescriptionNameTheirHResult) {
       {"bad index", DISP_E_BADINDEX, 0, kDispE_BadIndex, "0x8002000B"},
       {"exception with code only", DISP_E_EXCEPTION, E_FAIL, kE_Fail, "0x80004005"},
       {"exception with neither", DISP_E_EXCEPTION, 0, kDispE_Exception, "0x80020009"},
+      // Calls that never reached the object say first what the user can do about them.
+      {"server gone", kServerUnavailable, 0, kServerUnavailable, "Outlook has gone away"},
+      {"server died", RPC_E_SERVER_DIED_DNE, 0, RPC_E_SERVER_DIED_DNE, "Outlook has gone away"},
+      {"disconnected", RPC_E_DISCONNECTED, 0, RPC_E_DISCONNECTED, "0x80010108"},
+      {"wrong thread", RPC_E_WRONG_THREAD, 0, RPC_E_WRONG_THREAD,
+       "belong to the thread that logged on"},
   };
   CFakeDispatch* pFake = MakeFake();
   {
@@ -369,6 +377,49 @@ TEST_F(ComAdapterTest, FailuresWithoutADescriptionNameTheirHResult) {
     }
   }
   pFake->Release();
+}
+
+TEST_F(ComAdapterTest, AnObjectOfASingleThreadedApartmentIsCalledFromItsThreadOnly) {
+  ASSERT_HRESULT_SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  CFakeDispatch* pFake = MakeFake();
+  {
+    DispatchPtr object = WrapComDispatch(pFake);
+    std::string text;
+    std::int32_t nCode = 0;
+    std::thread other([&] {
+      try {
+        object->Invoke(6, InvokeKind::Method, {});
+      } catch (const AutomationError& error) {
+        nCode = error.GetHResult();
+        text = error.GetMessage();
+      }
+    });
+    other.join();
+    EXPECT_EQ(nCode, static_cast<std::int32_t>(RPC_E_WRONG_THREAD));
+    EXPECT_NE(text.find("belong to the thread that logged on"), std::string::npos) << text;
+    EXPECT_EQ(pFake->m_nCalls, 0) << "the call reached the object";
+    object->Invoke(6, InvokeKind::Method, {});
+    EXPECT_EQ(pFake->m_nCalls, 1);
+  }
+  pFake->Release();
+  ::CoUninitialize();
+}
+
+TEST_F(ComAdapterTest, AnObjectOfTheMultiThreadedApartmentIsCalledFromAnyOfItsThreads) {
+  ASSERT_HRESULT_SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+  CFakeDispatch* pFake = MakeFake();
+  {
+    DispatchPtr object = WrapComDispatch(pFake);
+    std::thread other([&] {
+      (void)::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+      EXPECT_NO_THROW(object->Invoke(6, InvokeKind::Method, {}));
+      ::CoUninitialize();
+    });
+    other.join();
+    EXPECT_EQ(pFake->m_nCalls, 1);
+  }
+  pFake->Release();
+  ::CoUninitialize();
 }
 
 TEST_F(ComAdapterTest, AFailedCallReleasesTheObjectsItsArgumentsHeld) {

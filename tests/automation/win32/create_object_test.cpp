@@ -143,6 +143,26 @@ TEST_F(CreateObjectTest, WithoutARunningInstanceOneIsStarted) {
   EXPECT_EQ(factory.m_nRefs, 1);
 }
 
+TEST_F(CreateObjectTest, ARunningInstanceThatDoesNotAnswerIsPassedOverForANewOne) {
+  // What the table holds for a server that is going away: an object without IDispatch.
+  comfakes::CFakeUnknown* pGone = new comfakes::CFakeUnknown;
+  DWORD nActive = 0;
+  ASSERT_HRESULT_SUCCEEDED(::RegisterActiveObject(pGone, m_clsid, ACTIVEOBJECT_STRONG, &nActive));
+  CFakeFactory factory;
+  DWORD nClass = 0;
+  ASSERT_HRESULT_SUCCEEDED(::CoRegisterClassObject(m_clsid, &factory, CLSCTX_LOCAL_SERVER,
+                                                   REGCLS_MULTIPLEUSE, &nClass));
+  {
+    DispatchPtr object = CreateObject(m_strProgId);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(factory.m_nCreated, 1);
+  }
+  EXPECT_HRESULT_SUCCEEDED(::CoRevokeClassObject(nClass));
+  EXPECT_HRESULT_SUCCEEDED(::RevokeActiveObject(nActive, nullptr));
+  EXPECT_EQ(pGone->Refs(), 1);
+  pGone->Release();
+}
+
 TEST_F(CreateObjectTest, ComIsInitialisedApartmentThreadedOnTheCallingThread) {
   // A thread of its own, where nothing has initialised COM yet.
   HRESULT hrAfter = E_UNEXPECTED;
