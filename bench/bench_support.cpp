@@ -154,28 +154,24 @@ long StatusKb(const char* pszKey) {
   return -1;
 }
 
-CArgs::CArgs(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string strArg = argv[i];
-    if (strArg.rfind("--", 0) != 0) continue;
-    strArg.erase(0, 2);
-    if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
-      m_values[strArg] = argv[++i];
-    } else {
-      m_values[strArg] = "1";
-    }
-  }
+std::vector<COption> TableReadOptions() {
+  return {
+      {"store", COptionKind::kText, "FILE", nullptr, "the store file to read"},
+      {"type", COptionKind::kChoice, "mail|appointment|contact|task|journal", "mail",
+       "the table type of the store's folder"},
+      {"repeat", COptionKind::kInteger, "N", "5", "opens and reads to take the median of"},
+      {"lookups", COptionKind::kInteger, "N", "0",
+       "time N lookups of random Subjects instead of the read"},
+      {"seed", COptionKind::kInteger, "S", "1", "the seed of the lookups' keys"},
+  };
 }
 
-std::string CArgs::Get(const std::string& strKey, const std::string& strDefault) const {
-  auto it = m_values.find(strKey);
-  return it == m_values.end() ? strDefault : it->second;
-}
-
-long CArgs::GetLong(const std::string& strKey, long nDefault) const {
-  auto it = m_values.find(strKey);
-  return it == m_values.end() ? nDefault : std::strtol(it->second.c_str(), nullptr, 10);
-}
+const COption kCallsOption = {
+    "calls", COptionKind::kChoice, "floor|driver", "floor",
+    "driver: the floor also makes the calls the driver's reading is bound to"};
+const COption kDeliverOption = {
+    "deliver", COptionKind::kChoice, "none|texts", "none",
+    "texts: the floor also hands the values over as the driver must"};
 
 void Report(const std::string& strKey, double dValue) {
   std::printf("%s=%.6f\n", strKey.c_str(), dValue);

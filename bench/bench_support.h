@@ -1,11 +1,12 @@
 // bench/bench_support.h: what the benchmark programs share: the tables read, the fields selected,
-// a seeded random source, clocks, medians, memory figures and argument parsing.
+// a seeded random source, clocks, medians and memory figures (command lines: options.h).
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "bench/options.h"
 
 namespace bench {
 
@@ -85,17 +86,6 @@ double Median(std::vector<double> values);
 // A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
 long StatusKb(const char* pszKey);
 
-// --key value pairs; a bare --flag maps to "1".
-class CArgs {
- public:
-  CArgs(int argc, char** argv);
-  std::string Get(const std::string& strKey, const std::string& strDefault = "") const;
-  long GetLong(const std::string& strKey, long nDefault) const;
-
- private:
-  std::map<std::string, std::string> m_values;
-};
-
 // A profiles file with the one profile "Bench", in a temporary folder of its own, which
 // ZEDOVOVA_PROFILES names while the object lives (the class registry is cleared, so the stand-in
 // beside the programs answers); the file and the folder are removed with the object.
@@ -117,6 +107,13 @@ class CBenchProfile {
   std::string m_strFolder;
   std::string m_strFile;
 };
+
+// The options of the two sides of a table read (zv_bench_driver, zv_bench_floor): --store,
+// --type, --repeat, --lookups and --seed.
+std::vector<COption> TableReadOptions();
+// The floor's --calls and --deliver, which the runner passes on.
+extern const COption kCallsOption;
+extern const COption kDeliverOption;
 
 // Prints a result line "key=value" on stdout, the form the runner reads.
 void Report(const std::string& strKey, double dValue);

@@ -50,15 +50,22 @@ std::vector<int> SelectedFields(const host::Table& table, const bench::CBenchTab
   return fields;
 }
 
+const bench::CCommand kCommand = {
+    "zv_bench_driver",
+    "Logs on, opens and reads one table of a store through the driver's exports and prints the "
+    "times as key=value lines.",
+    bench::TableReadOptions()};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::CArgs args(argc, argv);
+  const bench::CArgs args = bench::CArgs::ParseOrExit(kCommand, argc, argv);
   const std::string strStore = args.Get("store");
-  const bench::CBenchTable* pSpec = bench::FindBenchTable(args.Get("type", "mail"));
-  const long nRepeat = args.GetLong("repeat", 5);
-  const long nLookups = args.GetLong("lookups", 0);
-  if (strStore.empty() || pSpec == nullptr || nRepeat < 1) Fail("bad arguments");
+  const bench::CBenchTable* pSpec = bench::FindBenchTable(args.Get("type"));
+  const long nRepeat = args.GetLong("repeat");
+  const long nLookups = args.GetLong("lookups");
+  if (strStore.empty() || pSpec == nullptr || nRepeat < 1)
+    Fail("--store FILE is needed and --repeat N is at least 1");
 
   bench::CBenchProfile profile;
   if (!profile.IsMade()) Fail("cannot make a temporary folder");
@@ -104,7 +111,7 @@ int main(int argc, char** argv) {
         subjects.push_back(pTable->KeyValues()[0].strText);
       if (subjects.empty()) Fail("nothing to look up");
       if (pTable->Select(fields, {nSubject}, nSubject) != 0) Fail("query set-up failed");
-      bench::CRandom random(static_cast<std::uint64_t>(args.GetLong("seed", 1)));
+      bench::CRandom random(static_cast<std::uint64_t>(args.GetLong("seed")));
       const std::uint16_t nKeySize = pTable->Fields()[static_cast<std::size_t>(nSubject)].nKeySize;
       std::vector<std::vector<std::uint8_t>> keys;
       for (long i = 0; i < nLookups; ++i)

@@ -136,22 +136,29 @@ std::u16string Wide(const char* psz) {
   return out;
 }
 
+bench::CCommand FloorCommand() {
+  bench::CCommand command = {
+      "zv_bench_floor",
+      "Walks one table of a store through the stand-in's own objects, with no driver, and "
+      "prints the same key=value lines as zv_bench_driver.",
+      bench::TableReadOptions()};
+  command.options.push_back(bench::kCallsOption);
+  command.options.push_back(bench::kDeliverOption);
+  return command;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::CArgs args(argc, argv);
+  const bench::CArgs args = bench::CArgs::ParseOrExit(FloorCommand(), argc, argv);
   const std::string strStore = args.Get("store");
-  const bench::CBenchTable* pSpec = bench::FindBenchTable(args.Get("type", "mail"));
-  const long nRepeat = args.GetLong("repeat", 5);
-  const long nLookups = args.GetLong("lookups", 0);
-  const std::string strCalls = args.Get("calls", "floor");
-  const std::string strDeliver = args.Get("deliver", "none");
-  if (strStore.empty() || pSpec == nullptr || nRepeat < 1 ||
-      (strCalls != "floor" && strCalls != "driver") ||
-      (strDeliver != "none" && strDeliver != "texts"))
-    Fail("bad arguments");
-  g_bDriverCalls = strCalls == "driver";
-  g_bDeliver = strDeliver == "texts";
+  const bench::CBenchTable* pSpec = bench::FindBenchTable(args.Get("type"));
+  const long nRepeat = args.GetLong("repeat");
+  const long nLookups = args.GetLong("lookups");
+  if (strStore.empty() || pSpec == nullptr || nRepeat < 1)
+    Fail("--store FILE is needed and --repeat N is at least 1");
+  g_bDriverCalls = args.Get("calls") == "driver";
+  g_bDeliver = args.Get("deliver") == "texts";
 
   // The same profile of the one store as the driver's side logs on to.
   bench::CBenchProfile profile;
@@ -207,7 +214,7 @@ int main(int argc, char** argv) {
       for (std::int32_t i = 1; i <= nCount; ++i)
         subjects.push_back(Get(Item(items, i), pSpec->key.nDispId).GetBstr());
       if (subjects.empty()) Fail("nothing to look up");
-      bench::CRandom random(static_cast<std::uint64_t>(args.GetLong("seed", 1)));
+      bench::CRandom random(static_cast<std::uint64_t>(args.GetLong("seed")));
       std::vector<std::u16string> keys;
       for (long i = 0; i < nLookups; ++i)
         keys.push_back(subjects[static_cast<std::size_t>(

@@ -250,19 +250,28 @@ void Item(CWriter& w, CRandom& random, const std::string& strType, std::uint64_t
   w.Close("}");
 }
 
+const bench::CCommand kCommand = {
+    "zv_bench_generate",
+    "Writes a fixture store of N items of one table type, the same file from the same seed.",
+    {
+        {"type", bench::COptionKind::kChoice, "mail|appointment|contact|task|journal", "mail",
+         "the table type of the items"},
+        {"items", bench::COptionKind::kInteger, "N", "10000", "how many items"},
+        {"seed", bench::COptionKind::kInteger, "S", "1", "the seed of the random values"},
+        {"out", bench::COptionKind::kText, "FILE", nullptr, "the store file to write"},
+    }};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::CArgs args(argc, argv);
-  const std::string strType = args.Get("type", "mail");
-  const long nItems = args.GetLong("items", 10000);
-  const auto nSeed = static_cast<std::uint64_t>(args.GetLong("seed", 1));
+  const bench::CArgs args = bench::CArgs::ParseOrExit(kCommand, argc, argv);
+  const long nItems = args.GetLong("items");
+  const auto nSeed = static_cast<std::uint64_t>(args.GetLong("seed"));
   const std::string strOut = args.Get("out");
-  const bench::CBenchTable* pTable = bench::FindBenchTable(strType);
+  const bench::CBenchTable* pTable = bench::FindBenchTable(args.Get("type"));
   if (pTable == nullptr || strOut.empty() || nItems < 0) {
-    std::fprintf(stderr,
-                 "usage: zv_bench_generate --type mail|appointment|contact|task|journal "
-                 "--items N [--seed S] --out FILE\n");
+    std::fprintf(stderr, "zv_bench_generate: --out FILE is needed and --items N is 0 or more\n%s",
+                 bench::CArgs::HelpText(kCommand).c_str());
     return 2;
   }
   std::FILE* pFile = std::fopen(strOut.c_str(), "wb");

@@ -75,9 +75,12 @@ std::string CArgs::HelpText(const CCommand& command) {
   for (const COption& option : command.options) {
     strText += std::string("  --") + option.pszName + " " + option.pszValue + "\n      " +
                option.pszHelp;
-    strText += option.pszDefault != nullptr
-                   ? std::string(" (default: ") + option.pszDefault + ")\n"
-                   : std::string(" (required)\n");
+    if (option.pszDefault == nullptr) {
+      strText += " (required)";
+    } else if (*option.pszDefault != '\0') {
+      strText += std::string(" (default: ") + option.pszDefault + ")";
+    }
+    strText += "\n";
   }
   strText += "  --help\n      print this text and do nothing else\n";
   return strText;

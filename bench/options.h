@@ -20,7 +20,9 @@ struct COption {
   const char* pszName;     // without the leading "--"
   COptionKind nKind;
   const char* pszValue;    // how the value is shown ("N", "FILE", "floor|driver")
-  const char* pszDefault;  // the value when the option is not given; null for none
+  // The value when the option is not given: null for a required option, "" for one whose
+  // default the help text describes.
+  const char* pszDefault;
   const char* pszHelp;
 };
 

@@ -168,21 +168,37 @@ std::string ModuleBeside(const char* pszFile) {
   return path.substr(0, path.rfind('/') + 1) + pszFile;
 }
 
+const bench::CCommand kCommand = {
+    "zv_bench_pst",
+    "Reads every folder of the corpus PST files through the driver, against pffexport exporting "
+    "the same files, and prints one line per file.",
+    {
+        {"corpus", bench::COptionKind::kText, "DIR", "",
+         "the corpus folder, whose pst/ folder is read (default: $ZEDOVOVA_CORPUS_DIR, else "
+         "../shared/corpus)"},
+        {"min-seconds", bench::COptionKind::kNumber, "SECONDS", "1",
+         "read each file again until this long has passed"},
+        {"pffexport", bench::COptionKind::kText, "PROGRAM", "/usr/bin/pffexport",
+         "the pffexport to compare with"},
+    }};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::CArgs args(argc, argv);
+  const bench::CArgs args = bench::CArgs::ParseOrExit(kCommand, argc, argv);
   const char* pszCorpus = std::getenv("ZEDOVOVA_CORPUS_DIR");
   std::string strCorpus =
-      args.Get("corpus", std::string(pszCorpus != nullptr ? pszCorpus : "../shared/corpus")) +
+      (!args.Get("corpus").empty()
+           ? args.Get("corpus")
+           : std::string(pszCorpus != nullptr ? pszCorpus : "../shared/corpus")) +
       "/pst";
   // The profile lives in a folder of its own: its store paths must not be relative.
   if (char* pszReal = ::realpath(strCorpus.c_str(), nullptr)) {
     strCorpus = pszReal;
     std::free(pszReal);
   }
-  const double dMinSeconds = std::atof(args.Get("min-seconds", "1").c_str());
-  const std::string strPff = args.Get("pffexport", "/usr/bin/pffexport");
+  const double dMinSeconds = args.GetDouble("min-seconds");
+  const std::string strPff = args.Get("pffexport");
 
   std::vector<std::string> files;
   if (DIR* pDir = ::opendir(strCorpus.c_str())) {

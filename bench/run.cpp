@@ -147,46 +147,71 @@ struct CRow {
   double dOpenRatio = 0, dReadRatio = 0;  // medians of the rounds' ratios
 };
 
+const bench::CCommand kCommand = {
+    "zv_bench",
+    "Generates the stores and runs the driver and the floor side by side on them, each in a "
+    "process of its own, and prints the figures and ratios.",
+    {
+        {"types", bench::COptionKind::kText, "LIST", "mail,appointment,contact,task,journal",
+         "the table types, separated by commas"},
+        {"sizes", bench::COptionKind::kText, "LIST", "10000,100000,1000000",
+         "the store sizes in items, separated by commas"},
+        {"repeat", bench::COptionKind::kInteger, "N", "5", "opens and reads per run"},
+        {"seed", bench::COptionKind::kInteger, "S", "1", "the seed of the generated stores"},
+        {"dir", bench::COptionKind::kText, "DIR", "/tmp/zv-bench",
+         "where the stores are written (the largest passes 2 GB)"},
+        {"lookups", bench::COptionKind::kInteger, "N", "100", "lookups per lookup run"},
+        {"lookup-items", bench::COptionKind::kInteger, "N", "10000",
+         "the size of the store the lookups search"},
+        {"items", bench::COptionKind::kChoice, "read|keep", "read",
+         "read: parse an item whenever it is made; keep: once"},
+        {"rounds", bench::COptionKind::kInteger, "N", "1",
+         "driver and floor runs, alternately, to take the medians of"},
+        bench::kCallsOption,
+        bench::kDeliverOption,
+    }};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::CArgs args(argc, argv);
+  const bench::CArgs args = bench::CArgs::ParseOrExit(kCommand, argc, argv);
   {
     char sz[4096];
     const ssize_t n = ::readlink("/proc/self/exe", sz, sizeof sz - 1);
     std::string self = n > 0 ? std::string(sz, static_cast<std::size_t>(n)) : std::string();
     g_strBinDir = self.substr(0, self.rfind('/') + 1);
   }
-  const std::vector<std::string> types =
-      Split(args.Get("types", "mail,appointment,contact,task,journal"));
+  const std::vector<std::string> types = Split(args.Get("types"));
+  for (const std::string& type : types) {
+    if (bench::FindBenchTable(type) == nullptr) {
+      std::fprintf(stderr, "zv_bench: --types takes mail, appointment, contact, task, journal; "
+                           "not %s\n", type.c_str());
+      return 2;
+    }
+  }
   std::vector<long> sizes;
-  for (const std::string& s : Split(args.Get("sizes", "10000,100000,1000000")))
-    sizes.push_back(std::atol(s.c_str()));
-  const std::string strRepeat = std::to_string(args.GetLong("repeat", 5));
-  const long nRounds = args.GetLong("rounds", 1);
+  for (const std::string& s : Split(args.Get("sizes"))) {
+    char* pszEnd = nullptr;
+    sizes.push_back(std::strtol(s.c_str(), &pszEnd, 10));
+    if (*pszEnd != '\0' || sizes.back() < 1) {
+      std::fprintf(stderr, "zv_bench: --sizes takes item counts of 1 or more, not %s\n",
+                   s.c_str());
+      return 2;
+    }
+  }
+  const std::string strRepeat = std::to_string(args.GetLong("repeat"));
+  const long nRounds = args.GetLong("rounds");
   if (nRounds < 1) {
     std::fprintf(stderr, "zv_bench: --rounds is at least 1\n");
     return 2;
   }
-  const long nSeed = args.GetLong("seed", 1);
-  const std::string strDir = args.Get("dir", "/tmp/zv-bench");
-  const long nLookups = args.GetLong("lookups", 100);
-  const long nLookupItems = args.GetLong("lookup-items", 10000);
-  const std::string strItems = args.Get("items", "read");
-  if (strItems != "read" && strItems != "keep") {
-    std::fprintf(stderr, "zv_bench: --items is read or keep, not %s\n", strItems.c_str());
-    return 2;
-  }
-  const std::string strCalls = args.Get("calls", "floor");
-  if (strCalls != "floor" && strCalls != "driver") {
-    std::fprintf(stderr, "zv_bench: --calls is floor or driver, not %s\n", strCalls.c_str());
-    return 2;
-  }
-  const std::string strDeliver = args.Get("deliver", "none");
-  if (strDeliver != "none" && strDeliver != "texts") {
-    std::fprintf(stderr, "zv_bench: --deliver is none or texts, not %s\n", strDeliver.c_str());
-    return 2;
-  }
+  const long nSeed = args.GetLong("seed");
+  const std::string strDir = args.Get("dir");
+  const long nLookups = args.GetLong("lookups");
+  const long nLookupItems = args.GetLong("lookup-items");
+  const std::string strItems = args.Get("items");
+  const std::string strCalls = args.Get("calls");
+  const std::string strDeliver = args.Get("deliver");
   // Inherited by both sides' processes.
   ::setenv("ZEDOVOVA_FIXTURE_ITEMS", strItems.c_str(), 1);
   ::mkdir(strDir.c_str(), 0700);

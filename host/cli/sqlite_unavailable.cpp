@@ -1,5 +1,5 @@
-// host/cli/sqlite_unavailable.cpp: the export in builds without SQLite (the mingw toolchain has
-// no SQLite library among Debian's packages): every open fails and says why.
+// host/cli/sqlite_unavailable.cpp: the export in builds that found no SQLite library: every open
+// fails and says why.
 #include "host/cli/sqlite_export.h"
 
 namespace cli {
