@@ -1,8 +1,6 @@
-// bench/bench_support.cpp: the benchmark tables, the random source, clocks and memory figures.
+// bench/bench_support.cpp: the benchmark tables, the random source, the wall clock, medians and
+// result lines (the process services: posix/ and win32/process.cpp).
 #include "bench/bench_support.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -129,29 +127,11 @@ double Now() noexcept {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double CpuNow() noexcept {
-  struct rusage usage {};
-  ::getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const struct timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 double Median(std::vector<double> values) {
   if (values.empty()) return 0.0;
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-long StatusKb(const char* pszKey) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t nKey = std::strlen(pszKey);
-  while (std::getline(status, line)) {
-    if (line.compare(0, nKey, pszKey) == 0 && line.size() > nKey && line[nKey] == ':')
-      return std::strtol(line.c_str() + nKey + 1, nullptr, 10);
-  }
-  return -1;
 }
 
 std::vector<COption> TableReadOptions() {
@@ -181,21 +161,6 @@ void Report(const std::string& strKey, double dValue) {
 void Report(const std::string& strKey, long nValue) {
   std::printf("%s=%ld\n", strKey.c_str(), nValue);
   std::fflush(stdout);
-}
-
-CBenchProfile::CBenchProfile(const char* pszPrefix) {
-  std::string strPattern = std::string("/tmp/") + pszPrefix + "-XXXXXX";
-  if (::mkdtemp(&strPattern[0]) == nullptr) return;
-  m_strFolder = strPattern;
-  m_strFile = m_strFolder + "/profiles.ini";
-  ::setenv("ZEDOVOVA_PROFILES", m_strFile.c_str(), 1);
-  ::unsetenv("ZEDOVOVA_CLASSES");
-}
-
-CBenchProfile::~CBenchProfile() {
-  if (!IsMade()) return;
-  std::remove(m_strFile.c_str());
-  ::rmdir(m_strFolder.c_str());
 }
 
 void CBenchProfile::SetStore(const std::string& strStore) const {

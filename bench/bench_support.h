@@ -83,12 +83,17 @@ class CStopwatch {
 };
 double Median(std::vector<double> values);
 
-// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"; on Windows the working set and its
+// peak); -1 when it cannot be read.
 long StatusKb(const char* pszKey);
 
+// The folder of the running program, with its separator at the end; empty when it is not known.
+std::string OwnDirectory();
+
 // A profiles file with the one profile "Bench", in a temporary folder of its own, which
-// ZEDOVOVA_PROFILES names while the object lives (the class registry is cleared, so the stand-in
-// beside the programs answers); the file and the folder are removed with the object.
+// ZEDOVOVA_PROFILES names while the object lives (on POSIX the class registry is cleared, so the
+// stand-in beside the programs answers; on Windows the registered COM server does, and a local
+// server inherits the variable); the file and the folder are removed with the object.
 class CBenchProfile {
  public:
   // `pszPrefix`: the start of the folder's name under /tmp.

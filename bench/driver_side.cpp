@@ -6,7 +6,6 @@
 // Prints key=value lines: logon_s, then open_s and read_s (medians over the repeats), records,
 // and the resident set before, 1000 records into and at the end of the first read (KiB). With
 // --lookups it prints lookup_s instead: the time of N lookups of random Subjects.
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,11 +22,9 @@ namespace {
 }
 
 std::string ModulePath() {
-  char sz[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", sz, sizeof sz - 1);
-  if (n <= 0) Fail("cannot find its own path");
-  std::string path(sz, static_cast<std::size_t>(n));
-  return path.substr(0, path.rfind('/') + 1) + ZV_DRIVER_FILE;
+  const std::string strDirectory = bench::OwnDirectory();
+  if (strDirectory.empty()) Fail("cannot find its own path");
+  return strDirectory + ZV_DRIVER_FILE;
 }
 
 // The positions of the table's ten fields in the driver's field list.

@@ -268,7 +268,8 @@ int main(int argc, char** argv) {
   const long nItems = args.GetLong("items");
   const auto nSeed = static_cast<std::uint64_t>(args.GetLong("seed"));
   const std::string strOut = args.Get("out");
-  const bench::CBenchTable* pTable = bench::FindBenchTable(args.Get("type"));
+  const std::string strType = args.Get("type");
+  const bench::CBenchTable* pTable = bench::FindBenchTable(strType);
   if (pTable == nullptr || strOut.empty() || nItems < 0) {
     std::fprintf(stderr, "zv_bench_generate: --out FILE is needed and --items N is 0 or more\n%s",
                  bench::CArgs::HelpText(kCommand).c_str());

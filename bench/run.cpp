@@ -175,12 +175,7 @@ const bench::CCommand kCommand = {
 
 int main(int argc, char** argv) {
   const bench::CArgs args = bench::CArgs::ParseOrExit(kCommand, argc, argv);
-  {
-    char sz[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", sz, sizeof sz - 1);
-    std::string self = n > 0 ? std::string(sz, static_cast<std::size_t>(n)) : std::string();
-    g_strBinDir = self.substr(0, self.rfind('/') + 1);
-  }
+  g_strBinDir = bench::OwnDirectory();
   const std::vector<std::string> types = Split(args.Get("types"));
   for (const std::string& type : types) {
     if (bench::FindBenchTable(type) == nullptr) {
