@@ -250,6 +250,7 @@ std::int32_t ItemTypeOfKind(ItemKind nKind) noexcept {
     case ItemKind::Appointment:
       return 1;
     case ItemKind::Contact:
+    case ItemKind::DistList:
       return 2;
     case ItemKind::Task:
       return 3;
@@ -400,6 +401,8 @@ const CPropertyBag& CMapiItem::Loaded() const {
 }
 
 const CPropertyBag& CMapiItem::Bag() const { return Loaded(); }
+
+void CMapiItem::Open() { (void)Loaded(); }
 
 ItemKind CMapiItem::GetKind() const {
   Load();
