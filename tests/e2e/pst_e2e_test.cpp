@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <set>
@@ -211,8 +213,8 @@ const CFolderCase kFolders[] = {
     {"pst/tika_testPST.pst", "", "hong-thai.nguyen", "Mail", 7, 0},
     {"pst/tghanem-PST_user1@test.lab.pst", "user1", "user1@test.lab@FolderWithSingleMessage",
      "Mail", 1, 0},
-    {"pst/tghanem-PST_user1@test.lab.pst", "user1",
-     "user1@test.lab@FolderWithSingleUnreadMessage", "Mail", 1, 0},
+    {"pst/tghanem-PST_user1@test.lab.pst", "user1", "user1@test.lab@FolderWithSingleUnreadMessage",
+     "Mail", 1, 0},
     {"pst/tghanem-PST_user1@test.lab.pst", "user1",
      "user1@test.lab@FolderWithMessagesWithAttachments", "Mail", 2, 0},
     {"pst/aspose-java_SampleContacts.pst", "", "Personal folders@Contacts", "Contact", 6, 0},
@@ -249,10 +251,8 @@ TEST_F(PstE2E, ADamagedItemIsSkippedAndCountedInEveryTableWhateverIsSelected) {
     const char* pszType;
     std::vector<std::string> values, keys;
   } cases[] = {
-      {"Mail", {"Subject"}, {}},
-      {"Mail", {"Subject", "Categories"}, {}},
-      {"Mail", {}, {"Subject"}},
-      {"Contact", {"Full Name", "Categories", "Children"}, {}},
+      {"Mail", {"Subject"}, {}},      {"Mail", {"Subject", "Categories"}, {}},
+      {"Mail", {}, {"Subject"}},      {"Contact", {"Full Name", "Categories", "Children"}, {}},
       {"Contact", {}, {"Full Name"}},
   };
   for (const auto& c : cases) {
@@ -277,8 +277,8 @@ TEST_F(PstE2E, ADamagedMsgFileIsSkippedAndCountedAndLeavesTheOpenAlone) {
     const std::string strDir = strStore + "/" + pszFolder;
     ::mkdir(strDir.c_str(), 0700);
     m_dirs.push_back(strDir);
-    std::ofstream(strDir + "/.folder") << (std::string(pszFolder) == "Inbox" ? "IPF.Note\n"
-                                                                              : "IPF.Contact\n");
+    std::ofstream(strDir + "/.folder")
+        << (std::string(pszFolder) == "Inbox" ? "IPF.Note\n" : "IPF.Contact\n");
     std::ofstream(strDir + "/broken.msg") << "not an OLE compound file";
     m_files.push_back(strDir + "/.folder");
     m_files.push_back(strDir + "/broken.msg");
@@ -314,8 +314,8 @@ TEST_F(PstE2E, ItemsOfOtherKindsReadTheMembersTheyHaveAndNullsForTheRest) {
   ASSERT_NE(pTable, nullptr);
   std::vector<std::vector<host::Value>> records;
   const CReadResult result = ReadAll(
-      *pTable, {"Message Class", "Subject", "Alternate Recipient Allowed", "From",
-                "Have Replies Sent To"},
+      *pTable,
+      {"Message Class", "Subject", "Alternate Recipient Allowed", "From", "Have Replies Sent To"},
       &records);
   EXPECT_EQ(result.strError, "");
   std::map<std::string, int> classes;
@@ -404,6 +404,53 @@ TEST_F(PstE2E, TheWeeklySeriesReadsWeeklyWithItsMaskIntervalAndRange) {
   EXPECT_EQ(r[5].nInteger, 1);
   EXPECT_EQ(r[6].nKind, host::Value::Kind::Null) << "a series without end has no count";
   EXPECT_EQ(r[7].nInteger, 2457602) << "2016-08-02";
+}
+
+TEST_F(PstE2E, ASeriesWrittenInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
+  SKIP_WITHOUT_CORPUS();
+  // The weekly series was written in Pacific time (Tuesdays 08:00 to 08:30 PDT, 15:00 UTC): its
+  // pattern's start date and times read on the local clock, as its Start does.
+  struct {
+    const char* pszZone;
+    const char* pszStart;
+    const char* pszEnd;
+  } cases[] = {{"Europe/Berlin", "17:00:00", "17:30:00"},
+               {"America/Los_Angeles", "08:00:00", "08:30:00"},
+               {"Asia/Tokyo", "00:00:00", "00:30:00"}};
+  Profile({Corpus("pst/java-libpst_dist-list.pst")});
+  const char* pszOld = std::getenv("TZ");
+  const std::string strOld = pszOld != nullptr ? pszOld : "";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszZone);
+    ::setenv("TZ", c.pszZone, 1);
+    ::tzset();
+    host::Table* pTable = Open("Personal Folders@Calendar", "Appointment");
+    ASSERT_NE(pTable, nullptr);
+    std::vector<std::vector<host::Value>> records;
+    // The range's end time is null in the flat record of a series without end; its key form
+    // holds the pattern's EndTime, packed.
+    ReadAll(
+        *pTable,
+        {"Start Date", "Start Time", "Recurrence Range Start Date", "Recurrence Range Start Time"},
+        &records, {"Recurrence Range End Time"});
+    ASSERT_EQ(records.size(), 1u);
+    const auto& r = records[0];
+    EXPECT_EQ(r[1].strText, c.pszStart);
+    EXPECT_EQ(r[2].nInteger, r[0].nInteger) << "the range starts on the day of the first start";
+    EXPECT_EQ(r[3].strText, c.pszStart);
+    const std::int64_t nEnd =
+        pTable->KeyValueOf(pTable->FindField("Recurrence Range End Time")).nInteger;
+    char szEnd[16];
+    std::snprintf(szEnd, sizeof szEnd, "%02d:%02d:%02d", static_cast<int>(nEnd >> 16),
+                  static_cast<int>((nEnd >> 8) & 0xFF), static_cast<int>(nEnd & 0xFF));
+    EXPECT_STREQ(szEnd, c.pszEnd);
+  }
+  if (pszOld != nullptr) {
+    ::setenv("TZ", strOld.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 TEST_F(PstE2E, PasswordsAndDamagedFilesRefuseTheLogon) {
