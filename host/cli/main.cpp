@@ -137,7 +137,8 @@ const CommandHelp kHelp[] = {
      "into one table of a SQLite database, named after the folder's location, with typed\n"
      "columns (INTEGER, REAL, TEXT; dates as TEXT YYYY-MM-DD), one transaction per folder. A\n"
      "table of the same name is replaced. Folders of notes, which the driver has no table for,\n"
-     "are left out.\n",
+     "are left out. A folder that cannot be read is named with the reason and passed over; the\n"
+     "command then exits non-zero at the end.\n",
      "  --sqlite FILE         the database to write (created when missing)\n"
      "  --memo, --skip-lists  as for read\n",
      true, false},
