@@ -434,12 +434,13 @@ bool ParseVotingOptions(const std::uint8_t* data, std::size_t nSize, std::string
 // ----- CMapiItem -----------------------------------------------------------------------------
 
 CMapiItem::CMapiItem(BagLoader loader, ItemKind nFolderKind, std::string strEntryId,
-                     unsigned nStoreCodePage, std::string strDescription)
+                     unsigned nStoreCodePage, std::string strDescription, std::string strSource)
     : m_loader(std::move(loader)),
       m_nFolderKind(nFolderKind),
       m_strEntryId(std::move(strEntryId)),
       m_nStoreCodePage(nStoreCodePage),
       m_strDescription(std::move(strDescription)),
+      m_strSource(std::move(strSource)),
       m_nKind(nFolderKind) {}
 
 long CountMapiItemsDecoded() noexcept { return g_nItemsDecoded.load(); }
@@ -456,6 +457,9 @@ void CMapiItem::Load() const {
     m_bag = CPropertyBag();
     m_strError = error.what();
     if (m_strError.rfind("Stand-in: ", 0) == 0) m_strError.erase(0, 10);
+    // The message names the item already.
+    if (m_strError.rfind(m_strDescription + ": ", 0) == 0)
+      m_strError.erase(0, m_strDescription.size() + 2);
     if (m_strError.empty()) m_strError = "it cannot be decoded";
   }
   m_loader = nullptr;  // what it held (a file's handles) is no longer needed
@@ -473,6 +477,13 @@ const CPropertyBag& CMapiItem::Loaded() const {
 const CPropertyBag& CMapiItem::Bag() const { return Loaded(); }
 
 void CMapiItem::Open() { (void)Loaded(); }
+
+std::string CMapiItem::GetSource() { return m_strSource.empty() ? m_strDescription : m_strSource; }
+
+std::string CMapiItem::GetFault() {
+  Load();
+  return m_strError;
+}
 
 ItemKind CMapiItem::GetKind() const {
   Load();
