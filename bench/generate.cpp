@@ -2,6 +2,10 @@
 // same seed: realistic text sizes, categories, user properties and recurring appointments.
 //
 //   zv_bench_generate --type mail --items 100000 --seed 1 --out /tmp/store.json
+//                     [--categories N]
+//
+// Items have 0 to 3 categories each, or exactly N ("Category 1" to "Category N") with
+// --categories, for the growth of multi-valued fields.
 #include <cstdio>
 #include <string>
 
@@ -136,13 +140,23 @@ std::string DateText(CRandom& random, int nFromYear, int nToYear) {
   return sz;
 }
 
+// Exactly this many categories on every item; negative: 0 to 3 picked at random.
+long g_nCategories = -1;
+
 void Categories(CWriter& w, CRandom& random) {
   w.Key("Categories");
   w.Open("[");
-  const auto n = random.Between(0, 3);
-  for (std::int64_t i = 0; i < n; ++i) {
-    w.Comma();
-    w.String(Pick(random, kCategories));
+  if (g_nCategories >= 0) {
+    for (long i = 1; i <= g_nCategories; ++i) {
+      w.Comma();
+      w.String("Category " + std::to_string(i));
+    }
+  } else {
+    const auto n = random.Between(0, 3);
+    for (std::int64_t i = 0; i < n; ++i) {
+      w.Comma();
+      w.String(Pick(random, kCategories));
+    }
   }
   w.Close("]");
 }
@@ -258,6 +272,8 @@ const bench::CCommand kCommand = {
          "the table type of the items"},
         {"items", bench::COptionKind::kInteger, "N", "10000", "how many items"},
         {"seed", bench::COptionKind::kInteger, "S", "1", "the seed of the random values"},
+        {"categories", bench::COptionKind::kInteger, "N", "-1",
+         "give every item exactly N categories (-1: 0 to 3 each)"},
         {"out", bench::COptionKind::kText, "FILE", nullptr, "the store file to write"},
     }};
 
@@ -269,6 +285,7 @@ int main(int argc, char** argv) {
   const auto nSeed = static_cast<std::uint64_t>(args.GetLong("seed"));
   const std::string strOut = args.Get("out");
   const std::string strType = args.Get("type");
+  g_nCategories = args.GetLong("categories");
   const bench::CBenchTable* pTable = bench::FindBenchTable(strType);
   if (pTable == nullptr || strOut.empty() || nItems < 0) {
     std::fprintf(stderr, "zv_bench_generate: --out FILE is needed and --items N is 0 or more\n%s",

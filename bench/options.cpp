@@ -55,6 +55,8 @@ std::string CheckValue(const COption& option, const std::string& strValue) {
       return IsChoice(option.pszValue, strValue)
                  ? std::string()
                  : strName + " is " + option.pszValue + ", not '" + strValue + "'";
+    case COptionKind::kFlag:
+      return {};
   }
   return {};
 }
@@ -62,7 +64,8 @@ std::string CheckValue(const COption& option, const std::string& strValue) {
 std::string UsageLine(const CCommand& command) {
   std::string strLine = std::string("usage: ") + command.pszProgram + " [--help]";
   for (const COption& option : command.options) {
-    const std::string strOption = std::string("--") + option.pszName + " " + option.pszValue;
+    std::string strOption = std::string("--") + option.pszName;
+    if (option.nKind != COptionKind::kFlag) strOption += std::string(" ") + option.pszValue;
     strLine += option.pszDefault != nullptr ? " [" + strOption + "]" : " " + strOption;
   }
   return strLine + "\n";
@@ -73,11 +76,12 @@ std::string UsageLine(const CCommand& command) {
 std::string CArgs::HelpText(const CCommand& command) {
   std::string strText = UsageLine(command) + "\n" + command.pszSummary + "\n\noptions:\n";
   for (const COption& option : command.options) {
-    strText += std::string("  --") + option.pszName + " " + option.pszValue + "\n      " +
-               option.pszHelp;
+    strText += std::string("  --") + option.pszName;
+    if (option.nKind != COptionKind::kFlag) strText += std::string(" ") + option.pszValue;
+    strText += std::string("\n      ") + option.pszHelp;
     if (option.pszDefault == nullptr) {
       strText += " (required)";
-    } else if (*option.pszDefault != '\0') {
+    } else if (*option.pszDefault != '\0' && option.nKind != COptionKind::kFlag) {
       strText += std::string(" (default: ") + option.pszDefault + ")";
     }
     strText += "\n";
@@ -110,6 +114,9 @@ CArgs::COutcome CArgs::Parse(const CCommand& command, int argc, char** argv,
                                               : "unexpected argument '" + strArg + "'";
     } else if (given[pOption->pszName]) {
       strProblem = strArg + " is given twice";
+    } else if (pOption->nKind == COptionKind::kFlag) {
+      given[pOption->pszName] = true;
+      m_values[pOption->pszName] = "1";
     } else if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0) {
       strProblem = strArg + " needs a value (" + pOption->pszValue + ")";
     } else {

@@ -14,12 +14,13 @@ enum class COptionKind {
   kInteger,  // a whole number
   kNumber,   // a number, fractions allowed
   kChoice,   // one of the alternatives of the option's pszValue, separated by "|"
+  kFlag,     // no value: given, it reads as "1" (pszValue is null, pszDefault "0")
 };
 
 struct COption {
   const char* pszName;     // without the leading "--"
   COptionKind nKind;
-  const char* pszValue;    // how the value is shown ("N", "FILE", "floor|driver")
+  const char* pszValue;    // how the value is shown ("N", "FILE", "floor|driver"); null for a flag
   // The value when the option is not given: null for a required option, "" for one whose
   // default the help text describes.
   const char* pszDefault;

@@ -19,6 +19,7 @@ const CCommand kCommand = {
         {"min-seconds", COptionKind::kNumber, "SECONDS", "1", "how long at least"},
         {"out", COptionKind::kText, "FILE", nullptr, "the file to write"},
         {"corpus", COptionKind::kText, "DIR", "", "the corpus (default: described here)"},
+        {"lists", COptionKind::kFlag, nullptr, "0", "the lists only"},
     }};
 
 // Parses `words` (after the program's name).
@@ -43,12 +44,13 @@ TEST(BenchOptions, HelpListsEveryOptionAndWinsWhereverItStands) {
   }
   const std::string text = CArgs::HelpText(kCommand);
   EXPECT_EQ(0u, text.find("usage: zv_prog [--help] [--type mail|task] [--items N] "
-                          "[--min-seconds SECONDS] --out FILE [--corpus DIR]\n"))
+                          "[--min-seconds SECONDS] --out FILE [--corpus DIR] [--lists]\n"))
       << text;
   EXPECT_NE(std::string::npos, text.find("Does one thing."));
   EXPECT_NE(std::string::npos, text.find("  --type mail|task\n      the table type (default: mail)"));
   EXPECT_NE(std::string::npos, text.find("  --out FILE\n      the file to write (required)"));
   EXPECT_NE(std::string::npos, text.find("the corpus (default: described here)\n"));
+  EXPECT_NE(std::string::npos, text.find("  --lists\n      the lists only\n"));
   EXPECT_NE(std::string::npos, text.find("  --help\n"));
 }
 
@@ -69,6 +71,8 @@ TEST(BenchOptions, AnythingElseIsRefusedWithTheProblemAndTheUsage) {
       {{"--type", "note"}, "--type is mail|task, not 'note'"},
       {{"--type", "mai"}, "--type is mail|task, not 'mai'"},
       {{"--out", "a", "--out", "b"}, "--out is given twice"},
+      {{"--lists", "yes"}, "unexpected argument 'yes'"},
+      {{"--lists", "--lists"}, "--lists is given twice"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.pszProblem);
@@ -85,17 +89,20 @@ TEST(BenchOptions, GivenValuesReplaceTheDefaults) {
   CArgs args;
   std::string message;
   ASSERT_EQ(CArgs::COutcome::kRun,
-            Parse({"--out", "-", "--items", "-3", "--min-seconds", "0.25"}, args, message))
+            Parse({"--out", "-", "--lists", "--items", "-3", "--min-seconds", "0.25"}, args,
+                  message))
       << message;
   EXPECT_EQ("-", args.Get("out"));
   EXPECT_EQ(-3, args.GetLong("items"));
   EXPECT_DOUBLE_EQ(0.25, args.GetDouble("min-seconds"));
   EXPECT_EQ("mail", args.Get("type"));
   EXPECT_EQ("", args.Get("corpus"));
+  EXPECT_EQ(1, args.GetLong("lists"));
 
   ASSERT_EQ(CArgs::COutcome::kRun, Parse({}, args, message));
   EXPECT_EQ("", args.Get("out")) << "a required option left out reads as empty";
   EXPECT_EQ(10, args.GetLong("items"));
+  EXPECT_EQ(0, args.GetLong("lists"));
 }
 
 // What the programs call first: it ends the process before any work is done.
