@@ -227,6 +227,30 @@ TEST_F(LocalServer, TheDriverStartsAServerWhenNoneRuns) {
   const std::vector<DWORD> started = ServerProcesses();
   EXPECT_EQ(1u, started.size());
   EXPECT_TRUE(IsInRunningObjectTable()) << "the server's Application is not in the table";
+  // What another process reaches of it: IUnknown and IDispatch, nothing else.
+  {
+    CLSID clsid;
+    ASSERT_EQ(S_OK, ::CLSIDFromString(kServerClsid, &clsid));
+    IUnknown* pRunning = nullptr;
+    ASSERT_EQ(S_OK, ::GetActiveObject(clsid, nullptr, &pRunning));
+    const struct {
+      const char* pszName;
+      const IID& iid;
+      HRESULT hExpected;
+    } kInterfaces[] = {
+        {"IDispatch", IID_IDispatch, S_OK},
+        {"IExternalConnection", IID_IExternalConnection, E_NOINTERFACE},
+        {"IClassFactory", IID_IClassFactory, E_NOINTERFACE},
+        {"IPersist", IID_IPersist, E_NOINTERFACE},
+    };
+    for (const auto& c : kInterfaces) {
+      SCOPED_TRACE(c.pszName);
+      void* p = nullptr;
+      EXPECT_EQ(c.hExpected, pRunning->QueryInterface(c.iid, &p));
+      if (p != nullptr) static_cast<IUnknown*>(p)->Release();
+    }
+    pRunning->Release();
+  }
   // A second connection meanwhile attaches to the same server, whose sessions stay apart: the
   // second one's log-off leaves the first one reading.
   {
