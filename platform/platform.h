@@ -123,6 +123,23 @@ class AnsiCodePageHold {
 [[nodiscard]] bool ConvertToUtf16(unsigned nCodePage, const std::string& text, std::u16string& out);
 
 // ---------------------------------------------------------------------------------------------
+// Text comparison
+// ---------------------------------------------------------------------------------------------
+
+// Compares two texts as the system's comparison that ignores case does (Win32: lstrcmpiA, which
+// orders by the user's locale and reads the texts in its code page; both arguments after the
+// texts go unused there). Its word sort: the case of every letter is ignored; an accented
+// letter sorts with its base letter and after it on a tie; signs come before digits and digits
+// before letters; hyphens, dashes and apostrophes are ignored except to break a tie, and a soft
+// hyphen is ignored altogether. POSIX gives the same answers through ICU's collator for the
+// locale of `pszLanguage` (a language code such as "de"; empty or unknown: English), reading the
+// texts in code page `nCodePage` (0: the ANSI code page; item texts come in the ANSI code page,
+// so where that is UTF-8 a text that is well-formed UTF-8 is read as such). Negative, 0 or
+// positive. Throws CException when no collator can be had (ICU without its data).
+int CompareTextIgnoringCase(const char* pszLeft, const char* pszRight, unsigned nCodePage,
+                            const char* pszLanguage);
+
+// ---------------------------------------------------------------------------------------------
 // Profile string
 // ---------------------------------------------------------------------------------------------
 

@@ -13,18 +13,9 @@
 
 namespace dispid = automation::dispid;
 
-int CompareTextNoCase(const char* pszLeft, const char* pszRight) noexcept {
-  auto fold = [](unsigned char c) -> unsigned char {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-  };
-  const auto* p = reinterpret_cast<const unsigned char*>(pszLeft);
-  const auto* q = reinterpret_cast<const unsigned char*>(pszRight);
-  for (;; ++p, ++q) {
-    unsigned char a = fold(*p);
-    unsigned char b = fold(*q);
-    if (a != b) return a < b ? -1 : 1;
-    if (a == 0) return 0;
-  }
+int CompareTextNoCase(const char* pszLeft, const char* pszRight) {
+  return platform::CompareTextIgnoringCase(pszLeft, pszRight, language::CurrentCodePage(),
+                                           language::CurrentLanguageCode().c_str());
 }
 
 namespace {
@@ -87,8 +78,8 @@ bool COutlookTable::IsUserPropertiesKeptFor(const automation::DispatchDriver& it
   return m_bUserPropertiesKept && IsCurrentItem(item);
 }
 
-automation::DispatchDriver* COutlookTable::FetchUserProperties(automation::DispatchDriver& item,
-                                                               automation::DispatchDriver& fetched) {
+automation::DispatchDriver* COutlookTable::FetchUserProperties(
+    automation::DispatchDriver& item, automation::DispatchDriver& fetched) {
   const bool bCurrent = IsCurrentItem(item);
   if (bCurrent && m_bUserPropertiesKept)
     return m_userProperties.IsEmpty() ? nullptr : &m_userProperties;
@@ -240,10 +231,13 @@ bool COutlookTable::BuildFields() {
   if (!CreateFields(static_cast<std::uint16_t>(nTotal))) return false;
   FillBuiltInFields();
   FillUserFields(infos);
-  // Names that differ only in case keep their relative order, so the list is the same on every
-  // open of the same folder.
-  std::stable_sort(m_ppFields, m_ppFields + m_nFields, [](const CSQLField* a, const CSQLField* b) {
-    return CompareTextNoCase(a->m_strName.c_str(), b->m_strName.c_str()) < 0;
+  // Names that compare equal (they differ only in case) keep their relative order, so the list
+  // is the same on every open of the same folder.
+  const unsigned nCodePage = language::CurrentCodePage();
+  const std::string strLanguage = language::CurrentLanguageCode();
+  std::stable_sort(m_ppFields, m_ppFields + m_nFields, [&](const CSQLField* a, const CSQLField* b) {
+    return platform::CompareTextIgnoringCase(a->m_strName.c_str(), b->m_strName.c_str(), nCodePage,
+                                             strLanguage.c_str()) < 0;
   });
   return true;
 }
@@ -401,6 +395,10 @@ void COutlookRecord::ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bo
   automation::DispatchDriver& item = *m_pItem;
   switch (row.nKind) {
     case ConversionKind::kNone:
+      // No property feeds the field: both forms are null, so the engine never takes whatever
+      // its buffer held for a value.
+      value.SetNullText();
+      value.m_bNull = 1;
       return;
     case ConversionKind::kText:
     case ConversionKind::kMemo:

@@ -14,9 +14,10 @@
 
 class COutlookRecord;
 
-// Compares two texts ignoring the case of letters (the field-list order and the key match of
-// buffer-held texts): negative, 0 or positive.
-int CompareTextNoCase(const char* pszLeft, const char* pszRight) noexcept;
+// Compares two texts as the system's comparison that ignores case does, in the current
+// language's code page and locale (the field-list order and the key match of buffer-held
+// texts): negative, 0 or positive. Throws CException when texts cannot be ordered at all.
+int CompareTextNoCase(const char* pszLeft, const char* pszRight);
 
 // One Outlook folder read as a table: the folder's Items, walked item by item, one record per
 // item or per combination of elements of the selected multi-valued fields. An item table

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/charsets.h"
 
 namespace platform {
 namespace {
@@ -237,6 +238,8 @@ unsigned CodePageOfLocale() noexcept {
 }  // namespace
 
 unsigned GetAnsiCodePage() noexcept { return t_nHolds != 0 ? t_nHeldCodePage : CodePageOfLocale(); }
+
+const char* detail::CharsetOfCodePage(unsigned nCodePage) noexcept { return CharsetOf(nCodePage); }
 
 AnsiCodePageHold::AnsiCodePageHold() noexcept {
   if (t_nHolds == 0) t_nHeldCodePage = CodePageOfLocale();
