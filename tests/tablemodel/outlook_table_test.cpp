@@ -9,6 +9,8 @@
 #include <iterator>
 #include <tuple>
 
+#include "language/language.h"
+#include "tests/support/text_orders.h"
 #include "tests/tablemodel/fake_outlook.h"
 #include "tests/tablemodel/message_capture.h"
 #include "tests/tablemodel/outlook_table_fixture.h"
@@ -59,25 +61,29 @@ const CTableDefinition& Definition(std::uint8_t nLists, bool bGuarded) {
   return kDefinitions[bGuarded ? 1 : 0][nLists];
 }
 
-class CTestRecord : public COutlookRecord {
- protected:
-  void ReadCustomValue(const CFieldRow&, CSQLFieldValue& value, bool) override {
-    const char kText[] = "MiXed Case";
-    char* pszBuffer = new char[sizeof kText];
-    std::memcpy(pszBuffer, kText, sizeof kText);
-    value.SetTextBuffer(pszBuffer);
-  }
-};
-
 class CTestTable : public COutlookTable {
  public:
   explicit CTestTable(std::uint8_t nLists, bool bGuarded = false)
       : COutlookTable(Definition(nLists, bGuarded)) {}
   bool CreateFields(std::uint16_t nCount) override { return InstallFields<COutlookField>(nCount); }
 
+  std::string m_strBufferText = "MiXed Case";  // what the custom row reads
+
  protected:
-  std::unique_ptr<COutlookRecord> MakeRecord() override { return std::make_unique<CTestRecord>(); }
+  std::unique_ptr<COutlookRecord> MakeRecord() override;
 };
+
+class CTestRecord : public COutlookRecord {
+ protected:
+  void ReadCustomValue(const CFieldRow&, CSQLFieldValue& value, bool) override {
+    const std::string& text = static_cast<CTestTable*>(m_pTable)->m_strBufferText;
+    char* pszBuffer = new char[text.size() + 1];
+    std::memcpy(pszBuffer, text.c_str(), text.size() + 1);
+    value.SetTextBuffer(pszBuffer);
+  }
+};
+
+std::unique_ptr<COutlookRecord> CTestTable::MakeRecord() { return std::make_unique<CTestRecord>(); }
 
 // A task-like item: subject and the three lists.
 fake::DispatchPtr ListItem(const std::string& subject, std::vector<std::string> categories,
@@ -402,7 +408,8 @@ TEST(OutlookRecordTest, AReusedValueArrayCarriesNothingOverFromTheRecordBefore) 
   ASSERT_TRUE(fake::Select(table, {"Subject", "Size"}, {}));
   auto valueOf = [&table](CSQLFieldValue* pValues, const std::string& name) -> CSQLFieldValue& {
     for (std::uint16_t k = 0; k < table.m_valueSelection.m_nCount; ++k)
-      if (pValues[k].m_pField != nullptr && pValues[k].m_pField->m_strName == name) return pValues[k];
+      if (pValues[k].m_pField != nullptr && pValues[k].m_pField->m_strName == name)
+        return pValues[k];
     ADD_FAILURE() << "no value of " << name;
     return pValues[0];
   };
@@ -511,6 +518,33 @@ TEST_F(MatchesKeyTest, OwnedStringsCompareExactlyBuffersIgnoringCase) {
   EXPECT_FALSE(Matches("Subject", "Hell"));
   EXPECT_TRUE(Matches("Message Class", "mixed CASE"));
   EXPECT_FALSE(Matches("Message Class", "mixed"));
+}
+
+TEST_F(MatchesKeyTest, BufferTextsMatchAsTheSystemComparesThem) {
+  ASSERT_TRUE(language::SetLanguageCode("en"));  // code page 1252
+  auto western = [](const char* pszUtf8) {
+    std::string text;
+    EXPECT_TRUE(testsupport::Utf8To1252(pszUtf8, text)) << pszUtf8;
+    return text;
+  };
+  m_table.m_strBufferText = western("Größe Æble Œuvre So\u00ADft Co-op");
+  struct Case {
+    const char* pszKey;
+    bool bMatches;
+  };
+  const Case kCases[] = {
+      {"GRÖSSE aeble œUVRE Soft co-op", true},  // expansions, soft hyphen and case
+      {"größe æble OEUVRE SO\u00ADFT CO-OP", true},
+      {"Grosse Æble Œuvre Soft Co-op", false},  // an accent is not ignored
+      {"Größe Æble Œuvre Soft Coop", false},    // nor is a hyphen, which breaks the tie
+      {"Größe Æble Œuvre Soft Co'op", false},
+      {"Größe Æble Œuvre Soft", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszKey);
+    EXPECT_EQ(Matches("Message Class", western(c.pszKey).c_str()), c.bMatches);
+  }
+  ASSERT_TRUE(language::SetLanguageCode(""));
 }
 
 TEST_F(MatchesKeyTest, NullKeyNeverMatches) {
