@@ -167,8 +167,7 @@ zv::Result CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMem
   std::uint32_t nWritten = 0;
   std::uint32_t nPosition = 0;
   // A failed write still yields a reference: its length and the end position at the time.
-  (void)pMemoFile->WriteTabsExpanded(pszText, std::strlen(pszText), nExpanded, nWritten,
-                                     nPosition);
+  (void)pMemoFile->WriteTabsExpanded(pszText, std::strlen(pszText), nExpanded, nWritten, nPosition);
   zv::MemoReference reference{zv::kMemoReferenceMagic, nExpanded, nPosition};
   std::memcpy(pDest, &reference, sizeof reference);
   return zv::kResultOk;

@@ -71,10 +71,10 @@ class CSQLFieldValue {
   };
   static_assert(sizeof(Storage) == 8);
 
-  Storage m_value;          // the value; only the bytes its type uses are meaningful
-  std::int32_t m_nKind;     // how a text is stored (above)
-  CSQLField* m_pField;      // the field this value belongs to (not owned)
-  std::int32_t m_bNull;     // nonzero when the value is null
+  Storage m_value;       // the value; only the bytes its type uses are meaningful
+  std::int32_t m_nKind;  // how a text is stored (above)
+  CSQLField* m_pField;   // the field this value belongs to (not owned)
+  std::int32_t m_bNull;  // nonzero when the value is null
 
  private:
   std::string m_text;  // kind 3's text; kept across Clear() so that its buffer is reused

@@ -223,6 +223,7 @@ const std::string& COutlookTable::EnumTextOf(EnumerationId nEnumeration, std::in
 
 bool COutlookTable::BuildFields() {
   ForgetEngineTexts();
+  m_shownMessages.Clear();
   std::vector<CQXFieldInfo> infos;
   if (!CollectUserFields(infos)) return false;
   std::size_t nTotal = m_definition.nRows + infos.size();
@@ -232,19 +233,23 @@ bool COutlookTable::BuildFields() {
   FillBuiltInFields();
   FillUserFields(infos);
   // Names that compare equal (they differ only in case) keep their relative order, so the list
-  // is the same on every open of the same folder.
+  // is the same on every open of the same folder. The comparison can fail (out of memory), and a
+  // sort cut short may hold a field twice: the fields take the order only once it is complete.
   const unsigned nCodePage = language::CurrentCodePage();
   const std::string strLanguage = language::CurrentLanguageCode();
-  std::stable_sort(m_ppFields, m_ppFields + m_nFields, [&](const CSQLField* a, const CSQLField* b) {
-    return platform::CompareTextIgnoringCase(a->m_strName.c_str(), b->m_strName.c_str(), nCodePage,
-                                             strLanguage.c_str()) < 0;
+  std::vector<CSQLField*> sorted(m_ppFields, m_ppFields + m_nFields);
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const CSQLField* a, const CSQLField* b) {
+    return platform::CompareTextIgnoringCase(a->m_strName.c_str(), b->m_strName.c_str(),
+                                             nCodePage, strLanguage.c_str()) < 0;
   });
+  std::copy(sorted.begin(), sorted.end(), m_ppFields);
   return true;
 }
 
 bool COutlookTable::SelectFields(const zv::DataFileInfo* pInfo,
                                  std::unique_ptr<zv::MemoFile>* ppMemoFile) {
   ForgetEngineTexts();
+  m_shownMessages.Clear();
   const zv::FieldDescription* pFields = pInfo->pFields;
   std::uint16_t nDescriptions = pInfo->nFields;
   for (std::uint16_t i = 0; i < nDescriptions && pFields != nullptr; ++i) {
@@ -300,6 +305,7 @@ std::unique_ptr<CSQLRecord> COutlookTable::NextRecord() {
   if (bAnyExpanded) {
     for (std::uint8_t level = m_definition.nLists; level-- > 0;) {
       if (!IsExpanded(m_definition.pLists[level].nFlag)) continue;
+      CMessageScope scope(m_shownMessages, &m_definition.pLists[level]);
       std::size_t nElements =
           ReadElementList(*m_pCurrentItem, m_definition.pLists[level].nDispId).size();
       if (static_cast<std::size_t>(m_anCounters[level]) + 1 < nElements) {
@@ -337,6 +343,7 @@ CSQLFieldValue* COutlookRecord::Fetch(const CFieldSelection& selection) {
   for (std::uint16_t k = 0; k < selection.m_nCount; ++k) {
     auto* pField = static_cast<COutlookField*>(m_pTable->GetField(selection.m_pFieldIndexes[k]));
     if (pField == nullptr) continue;  // an index past the field list selects nothing
+    CMessageScope scope(m_pTable->m_shownMessages, pField);
     if constexpr (bKeyForm) {
       // A key value that cannot be converted still goes to the engine as it stands.
       (void)GetKeyValue(*pField, pValues[k]);
@@ -488,7 +495,10 @@ bool COutlookRecord::MatchesKey(std::uint16_t, CSQLField* pField, const void* pK
   if (pbKeyIsNull != nullptr && *pbKeyIsNull != 0) return false;
   if (pField == nullptr || pKey == nullptr) return false;
   CSQLFieldValue value;
-  (void)GetKeyValue(*static_cast<COutlookField*>(pField), value);
+  {
+    CMessageScope scope(m_pTable->m_shownMessages, pField);
+    (void)GetKeyValue(*static_cast<COutlookField*>(pField), value);
+  }
   // The key sits in the engine's buffer at any offset: read it bytewise.
   const auto* pbKey = static_cast<const unsigned char*>(pKey);
   switch (pField->m_nKeyType) {

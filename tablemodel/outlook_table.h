@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "automation/dispatch_driver.h"
+#include "tablemodel/conversions.h"
 #include "tablemodel/field_row.h"
 #include "tablemodel/sql_table.h"
 
@@ -98,6 +99,9 @@ class COutlookTable : public CSQLTable {
   std::unique_ptr<CSQLFieldValue[]> TakeValueArray(std::uint16_t nCount);
   void KeepValueArray(std::unique_ptr<CSQLFieldValue[]> pValues, std::uint16_t nCount) noexcept;
 
+  // The conversion messages shown since the fields were built or the query was last set up.
+  CShownMessages m_shownMessages;
+
   std::unique_ptr<automation::DispatchDriver> m_pItems;  // the folder's Items
   std::int32_t m_nNextItem = 1;  // 1-based index of the item the next record comes from
   std::int32_t m_abExpand[kExpandFlagCount] = {};              // expand flags, by ExpandFlag
@@ -172,7 +176,7 @@ class COutlookRecord : public CSQLRecord {
   COutlookTable* m_pTable = nullptr;  // the table that made the record (not owned)
   // The item: the table's current item, so the record is valid until the next NextRecord.
   automation::DispatchDriver* m_pItem = nullptr;
-  std::uint32_t m_nItem = 0;  // the item's 1-based index in Items
+  std::uint32_t m_nItem = 0;    // the item's 1-based index in Items
   std::uint16_t m_nValues = 0;  // the number of values in m_pValues
   // Per list property of the table: the element the record reads (0 when not expanded).
   std::int32_t m_anElements[kMaxListLevels] = {};

@@ -93,8 +93,10 @@ class CSQLTable {
   void DeleteFields() noexcept;
 
   // Free what DescribeFields and DescribeIndexes handed out; null does nothing.
-  static void FreeFieldDescriptions(zv::FieldDescription* pDescriptions, std::uint16_t nCount) noexcept;
-  static void FreeIndexDescriptions(zv::IndexDescription* pDescriptions, std::uint16_t nCount) noexcept;
+  static void FreeFieldDescriptions(zv::FieldDescription* pDescriptions,
+                                    std::uint16_t nCount) noexcept;
+  static void FreeIndexDescriptions(zv::IndexDescription* pDescriptions,
+                                    std::uint16_t nCount) noexcept;
 
   CSQLField* GetField(std::uint16_t nIndex) const noexcept {
     return nIndex < m_nFields ? m_ppFields[nIndex] : nullptr;

@@ -206,7 +206,7 @@ TEST(OutlookTableTest, UserPropertiesBecomeFieldsOnceInOrderOfFirstAppearance) {
       {"Amount (User Defined)", 6, 8, 6, 8},
       {"effort (minutes) (User Defined)", 5, 4, 5, 4},
       {"Amount (minutes) (User Defined)", 5, 4, 5, 4},
-      {"Odd (User Defined)", 255, 0, 255, 0},
+      {"Odd (User Defined)", 11, 256, 11, 256},  // a formula: its result as text
   };
   EXPECT_EQ(table.m_nFields, std::size(kRows) + std::size(kUser));
   for (const Expected& e : kUser) {
@@ -241,6 +241,43 @@ TEST(OutlookTableTest, SortIgnoresCase) {
   EXPECT_GT(nZeta, fake::FieldIndex(table, "Subject"));
   for (std::size_t i = 1; i < names.size(); ++i)
     EXPECT_LE(CompareTextNoCase(names[i - 1].c_str(), names[i].c_str()), 0);
+}
+
+// A conversion problem that every record has shows its message once per field and query
+// set-up, in either form, not once a record.
+TEST(OutlookTableTest, AConversionMessageShowsOncePerFieldAndQuerySetUp) {
+  using fake::UserProperty;
+  std::vector<fake::DispatchPtr> items;
+  for (int i = 0; i < 3; ++i) {
+    items.push_back(fake::Item({{kCategories, fake::Strings({"a", "b"})}},
+                               {UserProperty("Amount", 3, fake::Text("many")),
+                                UserProperty("Ratio", 12, fake::Text("half"))}));
+  }
+  CTestTable table(1);
+  Open(table, items);
+  ASSERT_TRUE(table.BuildFields());
+  fake::CMessageCapture messages;
+  auto readAll = [&](const std::vector<std::string>& flat, const std::vector<std::string>& key) {
+    ASSERT_TRUE(fake::Select(table, flat, key));
+    ASSERT_TRUE(table.Rewind());
+    int nRecords = 0;
+    while (std::unique_ptr<CSQLRecord> pRecord = table.NextRecord()) {
+      ASSERT_NE(pRecord->FetchValues(), nullptr);
+      pRecord->DeleteValues();
+      ASSERT_NE(pRecord->FetchKeyValues(), nullptr);
+      pRecord->DeleteValues();
+      ++nRecords;
+    }
+    EXPECT_EQ(nRecords, 6);  // each item once per category
+  };
+  readAll({"Amount (User Defined)", "Ratio (User Defined)", "Categories"},
+          {"Amount (User Defined)"});
+  EXPECT_EQ(messages.m_texts, (std::vector<std::string>{"In case olNumber, no VT matches",
+                                                        "In case olPercent, no VT matches"}));
+  // A new query set-up shows them again, once.
+  messages.m_texts.clear();
+  readAll({"Categories"}, {"Amount (User Defined)"});
+  EXPECT_EQ(messages.m_texts, std::vector<std::string>{"In case olNumber, no VT matches"});
 }
 
 TEST(OutlookTableTest, ItemWithoutUserPropertiesCollectionFailsTheBuild) {
@@ -289,8 +326,10 @@ TEST(OutlookTableTest, TypeMapsFollowOutlookTypeCodes) {
   EXPECT_EQ(COutlookTable::UserTypeToType(7), 5);
   EXPECT_EQ(COutlookTable::UserTypeToLength(7), 4);
   EXPECT_EQ(COutlookTable::UserTypeToKeyType(14), 5);
-  EXPECT_EQ(COutlookTable::UserTypeToType(19), 255);
-  EXPECT_EQ(COutlookTable::UserTypeToLength(19), 0);
+  EXPECT_EQ(COutlookTable::UserTypeToType(19), 11);  // a combination: text
+  EXPECT_EQ(COutlookTable::UserTypeToLength(19), 256);
+  EXPECT_EQ(COutlookTable::UserTypeToType(20), 5);  // an integer
+  EXPECT_EQ(COutlookTable::UserTypeToKeyType(21), 5);
 }
 
 // ---------------------------------------------------------------------------------------------
