@@ -18,8 +18,8 @@
 #include "host/cli/output.h"
 #include "host/cli/sqlite_export.h"
 #include "host/driver_module.h"
-#include "host/environment.h"
 #include "host/engine.h"
+#include "host/environment.h"
 #include "host/terminal.h"
 #include "host/text_encoding.h"
 
@@ -188,6 +188,10 @@ int Fail(int nExit, const std::string& text) {
 // Driver and Outlook texts come in the driver's code page.
 std::string Shown(const std::string& text) { return host::ToUtf8(text, cli::DriverCodePage()); }
 std::string ShownAnsi(const std::string& text) { return host::ToUtf8(text, 0); }
+// A field's name: a user-defined field's begins with an item's text.
+std::string ShownName(const host::FieldInfo& field) {
+  return cli::FieldNameText(field, cli::DriverCodePage(), cli::UserFieldSuffix());
+}
 
 // =============================================================================================
 // Progress on the terminal
@@ -542,27 +546,33 @@ std::string NearFields(const host::Table& table, const std::string& wanted) {
   };
   std::string w = lower(wanted);
   for (const host::FieldInfo& f : table.Fields()) {
-    std::string n = lower(f.strName);
+    std::string shown = ShownName(f);
+    std::string n = lower(shown);
     std::size_t nScore = n.find(w) != std::string::npos || w.find(n) != std::string::npos ? 0 : 1;
     // Then by how far the lengths are apart.
     nScore = nScore * 1000 + (n.size() > w.size() ? n.size() - w.size() : w.size() - n.size());
-    scored.emplace_back(nScore, f.strName);
+    scored.emplace_back(nScore, shown);
   }
   std::stable_sort(scored.begin(), scored.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string out;
   for (std::size_t i = 0; i < scored.size() && i < 3; ++i)
-    out += (i > 0 ? "', '" : "") + Shown(scored[i].second);
+    out += (i > 0 ? "', '" : "") + scored[i].second;
   return out;
 }
 
 int FindFieldOrFail(const host::Table& table, const std::string& utf8Name, int& nField) {
-  std::string name;
-  if (!host::FromUtf8(utf8Name, cli::DriverCodePage(), name)) name = utf8Name;
-  nField = table.FindField(name);
-  if (nField >= 0) return -1;
+  // Names are compared as the command shows them: a user-defined field's name is partly an
+  // item's text, in another code page than the driver's own texts.
+  const std::vector<host::FieldInfo>& fields = table.Fields();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (ShownName(fields[i]) != utf8Name) continue;
+    nField = static_cast<int>(i);
+    return -1;
+  }
+  nField = -1;
   return Fail(cli::kExitUnknownField, "the table has no field '" + utf8Name + "'; nearest: '" +
-                                          NearFields(table, name) +
+                                          NearFields(table, utf8Name) +
                                           "' (zedovova describe lists every field)");
 }
 
@@ -591,7 +601,7 @@ int SelectFields(const Context& c, const host::Table& table, std::vector<int>& f
 
 std::vector<std::string> ColumnNames(const host::Table& table, const std::vector<int>& fields) {
   std::vector<std::string> names;
-  for (int i : fields) names.push_back(Shown(table.Fields()[static_cast<std::size_t>(i)].strName));
+  for (int i : fields) names.push_back(ShownName(table.Fields()[static_cast<std::size_t>(i)]));
   return names;
 }
 
@@ -802,9 +812,9 @@ int RunDescribe(Context& c) {
     Cell indexed;
     indexed.nKind = Cell::Kind::Bool;
     indexed.nInteger = f.bIndexed ? 1 : 0;
-    writer->Write({Cell::OfText(Shown(f.strName)), Cell::OfText(KindOf(f)),
-                   Cell::OfInteger(f.nType), Cell::OfInteger(f.nLength),
-                   Cell::OfInteger(f.nKeyType), Cell::OfInteger(f.nKeySize), indexed});
+    writer->Write({Cell::OfText(ShownName(f)), Cell::OfText(KindOf(f)), Cell::OfInteger(f.nType),
+                   Cell::OfInteger(f.nLength), Cell::OfInteger(f.nKeyType),
+                   Cell::OfInteger(f.nKeySize), indexed});
   }
   writer->End();
   return cli::kExitOk;
@@ -883,9 +893,10 @@ bool KeyOf(const host::FieldInfo& field, const std::string& text, std::vector<st
   std::int64_t n = 0;
   switch (field.nKeyType) {
     case 11: {
+      // Text keys are matched against items' texts, which come in the ANSI code page.
       std::string driverText;
-      if (!host::FromUtf8(text, cli::DriverCodePage(), driverText)) {
-        error = "the key cannot be written in the driver's code page";
+      if (!host::FromUtf8(text, 0, driverText)) {
+        error = "the key cannot be written in the system's code page";
         return false;
       }
       key = host::KeyBytes(driverText, field.nKeySize);
@@ -1054,7 +1065,7 @@ int RunExport(Context& c) {
     std::vector<cli::SqliteColumn> columns;
     for (int i : fields) {
       const host::FieldInfo& f = table->Fields()[static_cast<std::size_t>(i)];
-      columns.push_back({Shown(f.strName), cli::SqliteTypeOf(f.nType)});
+      columns.push_back({ShownName(f), cli::SqliteTypeOf(f.nType)});
     }
     std::string strTable = Shown(target.first);
     if (!db->BeginTable(strTable, columns, error))

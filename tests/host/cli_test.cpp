@@ -444,6 +444,50 @@ TEST(CliLanguage, LangSpeaksTheDriversLanguageInUtf8) {
       << o.strErr;
 }
 
+// Under a German driver and a UTF-8 locale, item texts come in the ANSI code page (UTF-8) and
+// the driver's own texts in the language's (1252): every text reads as it was written.
+TEST_F(CliTest, UnderGermanEachTextIsDecodedInItsOwnCodePage) {
+  Write("german.json", R"({"store": "Briefe", "folders": [
+    {"name": "Posteingang", "itemType": "mail", "items": [
+      {"Subject": "Grüße €", "Importance": 2,
+       "UserProperties": [{"Name": "Größe", "Type": 1, "Value": "Öl €"}]},
+      {"Subject": "Plain", "Importance": 0}]}]})");
+  Write("german.ini", "[Profiles]\nDefault=Work\n\n[Profile Work]\nStore1=german.json\n");
+  Environment env = Env({{"ZEDOVOVA_PROFILES", Path("german.ini")}});
+  Outcome o = RunDetached({"read", "--lang", "de", "--location", "Briefe@Posteingang", "--fields",
+                           "Betreff,Wichtigkeit", "--format", "json"},
+                          env);
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  std::vector<json> records = JsonLines(o.strOut);
+  ASSERT_EQ(records.size(), 2u) << o.strOut;
+  EXPECT_EQ(records[0]["Betreff"], "Grüße €");
+  EXPECT_EQ(records[0]["Wichtigkeit"], "Hohe Wichtigkeit");
+  EXPECT_EQ(records[1]["Wichtigkeit"], "Niedrige Wichtigk");  // cut to the field's 18 bytes
+
+  // A user-defined field's name begins with an item's text.
+  o = RunDetached({"read", "--lang", "de", "--location", "Briefe@Posteingang", "--fields",
+                   "Größe (Benutzerdefiniert)", "--format", "json", "--limit", "1"},
+                  env);
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  records = JsonLines(o.strOut);
+  ASSERT_EQ(records.size(), 1u) << o.strOut;
+  EXPECT_EQ(records[0]["Größe (Benutzerdefiniert)"], "Öl €");
+
+  // A text key is an item's text too.
+  o = RunDetached({"lookup", "--lang", "de", "--location", "Briefe@Posteingang", "--key-field",
+                   "Betreff", "--key", "Grüße €", "--fields", "Wichtigkeit", "--format", "csv"},
+                  env);
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  EXPECT_EQ(o.strOut, "Wichtigkeit\r\nHohe Wichtigkeit\r\n");
+
+  // The user field's name reads whole where the fields are listed.
+  o = RunDetached(
+      {"describe", "--lang", "de", "--location", "Briefe@Posteingang", "--format", "csv"}, env);
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  EXPECT_NE(o.strOut.find("\r\nGröße (Benutzerdefiniert),"), std::string::npos) << o.strOut;
+  EXPECT_NE(o.strOut.find("\r\nÄnderungsdatum,"), std::string::npos) << o.strOut;
+}
+
 // =============================================================================================
 // folders, tables, describe
 // =============================================================================================
@@ -478,7 +522,8 @@ TEST_F(CliTest, FoldersListsLocationTypeAndCountInEveryFormat) {
 TEST_F(CliTest, StoreFilesMakeTheProfileInPlaceOfTheProfilesFile) {
   // The profiles file names only a broken store: --store must not look at it.
   Write("profiles.ini", "[Profiles]\nDefault=Broken\n\n[Profile Broken]\nStore1=broken.json\n");
-  Write("second.json", R"({"store": "Second", "folders": [{"name": "Inbox", "itemType": "mail"}]})");
+  Write("second.json",
+        R"({"store": "Second", "folders": [{"name": "Inbox", "itemType": "mail"}]})");
   Outcome o = RunDetached({"folders", "--format", "csv", "--store", Path("mailbox.json"), "--store",
                            Path("second.json")},
                           Env());
