@@ -1,5 +1,6 @@
 // platform/posix/text_compare.cpp: POSIX only. Text comparison ignoring case in the system's word
 // sort, through ICU's collator for the language's locale with a tailoring of ours.
+#include <dlfcn.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
@@ -104,6 +105,22 @@ std::string LocaleOf(const char* pszLanguage) {
   return locale;
 }
 
+// ICU keeps its root data and caches in statics of its own, which only u_cleanup frees, and that
+// would take them from every other user of ICU in the process. Unloaded with the driver, ICU
+// would lose them without freeing them: its libraries stay loaded for the process instead.
+void KeepIcuLoaded() noexcept {
+  static const bool bKept = [] {
+    for (void* pSymbol :
+         {reinterpret_cast<void*>(&ucol_open), reinterpret_cast<void*>(&ucnv_open)}) {
+      Dl_info info{};
+      if (::dladdr(pSymbol, &info) != 0 && info.dli_fname != nullptr)
+        (void)::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return true;
+  }();
+  (void)bKept;
+}
+
 CollatorPtr OpenRules(const std::u16string& rules, UErrorCode& status) {
   UParseError parseError{};
   status = U_ZERO_ERROR;
@@ -116,6 +133,7 @@ CollatorPtr OpenRules(const std::u16string& rules, UErrorCode& status) {
 // The word sort for `locale`: our rules, then the locale's own. Secondary strength ignores case
 // and keeps accents.
 CollatorPtr MakeCollator(const std::string& locale) {
+  KeepIcuLoaded();
   std::u16string rules = kWordSortRules;
   UErrorCode status = U_ZERO_ERROR;
   CollatorPtr pLocale(ucol_open(locale.c_str(), &status));
@@ -150,6 +168,7 @@ UConverter* ConverterFor(unsigned nCodePage) {
   if (it == t_converters.end()) {
     ConverterPtr pConverter;
     if (const char* pszCharset = detail::CharsetOfCodePage(nCodePage)) {
+      KeepIcuLoaded();
       UErrorCode status = U_ZERO_ERROR;
       pConverter.reset(ucnv_open(pszCharset, &status));
       if (U_FAILURE(status)) pConverter.reset();
