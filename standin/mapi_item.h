@@ -79,6 +79,9 @@ class CMapiItem final : public CStoreItem {
   bool Convert(const CPropertyDef& def, const CMapiValue& value, bool bFloatingDate,
                automation::Variant& result) const;
   bool Text(std::uint16_t nTag, std::string& strText) const;
+  // The text of the item's HTML or rich-text body, for an item without a plain-text one; false
+  // when it has neither.
+  bool BodyText(std::string& strBody) const;
   void LoadUserProperties();
   const CRecurrence* Recurrence();
 
