@@ -401,8 +401,8 @@ void ReadMsgFile(const std::string& strPath, CPropertyBag& bag, unsigned nStoreC
 
 std::shared_ptr<CStore> OpenMsgFolderStore(const std::string& strPath, unsigned nCodePage) {
   if (!IsEightBitCodePage(nCodePage)) {
-    Fail("store directory '" + strPath + "': code page " + std::to_string(nCodePage) +
-         " is none that 8-bit texts can be read in");
+    Fail("store directory '" + strPath + "' cannot be read in code page " +
+         std::to_string(nCodePage) + ", which is none of 8-bit texts (1252 and 932 are)");
   }
   std::string strClean = strPath;
   while (strClean.size() > 1 && strClean.back() == '/') strClean.pop_back();

@@ -655,8 +655,8 @@ std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::stri
                                      unsigned nCodePage) {
   const std::string strFile = "store file '" + strPath + "'";
   if (!IsEightBitCodePage(nCodePage))
-    Fail(strFile + ": code page " + std::to_string(nCodePage) +
-         " is none that 8-bit texts can be read in");
+    Fail(strFile + " cannot be read in code page " + std::to_string(nCodePage) +
+         ", which is none of 8-bit texts (1252 and 932 are)");
   const std::int64_t nNow = NowNanoseconds();
   CFileIdentity identity;
   switch (ReadFileIdentity(strPath, identity)) {

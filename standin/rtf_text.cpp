@@ -307,7 +307,9 @@ class CRtfReader {
 
   void Word(const std::string& strWord, bool bHasParameter, long nParameter) {
     CGroup& group = Group();
-    const bool bInner = m_groups.size() > 1;
+    // The first state is outside every group, the second the document's own: destinations are
+    // groups inside the document.
+    const bool bInner = m_groups.size() > 2;
     if (group.m_bStar) {
       group.m_bStar = false;
       if (bInner && m_bHtml && strWord == "htmltag") {
@@ -369,7 +371,9 @@ class CRtfReader {
     } else if (strWord == "deff") {
       if (bHasParameter) {
         m_nDefaultFont = static_cast<int>(nParameter);
-        if (m_groups.front().m_nFont < 0) m_groups.front().m_nFont = m_nDefaultFont;
+        for (CGroup& open : m_groups) {
+          if (open.m_nFont < 0) open.m_nFont = m_nDefaultFont;
+        }
       }
     } else if (const char16_t c = CharacterOfWord(strWord)) {
       Character(c);

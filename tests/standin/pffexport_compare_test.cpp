@@ -26,12 +26,14 @@
 #include "standin/pst_store.h"
 #include "standin/text.h"
 #include "tests/standin/corpus.h"
+#include "tests/standin/standin_test_util.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using standin::CStoreFolder;
+using standintest::WithoutSpace;
 
 // Runs the program `args[0]` with its standard output into `strOutput` (or nowhere when that is
 // empty); false when it cannot be run or does not exit 0.
@@ -67,22 +69,6 @@ bool HaveProgram(const char* pszName) {
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// `strText` (UTF-8) without its white space (no-break spaces among it) and NULs.
-std::string WithoutSpace(const std::string& strText) {
-  std::string strOut;
-  for (std::size_t i = 0; i < strText.size(); ++i) {
-    const char c = strText[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '\0')
-      continue;
-    if (c == '\xC2' && i + 1 < strText.size() && strText[i + 1] == '\xA0') {
-      ++i;
-      continue;
-    }
-    strOut += c;
-  }
-  return strOut;
 }
 
 // The text unrtf reads from the RTF file `path`, as UTF-8: its output without its own comment
