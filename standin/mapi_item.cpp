@@ -608,6 +608,16 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
 }
 
 bool CMapiItem::BodyText(std::string& strBody) const {
+  // A table reads the body in its value and its key form: it is converted once.
+  if (!m_bBodyRead) {
+    m_bBodyRead = true;
+    m_bHasBody = ConvertBody(m_strBody);
+  }
+  strBody = m_strBody;
+  return m_bHasBody;
+}
+
+bool CMapiItem::ConvertBody(std::string& strBody) const {
   const CMapiValue* pHtml = m_bag.Find(CPropertyKey::Tag(0x1013));
   if (pHtml != nullptr && pHtml->m_data.empty()) pHtml = nullptr;
   const CMapiValue* pRtf = m_bag.Find(CPropertyKey::Tag(0x1009));

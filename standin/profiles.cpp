@@ -155,7 +155,8 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
           if (nNumber < 1) fail("code page keys are numbered as the stores, from CodePage1");
           if (!ParseCodePage(strValue, nCodePage))
             fail(strKey + " takes a Windows code page number such as 1252 or 932");
-          codePagesByNumber.back().emplace(nNumber, nCodePage);
+          if (!codePagesByNumber.back().emplace(nNumber, nCodePage).second)
+            fail(strKey + " is given twice");
         } else {
           fail("unknown key " + strKey +
                " (a profile has Store1, Store2, ..., CodePage1, CodePage2, ... and Password)");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "standin/html_text.h"
 #include "standin/mapi_props.h"
@@ -34,23 +35,6 @@ struct CGroup {
   int m_nFont = -1;
   int m_nUnicodeSkip = 1;  // \ucN
 };
-
-// The destinations whose groups hold no body text, whether or not they are marked with \*.
-bool IsSkippedDestination(const std::string& strWord) {
-  static const char* const kWords[] = {
-      "colortbl",     "stylesheet", "info",      "pict",       "listtable", "listoverridetable",
-      "revtbl",       "rsidtbl",    "filetbl",   "header",     "headerl",   "headerr",
-      "headerf",      "footer",     "footerl",   "footerr",    "footerf",   "objdata",
-      "objclass",     "objname",    "fldinst",   "xmlnstbl",   "themedata", "colorschememapping",
-      "latentstyles", "datastore",  "generator", "pgdsctbl",   "userprops", "docvar",
-      "pn",           "shpinst",    "sp",        "annotation", "atnid",     "atnauthor",
-      "xe",           "tc",         "txe",       "rxe",        "do",        "nonshppict",
-      "template",     "mmathPr",    "bkmkstart", "bkmkend"};
-  for (const char* pszWord : kWords) {
-    if (strWord == pszWord) return true;
-  }
-  return false;
-}
 
 // The Windows code page of an RTF font character set (\fcharsetN); 0 for the document's.
 unsigned CodePageOfCharset(long nCharset) {
@@ -94,22 +78,93 @@ unsigned CodePageOfCharset(long nCharset) {
   }
 }
 
-// Characters that RTF names by a control word.
-char16_t CharacterOfWord(const std::string& strWord) {
-  static const struct {
-    const char* m_pszWord;
-    char16_t m_c;
-  } kCharacters[] = {
-      {"emdash", u'\u2014'},    {"endash", u'\u2013'},  {"emspace", u'\u2003'},
-      {"enspace", u'\u2002'},   {"qmspace", u'\u2005'}, {"bullet", u'\u2022'},
-      {"lquote", u'\u2018'},    {"rquote", u'\u2019'},  {"ldblquote", u'\u201C'},
-      {"rdblquote", u'\u201D'}, {"zwj", u'\u200D'},     {"zwnj", u'\u200C'},
-      {"zwbo", u'\u200B'},      {"ltrmark", u'\u200E'}, {"rtlmark", u'\u200F'},
-  };
-  for (const auto& entry : kCharacters) {
-    if (strWord == entry.m_pszWord) return entry.m_c;
-  }
-  return 0;
+// What a control word does to the text.
+enum class Keyword : std::uint8_t {
+  Other,        // formatting: nothing to the text
+  FontTable,    // \fonttbl
+  Destination,  // a destination that holds no body text, whether or not marked with \*
+  HtmlTag,      // \htmltag, after \* in encapsulated HTML
+  Break,        // CR LF
+  Tab,
+  Character,     // a character of its own
+  Unicode,       // \u
+  UnicodeSkip,   // \uc
+  Binary,        // \bin
+  Font,          // \f
+  Charset,       // \fcharset
+  FontCodePage,  // \cpg
+  DefaultFont,   // \deff
+  Plain,
+  Hidden,   // \v
+  RtfOnly,  // \htmlrtf
+  FromHtml,
+  AnsiCodePage,  // \ansicpg
+  Mac,
+  Pc,
+  Pca,
+  Ansi,
+};
+
+struct CKeyword {
+  Keyword m_nKind = Keyword::Other;
+  char16_t m_c = 0;  // for Keyword::Character
+};
+
+// Every control word that does more than formatting, looked up once per word read.
+const CKeyword& KeywordOf(const std::string& strWord) {
+  static const std::unordered_map<std::string, CKeyword> s_keywords = [] {
+    std::unordered_map<std::string, CKeyword> words;
+    for (const char* pszWord : {"colortbl",     "stylesheet", "info",
+                                "pict",         "listtable",  "listoverridetable",
+                                "revtbl",       "rsidtbl",    "filetbl",
+                                "header",       "headerl",    "headerr",
+                                "headerf",      "footer",     "footerl",
+                                "footerr",      "footerf",    "objdata",
+                                "objclass",     "objname",    "fldinst",
+                                "xmlnstbl",     "themedata",  "colorschememapping",
+                                "latentstyles", "datastore",  "generator",
+                                "pgdsctbl",     "userprops",  "docvar",
+                                "pn",           "shpinst",    "sp",
+                                "annotation",   "atnid",      "atnauthor",
+                                "xe",           "tc",         "txe",
+                                "rxe",          "do",         "nonshppict",
+                                "template",     "mmathPr",    "bkmkstart",
+                                "bkmkend"})
+      words[pszWord] = {Keyword::Destination};
+    for (const char* pszWord : {"par", "line", "row", "page", "sect"})
+      words[pszWord] = {Keyword::Break};
+    for (const char* pszWord : {"tab", "cell", "nestcell"}) words[pszWord] = {Keyword::Tab};
+    const struct {
+      const char* m_pszWord;
+      char16_t m_c;
+    } kCharacters[] = {
+        {"emdash", u'\u2014'},    {"endash", u'\u2013'},  {"emspace", u'\u2003'},
+        {"enspace", u'\u2002'},   {"qmspace", u'\u2005'}, {"bullet", u'\u2022'},
+        {"lquote", u'\u2018'},    {"rquote", u'\u2019'},  {"ldblquote", u'\u201C'},
+        {"rdblquote", u'\u201D'}, {"zwj", u'\u200D'},     {"zwnj", u'\u200C'},
+        {"zwbo", u'\u200B'},      {"ltrmark", u'\u200E'}, {"rtlmark", u'\u200F'},
+    };
+    for (const auto& entry : kCharacters) words[entry.m_pszWord] = {Keyword::Character, entry.m_c};
+    const struct {
+      const char* m_pszWord;
+      Keyword m_nKind;
+    } kOthers[] = {
+        {"fonttbl", Keyword::FontTable}, {"htmltag", Keyword::HtmlTag},
+        {"u", Keyword::Unicode},         {"uc", Keyword::UnicodeSkip},
+        {"bin", Keyword::Binary},        {"f", Keyword::Font},
+        {"fcharset", Keyword::Charset},  {"cpg", Keyword::FontCodePage},
+        {"deff", Keyword::DefaultFont},  {"plain", Keyword::Plain},
+        {"v", Keyword::Hidden},          {"htmlrtf", Keyword::RtfOnly},
+        {"fromhtml", Keyword::FromHtml}, {"ansicpg", Keyword::AnsiCodePage},
+        {"mac", Keyword::Mac},           {"pc", Keyword::Pc},
+        {"pca", Keyword::Pca},           {"ansi", Keyword::Ansi},
+    };
+    for (const auto& entry : kOthers) words[entry.m_pszWord] = {entry.m_nKind};
+    return words;
+  }();
+  static const CKeyword s_other;
+  const auto it = s_keywords.find(strWord);
+  return it != s_keywords.end() ? it->second : s_other;
 }
 
 class CRtfReader {
@@ -226,7 +281,15 @@ class CRtfReader {
   // The 8-bit text read so far, decoded together: a double-byte character may come as two \'hh.
   void Flush() {
     if (m_pending.empty()) return;
-    m_strText += Utf8ToUtf16(DecodeText(m_pending, false, m_nPendingCodePage));
+    // Most runs are ASCII, which every code page read here shares; a converter costs more than
+    // the short run between two control words.
+    bool bAscii = true;
+    for (std::uint8_t b : m_pending) bAscii = bAscii && b < 0x80;
+    if (bAscii) {
+      m_strText.append(m_pending.begin(), m_pending.end());
+    } else {
+      m_strText += Utf8ToUtf16(DecodeText(m_pending, false, m_nPendingCodePage));
+    }
     m_pending.clear();
   }
 
@@ -259,7 +322,8 @@ class CRtfReader {
     if (m_nPos < m_rtf.size() && m_rtf[m_nPos] == ' ') ++m_nPos;  // the delimiter
     if (nValue > INT_MAX) nValue = INT_MAX;
     const long nParameter = static_cast<long>(bNegative ? -nValue : nValue);
-    if (strWord == "bin") {
+    const CKeyword& keyword = KeywordOf(strWord);
+    if (keyword.m_nKind == Keyword::Binary) {
       // Binary data is no RTF: its bytes are passed over whatever they hold.
       const std::size_t nBytes =
           bHasParameter && nParameter > 0 ? static_cast<std::size_t>(nParameter) : 0;
@@ -268,7 +332,7 @@ class CRtfReader {
       return;
     }
     if (Skipping()) return;
-    Word(strWord, bHasParameter, nParameter);
+    Word(keyword, bHasParameter, nParameter);
   }
 
   void ControlSymbol(std::uint8_t c) {
@@ -305,14 +369,14 @@ class CRtfReader {
     }
   }
 
-  void Word(const std::string& strWord, bool bHasParameter, long nParameter) {
+  void Word(const CKeyword& keyword, bool bHasParameter, long nParameter) {
     CGroup& group = Group();
     // The first state is outside every group, the second the document's own: destinations are
     // groups inside the document.
     const bool bInner = m_groups.size() > 2;
     if (group.m_bStar) {
       group.m_bStar = false;
-      if (bInner && m_bHtml && strWord == "htmltag") {
+      if (bInner && m_bHtml && keyword.m_nKind == Keyword::HtmlTag) {
         group.m_nDestination = Destination::HtmlTag;
       } else if (bInner) {
         group.m_nDestination = Destination::Skip;
@@ -321,74 +385,92 @@ class CRtfReader {
     }
     if (group.m_nDestination == Destination::Skip) return;
     if (group.m_nDestination == Destination::FontTable) {
-      FontTableWord(strWord, bHasParameter, nParameter);
-      return;
-    }
-    if (bInner && strWord == "fonttbl") {
-      group.m_nDestination = Destination::FontTable;
-      return;
-    }
-    if (bInner && IsSkippedDestination(strWord)) {
-      group.m_nDestination = Destination::Skip;
+      FontTableWord(keyword.m_nKind, bHasParameter, nParameter);
       return;
     }
     const bool bOn = !bHasParameter || nParameter != 0;
-    if (strWord == "par" || strWord == "line" || strWord == "row" || strWord == "page" ||
-        strWord == "sect") {
-      Characters(u"\r\n");
-    } else if (strWord == "tab" || strWord == "cell" || strWord == "nestcell") {
-      Character(u'\t');
-    } else if (strWord == "u") {
-      if (bHasParameter) {
-        Character(static_cast<char16_t>(nParameter & 0xFFFF));
-        m_nSkip = group.m_nUnicodeSkip;
-      }
-    } else if (strWord == "uc") {
-      if (bHasParameter && nParameter >= 0)
-        group.m_nUnicodeSkip = nParameter > 16 ? 16 : static_cast<int>(nParameter);
-    } else if (strWord == "f") {
-      if (bHasParameter) group.m_nFont = static_cast<int>(nParameter);
-    } else if (strWord == "plain") {
-      group.m_nFont = m_nDefaultFont;
-      group.m_bHidden = false;
-    } else if (strWord == "v") {
-      group.m_bHidden = bOn;
-    } else if (strWord == "htmlrtf") {
-      group.m_bRtfOnly = bOn;
-    } else if (strWord == "fromhtml") {
-      if (bOn) m_bHtml = true;
-    } else if (strWord == "ansicpg") {
-      if (bHasParameter && nParameter > 0 && nParameter <= 65535) {
-        m_nCodePage = static_cast<unsigned>(nParameter);
-        m_bCodePageGiven = true;
-      }
-    } else if (strWord == "mac" || strWord == "pc" || strWord == "pca" || strWord == "ansi") {
-      if (!m_bCodePageGiven)
-        m_nCodePage = strWord == "mac"   ? 10000
-                      : strWord == "pc"  ? 437
-                      : strWord == "pca" ? 850
-                                         : kDefaultCodePage;
-    } else if (strWord == "deff") {
-      if (bHasParameter) {
-        m_nDefaultFont = static_cast<int>(nParameter);
-        for (CGroup& open : m_groups) {
-          if (open.m_nFont < 0) open.m_nFont = m_nDefaultFont;
+    switch (keyword.m_nKind) {
+      case Keyword::FontTable:
+        if (bInner) group.m_nDestination = Destination::FontTable;
+        break;
+      case Keyword::Destination:
+        if (bInner) group.m_nDestination = Destination::Skip;
+        break;
+      case Keyword::Break:
+        Characters(u"\r\n");
+        break;
+      case Keyword::Tab:
+        Character(u'\t');
+        break;
+      case Keyword::Character:
+        Character(keyword.m_c);
+        break;
+      case Keyword::Unicode:
+        if (bHasParameter) {
+          Character(static_cast<char16_t>(nParameter & 0xFFFF));
+          m_nSkip = group.m_nUnicodeSkip;
         }
-      }
-    } else if (const char16_t c = CharacterOfWord(strWord)) {
-      Character(c);
+        break;
+      case Keyword::UnicodeSkip:
+        if (bHasParameter && nParameter >= 0)
+          group.m_nUnicodeSkip = nParameter > 16 ? 16 : static_cast<int>(nParameter);
+        break;
+      case Keyword::Font:
+        if (bHasParameter) group.m_nFont = static_cast<int>(nParameter);
+        break;
+      case Keyword::Plain:
+        group.m_nFont = m_nDefaultFont;
+        group.m_bHidden = false;
+        break;
+      case Keyword::Hidden:
+        group.m_bHidden = bOn;
+        break;
+      case Keyword::RtfOnly:
+        group.m_bRtfOnly = bOn;
+        break;
+      case Keyword::FromHtml:
+        if (bOn) m_bHtml = true;
+        break;
+      case Keyword::AnsiCodePage:
+        if (bHasParameter && nParameter > 0 && nParameter <= 65535) {
+          m_nCodePage = static_cast<unsigned>(nParameter);
+          m_bCodePageGiven = true;
+        }
+        break;
+      case Keyword::Mac:
+      case Keyword::Pc:
+      case Keyword::Pca:
+      case Keyword::Ansi:
+        if (!m_bCodePageGiven) {
+          m_nCodePage = keyword.m_nKind == Keyword::Mac   ? 10000
+                        : keyword.m_nKind == Keyword::Pc  ? 437
+                        : keyword.m_nKind == Keyword::Pca ? 850
+                                                          : kDefaultCodePage;
+        }
+        break;
+      case Keyword::DefaultFont:
+        if (bHasParameter) {
+          m_nDefaultFont = static_cast<int>(nParameter);
+          for (CGroup& open : m_groups) {
+            if (open.m_nFont < 0) open.m_nFont = m_nDefaultFont;
+          }
+        }
+        break;
+      default:
+        break;
     }
   }
 
-  void FontTableWord(const std::string& strWord, bool bHasParameter, long nParameter) {
+  void FontTableWord(Keyword nKind, bool bHasParameter, long nParameter) {
     if (!bHasParameter) return;
-    if (strWord == "f") {
+    if (nKind == Keyword::Font) {
       m_nFontEntry = static_cast<int>(nParameter);
       m_fontCodePages.emplace(m_nFontEntry, 0);
-    } else if (strWord == "fcharset" && m_nFontEntry >= 0) {
+    } else if (nKind == Keyword::Charset && m_nFontEntry >= 0) {
       if (m_fontCodePageGiven.count(m_nFontEntry) == 0)
         m_fontCodePages[m_nFontEntry] = CodePageOfCharset(nParameter);
-    } else if (strWord == "cpg" && m_nFontEntry >= 0 && nParameter > 0 && nParameter <= 65535) {
+    } else if (nKind == Keyword::FontCodePage && m_nFontEntry >= 0 && nParameter > 0 &&
+               nParameter <= 65535) {
       m_fontCodePages[m_nFontEntry] = static_cast<unsigned>(nParameter);
       m_fontCodePageGiven.insert(m_nFontEntry);
     }

@@ -102,6 +102,7 @@ TEST(ProfileSetTest, MalformedProfilesFilesNameTheFileAndLine) {
       {"[Profile A]\nStore1=a\nCodePage1=70000\n", "line 3", "takes a Windows code page"},
       {"[Profile A]\nStore1=a\nCodePage0=932\n", "line 3", "numbered as the stores"},
       {"[Profile A]\nStore1=a\nCodePage1=932\ncodepage1=936\n", "line 4", "given twice"},
+      {"[Profile A]\nStore1=a\nCodePage1=932\nCodePage01=936\n", "line 4", "given twice"},
       {"[Profile A]\nStore1=a\nCodePage2=932\n", "'p.ini'", "CodePage2 but no Store2"},
   };
   for (const Case& c : aCases) {

@@ -352,6 +352,25 @@ std::string RootName(const std::string& strPath, const std::string& strPassword 
   return standin::OpenPstStore(strPath, strPassword)->GetRootFolder()->GetName();
 }
 
+TEST(PstStore, AFileKeptForOneCodePageIsOpenedAgainForAnother) {
+  SKIP_WITHOUT_CORPUS();
+  // Folder names are read in the store's code page when a file is opened: a file kept for one
+  // code page must not serve a logon that names another.
+  standin::ForgetKeptPstFiles();
+  const std::string strAnsi = Pst("go-pst_32-bit.pst");
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strAnsi, "", 1252); }), 1);
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strAnsi, "", 932); }), 1);
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strAnsi, "", 1252); }), 0);
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strAnsi, "", 932); }), 0);
+  EXPECT_EQ(Opened([&] {
+              ExpectAutomationError([&] { (void)standin::OpenPstStore(strAnsi, "", 50220); },
+                                    automation::kDispE_Exception,
+                                    {strAnsi, "cannot be read in code page 50220"});
+            }),
+            0);
+  standin::ForgetKeptPstFiles();
+}
+
 TEST(PstStore, ALaterOpenOfTheSameFileReusesTheOpenedFileAndItsFolders) {
   SKIP_WITHOUT_CORPUS();
   standin::ForgetKeptPstFiles();
