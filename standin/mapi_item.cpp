@@ -365,12 +365,13 @@ bool ParseVotingOptions(const std::uint8_t* data, std::size_t nSize, std::string
 // ----- CMapiItem -----------------------------------------------------------------------------
 
 CMapiItem::CMapiItem(BagLoader loader, ItemKind nFolderKind, std::string strEntryId,
-                     unsigned nStoreCodePage, std::string strDescription)
+                     unsigned nStoreCodePage, std::string strDescription, std::string strSource)
     : m_loader(std::move(loader)),
       m_nFolderKind(nFolderKind),
       m_strEntryId(std::move(strEntryId)),
       m_nStoreCodePage(nStoreCodePage),
       m_strDescription(std::move(strDescription)),
+      m_strSource(std::move(strSource)),
       m_nKind(nFolderKind) {}
 
 long CountMapiItemsDecoded() noexcept { return g_nItemsDecoded.load(); }
@@ -402,6 +403,13 @@ const CPropertyBag& CMapiItem::Loaded() const {
 }
 
 const CPropertyBag& CMapiItem::Bag() const { return Loaded(); }
+
+std::string CMapiItem::GetSource() { return m_strSource.empty() ? m_strDescription : m_strSource; }
+
+std::string CMapiItem::GetFault() {
+  Load();
+  return m_strError;
+}
 
 ItemKind CMapiItem::GetKind() const {
   Load();

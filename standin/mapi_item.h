@@ -51,11 +51,12 @@ long CountMapiItemsDecoded() noexcept;
 
 // An item that decodes its bag the first time anything is asked of it. A failed decode makes
 // every read raise an automation error naming `strDescription` and what went wrong; the kind
-// then reads as `nFolderKind`, so the item still answers the members its table reads.
+// then reads as `nFolderKind`, so the item still answers the members its table reads. The
+// item's source is `strSource`, or its description when that is empty.
 class CMapiItem final : public CStoreItem {
  public:
   CMapiItem(BagLoader loader, ItemKind nFolderKind, std::string strEntryId, unsigned nStoreCodePage,
-            std::string strDescription);
+            std::string strDescription, std::string strSource = {});
 
   ItemKind GetKind() const override;
   bool Raises(const std::string& strMember) const override;
@@ -68,6 +69,8 @@ class CMapiItem final : public CStoreItem {
   [[nodiscard]] bool GetPatternProperty(const CPropertyDef& def,
                                         automation::Variant& value) override;
   bool PatternRaises(const std::string& strMember) override;
+  std::string GetSource() override;
+  std::string GetFault() override;
 
   // The decoded bag (decoding it first); throws when it cannot be decoded.
   const CPropertyBag& Bag() const;
@@ -91,6 +94,7 @@ class CMapiItem final : public CStoreItem {
   std::string m_strEntryId;
   unsigned m_nStoreCodePage;
   std::string m_strDescription;
+  std::string m_strSource;
 
   mutable bool m_bLoaded = false;
   mutable std::string m_strError;  // set when the decode failed

@@ -299,7 +299,8 @@ class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_thi
         },
         KindOfItemType(nType),
         HexOf(reinterpret_cast<const std::uint8_t*>(strId.data()), strId.size()), m_nCodePage,
-        "item " + std::to_string(nIndex + 1) + " of folder " + m_strName + " ('" + strFile + "')");
+        "item " + std::to_string(nIndex + 1) + " of folder " + m_strName + " ('" + strFile + "')",
+        "'" + strFile + "'");
   }
 
   // The subfolder named `strName`, or null.

@@ -324,6 +324,13 @@ class CItem final : public CObject {
 
   Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
     const auto name = [this] { return m_name.Text(); };
+    if (nDispId == dispid::kStandInSource || nDispId == dispid::kStandInFault) {
+      const bool bSource = nDispId == dispid::kStandInSource;
+      ExpectProperty(nKind, args, name, bSource ? "StandInSource" : "StandInFault", nDispId);
+      std::string strText = bSource ? m_pItem->GetSource() : m_pItem->GetFault();
+      if (bSource && strText.empty()) strText = m_name.Text();
+      return Variant::Bstr(Utf8ToUtf16(strText));
+    }
     const ItemKind nItemKind = m_pItem->GetKind();
     const CPropertyDef* pDef = FindMemberByDispId(nItemKind, nDispId);
     if (pDef == nullptr) ThrowNotFound(m_name.Text() + " (" + KindName(nItemKind) + ")", nDispId);

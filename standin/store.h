@@ -60,6 +60,11 @@ class CStoreItem : public CRaiseSet {
                                                 automation::Variant& value) = 0;
   // Whether the pattern makes the call of `strMember` fail.
   virtual bool PatternRaises(const std::string& strMember) = 0;
+  // Where the item comes from, for a person who looks for it (its file, or its place in one);
+  // empty when the store has nothing better than the item's place in its folder.
+  virtual std::string GetSource() { return {}; }
+  // Empty when the store can decode the item; else what keeps it from being read.
+  virtual std::string GetFault() { return {}; }
 };
 
 class CStoreFolder : public CRaiseSet {

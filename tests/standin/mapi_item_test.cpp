@@ -468,6 +468,14 @@ TEST(MapiItem, ADamagedItemRaisesOnEveryReadAndKeepsItsFolderKind) {
     EXPECT_NE(strText.find("unsupported value type"), std::string::npos) << strText;
   }
   EXPECT_THROW(item->GetUserPropertyCount(), automation::AutomationError);
+  // What it tells of itself without raising: where it is, and what is wrong with it.
+  EXPECT_EQ(item->GetSource(), "item 3 of folder Contacts in 'x.pst'");
+  EXPECT_NE(item->GetFault().find("unsupported value type 0x0000"), std::string::npos);
+
+  CMapiItem sound([](CPropertyBag&) {}, ItemKind::Mail, "ID", 1252, "item 1 of folder Inbox",
+                  "'/m/Inbox/a.msg'");
+  EXPECT_EQ(sound.GetFault(), "");
+  EXPECT_EQ(sound.GetSource(), "'/m/Inbox/a.msg'");
 }
 
 TEST(MapiItem, RecurrenceFromTheBlobAndTheStoredFlag) {

@@ -246,6 +246,30 @@ TEST_F(StandinObjectsTest, MarkersMakeTheirMembersRaiseWithATextThatSaysWhat) {
   EXPECT_EQ(Get(Folder("Broken"), dispid::kFolders).Type(), automation::VT_DISPATCH);
 }
 
+// The stand-in's own members, which a caller asks to name the items a read had to skip.
+TEST_F(StandinObjectsTest, ItemsTellTheirSourceAndWhetherTheyCanBeDecoded) {
+  const std::string strFile = "'" + m_dir.Path() + "/store.json'";
+  struct Case {
+    const char* pszItem;
+    DispatchPtr item;
+    bool bFault;
+  };
+  const Case aCases[] = {
+      {"a mail", Item("Inbox", 1), false},
+      {"one that cannot be opened", Item("Inbox", 2), true},
+      {"an appointment among mail", Item("Inbox", 3), false},
+      {"a note", Item("Notes", 1), false},
+  };
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.pszItem);
+    EXPECT_EQ(TextOf(Get(c.item, dispid::kStandInSource)), strFile);
+    const std::string strFault = TextOf(Get(c.item, dispid::kStandInFault));
+    EXPECT_EQ(strFault.empty(), !c.bFault) << strFault;
+  }
+  ExpectAutomationError([&] { Call(Item("Inbox", 1), dispid::kStandInFault); },
+                        automation::kDispE_MemberNotFound, {"is a property"});
+}
+
 TEST_F(StandinObjectsTest, UserPropertiesAnswerNameTypeAndValue) {
   DispatchPtr props = GetObject(Item("Inbox", 1), dispid::kUserProperties);
   EXPECT_EQ(Get(props, dispid::kCount).GetI4(), 3);
