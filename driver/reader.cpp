@@ -31,6 +31,7 @@ Result SetUpQuery(CDataFile** ppFiles, DataFileInfo** ppInfos, IndexInfo** ppInd
 }
 
 Result DeliverRecord(CDataFile& file, CSQLRecord& record, const RecordBuffers& buffers) {
+  if (!record.IsReadable()) return kResultSkipped;
   CSQLTable& table = *file.m_pTable;
   const CFieldSelection& values = table.m_valueSelection;
   if (values.m_nCount != 0) {

@@ -49,15 +49,17 @@ struct CFieldDefinition {
 // which tests observe through this count.
 long CountMapiItemsDecoded() noexcept;
 
-// An item that decodes its bag the first time anything is asked of it. A failed decode makes
-// every read raise an automation error naming `strDescription` and what went wrong; the kind
-// then reads as `nFolderKind`, so the item still answers the members its table reads. The
-// item's source is `strSource`, or its description when that is empty.
+// An item that decodes its bag the first time anything is asked of it (Open, when Items.Item
+// hands it out). A failed decode makes Open and every read raise an automation error naming
+// `strDescription` and what went wrong (GetFault gives it without raising); the kind then
+// reads as `nFolderKind`. The item's source is `strSource`, or its description when that is
+// empty.
 class CMapiItem final : public CStoreItem {
  public:
   CMapiItem(BagLoader loader, ItemKind nFolderKind, std::string strEntryId, unsigned nStoreCodePage,
             std::string strDescription, std::string strSource = {});
 
+  void Open() override;
   ItemKind GetKind() const override;
   bool Raises(const std::string& strMember) const override;
   [[nodiscard]] bool GetProperty(const CPropertyDef& def, automation::Variant& value) override;

@@ -353,9 +353,6 @@ class CItem final : public CObject {
         return EmptyValueOf(*pDef);
       }
       case MemberSource::UserProperties:
-        // An item its store cannot decode fails here, as Outlook fails the collection of an
-        // item it cannot open.
-        (void)m_pItem->GetUserPropertyCount();
         return Variant::Object(Make<CUserProperties>(m_pItem, m_name));
       case MemberSource::IsRecurring: {
         bool bRecurring = false;
@@ -397,8 +394,10 @@ class CItems final : public CObject {
                             "Stand-in: " + strObject() + " has no item " + std::to_string(nIndex) +
                                 " (it holds " + std::to_string(nCount) + ")");
     }
-    return Variant::Object(Make<CItem>(m_pFolder->GetItem(static_cast<std::size_t>(nIndex - 1)),
-                                       CItemName{m_pFolderName, static_cast<std::size_t>(nIndex)}));
+    std::shared_ptr<CStoreItem> pItem = m_pFolder->GetItem(static_cast<std::size_t>(nIndex - 1));
+    pItem->Open();
+    return Variant::Object(
+        Make<CItem>(std::move(pItem), CItemName{m_pFolderName, static_cast<std::size_t>(nIndex)}));
   }
 
  private:

@@ -38,6 +38,10 @@ class CRaiseSet {
 
 class CStoreItem : public CRaiseSet {
  public:
+  // Opens the item as Items.Item hands it out (a store that decodes items on demand decodes it
+  // here); throws automation::AutomationError when the store cannot decode it, as Outlook
+  // cannot open a damaged item.
+  virtual void Open() {}
   virtual ItemKind GetKind() const = 0;
   // The value the store holds for `def` (a Stored member of this item's kind); false when the
   // store does not set it (Outlook's empty value is then read).

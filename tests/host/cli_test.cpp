@@ -1,5 +1,6 @@
 // tests/host/cli_test.cpp: POSIX only. The zedovova command run as a person runs it, end to end
 // on the embedded sample and on fixture stores written for each test.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1357,6 +1359,59 @@ TEST(CliChooseMsgStore, TheDialogRefusesAStickyNoteFolderOfAnMsgStore) {
   EXPECT_NE(o.strOut.find("cannot report on Notes item"), std::string::npos) << o.strOut;
   EXPECT_EQ(o.strOut.find("location: Dragged@Notes"), std::string::npos) << o.strOut;
   EXPECT_NE(o.strOut.find("location: Dragged\r\n"), std::string::npos) << o.strOut;
+}
+
+// Every store of the corpus exports whole: folders of mixed item kinds, damaged items and
+// series in other zones are no reason for a folder to fail. The corrupt file and the one whose
+// password is not known refuse the logon, as other suites check.
+TEST(CliCorpusExport, EveryCorpusStoreExportsEveryFolderAndExitsWithZero) {
+  const char* pszCorpus = std::getenv("ZEDOVOVA_CORPUS_DIR");
+  const std::string corpus = pszCorpus != nullptr ? pszCorpus : "";
+  if (corpus.empty() || ::access((corpus + "/pst").c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "the corpus of real Outlook files is not at ZEDOVOVA_CORPUS_DIR";
+  }
+  const std::map<std::string, std::string> passwords = {
+      {"pstsdk_test_ansi.pst", "test"},
+      {"pstsdk_test_unicode.pst", "test"},
+      {"tghanem-PST_user1@test.lab.pst", "user1"}};
+  const std::set<std::string> refused = {"aspose-net_AddingBulkMessagesWithImprovedPerformance.pst",
+                                         "java-libpst_passworded.pst"};
+  auto namesIn = [](const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* pDir = ::opendir(dir.c_str())) {
+      while (const dirent* pEntry = ::readdir(pDir))
+        if (pEntry->d_name[0] != '.') names.push_back(pEntry->d_name);
+      ::closedir(pDir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  testsupport::TempDir files;
+  std::vector<std::string> stores;
+  for (const std::string& name : namesIn(corpus + "/pst"))
+    if (refused.count(name) == 0) stores.push_back(corpus + "/pst/" + name);
+  // The MSG files as one folder of a store of their own, linked, never copied.
+  const std::string msgStore = files.Path() + "/Dragged";
+  ASSERT_EQ(::mkdir(msgStore.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((msgStore + "/Inbox").c_str(), 0700), 0);
+  std::ofstream(msgStore + "/Inbox/.folder") << "IPF.Note\n";
+  for (const std::string& name : namesIn(corpus + "/msg"))
+    ASSERT_EQ(::symlink((corpus + "/msg/" + name).c_str(), (msgStore + "/Inbox/" + name).c_str()),
+              0);
+  stores.push_back(msgStore);
+  ASSERT_GE(stores.size(), 18u);
+  for (const std::string& store : stores) {
+    SCOPED_TRACE(store);
+    const std::string name = store.substr(store.rfind('/') + 1);
+    const auto password = passwords.find(name);
+    const Outcome o =
+        RunDetached({"export", "--store", store, "--sqlite", files.Path() + "/" + name + ".db"},
+                    {{"ZEDOVOVA_PROFILES", kUnset},
+                     {"ZEDOVOVA_PASSWORD", password != passwords.end() ? password->second : ""}});
+    EXPECT_EQ(o.nExit, 0) << o.strErr;
+    EXPECT_EQ(o.strErr.find("not exported"), std::string::npos) << o.strErr;
+    EXPECT_EQ(o.strErr.find("failed"), std::string::npos) << o.strErr;
+  }
 }
 
 }  // namespace
