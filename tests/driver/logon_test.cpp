@@ -498,11 +498,11 @@ TEST_F(LogonTest, LogOffDestroysEveryOpenTableBeforeLogoff) {
   pSecond->m_pMemoFile = std::make_unique<zv::MemoFile>();
   ASSERT_TRUE(m_pConnection->LinkDataFile(pFirst));
   ASSERT_TRUE(m_pConnection->LinkDataFile(pSecond));
-  EXPECT_FALSE(m_tempDir.Entries().empty()) << "the memo spill file exists";
+  EXPECT_EQ(m_tempDir.OpenSpillFiles().size(), 1u) << "the memo spill file exists";
   events.clear();
   LogOff();
   EXPECT_EQ((std::vector<std::string>{"~second", "~first", "Logoff"}), events);
-  // The memo file went with its data file (the fixture checks the directory is empty).
+  EXPECT_TRUE(m_tempDir.OpenSpillFiles().empty()) << "the memo file went with its data file";
 }
 
 TEST_F(LogonTest, LogOffOfANullHandleDoesNothing) {

@@ -353,23 +353,27 @@ TEST_F(BadInput, ASessionLeavesTheStoreAloneAndItsSpillFilePrivate) {
 
   host::Table& table = Open();
   ASSERT_EQ(ReadMemos(table).size(), 2u);
-  // While the query runs: one spill file, owner-only; every descriptor on the store read-only.
-  std::vector<std::string> spill;
+  // While the query runs: one spill file, owner-only and without a name in the folder; every
+  // descriptor on the store read-only.
+  ASSERT_EQ(m_dir.OpenSpillFiles().size(), 1u);
   for (const std::string& name : m_dir.Entries())
-    if (name.rfind("memo", 0) == 0) spill.push_back(name);
-  ASSERT_EQ(spill.size(), 1u);
-  struct stat spillStat {};
-  ASSERT_EQ(::stat(Path(spill[0]).c_str(), &spillStat), 0);
-  EXPECT_EQ(spillStat.st_mode & 07777, 0600u);
+    EXPECT_NE(name.rfind("memo", 0), 0u) << "the spill file has a name: " << name;
   for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
     std::error_code ec;
-    if (fs::read_symlink(fd.path(), ec) != fs::path(store)) continue;
-    int nFlags = ::fcntl(std::stoi(fd.path().filename().string()), F_GETFL);
+    const fs::path target = fs::read_symlink(fd.path(), ec);
+    const int nFd = std::stoi(fd.path().filename().string());
+    if (target.string().rfind(Path("memo"), 0) == 0) {
+      struct stat spillStat {};
+      ASSERT_EQ(::fstat(nFd, &spillStat), 0);
+      EXPECT_EQ(spillStat.st_mode & 07777, 0600u);
+    }
+    if (target != fs::path(store)) continue;
+    int nFlags = ::fcntl(nFd, F_GETFL);
     EXPECT_EQ(nFlags & O_ACCMODE, O_RDONLY) << "the store is open for writing";
   }
 
   m_tables.clear();  // close
-  EXPECT_FALSE(fs::exists(Path(spill[0]))) << "closing removes the spill file";
+  EXPECT_TRUE(m_dir.OpenSpillFiles().empty()) << "closing closes the spill file";
   m_connection.reset();
 
   struct stat after {};

@@ -342,11 +342,12 @@ TEST_F(TablesE2E, LogOffClosesWhatIsStillOpen) {
   ASSERT_EQ(s_pDriver->Calls().SQLBuildAndExecSQLQueryVer110(0, 0, files, infos, 0, indexes, 1, 0,
                                                              0, 0, 0, 0, 0, b36, b34, 0),
             0);
-  EXPECT_EQ(m_dir.Entries().size(), 3u) << "the memo spill file exists while the query runs";
+  EXPECT_EQ(m_dir.OpenSpillFiles().size(), 1u) << "the memo spill file exists while the query runs";
   s_pDriver->Calls().SQLFreeDataFileInfo(&pInfo, 0);
   s_pDriver->Calls().SQLFreeDataFileIndexInfo(&pIndex, 0);
   m_connection.reset();  // logs off
-  EXPECT_EQ(m_dir.Entries().size(), 2u) << "log-off removed the spill file";
+  EXPECT_TRUE(m_dir.OpenSpillFiles().empty()) << "log-off closed the spill file";
+  EXPECT_EQ(m_dir.Entries().size(), 2u) << "only the store and the profiles file remain";
 }
 
 }  // namespace

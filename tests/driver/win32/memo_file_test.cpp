@@ -1,6 +1,6 @@
 // tests/driver/win32/memo_file_test.cpp: Win32 only. The memo spill file's Windows rules (its
-// name, its folder from TMP, binary mode), the counterpart of the POSIX checks in
-// tests/driver/memo_file_test.cpp.
+// name, its folder from TMP, delete-on-close, binary mode), the counterpart of the POSIX checks in
+// tests/driver/posix/memo_file_test.cpp.
 #include "driver/memo_file.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/win32/win32.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -26,6 +27,16 @@ TEST_F(MemoFileWin32Test, TheSpillFileLivesInTheTempFolderAndIsGoneAfterwards) {
     EXPECT_EQ(entries[0].rfind("mem", 0), 0u) << entries[0];
     EXPECT_EQ(entries[0].substr(entries[0].size() - 4), ".tmp") << entries[0];
     EXPECT_NE(path.find(entries[0]), std::string::npos) << path;
+    // Temporary, and open delete-on-close without sharing: no one else opens it, and the system
+    // removes it with the last handle, also when the process is ended.
+    const DWORD nAttributes = ::GetFileAttributesA(path.c_str());
+    ASSERT_NE(nAttributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(nAttributes & FILE_ATTRIBUTE_TEMPORARY, 0u);
+    HANDLE hOther = ::CreateFileA(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(hOther, INVALID_HANDLE_VALUE) << "another handle opened the spill file";
+    if (hOther != INVALID_HANDLE_VALUE) ::CloseHandle(hOther);
   }
   EXPECT_TRUE(m_tempDir.Entries().empty());
 }
@@ -45,11 +56,15 @@ TEST_F(MemoFileWin32Test, TextsWithLineBreaksAndControlZReadBackByteForByte) {
   EXPECT_EQ(std::string(buffer, nRead), std::string(kText, nLength));
 }
 
-TEST_F(MemoFileWin32Test, AMissingTempFolderStillGivesAWorkingObject) {
-  ASSERT_EQ(::_putenv_s("TMP", (m_tempDir.Path() + "\\does-not-exist").c_str()), 0);
+TEST_F(MemoFileWin32Test, AMissingTempFolderIsNamedWithTheCause) {
+  const std::string missing = m_tempDir.Path() + "\\does-not-exist";
+  ASSERT_EQ(::_putenv_s("TMP", missing.c_str()), 0);
   {
     zv::MemoFile memo;
+    EXPECT_FALSE(memo.IsOpen());
     EXPECT_TRUE(memo.GetPath().empty());
+    EXPECT_EQ(memo.GetError().rfind("The memo file cannot be created in '" + missing, 0), 0u)
+        << memo.GetError();
     std::uint32_t nWritten = 1, nPosition = 0;
     EXPECT_FALSE(memo.Write("abc", 3, nWritten, nPosition));
     EXPECT_EQ(nWritten, 0u);
