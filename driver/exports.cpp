@@ -187,6 +187,9 @@ ZV_API std::int32_t ZedovovaTestControl(std::int32_t nOperation, std::int32_t nA
       return static_cast<std::int32_t>(platform::CountOsCalls());
     case tc::kEngineAllocations:
       return static_cast<std::int32_t>(zv::CountEngineAllocations());
+    case tc::kFirstMemoPosition:
+      zv::MemoFile::SetFirstPosition(static_cast<std::uint32_t>(nArgument));
+      return 0;
     default:
       return -1;
   }

@@ -159,7 +159,16 @@ class AnsiCodePageHold {
                                     std::string& out);
 // Converts text in code page `nCodePage` (0: the ANSI code page) into UTF-16; invalid input
 // becomes replacement characters. False (and `out` empty) when the code page is not supported.
+// No copy of the text is left anywhere but in `out` (the text may be a password).
 [[nodiscard]] bool ConvertToUtf16(unsigned nCodePage, const std::string& text, std::u16string& out);
+
+// ---------------------------------------------------------------------------------------------
+// Secrets
+// ---------------------------------------------------------------------------------------------
+
+// Overwrites the `nSize` bytes at `pData` with zeros in a way the compiler cannot leave out, for a
+// secret (a password) whose memory is about to be given back.
+void WipeMemory(void* pData, std::size_t nSize) noexcept;
 
 // ---------------------------------------------------------------------------------------------
 // Profile string

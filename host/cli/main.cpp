@@ -245,11 +245,6 @@ std::unique_ptr<host::DriverModule> LoadDriver(std::string path) {
   return driver;
 }
 
-void StripLineEnd(std::string& text) {
-  std::size_t n = text.find_first_of("\r\n");
-  if (n != std::string::npos) text.erase(n);
-}
-
 // Where the password came from, so a refused one is not asked for again.
 enum class PasswordSource { None, File, Environment, Stdin, Prompt };
 
@@ -258,22 +253,19 @@ struct Password {
   PasswordSource nSource = PasswordSource::None;
   ~Password() {
     // Leave no copy of it in freed memory.
-    volatile char* p = strText.empty() ? nullptr : &strText[0];
-    for (std::size_t i = 0; p != nullptr && i < strText.size(); ++i) p[i] = 0;
+    if (!strText.empty()) platform::WipeMemory(&strText[0], strText.size());
   }
 };
 
+// The file and standard input are read without a stdio buffer, which would keep the password
+// for the life of the process.
 int ReadPassword(const Options& o, Password& password) {
   if (!o.strPasswordFile.empty()) {
-    std::ifstream in(o.strPasswordFile, std::ios::binary);
-    if (!in)
+    if (!host::ReadSecretLine(o.strPasswordFile, password.strText))
       return Fail(cli::kExitUsage, "cannot read the password file '" + o.strPasswordFile + "'");
-    std::getline(in, password.strText);
-    StripLineEnd(password.strText);
     password.nSource = PasswordSource::File;
   } else if (o.bPasswordStdin) {
-    std::getline(std::cin, password.strText);
-    StripLineEnd(password.strText);
+    (void)host::ReadSecretLine(std::string(), password.strText);
     password.nSource = PasswordSource::Stdin;
   } else if (const char* env = std::getenv("ZEDOVOVA_PASSWORD")) {
     password.strText = env;
@@ -381,7 +373,13 @@ int Prepare(const std::string& driverPath, Context& c) {
       }
       std::error_code ec;
       std::filesystem::path path = std::filesystem::absolute(store, ec);
-      if (ec || !std::filesystem::exists(path, ec)) {
+      const bool bExists = !ec && std::filesystem::exists(path, ec);
+      // A loop of links, or a folder that may not be looked into, is not "missing".
+      if (ec) {
+        return Fail(cli::kExitStore,
+                    "the store file '" + Shown(store) + "' cannot be examined: " + ec.message());
+      }
+      if (!bExists) {
         return Fail(cli::kExitStore, "the store file '" + Shown(store) + "' does not exist");
       }
       if (!list.empty()) list += '\n';

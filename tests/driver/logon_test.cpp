@@ -320,9 +320,10 @@ TEST_F(LogonTest, EveryFailureLeavesANullHandleAndReleasesEverything) {
       {"Outlook cannot be started", 0, "Personal Folders",
        [](CFakeOutlook&) { g_pOutlook = nullptr; }, PressOk(), zv::kResultMessage,
        kNotInstalledText},
+      // Outlook's reason goes to the engine with the result.
       {"the Outlook logon fails", 0, "Personal Folders",
        [](CFakeOutlook& o) { o.State().bLogonFails = true; }, PressOk(), zv::kResultLogonFailed,
-       "untouched"},
+       "no logon"},
       {"the Inbox probe fails", 0, "Personal Folders",
        [](CFakeOutlook& o) { o.State().bNoInbox = true; }, PressOk(), zv::kResultLogonFailed,
        "untouched"},
@@ -409,7 +410,7 @@ TEST_F(LogonTest, AFailingLogoffDuringAFailedLogonKeepsTheLogonsResult) {
   SetLocation("Personal Folders");
   EXPECT_EQ(zv::kResultLogonFailed, LogOn(0));
   EXPECT_EQ(nullptr, m_pConnection);
-  EXPECT_STREQ("untouched", m_szError);
+  EXPECT_STREQ("no logon", m_szError) << "the logon's reason, not the log-off's";
   EXPECT_EQ(1, m_pOutlook->State().nLogoffs);
 }
 
