@@ -90,6 +90,10 @@ struct Value {
   double dDouble = 0;
   std::string strText;  // texts, and memo texts fetched through the driver
   bool bMemo = false;   // the value came through a memo reference
+  // The reference gives a length, yet the driver handed back no text for it: the text is lost,
+  // which is no empty text.
+  bool bMemoLost = false;
+  zv::Result nMemoResult = 0;  // what the memo fetch answered
   zv::MemoReference memo{};
 };
 

@@ -593,13 +593,26 @@ std::vector<std::string> ColumnNames(const host::Table& table, const std::vector
   return names;
 }
 
-std::vector<Cell> RowOf(const host::Table& table, const std::vector<int>& fields) {
+// The cells of the last record read, in the order of `fields`. A memo text that the driver
+// could not hand back is named in `strLost` (empty when every text came): no row is written then.
+std::vector<Cell> RowOf(const host::Table& table, const std::vector<int>& fields,
+                        std::string& strLost) {
   // The driver delivers the selected fields in the table's field order, whatever order they
   // were asked for in.
   std::vector<int> delivered = fields;
   std::sort(delivered.begin(), delivered.end());
   delivered.erase(std::unique(delivered.begin(), delivered.end()), delivered.end());
   std::vector<host::Value> values = table.Values();
+  strLost.clear();
+  for (std::size_t k = 0; k < values.size() && k < delivered.size(); ++k) {
+    if (!values[k].bMemoLost) continue;
+    strLost = "the memo text of field '" +
+              Shown(table.Fields()[static_cast<std::size_t>(delivered[k])].strName) +
+              "' cannot be fetched from the driver (result " +
+              std::to_string(values[k].nMemoResult) + ", " +
+              std::to_string(values[k].memo.nLength) + " bytes)";
+    break;
+  }
   std::vector<Cell> row;
   row.reserve(fields.size());
   const unsigned nCodePage = cli::DriverCodePage();
@@ -860,7 +873,12 @@ int RunRead(Context& c) {
   nExit = ReadAll(
       *table, c.options.nLimit,
       [&]() {
-        writer->Write(RowOf(*table, fields));
+        std::string strLost;
+        std::vector<Cell> row = RowOf(*table, fields, strLost);
+        if (!strLost.empty())
+          return Fail(cli::kExitFailed,
+                      "reading record " + std::to_string(nRecords) + " failed: " + strLost);
+        writer->Write(row);
         return -1;
       },
       nRecords);
@@ -997,7 +1015,13 @@ int RunLookup(Context& c) {
     }
     if (!bFound) break;
     ++nFound;
-    writer->Write(RowOf(*table, fields));
+    std::string strLost;
+    std::vector<Cell> row = RowOf(*table, fields, strLost);
+    if (!strLost.empty()) {
+      writer->End();
+      return Fail(cli::kExitFailed, "the lookup failed: " + strLost);
+    }
+    writer->Write(row);
   }
   writer->End();
   (void)table->TermForReading();
@@ -1061,7 +1085,10 @@ int RunExport(Context& c) {
     nExit = ReadAll(
         *table, -1,
         [&]() {
-          if (db->Insert(RowOf(*table, fields), error)) return -1;
+          std::string strLost;
+          std::vector<Cell> row = RowOf(*table, fields, strLost);
+          if (!strLost.empty()) return Fail(cli::kExitFailed, "exporting failed: " + strLost);
+          if (db->Insert(row, error)) return -1;
           return Fail(cli::kExitOutput, "cannot write to '" + strTable + "': " + error);
         },
         nRecords);

@@ -1,18 +1,26 @@
 // tests/e2e/bad_input_test.cpp: hostile input through the built module, each with the clear
 // result it must give (locations without a NUL or with broken text, stores that cannot be read,
-// language modules that are not modules, memo references that point elsewhere), and what a
-// session must leave alone: store files byte for byte, the spill file private and gone after
-// close, the password nowhere.
+// language modules that are not modules, memo references that point elsewhere), the table of
+// hostile environments (the spill file's folder, disk and limits, store paths that are no plain
+// files, boundary records without bounds, null handles), and what a session must leave alone:
+// store files byte for byte, the spill file private and gone even when the process is killed,
+// the password nowhere.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -338,6 +346,511 @@ TEST_F(BadInput, LanguageModulesThatAreNoModulesLeaveTheDriversOwnStrings) {
     fs::remove_all(dir);
   }
   ::unsetenv("ZEDOVOVA_WININI");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hostile environments: every case and the result it gives
+// ---------------------------------------------------------------------------------------------
+
+// What a call gave: its result and the text it left in the error buffer.
+struct Outcome {
+  zv::Result nResult = -1;
+  std::string strMessage;
+};
+
+class HostileCase : public BadInput {
+ protected:
+  // A mode-0 logon at `location` to a profile of the stores `stores` (paths as a profile holds
+  // them), logged off again when it succeeded.
+  Outcome LogOnStores(const std::vector<std::string>& stores,
+                      const std::string& location = "Mailbox@Inbox") {
+    std::string ini = "[Profiles]\nDefault=Main\n\n[Profile Main]\n";
+    for (std::size_t i = 0; i < stores.size(); ++i)
+      ini += "Store" + std::to_string(i + 1) + "=" + stores[i] + "\n";
+    Write("profiles.ini", ini);
+    host::H hConnection = nullptr;
+    Outcome o;
+    o.nResult = LogOnRaw(location, hConnection, o.strMessage);
+    if (o.nResult == zv::kResultOk) X().SQLLogOffSQLServer(hConnection, 0);
+    WriteProfiles("mailbox.json");
+    return o;
+  }
+
+  // The Inbox with its memo field selected.
+  host::Table& OpenMemos(zv::Result& rSelect) {
+    host::Table& table = Open();
+    rSelect = table.Select({table.FindField("Message")}, {}, -1);
+    return table;
+  }
+  static Outcome ReadOne(host::Table& table) {
+    bool bRead = false;
+    std::uint32_t nSkipped = 0;
+    Outcome o;
+    o.nResult = table.Read(bRead, nSkipped, o.strMessage);
+    return o;
+  }
+  // Both mails' memo texts, the second read giving the outcome; the first must read and its
+  // text come back whole.
+  Outcome ReadBothMemos() {
+    zv::Result rSelect = -1;
+    host::Table& table = OpenMemos(rSelect);
+    EXPECT_EQ(rSelect, zv::kResultOk);
+    Outcome first = ReadOne(table);
+    EXPECT_EQ(first.nResult, zv::kResultOk) << first.strMessage;
+    const host::Value value = table.Values()[0];
+    EXPECT_FALSE(value.bMemoLost);
+    EXPECT_EQ(value.strText, "Figures attached.") << "at position " << value.memo.nPosition;
+    Outcome second = ReadOne(table);
+    if (second.nResult == zv::kResultOk) {
+      const host::Value next = table.Values()[0];
+      EXPECT_FALSE(next.bMemoLost);
+      EXPECT_EQ(next.strText, "Saturday at eight, bring something to eat or drink.")
+          << "at position " << next.memo.nPosition;
+    }
+    return second;
+  }
+  static std::int32_t Control(std::int32_t nOperation, std::int32_t nArgument) {
+    return s_pDriver->TestControl(nOperation, nArgument);
+  }
+};
+
+TEST_F(HostileCase, EveryCaseGivesItsResult) {
+  // Store paths that are no plain files.
+  ASSERT_EQ(::mkfifo(Path("pipe.json").c_str(), 0600), 0);
+  const int nSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(nSocket, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Path("sock.json");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(nSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink("loop.json", Path("loop.json"));
+  fs::create_symlink("loop.pst", Path("loop.pst"));
+  fs::create_symlink("mailbox.json", Path("link.json"));
+  // A folder of MSG files with links to the folder above it and to the root of the file system.
+  fs::create_directories(Path("msgs/Inbox"));
+  Write("msgs/Inbox/.folder", "IPF.Note\n");
+  fs::create_directory_symlink("..", Path("msgs/up"));
+  fs::create_directory_symlink("/", Path("msgs/root"));
+
+  const std::string kKindEnd = ", not a file or folder a store can be read from";
+  struct Case {
+    const char* pszWhat;
+    zv::Result nResult;
+    std::string strMessage;  // the start of the error buffer's text
+    std::function<Outcome()> run;
+    bool bNeedsHooks = false;
+  } kCases[] = {
+      // -- the spill file --------------------------------------------------------------------
+      {"the spill file's folder does not exist at the query set-up (then: the read)",
+       zv::kResultMessage,
+       "The memo file cannot be created in '" + Path("gone") + "/': No such file or directory.",
+       [&] {
+         ::setenv("TMPDIR", Path("gone").c_str(), 1);
+         testing::internal::CaptureStderr();
+         zv::Result rSelect = -1;
+         host::Table& table = OpenMemos(rSelect);
+         const std::string shown = testing::internal::GetCapturedStderr();
+         ::setenv("TMPDIR", m_dir.Path().c_str(), 1);
+         EXPECT_EQ(rSelect, zv::kResultFailed);
+         EXPECT_NE(shown.find("The memo file cannot be created in"), std::string::npos)
+             << "the user is shown why: " << shown;
+         return ReadOne(table);
+       }},
+      {"the file-size limit is reached in the middle of a read", zv::kResultMessage,
+       "The memo file cannot grow: File too large (the process's file-size limit is 40 bytes).",
+       [&] {
+         struct sigaction before {};
+         ::sigaction(SIGXFSZ, nullptr, &before);
+         zv::Result rSelect = -1;
+         host::Table& table = OpenMemos(rSelect);
+         EXPECT_EQ(rSelect, zv::kResultOk);
+         struct rlimit saved {};
+         ::getrlimit(RLIMIT_FSIZE, &saved);
+         struct rlimit small = saved;
+         small.rlim_cur = 40;  // the first text (17 bytes) fits, the second (51) does not
+         ::setrlimit(RLIMIT_FSIZE, &small);
+         Outcome first = ReadOne(table);
+         Outcome second = ReadOne(table);
+         ::setrlimit(RLIMIT_FSIZE, &saved);
+         EXPECT_EQ(first.nResult, zv::kResultOk);
+         struct sigaction after {};
+         ::sigaction(SIGXFSZ, nullptr, &after);
+         EXPECT_EQ(after.sa_handler, before.sa_handler) << "the driver changed SIGXFSZ";
+         return second;
+       }},
+      {"the disk is full in the middle of a read", zv::kResultMessage,
+       "The memo file cannot grow: No space left on device.",
+       [&] {
+         // A body past the space set aside ahead of the texts: its room is asked for alone.
+         Write("big.json", R"({"store": "Big", "folders": [{"name": "Inbox", "itemType": "mail",
+                               "items": [{"Subject": "Big", "Body": ")" +
+                               std::string(3 * 1024 * 1024, 'b') + R"("}]}]})");
+         WriteProfiles("big.json");
+         host::Connection::Options options;
+         options.strProfile = "Main";
+         options.strLocation = "Big@Inbox";
+         options.strItemType = "Mail";
+         Outcome o;
+         auto connection = host::Connection::LogOn(*s_pDriver, options, o.nResult, o.strMessage);
+         WriteProfiles("mailbox.json");
+         if (connection == nullptr) return o;
+         // The nth fallible call of the read failing, until it is the one that asks for room.
+         for (std::int32_t n = 1; n < 50; ++n) {
+           auto table = host::Table::Open(*connection, "Inbox", o.nResult, o.strMessage);
+           if (table == nullptr || table->Select({table->FindField("Message")}, {}, -1) != 0)
+             return o;
+           Control(control::kFailOsCall, n);
+           o = ReadOne(*table);
+           Control(control::kFailOsCall, 0);
+           if (o.strMessage.rfind("The memo file", 0) == 0) break;
+         }
+         return o;
+       },
+       true},
+      {"texts past 2 GiB in the spill file", zv::kResultOk, "",
+       [&] {
+         Control(control::kFirstMemoPosition, static_cast<std::int32_t>(0x7FFFFFF8u));
+         Outcome o = ReadBothMemos();
+         Control(control::kFirstMemoPosition, 0);
+         return o;
+       },
+       true},
+      {"a text whose position no memo reference can hold (past 4 GiB)", zv::kResultMessage,
+       "The memo file holds 4 GiB of texts: a memo reference cannot point to a text past them.",
+       [&] {
+         Control(control::kFirstMemoPosition, static_cast<std::int32_t>(0xFFFFFFF8u));
+         Outcome o = ReadBothMemos();
+         Control(control::kFirstMemoPosition, 0);
+         return o;
+       },
+       true},
+      {"a memo reference whose text can no longer be fetched", zv::kResultOk, "",
+       [&] {
+         zv::Result rSelect = -1;
+         host::Table& table = OpenMemos(rSelect);
+         Outcome o = ReadOne(table);
+         EXPECT_EQ(table.TermForReading(), zv::kResultOk);
+         EXPECT_TRUE(table.Values()[0].bMemoLost) << "a length without a text is no empty text";
+         return o;
+       }},
+      // -- store paths -----------------------------------------------------------------------
+      {"a FIFO as the store", zv::kResultLogonFailed,
+       "Stand-in: store file '" + Path("pipe.json") + "' is a FIFO (named pipe)" + kKindEnd,
+       [&] {
+         ::alarm(60);  // a logon that waits for a writer would wait for ever
+         Outcome o = LogOnStores({Path("pipe.json")});
+         ::alarm(0);
+         return o;
+       }},
+      {"a socket as the store", zv::kResultLogonFailed,
+       "Stand-in: store file '" + socketPath + "' is a socket" + kKindEnd,
+       [&] { return LogOnStores({socketPath}); }},
+      {"a device as the store", zv::kResultLogonFailed,
+       "Stand-in: store file '/dev/null' is a device" + kKindEnd,
+       [&] { return LogOnStores({"/dev/null"}); }},
+      {"a loop of symbolic links as the store", zv::kResultLogonFailed,
+       "Stand-in: store file '" + Path("loop.json") +
+           "' cannot be opened: its symbolic links lead back to themselves (Too many levels of "
+           "symbolic links)",
+       [&] { return LogOnStores({Path("loop.json")}); }},
+      {"a loop of symbolic links as a PST store", zv::kResultLogonFailed,
+       "Stand-in: store file '" + Path("loop.pst") + "' cannot be opened: its symbolic links",
+       [&] { return LogOnStores({Path("loop.pst")}); }},
+      {"one store listed under three spellings", zv::kResultOk, "",
+       [&] {
+         return LogOnStores({"mailbox.json", "./mailbox.json", Path("link.json")});
+       }},
+      {"an MSG folder's link to the folder above is no folder of the store", zv::kResultMessage,
+       kNotFoundText,
+       [&] { return LogOnStores({Path("msgs")}, "msgs@up@msgs@Inbox"); }},
+      {"an MSG folder's link to / is no folder of the store", zv::kResultMessage, kNotFoundText,
+       [&] { return LogOnStores({Path("msgs")}, "msgs@root@tmp"); }},
+      {"the real folders of an MSG store with such links", zv::kResultOk, "",
+       [&] { return LogOnStores({Path("msgs")}, "msgs@Inbox"); }},
+      // -- boundary records ------------------------------------------------------------------
+      {"a table-name pattern that fills its 256 bytes without a NUL", zv::kResultOk, "",
+       [&] {
+         host::H hConnection = nullptr;
+         std::string error;
+         EXPECT_EQ(LogOnRaw("Mailbox@Inbox", hConnection, error), zv::kResultOk);
+         // Exactly the record, so that a read past the pattern leaves the allocation.
+         std::vector<char> request(sizeof(zv::TableNameRequest), '%');
+         reinterpret_cast<zv::TableNameRequest*>(request.data())->bWanted = 1;
+         char* names[1] = {nullptr};
+         std::uint16_t bReturned = 0;
+         std::int32_t nCount = 0;
+         Outcome o;
+         o.nResult = X().SQLFetchTableNameListVer19(
+             0, &m_record, names, &bReturned, 0, &nCount,
+             reinterpret_cast<const zv::TableNameRequest*>(request.data()), nullptr);
+         EXPECT_EQ(nCount, 1) << "'%' times 256 matches every name";
+         X().SQLFreeTableNameList(names, nCount, 0);
+         X().SQLLogOffSQLServer(hConnection, 0);
+         return o;
+       }},
+      {"an unknown profile", zv::kResultLogonFailed, "Stand-in: no profile is named \"Nobody\"",
+       [&] {
+         host::H hConnection = nullptr;
+         Outcome o;
+         std::memset(&m_record, 0, sizeof m_record);
+         std::strcpy(m_record.szProfile, "Nobody");
+         zv::ExtendableOptions options{};
+         options.nSize = sizeof options;
+         char szError[zv::kErrorBufferSize] = {};
+         o.nResult = X().SQLLogOnSQLServerWithExtendableOptions(&m_record, &hConnection, "", 1,
+                                                                &options, szError);
+         o.strMessage = zv::FieldText(szError, sizeof szError);
+         return o;
+       }},
+      {"a logon record with no NUL at all", zv::kResultLogonFailed,
+       "Stand-in: no profile is named \"" + std::string(200, 'P'),
+       [&] {
+         host::H hConnection = nullptr;
+         Outcome o;
+         std::memset(&m_record, 'P', sizeof m_record);
+         zv::ExtendableOptions options{};
+         options.nSize = sizeof options;
+         char szError[zv::kErrorBufferSize];
+         std::memset(szError, 'E', sizeof szError);
+         o.nResult = X().SQLLogOnSQLServerWithExtendableOptions(&m_record, &hConnection, "", 1,
+                                                                &options, szError);
+         o.strMessage = zv::FieldText(szError, sizeof szError);
+         EXPECT_EQ(hConnection, nullptr);
+         return o;
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszWhat);
+    if (c.bNeedsHooks && !s_pDriver->HasTestControl()) continue;
+    const Outcome o = c.run();
+    EXPECT_EQ(o.nResult, c.nResult) << o.strMessage;
+    if (c.strMessage.empty()) {
+      EXPECT_EQ(o.strMessage, "");
+    } else {
+      EXPECT_EQ(o.strMessage.substr(0, c.strMessage.size()), c.strMessage);
+    }
+    m_tables.clear();
+    m_connection.reset();
+  }
+  ::close(nSocket);
+}
+
+// Every export that takes a handle or an out-pointer answers 7 for a null one, and writes
+// nothing; before, most of these crashed.
+TEST_F(HostileCase, NullHandlesAndOutPointersAnswerSeven) {
+  // The connection a failed logon hands back is null.
+  host::H hFailed = reinterpret_cast<host::H>(0x1);
+  std::string error;
+  ASSERT_EQ(LogOnRaw("Mailbox@Nowhere", hFailed, error), zv::kResultMessage);
+  ASSERT_EQ(hFailed, nullptr);
+  host::H hConnection = nullptr;
+  ASSERT_EQ(LogOnRaw("Mailbox@Inbox", hConnection, error), zv::kResultOk);
+  host::H hFile = nullptr;
+  std::uint16_t bFlag = 9;
+  char szError[zv::kErrorBufferSize] = {};
+  ASSERT_EQ(X().SQLOpenDataFileIfRecognizedVer19(hConnection, &m_record, "Inbox", 0, 0, &bFlag,
+                                                 &hFile, szError),
+            zv::kResultOk);
+  zv::DataFileInfo* pInfo = nullptr;
+  ASSERT_EQ(X().SQLFetchDataFileInfo(hFile, 0, &pInfo, szError), zv::kResultOk);
+  zv::IndexInfo* pIndex = nullptr;
+  ASSERT_EQ(X().SQLFetchDataFileIndexInfo(hFile, 0, &pIndex, 0), zv::kResultOk);
+  for (std::uint16_t i = 0; i < pInfo->nFields; ++i)
+    pInfo->pFields[i].bInFlat = std::strcmp(pInfo->pFields[i].pszName, "Message") == 0;
+  host::H files[1] = {hFile};
+  zv::DataFileInfo* infos[1] = {pInfo};
+  zv::IndexInfo* indexes[1] = {pIndex};
+  std::uint8_t b36[36], b34[34];
+  ASSERT_EQ(X().SQLBuildAndExecSQLQueryVer110(0, 0, files, infos, 0, indexes, 1, 0, 0, 0, 0, 0,
+                                              0, b36, b34, 0),
+            zv::kResultOk);
+  std::uint8_t flat[64] = {};
+  std::uint16_t nulls[4] = {}, keyNulls[4] = {};
+  std::uint8_t key[64] = {};
+  std::uint32_t nSkipped = 0;
+  std::int32_t n32 = 0;
+  std::uint16_t n16 = 0, n16b = 0, n16c = 0;
+  char* psz = nullptr;
+  void* pModule = nullptr;
+  zv::MemoReference reference{11, 1, 0};
+  std::vector<char> request(sizeof(zv::TableNameRequest), '\0');
+  const auto* pRequest = reinterpret_cast<const zv::TableNameRequest*>(request.data());
+
+  const struct {
+    const char* pszWhat;
+    std::function<zv::Result()> call;
+  } kCases[] = {
+      {"open with the failed logon's null connection",
+       [&] {
+         host::H h = reinterpret_cast<host::H>(0x1);
+         zv::Result r = X().SQLOpenDataFileIfRecognizedVer19(hFailed, &m_record, "Inbox", 0, 0,
+                                                             &bFlag, &h, szError);
+         EXPECT_EQ(h, reinterpret_cast<host::H>(0x1)) << "the handle variable is not written";
+         return r;
+       }},
+      {"open without a recognised flag",
+       [&] {
+         host::H h = nullptr;
+         return X().SQLOpenDataFileIfRecognizedVer19(hConnection, &m_record, "Inbox", 0, 0,
+                                                     nullptr, &h, szError);
+       }},
+      {"open without a handle variable",
+       [&] {
+         return X().SQLOpenDataFileIfRecognizedVer19(hConnection, &m_record, "Inbox", 0, 0,
+                                                     &bFlag, nullptr, szError);
+       }},
+      {"read a null data file",
+       [&] {
+         return X().SQLReadFlatRecord(0, nullptr, flat, nulls, key, keyNulls, &bFlag, szError);
+       }},
+      {"read without a record-read flag",
+       [&] {
+         return X().SQLReadFlatRecord(0, hFile, flat, nulls, key, keyNulls, nullptr, szError);
+       }},
+      {"read without a skipped count",
+       [&] {
+         return X().SQLReadNextRecurringRecord(0, hFile, flat, nulls, key, keyNulls, &bFlag,
+                                               nullptr, szError);
+       }},
+      {"read a memo selection without a flat record",
+       [&] {
+         return X().SQLReadNextRecurringRecord(0, hFile, nullptr, nulls, key, keyNulls, &bFlag,
+                                               &nSkipped, szError);
+       }},
+      {"look up in a null data file",
+       [&] {
+         return X().SQLLookupMatchingRecurringRecord(0, nullptr, key, &n16, 0, 1, flat, nulls,
+                                                     key, keyNulls, &bFlag, szError);
+       }},
+      {"look up without a record-found flag",
+       [&] {
+         return X().SQLLookupMatchingRecurringRecord(0, hFile, key, &n16, 0, 1, flat, nulls,
+                                                     key, keyNulls, nullptr, szError);
+       }},
+      {"look up a key that is not null without its value",
+       [&] {
+         n16 = 0;
+         return X().SQLLookupMatchingRecurringRecord(0, hFile, nullptr, &n16, 0, 1, flat, nulls,
+                                                     key, keyNulls, &bFlag, szError);
+       }},
+      {"field descriptions of a null data file",
+       [&] {
+         zv::DataFileInfo* p = nullptr;
+         return X().SQLFetchDataFileInfo(nullptr, 0, &p, szError);
+       }},
+      {"field descriptions without a place for them",
+       [&] { return X().SQLFetchDataFileInfo(hFile, 0, nullptr, szError); }},
+      {"index descriptions of a null data file",
+       [&] {
+         zv::IndexInfo* p = nullptr;
+         zv::Result r = X().SQLFetchDataFileIndexInfo(nullptr, 0, &p, 0);
+         EXPECT_EQ(p, nullptr) << "nothing allocated";
+         return r;
+       }},
+      {"index descriptions without a place for them",
+       [&] { return X().SQLFetchDataFileIndexInfo(hFile, 0, nullptr, 0); }},
+      {"a memo text of a null data file",
+       [&] { return X().SQLFetchPersistentMemoField(nullptr, &reference, &psz, 0); }},
+      {"a memo text of a null reference",
+       [&] { return X().SQLFetchPersistentMemoField(hFile, nullptr, &psz, 0); }},
+      {"a memo text without a place for it",
+       [&] { return X().SQLFetchPersistentMemoField(hFile, &reference, nullptr, 0); }},
+      {"a memo copy without a place for it",
+       [&] { return X().SQLFetchMemoField("text", nullptr, 0); }},
+      {"freeing a memo copy through a null pointer",
+       [&] { return X().SQLFreeMemoField(nullptr, 0); }},
+      {"a query over null arrays",
+       [&] {
+         return X().SQLBuildAndExecSQLQueryVer110(0, 0, nullptr, nullptr, 0, nullptr, 1, 0, 0, 0,
+                                                  0, 0, 0, b36, b34, 0);
+       }},
+      {"a table name list without a request",
+       [&] {
+         return X().SQLFetchTableNameListVer19(0, &m_record, &psz, &n16, 0, &n32, nullptr,
+                                               szError);
+       }},
+      {"a table name list without a logon record",
+       [&] {
+         return X().SQLFetchTableNameListVer19(0, nullptr, &psz, &n16, 0, &n32, pRequest,
+                                               szError);
+       }},
+      {"a table name list without a place for the names",
+       [&] {
+         return X().SQLFetchTableNameListVer19(0, &m_record, nullptr, &n16, 0, &n32, pRequest,
+                                               szError);
+       }},
+      {"freeing a null table name list", [&] { return X().SQLFreeTableNameList(nullptr, 1, 0); }},
+      {"closing through a null handle variable",
+       [&] { return X().SQLCloseDataFile(hConnection, nullptr, szError); }},
+      {"freeing field descriptions through a null pointer",
+       [&] { return X().SQLFreeDataFileInfo(nullptr, 0); }},
+      {"freeing index descriptions through a null pointer",
+       [&] { return X().SQLFreeDataFileIndexInfo(nullptr, 0); }},
+      {"the version without its out-values",
+       [&] { return X().PhysSQLVersionNumber(nullptr, &n16, 0); }},
+      {"a capability without its answer",
+       [&] { return X().SQLGetCapability(0, 0, 1, nullptr, 0); }},
+      {"compatibility without its answers",
+       [&] { return X().SQLServerCompatible(&n16, nullptr, &n16c, 0); }},
+      {"index building without its answer", [&] { return X().SQLCanBuildIndex(nullptr, 0); }},
+      {"index info capability without its answer",
+       [&] { return X().SQLCanFetchDataFileIndexInfo(nullptr, 0); }},
+      {"data-file info capability without its answer",
+       [&] { return X().SQLCanFetchDataFileInfo(nullptr, 0); }},
+      {"range reading without its answer",
+       [&] { return X().SQLCanReadRangeOfValues(nullptr, 0); }},
+      {"locking without its answers",
+       [&] { return X().SQLCanUseFileLocking(&n16b, nullptr, 0); }},
+      {"join options without their count",
+       [&] { return X().SQLFetchJoinOptionInfo(0, 0, nullptr, 0); }},
+      {"the data-and-index open without its flag",
+       [&] { return X().SQLOpenDataAndIndexFileIfRecog(0, 0, 0, 0, nullptr, 0, nullptr, 0); }},
+      {"the bitmap without a place for its module",
+       [&] { return X().SQLFetchDatabasebitmap(nullptr, &psz, 0); }},
+      {"freeing the bitmap name through a null pointer",
+       [&] { return X().SQLFreeDatabasebitmap(nullptr, 0); }},
+      {"the database name without its count",
+       [&] { return X().SQLFetchDatabaseNameVer17(&psz, 0, nullptr, 0, 0); }},
+      {"freeing a null database name list",
+       [&] { return X().SQLFreeDatabaseNameVer17(nullptr, 1, 0); }},
+      {"the count of records to read without its out-value",
+       [&] { return X().SQLNRecurringRecordsToRead(hFile, nullptr, 0); }},
+      {"a logon without a handle variable",
+       [&] { return X().SQLLogOnSQLServerVer16(&m_record, nullptr, "", 1, szError); }},
+  };
+  (void)pModule;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pszWhat);
+    EXPECT_EQ(c.call(), zv::kResultBadArgument);
+  }
+  EXPECT_EQ(psz, nullptr);
+  X().SQLFreeDataFileInfo(&pInfo, 0);
+  X().SQLFreeDataFileIndexInfo(&pIndex, 0);
+  EXPECT_EQ(X().SQLCloseDataFile(hConnection, &hFile, szError), zv::kResultOk);
+  X().SQLLogOffSQLServer(hConnection, 0);
+}
+
+// A process killed while it reads (an engine that crashes, or is ended) leaves no spill file:
+// the file has no name in its folder from the moment it is open.
+TEST_F(HostileCase, AKilledReadLeavesNoSpillFile) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    zv::Result rSelect = -1;
+    host::Table& table = OpenMemos(rSelect);
+    const bool bRead = rSelect == zv::kResultOk && ReadOne(table).nResult == zv::kResultOk;
+    ::raise(bRead ? SIGKILL : SIGTERM);  // SIGTERM: the child never got to the middle of a read
+    ::_exit(1);
+  }
+  int nStatus = 0;
+  ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(nStatus));
+  EXPECT_EQ(WTERMSIG(nStatus), SIGKILL) << "the child did not get to read a record";
+  for (const std::string& name : m_dir.Entries())
+    EXPECT_NE(name.rfind("memo", 0), 0u) << "the killed read left " << name;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -865,6 +865,84 @@ TEST_F(CliTest, PasswordsComeFromAFileTheEnvironmentStdinOrThePrompt) {
   EXPECT_EQ(o.strOut.find("right-password"), std::string::npos) << "echoed: " << o.strOut;
 }
 
+// A password from standard input is read byte by byte up to its line end: a stdio buffer would
+// keep it (and whatever followed it) for the life of the process. What the command left in the
+// pipe shows how much it took (a pipe, unlike a file, is not set back when the command exits).
+TEST_F(CliTest, APasswordFromStandardInputIsReadWithoutABuffer) {
+  const std::string rest = std::string(6000, 'x') + "\n";
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ASSERT_EQ(::write(pipeFds[1], "right-password\n", 15), 15);
+  ASSERT_EQ(::write(pipeFds[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  ::close(pipeFds[1]);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[0], 0);
+    const int nNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(nNull, 1);
+    ::dup2(nNull, 2);
+    Exec({"folders", "--profile", "Locked", "--password-stdin", "--format", "csv"}, Env());
+  }
+  EXPECT_EQ(Reap(pid, true), 0) << "the password was not taken";
+  std::string left;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    left.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  EXPECT_EQ(left.size(), rest.size()) << "the command read past the password's line";
+  EXPECT_EQ(left, rest);
+}
+
+// Store paths that are no plain files, and a folder of MSG files whose links lead above it and to
+// the root of the file system: clear messages, and a walk that shows the real folders and ends.
+TEST_F(CliTest, StorePathsThatAreNoPlainFilesSayWhatTheyAre) {
+  ASSERT_EQ(::mkfifo(Path("pipe.json").c_str(), 0600), 0);
+  ::symlink("loop.json", Path("loop.json").c_str());
+  ::symlink("mailbox.json", Path("link.json").c_str());
+  const struct {
+    const char* pszWhat;
+    std::vector<std::string> args;
+    int nExit;
+    std::string strMessage;
+  } kCases[] = {
+      {"a FIFO", {"folders", "--store", Path("pipe.json")}, 6, "is a FIFO (named pipe)"},
+      {"a device", {"folders", "--store", "/dev/zero"}, 6, "is a device"},
+      {"a loop of links",
+       {"folders", "--store", Path("loop.json")},
+       6,
+       "cannot be examined: Too many levels of symbolic links"},
+      {"the same store twice",
+       {"folders", "--format", "csv", "--store", Path("mailbox.json"), "--store",
+        m_files.Path() + "/./mailbox.json", "--store", Path("link.json")},
+       0,
+       ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pszWhat);
+    Outcome o = RunDetached(c.args, Env());
+    EXPECT_EQ(o.nExit, c.nExit) << o.strErr;
+    EXPECT_NE(o.strErr.find(c.strMessage), std::string::npos) << o.strErr;
+    if (c.nExit == 0) {
+      std::vector<std::vector<std::string>> rows;
+      ASSERT_TRUE(ParseCsv(o.strOut, rows)) << o.strOut;
+      EXPECT_EQ(rows.size(), 5u) << "one store's folders, once: " << o.strOut;
+    }
+  }
+
+  std::filesystem::create_directories(Path("msgs/Inbox"));
+  std::filesystem::create_directories(Path("msgs/Archive/2019"));
+  Write("msgs/Inbox/.folder", "IPF.Note\n");
+  std::filesystem::create_directory_symlink("..", Path("msgs/up"));
+  std::filesystem::create_directory_symlink("/", Path("msgs/root"));
+  std::filesystem::create_directory_symlink("../..", Path("msgs/Archive/2019/back"));
+  Outcome o = RunDetached({"folders", "--format", "json", "--store", Path("msgs")}, Env());
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  std::vector<std::string> locations;
+  for (const json& folder : JsonLines(o.strOut)) locations.push_back(folder["Location"]);
+  EXPECT_EQ(locations, (std::vector<std::string>{"msgs", "msgs@Archive", "msgs@Archive@2019",
+                                                 "msgs@Inbox"}));
+}
+
 // =============================================================================================
 // export
 // =============================================================================================
