@@ -88,11 +88,11 @@ class MemoFile {
   bool Fail(const std::string& strWhat, const platform::FileError& error);
 
   platform::CScratchFile m_file;
-  std::uint64_t m_nEnd = 0;             // position after the last text written
-  std::uint64_t m_nReserved = 0;        // the file has space set aside up to here
-  std::uint64_t m_nBufferStart = 0;     // file position of the buffer's first byte
-  std::size_t m_nBuffered = 0;          // bytes in the buffer
-  std::size_t m_nBufferSize;            // the buffer's capacity
+  std::uint64_t m_nEnd = 0;          // position after the last text written
+  std::uint64_t m_nReserved = 0;     // the file has space set aside up to here
+  std::uint64_t m_nBufferStart = 0;  // file position of the buffer's first byte
+  std::size_t m_nBuffered = 0;       // bytes in the buffer
+  std::size_t m_nBufferSize;         // the buffer's capacity
   std::unique_ptr<char[]> m_pBuffer;
   std::string m_strError;
 };

@@ -200,10 +200,10 @@ static_assert(offsetof(IndexInfo, abReserved) == 12);
 constexpr std::size_t kTableNamePatternSize = 256;
 
 struct TableNameRequest {
-  std::uint16_t bWanted;                    // +0  nonzero if table names are wanted
-  std::uint8_t abReserved[10];              // +2  not read
-  char szPattern[kTableNamePatternSize];    // +12 name pattern up to its NUL or the field's end;
-                                            //     empty matches every name
+  std::uint16_t bWanted;                  // +0  nonzero if table names are wanted
+  std::uint8_t abReserved[10];            // +2  not read
+  char szPattern[kTableNamePatternSize];  // +12 name pattern up to its NUL or the field's end;
+                                          //     empty matches every name
 };
 static_assert(sizeof(TableNameRequest) == 268);
 static_assert(offsetof(TableNameRequest, bWanted) == 0);

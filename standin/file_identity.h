@@ -39,7 +39,7 @@ enum class PathKind {
   kRegular,     // a file
   kDirectory,   // a folder
   kFifo,        // a named pipe
-  kSocket,
+  kSocket,      // a local socket
   kDevice,      // a character or block device (Windows: a console, printer or the like)
 };
 

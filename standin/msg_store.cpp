@@ -431,8 +431,8 @@ std::shared_ptr<CStore> OpenMsgFolderStore(const std::string& strPath) {
   const std::string strName = nSlash == std::string::npos ? strClean : strClean.substr(nSlash + 1);
   const std::string strStoreId =
       "4D53473A" + HexOf(reinterpret_cast<const std::uint8_t*>(strClean.data()), strClean.size());
-  auto pRoot = std::make_shared<CMsgFolder>(strClean, std::string(), strName, strStoreId,
-                                            CAncestry());
+  auto pRoot =
+      std::make_shared<CMsgFolder>(strClean, std::string(), strName, strStoreId, CAncestry());
   return std::make_shared<CMsgStore>(strClean, pRoot, strStoreId);
 }
 

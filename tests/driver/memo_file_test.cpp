@@ -50,8 +50,8 @@ TEST_F(MemoFileTest, TextsReadBackWhereverTheyStandBetweenBufferAndFile) {
   zv::MemoFile memo(16);
   std::string all;
   for (int i = 0; i < 40; ++i) {
-    const std::string text = std::string(static_cast<std::size_t>(i % 23 + 1), 'a' + i % 26) +
-                             (i % 5 == 0 ? "\t|" : "");
+    const std::string text =
+        std::string(static_cast<std::size_t>(i % 23 + 1), 'a' + i % 26) + (i % 5 == 0 ? "\t|" : "");
     std::uint32_t nExpanded = 0, nWritten = 0, nPosition = 0;
     ASSERT_TRUE(memo.WriteTabsExpanded(text.data(), text.size(), nExpanded, nWritten, nPosition));
     EXPECT_EQ(nPosition, all.size());

@@ -563,8 +563,7 @@ TEST_F(HostileCase, EveryCaseGivesItsResult) {
          return LogOnStores({"mailbox.json", "./mailbox.json", Path("link.json")});
        }},
       {"an MSG folder's link to the folder above is no folder of the store", zv::kResultMessage,
-       kNotFoundText,
-       [&] { return LogOnStores({Path("msgs")}, "msgs@up@msgs@Inbox"); }},
+       kNotFoundText, [&] { return LogOnStores({Path("msgs")}, "msgs@up@msgs@Inbox"); }},
       {"an MSG folder's link to / is no folder of the store", zv::kResultMessage, kNotFoundText,
        [&] { return LogOnStores({Path("msgs")}, "msgs@root@tmp"); }},
       {"the real folders of an MSG store with such links", zv::kResultOk, "",
@@ -663,8 +662,8 @@ TEST_F(HostileCase, NullHandlesAndOutPointersAnswerSeven) {
   zv::DataFileInfo* infos[1] = {pInfo};
   zv::IndexInfo* indexes[1] = {pIndex};
   std::uint8_t b36[36], b34[34];
-  ASSERT_EQ(X().SQLBuildAndExecSQLQueryVer110(0, 0, files, infos, 0, indexes, 1, 0, 0, 0, 0, 0,
-                                              0, b36, b34, 0),
+  ASSERT_EQ(X().SQLBuildAndExecSQLQueryVer110(0, 0, files, infos, 0, indexes, 1, 0, 0, 0, 0, 0, 0,
+                                              b36, b34, 0),
             zv::kResultOk);
   std::uint8_t flat[64] = {};
   std::uint16_t nulls[4] = {}, keyNulls[4] = {};
@@ -693,13 +692,13 @@ TEST_F(HostileCase, NullHandlesAndOutPointersAnswerSeven) {
       {"open without a recognised flag",
        [&] {
          host::H h = nullptr;
-         return X().SQLOpenDataFileIfRecognizedVer19(hConnection, &m_record, "Inbox", 0, 0,
-                                                     nullptr, &h, szError);
+         return X().SQLOpenDataFileIfRecognizedVer19(hConnection, &m_record, "Inbox", 0, 0, nullptr,
+                                                     &h, szError);
        }},
       {"open without a handle variable",
        [&] {
-         return X().SQLOpenDataFileIfRecognizedVer19(hConnection, &m_record, "Inbox", 0, 0,
-                                                     &bFlag, nullptr, szError);
+         return X().SQLOpenDataFileIfRecognizedVer19(hConnection, &m_record, "Inbox", 0, 0, &bFlag,
+                                                     nullptr, szError);
        }},
       {"read a null data file",
        [&] {
@@ -721,13 +720,13 @@ TEST_F(HostileCase, NullHandlesAndOutPointersAnswerSeven) {
        }},
       {"look up in a null data file",
        [&] {
-         return X().SQLLookupMatchingRecurringRecord(0, nullptr, key, &n16, 0, 1, flat, nulls,
-                                                     key, keyNulls, &bFlag, szError);
+         return X().SQLLookupMatchingRecurringRecord(0, nullptr, key, &n16, 0, 1, flat, nulls, key,
+                                                     keyNulls, &bFlag, szError);
        }},
       {"look up without a record-found flag",
        [&] {
-         return X().SQLLookupMatchingRecurringRecord(0, hFile, key, &n16, 0, 1, flat, nulls,
-                                                     key, keyNulls, nullptr, szError);
+         return X().SQLLookupMatchingRecurringRecord(0, hFile, key, &n16, 0, 1, flat, nulls, key,
+                                                     keyNulls, nullptr, szError);
        }},
       {"look up a key that is not null without its value",
        [&] {
@@ -763,18 +762,16 @@ TEST_F(HostileCase, NullHandlesAndOutPointersAnswerSeven) {
        [&] { return X().SQLFreeMemoField(nullptr, 0); }},
       {"a query over null arrays",
        [&] {
-         return X().SQLBuildAndExecSQLQueryVer110(0, 0, nullptr, nullptr, 0, nullptr, 1, 0, 0, 0,
-                                                  0, 0, 0, b36, b34, 0);
+         return X().SQLBuildAndExecSQLQueryVer110(0, 0, nullptr, nullptr, 0, nullptr, 1, 0, 0, 0, 0,
+                                                  0, 0, b36, b34, 0);
        }},
       {"a table name list without a request",
        [&] {
-         return X().SQLFetchTableNameListVer19(0, &m_record, &psz, &n16, 0, &n32, nullptr,
-                                               szError);
+         return X().SQLFetchTableNameListVer19(0, &m_record, &psz, &n16, 0, &n32, nullptr, szError);
        }},
       {"a table name list without a logon record",
        [&] {
-         return X().SQLFetchTableNameListVer19(0, nullptr, &psz, &n16, 0, &n32, pRequest,
-                                               szError);
+         return X().SQLFetchTableNameListVer19(0, nullptr, &psz, &n16, 0, &n32, pRequest, szError);
        }},
       {"a table name list without a place for the names",
        [&] {
@@ -799,10 +796,8 @@ TEST_F(HostileCase, NullHandlesAndOutPointersAnswerSeven) {
        [&] { return X().SQLCanFetchDataFileIndexInfo(nullptr, 0); }},
       {"data-file info capability without its answer",
        [&] { return X().SQLCanFetchDataFileInfo(nullptr, 0); }},
-      {"range reading without its answer",
-       [&] { return X().SQLCanReadRangeOfValues(nullptr, 0); }},
-      {"locking without its answers",
-       [&] { return X().SQLCanUseFileLocking(&n16b, nullptr, 0); }},
+      {"range reading without its answer", [&] { return X().SQLCanReadRangeOfValues(nullptr, 0); }},
+      {"locking without its answers", [&] { return X().SQLCanUseFileLocking(&n16b, nullptr, 0); }},
       {"join options without their count",
        [&] { return X().SQLFetchJoinOptionInfo(0, 0, nullptr, 0); }},
       {"the data-and-index open without its flag",

@@ -110,8 +110,8 @@ std::vector<std::string> CDriverSession::SpillFiles() const {
       const std::string target(szTarget, static_cast<std::size_t>(n));
       if (target.rfind(prefix, 0) == 0 && target.size() > prefix.size() + deleted.size() &&
           target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0) {
-        names.push_back(target.substr(prefix.size(),
-                                      target.size() - prefix.size() - deleted.size()));
+        names.push_back(
+            target.substr(prefix.size(), target.size() - prefix.size() - deleted.size()));
       }
     }
     ::closedir(pDir);

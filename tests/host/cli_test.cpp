@@ -939,8 +939,8 @@ TEST_F(CliTest, StorePathsThatAreNoPlainFilesSayWhatTheyAre) {
   ASSERT_EQ(o.nExit, 0) << o.strErr;
   std::vector<std::string> locations;
   for (const json& folder : JsonLines(o.strOut)) locations.push_back(folder["Location"]);
-  EXPECT_EQ(locations, (std::vector<std::string>{"msgs", "msgs@Archive", "msgs@Archive@2019",
-                                                 "msgs@Inbox"}));
+  EXPECT_EQ(locations,
+            (std::vector<std::string>{"msgs", "msgs@Archive", "msgs@Archive@2019", "msgs@Inbox"}));
 }
 
 // =============================================================================================

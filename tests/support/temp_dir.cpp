@@ -50,8 +50,8 @@ std::vector<std::string> TempDir::OpenSpillFiles() const {
     if (ec || target.rfind(prefix, 0) != 0 || target.size() < prefix.size() + deleted.size() ||
         target.compare(target.size() - deleted.size(), deleted.size(), deleted) != 0)
       continue;
-    names.push_back(target.substr(m_strPath.size() + 1,
-                                  target.size() - m_strPath.size() - 1 - deleted.size()));
+    names.push_back(
+        target.substr(m_strPath.size() + 1, target.size() - m_strPath.size() - 1 - deleted.size()));
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -79,8 +79,8 @@ TEST_F(MemoFilePosixTest, AnUnusableTempDirectoryIsNamedWithTheCause) {
   zv::MemoFile memo;
   ::setenv("TMPDIR", m_tempDir.Path().c_str(), 1);
   EXPECT_FALSE(memo.IsOpen());
-  EXPECT_EQ(memo.GetError(), "The memo file cannot be created in '" + missing +
-                                 "/': No such file or directory.");
+  EXPECT_EQ(memo.GetError(),
+            "The memo file cannot be created in '" + missing + "/': No such file or directory.");
   std::uint32_t nWritten = 0, nPosition = 0;
   EXPECT_FALSE(memo.Write("abc", 3, nWritten, nPosition));
 }
