@@ -167,12 +167,25 @@ bool CScratchFile::Reserve(std::uint64_t nOffset, std::uint64_t nLength, FileErr
   // The allocation size covers the file from its start; it only ever grows here.
   FILE_ALLOCATION_INFO allocation{};
   allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(nOffset + nLength);
-  if (!::SetFileInformationByHandle(HandleOf(m_hFile), FileAllocationInfo, &allocation,
-                                    sizeof allocation)) {
-    error = ErrorOf(::GetLastError());
-    return false;
+  if (::SetFileInformationByHandle(HandleOf(m_hFile), FileAllocationInfo, &allocation,
+                                   sizeof allocation))
+    return true;
+  DWORD nCode = ::GetLastError();
+  if (nCode == ERROR_CALL_NOT_IMPLEMENTED || nCode == ERROR_NOT_SUPPORTED ||
+      nCode == ERROR_INVALID_PARAMETER) {
+    // Where the allocation size cannot be set, the file's end is moved out instead, which makes
+    // the file system find the space as well.
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = allocation.AllocationSize.QuadPart;
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(HandleOf(m_hFile), &size) && size.QuadPart >= end.EndOfFile.QuadPart)
+      return true;
+    if (::SetFileInformationByHandle(HandleOf(m_hFile), FileEndOfFileInfo, &end, sizeof end))
+      return true;
+    nCode = ::GetLastError();
   }
-  return true;
+  error = ErrorOf(nCode);
+  return false;
 }
 
 void CScratchFile::Close() noexcept {
