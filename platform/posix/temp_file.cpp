@@ -56,6 +56,46 @@ bool WithinSizeLimit(std::uint64_t nOffset, std::uint64_t nLength, FileError& er
   return false;
 }
 
+// pread with pwrite's shape, so that one loop serves both.
+ssize_t ReadAt(int fd, const void* pBuffer, std::size_t nLength, off_t nOffset) {
+  return ::pread(fd, const_cast<void*>(pBuffer), nLength, nOffset);
+}
+
+// Moves all `nLength` bytes at byte `nOffset` through `transfer` (pread or pwrite), as many calls
+// as it takes. A call that moves nothing fails with `nStalled`.
+template <class Call>
+bool Transfer(Call transfer, int fd, void* pData, std::size_t nLength, std::uint64_t nOffset,
+              int nStalled, FileError& error) {
+  auto* p = static_cast<char*>(pData);
+  while (nLength > 0) {
+    const ssize_t n = transfer(fd, p, nLength, static_cast<off_t>(nOffset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = ErrorOf(n < 0 ? errno : nStalled);
+      return false;
+    }
+    p += n;
+    nLength -= static_cast<std::size_t>(n);
+    nOffset += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+// What every write and reservation asks first: an open file, room below the file-size limit, and
+// no fault injected for the call.
+bool MayGrow(bool bOpen, std::uint64_t nOffset, std::uint64_t nLength, FileError& error) {
+  if (!bOpen) {
+    error = ErrorOf(EBADF);
+    return false;
+  }
+  if (!WithinSizeLimit(nOffset, nLength, error)) return false;
+  if (detail::ShouldFailOsCall()) {
+    error = ErrorOf(ENOSPC);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool GetTempDirectory(std::string& directory) {
@@ -101,28 +141,10 @@ bool CScratchFile::Create(const std::string& directory, const char* prefix, File
 
 bool CScratchFile::Write(std::uint64_t nOffset, const void* pData, std::size_t nLength,
                          FileError& error) {
-  if (!IsOpen()) {
-    error = ErrorOf(EBADF);
-    return false;
-  }
-  if (!WithinSizeLimit(nOffset, nLength, error)) return false;
-  if (detail::ShouldFailOsCall()) {
-    error = ErrorOf(ENOSPC);
-    return false;
-  }
-  const auto* p = static_cast<const char*>(pData);
-  while (nLength > 0) {
-    const ssize_t n = ::pwrite(static_cast<int>(m_hFile), p, nLength, static_cast<off_t>(nOffset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = ErrorOf(n < 0 ? errno : ENOSPC);
-      return false;
-    }
-    p += n;
-    nLength -= static_cast<std::size_t>(n);
-    nOffset += static_cast<std::uint64_t>(n);
-  }
-  return true;
+  if (!MayGrow(IsOpen(), nOffset, nLength, error)) return false;
+  // A write that takes nothing more has met a full disk.
+  return Transfer(::pwrite, static_cast<int>(m_hFile), const_cast<void*>(pData), nLength, nOffset,
+                  ENOSPC, error);
 }
 
 bool CScratchFile::Read(std::uint64_t nOffset, void* pBuffer, std::size_t nLength,
@@ -131,32 +153,12 @@ bool CScratchFile::Read(std::uint64_t nOffset, void* pBuffer, std::size_t nLengt
     error = ErrorOf(EBADF);
     return false;
   }
-  auto* p = static_cast<char*>(pBuffer);
-  while (nLength > 0) {
-    const ssize_t n = ::pread(static_cast<int>(m_hFile), p, nLength, static_cast<off_t>(nOffset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // Zero bytes: the file ends before the block does.
-      error = ErrorOf(n < 0 ? errno : EIO);
-      return false;
-    }
-    p += n;
-    nLength -= static_cast<std::size_t>(n);
-    nOffset += static_cast<std::uint64_t>(n);
-  }
-  return true;
+  // A read that gives nothing more: the file ends before the block does.
+  return Transfer(ReadAt, static_cast<int>(m_hFile), pBuffer, nLength, nOffset, EIO, error);
 }
 
 bool CScratchFile::Reserve(std::uint64_t nOffset, std::uint64_t nLength, FileError& error) {
-  if (!IsOpen()) {
-    error = ErrorOf(EBADF);
-    return false;
-  }
-  if (!WithinSizeLimit(nOffset, nLength, error)) return false;
-  if (detail::ShouldFailOsCall()) {
-    error = ErrorOf(ENOSPC);
-    return false;
-  }
+  if (!MayGrow(IsOpen(), nOffset, nLength, error)) return false;
   if (nLength == 0) return true;
   // posix_fallocate answers with the error number instead of setting errno.
   int nResult = 0;

@@ -56,6 +56,43 @@ OVERLAPPED At(std::uint64_t nOffset) {
 // ReadFile and WriteFile move at most this much at a time.
 constexpr std::size_t kMaxBlock = 1u << 30;
 
+// Moves all `nLength` bytes at byte `nOffset` through `transfer` (ReadFile or WriteFile at an
+// offset), as many calls as it takes. A call that moves nothing fails with `nStalled`.
+template <class Call>
+bool Transfer(Call transfer, HANDLE hFile, char* p, std::size_t nLength, std::uint64_t nOffset,
+              DWORD nStalled, FileError& error) {
+  while (nLength > 0) {
+    const DWORD nBlock = static_cast<DWORD>(nLength < kMaxBlock ? nLength : kMaxBlock);
+    OVERLAPPED at = At(nOffset);
+    DWORD nDone = 0;
+    if (!transfer(hFile, p, nBlock, &nDone, &at)) {
+      error = ErrorOf(::GetLastError());
+      return false;
+    }
+    if (nDone == 0) {
+      error = ErrorOf(nStalled);
+      return false;
+    }
+    p += nDone;
+    nLength -= nDone;
+    nOffset += nDone;
+  }
+  return true;
+}
+
+// What every write and reservation asks first: an open file, and no fault injected for the call.
+bool MayGrow(bool bOpen, FileError& error) {
+  if (!bOpen) {
+    error = ErrorOf(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  if (detail::ShouldFailOsCall()) {
+    error = ErrorOf(ERROR_DISK_FULL);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool GetTempDirectory(std::string& directory) {
@@ -105,29 +142,14 @@ bool CScratchFile::Create(const std::string& directory, const char* prefix, File
 
 bool CScratchFile::Write(std::uint64_t nOffset, const void* pData, std::size_t nLength,
                          FileError& error) {
-  if (!IsOpen()) {
-    error = ErrorOf(ERROR_INVALID_HANDLE);
-    return false;
-  }
-  if (detail::ShouldFailOsCall()) {
-    error = ErrorOf(ERROR_DISK_FULL);
-    return false;
-  }
-  const auto* p = static_cast<const char*>(pData);
-  while (nLength > 0) {
-    const DWORD nBlock = static_cast<DWORD>(nLength < kMaxBlock ? nLength : kMaxBlock);
-    OVERLAPPED at = At(nOffset);
-    DWORD nDone = 0;
-    if (!::WriteFile(HandleOf(m_hFile), p, nBlock, &nDone, &at) || nDone == 0) {
-      error = ErrorOf(nDone == 0 && ::GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL
-                                                                      : ::GetLastError());
-      return false;
-    }
-    p += nDone;
-    nLength -= nDone;
-    nOffset += nDone;
-  }
-  return true;
+  if (!MayGrow(IsOpen(), error)) return false;
+  // A write that takes nothing more has met a full disk.
+  return Transfer(
+      [](HANDLE h, char* p, DWORD n, DWORD* pnDone, OVERLAPPED* pAt) {
+        return ::WriteFile(h, p, n, pnDone, pAt) != 0;
+      },
+      HandleOf(m_hFile), static_cast<char*>(const_cast<void*>(pData)), nLength, nOffset,
+      ERROR_DISK_FULL, error);
 }
 
 bool CScratchFile::Read(std::uint64_t nOffset, void* pBuffer, std::size_t nLength,
@@ -136,33 +158,16 @@ bool CScratchFile::Read(std::uint64_t nOffset, void* pBuffer, std::size_t nLengt
     error = ErrorOf(ERROR_INVALID_HANDLE);
     return false;
   }
-  auto* p = static_cast<char*>(pBuffer);
-  while (nLength > 0) {
-    const DWORD nBlock = static_cast<DWORD>(nLength < kMaxBlock ? nLength : kMaxBlock);
-    OVERLAPPED at = At(nOffset);
-    DWORD nDone = 0;
-    if (!::ReadFile(HandleOf(m_hFile), p, nBlock, &nDone, &at) || nDone == 0) {
-      // Zero bytes, or ERROR_HANDLE_EOF: the file ends before the block does.
-      const DWORD nCode = ::GetLastError();
-      error = ErrorOf(nDone == 0 && nCode == ERROR_SUCCESS ? ERROR_HANDLE_EOF : nCode);
-      return false;
-    }
-    p += nDone;
-    nLength -= nDone;
-    nOffset += nDone;
-  }
-  return true;
+  // A read that gives nothing more: the file ends before the block does.
+  return Transfer(
+      [](HANDLE h, char* p, DWORD n, DWORD* pnDone, OVERLAPPED* pAt) {
+        return ::ReadFile(h, p, n, pnDone, pAt) != 0;
+      },
+      HandleOf(m_hFile), static_cast<char*>(pBuffer), nLength, nOffset, ERROR_HANDLE_EOF, error);
 }
 
 bool CScratchFile::Reserve(std::uint64_t nOffset, std::uint64_t nLength, FileError& error) {
-  if (!IsOpen()) {
-    error = ErrorOf(ERROR_INVALID_HANDLE);
-    return false;
-  }
-  if (detail::ShouldFailOsCall()) {
-    error = ErrorOf(ERROR_DISK_FULL);
-    return false;
-  }
+  if (!MayGrow(IsOpen(), error)) return false;
   if (nLength == 0) return true;
   // The allocation size covers the file from its start; it only ever grows here.
   FILE_ALLOCATION_INFO allocation{};
