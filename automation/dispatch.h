@@ -22,6 +22,7 @@ enum class InvokeKind : std::uint16_t {
 constexpr std::int32_t kE_Fail = static_cast<std::int32_t>(0x80004005);
 constexpr std::int32_t kDispE_MemberNotFound = static_cast<std::int32_t>(0x80020003);
 constexpr std::int32_t kDispE_TypeMismatch = static_cast<std::int32_t>(0x80020005);
+constexpr std::int32_t kDispE_UnknownName = static_cast<std::int32_t>(0x80020006);
 constexpr std::int32_t kDispE_Exception = static_cast<std::int32_t>(0x80020009);
 constexpr std::int32_t kDispE_Overflow = static_cast<std::int32_t>(0x8002000A);
 constexpr std::int32_t kDispE_BadIndex = static_cast<std::int32_t>(0x8002000B);
@@ -39,6 +40,13 @@ class ZV_SHARED_TYPE AutomationError : public CException {
  private:
   std::int32_t m_hResult;
 };
+
+// Whether `error` says that the object has no such member (DISP_E_MEMBERNOTFOUND, or
+// DISP_E_UNKNOWNNAME from a server that looks members up by name): an item of another kind than
+// its folder's lacks some members of the folder's kind.
+inline bool IsMissingMember(const AutomationError& error) noexcept {
+  return error.GetHResult() == kDispE_MemberNotFound || error.GetHResult() == kDispE_UnknownName;
+}
 
 // An automation object: reference counted as COM objects are, answering calls by DISPID.
 // Implementations: the Outlook stand-in's objects (POSIX), the COM adapter (Win32), test fakes.

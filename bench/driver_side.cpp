@@ -1,11 +1,13 @@
 // bench/driver_side.cpp: the driver's side of a benchmark: logon, open (the field list) and a
 // full read of one table through the built module's exports, as an engine makes those calls.
 //
-//   zv_bench_driver --store FILE --type mail [--repeat 5] [--lookups N --seed S]
+//   zv_bench_driver --store FILE --type mail [--repeat 5] [--lookups N --seed S] [--lists]
 //
 // Prints key=value lines: logon_s, then open_s and read_s (medians over the repeats), records,
 // and the resident set before, 1000 records into and at the end of the first read (KiB). With
-// --lookups it prints lookup_s instead: the time of N lookups of random Subjects.
+// --lookups it prints lookup_s instead: the time of N lookups of random Subjects. With --lists it
+// selects the table's key field and Categories only, so that every category of an item is a
+// record of its own: the read of multi-valued fields.
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +32,25 @@ std::string ModulePath() {
   return path.substr(0, path.rfind('/') + 1) + ZV_DRIVER_FILE;
 }
 
-// The positions of the table's ten fields in the driver's field list.
-std::vector<int> SelectedFields(const host::Table& table, const bench::CBenchTable& spec) {
+// The position of the field named `strName`.
+int FieldNamed(const host::Table& table, const std::string& strName) {
+  for (std::size_t i = 0; i < table.Fields().size(); ++i)
+    if (table.Fields()[i].strName == strName) return static_cast<int>(i);
+  Fail("the table has no field " + strName);
+}
+
+// The positions of the table's ten fields in the driver's field list; with `bLists` its key
+// field and Categories instead.
+std::vector<int> SelectedFields(const host::Table& table, const bench::CBenchTable& spec,
+                                bool bLists) {
   const std::string strSuffix = " (User Defined)";
   std::vector<int> fields;
+  if (bLists) {
+    for (std::size_t i = 0; i < table.Fields().size(); ++i)
+      if (table.Fields()[i].nStringId == spec.key.nStringId) fields.push_back(static_cast<int>(i));
+    fields.push_back(FieldNamed(table, "Categories"));
+    return fields;
+  }
   for (const bench::CBenchField& f : spec.aFields) {
     int nField = -1;
     for (std::size_t i = 0; i < table.Fields().size() && nField < 0; ++i) {
@@ -58,6 +75,7 @@ int main(int argc, char** argv) {
   const bench::CBenchTable* pSpec = bench::FindBenchTable(args.Get("type", "mail"));
   const long nRepeat = args.GetLong("repeat", 5);
   const long nLookups = args.GetLong("lookups", 0);
+  const bool bLists = args.GetLong("lists", 0) != 0;
   if (strStore.empty() || pSpec == nullptr || nRepeat < 1) Fail("bad arguments");
 
   bench::CBenchProfile profile;
@@ -88,7 +106,7 @@ int main(int argc, char** argv) {
         host::Table::Open(*pConnection, pSpec->pszFolder, r, error);
     if (pTable == nullptr) Fail("open: " + error);
     open.Stop(opens, cpuOpens);
-    const std::vector<int> fields = SelectedFields(*pTable, *pSpec);
+    const std::vector<int> fields = SelectedFields(*pTable, *pSpec, bLists);
 
     if (nLookups > 0) {
       // The subjects first (not timed), then lookups of random ones, each from the start.

@@ -2,6 +2,10 @@
 // same seed: realistic text sizes, categories, user properties and recurring appointments.
 //
 //   zv_bench_generate --type mail --items 100000 --seed 1 --out /tmp/store.json
+//                     [--categories N]
+//
+// Items have 0 to 3 categories each, or exactly N ("Category 1" to "Category N") with
+// --categories, for the growth of multi-valued fields.
 #include <cstdio>
 #include <string>
 
@@ -136,13 +140,23 @@ std::string DateText(CRandom& random, int nFromYear, int nToYear) {
   return sz;
 }
 
+// Exactly this many categories on every item; negative: 0 to 3 picked at random.
+long g_nCategories = -1;
+
 void Categories(CWriter& w, CRandom& random) {
   w.Key("Categories");
   w.Open("[");
-  const auto n = random.Between(0, 3);
-  for (std::int64_t i = 0; i < n; ++i) {
-    w.Comma();
-    w.String(Pick(random, kCategories));
+  if (g_nCategories >= 0) {
+    for (long i = 1; i <= g_nCategories; ++i) {
+      w.Comma();
+      w.String("Category " + std::to_string(i));
+    }
+  } else {
+    const auto n = random.Between(0, 3);
+    for (std::int64_t i = 0; i < n; ++i) {
+      w.Comma();
+      w.String(Pick(random, kCategories));
+    }
   }
   w.Close("]");
 }
@@ -258,11 +272,12 @@ int main(int argc, char** argv) {
   const long nItems = args.GetLong("items", 10000);
   const auto nSeed = static_cast<std::uint64_t>(args.GetLong("seed", 1));
   const std::string strOut = args.Get("out");
+  g_nCategories = args.GetLong("categories", -1);
   const bench::CBenchTable* pTable = bench::FindBenchTable(strType);
   if (pTable == nullptr || strOut.empty() || nItems < 0) {
     std::fprintf(stderr,
                  "usage: zv_bench_generate --type mail|appointment|contact|task|journal "
-                 "--items N [--seed S] --out FILE\n");
+                 "--items N [--seed S] [--categories N] --out FILE\n");
     return 2;
   }
   std::FILE* pFile = std::fopen(strOut.c_str(), "wb");

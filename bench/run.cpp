@@ -5,6 +5,7 @@
 //   zv_bench [--types mail,appointment,contact,task,journal] [--sizes 10000,100000,1000000]
 //            [--repeat 5] [--seed 1] [--dir /tmp/zv-bench] [--lookups 100] [--lookup-items 10000]
 //            [--items read|keep] [--rounds 1] [--calls floor|driver] [--deliver none|texts]
+//            [--elements 1000,10000,100000] [--element-items 10000]
 //
 // --items is the stand-in's ZEDOVOVA_FIXTURE_ITEMS for both sides: "read" (the default) reads
 // an item from the store file whenever it is made, so both sides pay its parse on every pass;
@@ -15,6 +16,9 @@
 // its ratio shows what the driver's own work costs apart from those calls. --deliver texts has
 // the floor do the least that handing the values over asks as well (texts in the ANSI code page,
 // memo texts to a spill file); with both, the ratio is that of the driver's machinery alone.
+// --elements gives the numbers of categories on the one mail of the stores that measure the
+// growth of multi-valued fields (Categories expanded: a record per category), read beside
+// --element-items mails of 0 to 3 categories each; --elements 0 leaves that out.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -87,15 +91,22 @@ CFigures Run(const std::string& program, const std::vector<std::string>& args) {
   return figures;
 }
 
-// The store of `type` with `nItems` items from `nSeed`, generated unless it is already there.
-std::string Store(const std::string& strDir, const std::string& type, long nItems, long nSeed) {
-  const std::string path = strDir + "/" + type + "-" + std::to_string(nItems) + "-seed" +
-                           std::to_string(nSeed) + ".json";
+// The store of `type` with `nItems` items from `nSeed` (each with exactly `nCategories`
+// categories when that is not negative), generated unless it is already there.
+std::string Store(const std::string& strDir, const std::string& type, long nItems, long nSeed,
+                  long nCategories = -1) {
+  const std::string path = strDir + "/" + type + "-" + std::to_string(nItems) +
+                           (nCategories >= 0 ? "-cat" + std::to_string(nCategories) : "") +
+                           "-seed" + std::to_string(nSeed) + ".json";
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && st.st_size > 0) return path;
   std::fprintf(stderr, "generating %s\n", path.c_str());
-  CFigures g = Run("zv_bench_generate", {"--type", type, "--items", std::to_string(nItems),
-                                         "--seed", std::to_string(nSeed), "--out", path + ".part"});
+  std::vector<std::string> generate = {
+      "--type", type,          "--items", std::to_string(nItems), "--seed", std::to_string(nSeed),
+      "--out",  path + ".part"};
+  if (nCategories >= 0)
+    generate.insert(generate.end(), {"--categories", std::to_string(nCategories)});
+  CFigures g = Run("zv_bench_generate", generate);
   if (g["ok"] == 0 || std::rename((path + ".part").c_str(), path.c_str()) != 0) {
     std::fprintf(stderr, "zv_bench: cannot generate %s\n", path.c_str());
     std::exit(1);
@@ -172,6 +183,10 @@ int main(int argc, char** argv) {
   const std::string strDir = args.Get("dir", "/tmp/zv-bench");
   const long nLookups = args.GetLong("lookups", 100);
   const long nLookupItems = args.GetLong("lookup-items", 10000);
+  std::vector<long> elements;
+  for (const std::string& s : Split(args.Get("elements", "1000,10000,100000")))
+    if (std::atol(s.c_str()) > 0) elements.push_back(std::atol(s.c_str()));
+  const long nElementItems = args.GetLong("element-items", 10000);
   const std::string strItems = args.Get("items", "read");
   if (strItems != "read" && strItems != "keep") {
     std::fprintf(stderr, "zv_bench: --items is read or keep, not %s\n", strItems.c_str());
@@ -257,6 +272,36 @@ int main(int argc, char** argv) {
                   Mib(row.floor.at("peak_kb")),
                   Mib(row.driver.at("peak_kb") - row.floor.at("peak_kb")));
     }
+  }
+
+  if (!elements.empty()) {
+    std::printf(
+        "\n# multi-valued fields: Categories expanded (a record per category) and the key\n"
+        "# field selected, median of %s reads; one mail with N categories, then %ld mails of 0\n"
+        "# to 3; time per record relative to the first row (1.00: linear)\n",
+        strRepeat.c_str(), nElementItems);
+    std::printf("%-27s | %9s %9s %11s | %9s\n", "store", "records", "read s", "records/s",
+                "per rec");
+    double dBase = 0;
+    auto row = [&](const std::string& strName, const std::string& store) {
+      CFigures d = Run("zv_bench_driver",
+                       {"--store", store, "--type", "mail", "--repeat", strRepeat, "--lists"});
+      if (d["ok"] == 0 || d["records"] <= 0) {
+        std::printf("%-27s | failed\n", strName.c_str());
+        return;
+      }
+      const double dPerRecord = d["read_s"] / d["records"];
+      if (dBase == 0) dBase = dPerRecord;
+      std::printf("%-27s | %9.0f %9.3f %11.0f | %9.2f\n", strName.c_str(), d["records"],
+                  d["read_s"], Rate(d["records"], d["read_s"]), dPerRecord / dBase);
+      std::fflush(stdout);
+    };
+    for (long nElements : elements)
+      row("1 mail, " + std::to_string(nElements) + " categories",
+          Store(strDir, "mail", 1, nSeed, nElements));
+    if (nElementItems > 0)
+      row(std::to_string(nElementItems) + " mails, 0 to 3 each",
+          Store(strDir, "mail", nElementItems, nSeed));
   }
 
   if (nLookups > 0) {

@@ -63,6 +63,7 @@ bool BuffersFit(const CDataFile& file, const RecordBuffers& buffers) noexcept {
 }
 
 Result DeliverRecord(CDataFile& file, CSQLRecord& record, const RecordBuffers& buffers) {
+  if (!record.IsReadable()) return kResultSkipped;
   CSQLTable& table = *file.m_pTable;
   const CFieldSelection& values = table.m_valueSelection;
   if (values.m_nCount != 0) {

@@ -1,4 +1,5 @@
-// host/environment.h: setting a variable of the command's own environment.
+// host/environment.h: the command's own process environment: its variables, and what a write to
+// a pipe whose reader has gone does.
 #pragma once
 
 #include <string>
@@ -8,5 +9,10 @@ namespace host {
 // Sets `name` to `value` in this process's environment (what modules loaded into the process,
 // such as the Outlook stand-in, read). False when the system refuses.
 bool SetEnvironmentValue(const std::string& name, const std::string& value);
+
+// Makes a write to a pipe whose reader has gone fail with EPIPE instead of ending the process,
+// so the command ends as it always does: the driver's files closed and removed, Outlook logged
+// off.
+void FailWritesToClosedPipes() noexcept;
 
 }  // namespace host

@@ -1046,9 +1046,23 @@ bool CFixtureDocument::ReadItem(const CItemList& list, std::size_t nIndex, json&
 // reads a property from it when the property is asked for.
 class CFixtureItem final : public CStoreItem {
  public:
-  CFixtureItem(std::shared_ptr<const json> pNode, ItemKind nKind)
-      : m_pNode(std::move(pNode)), m_node(*m_pNode), m_nKind(nKind) {
+  CFixtureItem(std::shared_ptr<const json> pNode, ItemKind nKind,
+               std::shared_ptr<const CFixtureDocument> pDocument)
+      : m_pNode(std::move(pNode)),
+        m_node(*m_pNode),
+        m_nKind(nKind),
+        m_pDocument(std::move(pDocument)) {
     g_nItemsMade.fetch_add(1);
+  }
+
+  // The item's place is its number in its folder, which the caller knows: the file is the rest.
+  std::string GetSource() override { return "'" + m_pDocument->m_strSource + "'"; }
+
+  // A fixture makes an item that cannot be opened by having its UserProperties raise, which is
+  // how Outlook fails an item it cannot open.
+  std::string GetFault() override {
+    return Lists(m_node, "UserProperties") ? "its store marks it as one that cannot be opened"
+                                           : std::string();
   }
 
   ItemKind GetKind() const override { return m_nKind; }
@@ -1129,6 +1143,7 @@ class CFixtureItem final : public CStoreItem {
   std::shared_ptr<const json> m_pNode;  // the item's document, perhaps also kept by its folder
   const json& m_node;
   ItemKind m_nKind;
+  std::shared_ptr<const CFixtureDocument> m_pDocument;  // for the file it comes from
 };
 
 // =============================================================================================
@@ -1180,7 +1195,7 @@ class CFixtureFolder final : public CStoreFolder {
     if (!m_pDocument->m_bKeepItems) {
       auto pNode = std::make_shared<const json>(ReadCheckedItem(nIndex, nFolderKind));
       const ItemKind nKind = KindOfItemNode(*pNode, nFolderKind);
-      return std::make_shared<CFixtureItem>(std::move(pNode), nKind);
+      return std::make_shared<CFixtureItem>(std::move(pNode), nKind, m_pDocument);
     }
     // Kept: read from the file the first time only.
     std::lock_guard<std::mutex> lock(m_keptMutex);
@@ -1188,7 +1203,7 @@ class CFixtureFolder final : public CStoreFolder {
     if (m_kept[nIndex] == nullptr)
       m_kept[nIndex] = std::make_shared<const json>(ReadCheckedItem(nIndex, nFolderKind));
     const ItemKind nKind = KindOfItemNode(*m_kept[nIndex], nFolderKind);
-    return std::make_shared<CFixtureItem>(m_kept[nIndex], nKind);
+    return std::make_shared<CFixtureItem>(m_kept[nIndex], nKind, m_pDocument);
   }
 
   void AddFolder(std::shared_ptr<CStoreFolder> pFolder) { m_folders.push_back(std::move(pFolder)); }

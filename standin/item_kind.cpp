@@ -23,19 +23,40 @@ ItemKind KindOfItemType(std::int32_t nItemType) noexcept {
   }
 }
 
+namespace {
+
+bool StartsWithNoCase(const std::string& strText, const std::string& strPrefix) {
+  return strText.size() >= strPrefix.size() &&
+         EqualsNoCase(strText.substr(0, strPrefix.size()), strPrefix);
+}
+
+}  // namespace
+
 ItemKind KindOfMessageClass(const std::string& strClass) noexcept {
+  // Reports name the class of the message they report on after their own prefix.
+  if (StartsWithNoCase(strClass, "REPORT.")) return ItemKind::Report;
+  if (StartsWithNoCase(strClass, "IPM.Schedule.Meeting.") ||
+      EqualsNoCase(strClass, "IPM.Schedule.Meeting")) {
+    return ItemKind::Meeting;
+  }
   // "IPM.Appointment.Custom" -> "IPM.Appointment": derived form classes keep their base kind.
   std::size_t nFirstDot = strClass.find('.');
   std::size_t nEnd =
       nFirstDot == std::string::npos ? std::string::npos : strClass.find('.', nFirstDot + 1);
   const std::string strBase = strClass.substr(0, nEnd);
-  if (EqualsNoCase(strBase, "IPM.Appointment")) return ItemKind::Appointment;
-  if (EqualsNoCase(strBase, "IPM.Contact") || EqualsNoCase(strBase, "IPM.DistList")) {
-    return ItemKind::Contact;
+  static const struct {
+    const char* m_pszBase;
+    ItemKind m_nKind;
+  } kBases[] = {
+      {"IPM.Appointment", ItemKind::Appointment}, {"IPM.Contact", ItemKind::Contact},
+      {"IPM.DistList", ItemKind::DistList},       {"IPM.Task", ItemKind::Task},
+      {"IPM.TaskRequest", ItemKind::TaskRequest}, {"IPM.Activity", ItemKind::Journal},
+      {"IPM.StickyNote", ItemKind::Note},         {"IPM.Post", ItemKind::Post},
+      {"IPM.Remote", ItemKind::Remote},           {"IPM.Document", ItemKind::Document},
+  };
+  for (const auto& base : kBases) {
+    if (EqualsNoCase(strBase, base.m_pszBase)) return base.m_nKind;
   }
-  if (EqualsNoCase(strBase, "IPM.Task")) return ItemKind::Task;
-  if (EqualsNoCase(strBase, "IPM.Activity")) return ItemKind::Journal;
-  if (EqualsNoCase(strBase, "IPM.StickyNote")) return ItemKind::Note;
   return ItemKind::Mail;
 }
 
@@ -51,6 +72,20 @@ const char* DefaultMessageClass(ItemKind nKind) noexcept {
       return "IPM.Activity";
     case ItemKind::Note:
       return "IPM.StickyNote";
+    case ItemKind::Meeting:
+      return "IPM.Schedule.Meeting.Request";
+    case ItemKind::Report:
+      return "REPORT.IPM.Note.DR";
+    case ItemKind::Post:
+      return "IPM.Post";
+    case ItemKind::DistList:
+      return "IPM.DistList";
+    case ItemKind::TaskRequest:
+      return "IPM.TaskRequest";
+    case ItemKind::Remote:
+      return "IPM.Remote";
+    case ItemKind::Document:
+      return "IPM.Document";
     case ItemKind::Mail:
     case ItemKind::Pattern:
       break;
@@ -72,6 +107,20 @@ const char* KindName(ItemKind nKind) noexcept {
       return "journal";
     case ItemKind::Note:
       return "note";
+    case ItemKind::Meeting:
+      return "meeting";
+    case ItemKind::Report:
+      return "report";
+    case ItemKind::Post:
+      return "post";
+    case ItemKind::DistList:
+      return "distribution list";
+    case ItemKind::TaskRequest:
+      return "task request";
+    case ItemKind::Remote:
+      return "remote";
+    case ItemKind::Document:
+      return "document";
     case ItemKind::Pattern:
       break;
   }

@@ -7,6 +7,9 @@
 namespace standin {
 
 // The item kinds, plus the recurrence pattern object, whose properties share the property table.
+// Each is one of Outlook's item objects: MailItem, AppointmentItem, ContactItem, TaskItem,
+// JournalItem, NoteItem, MeetingItem, ReportItem, PostItem, DistListItem, TaskRequestItem (with
+// its Accept, Decline and Update forms), RemoteItem and DocumentItem.
 enum class ItemKind : std::uint8_t {
   Mail,
   Appointment,
@@ -14,6 +17,13 @@ enum class ItemKind : std::uint8_t {
   Task,
   Journal,
   Note,
+  Meeting,
+  Report,
+  Post,
+  DistList,
+  TaskRequest,
+  Remote,
+  Document,
   Pattern,
 };
 
@@ -30,14 +40,17 @@ constexpr std::int32_t kItemTypeNote = 5;
 // Outlook's generic item.
 ItemKind KindOfItemType(std::int32_t nItemType) noexcept;
 
-// The kind an item of message class `strClass` is (case-insensitive, by the class's first two
-// dot-separated parts: "IPM.Note.Custom" is mail); a class Outlook does not know reads as mail.
+// The kind an item of message class `strClass` is, ignoring case: "REPORT.…" is a report,
+// "IPM.Schedule.Meeting.…" a meeting item, and any other class counts by its first two
+// dot-separated parts ("IPM.Note.Custom" is mail, "IPM.TaskRequest.Accept" a task request); a
+// class Outlook does not know reads as mail.
 ItemKind KindOfMessageClass(const std::string& strClass) noexcept;
 
 // The message class an item of `nKind` has when its store names none ("IPM.Note" and so on).
 const char* DefaultMessageClass(ItemKind nKind) noexcept;
 
-// "mail", "appointment", "contact", "task", "journal", "note", "recurrence pattern".
+// "mail", "appointment", "contact", "task", "journal", "note", "meeting", "report", "post",
+// "distribution list", "task request", "remote", "document", "recurrence pattern".
 const char* KindName(ItemKind nKind) noexcept;
 
 }  // namespace standin

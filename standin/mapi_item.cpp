@@ -1,6 +1,7 @@
 // standin/mapi_item.cpp: which MAPI property answers each item member, and how it is converted.
 #include "standin/mapi_item.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -222,6 +223,75 @@ PropertySet SetOfLid(automation::DispId nLid) {
   }
 }
 
+// The time zone of a recurring series, in which its pattern's days and times are given: the
+// zone definition when it agrees with the zone structure (older writers change the structure
+// alone) or stands alone, else the structure. False when the item has neither, and also with
+// `strError` set when what it has cannot be decoded.
+bool SeriesTimeZone(const CPropertyBag& bag, CTimeZone& zone, std::string& strError) {
+  auto blob = [&bag](std::uint32_t nLid) {
+    const CMapiValue* pValue = bag.Find(CPropertyKey::Lid(PropertySet::Appointment, nLid));
+    return pValue != nullptr && pValue->m_nType == kPtBinary && !pValue->m_data.empty() ? pValue
+                                                                                        : nullptr;
+  };
+  const CMapiValue* pStruct = blob(0x8233);      // PidLidTimeZoneStruct
+  const CMapiValue* pDefinition = blob(0x8260);  // PidLidAppointmentTimeZoneDefinitionRecur
+  std::string strStructError, strDefinitionError;
+  CTimeZone fromStruct, fromDefinition;
+  const bool bStruct =
+      pStruct != nullptr && DecodeTimeZoneStruct(pStruct->m_data.data(), pStruct->m_data.size(),
+                                                 fromStruct, strStructError);
+  const bool bDefinition =
+      pDefinition != nullptr &&
+      DecodeTimeZoneDefinition(pDefinition->m_data.data(), pDefinition->m_data.size(),
+                               fromDefinition, strDefinitionError);
+  if (bDefinition) {
+    const auto effective =
+        std::find_if(fromDefinition.m_rules.begin(), fromDefinition.m_rules.end(),
+                     [](const CZoneRule& rule) { return rule.m_bEffective; });
+    if (!bStruct || (effective != fromDefinition.m_rules.end() &&
+                     effective->SameTimesAs(fromStruct.m_rules.front()))) {
+      zone = std::move(fromDefinition);
+      return true;
+    }
+  }
+  if (bStruct) {
+    zone = std::move(fromStruct);
+    return true;
+  }
+  if (pStruct != nullptr || pDefinition != nullptr) {
+    strError = "its time zone cannot be decoded: " +
+               (pStruct != nullptr ? strStructError : strDefinitionError);
+  }
+  return false;
+}
+
+// Moves a series' first and last day and its occurrence's times from the series' zone to the
+// local one, as Outlook's pattern gives them: the first occurrence's start gives the start date
+// and time, its end the end time, the last occurrence's start the end date.
+void ToLocalTime(CRecurrence& recurrence, const CTimeZone& zone) {
+  auto local = [&zone](std::int64_t nWallMinutes) {
+    return LocalMinutesOfUtcMinutes(UtcMinutesOfWallTime(zone, nWallMinutes));
+  };
+  auto dayOf = [](std::int64_t nMinutes) {
+    const std::int64_t nDay = nMinutes >= 0 ? nMinutes / 1440 : (nMinutes - 1439) / 1440;
+    return OleDateOfMinutes(static_cast<std::uint32_t>(std::max<std::int64_t>(nDay, 0) * 1440));
+  };
+  auto timeOf = [](std::int64_t nMinutes) {
+    return static_cast<double>(((nMinutes % 1440) + 1440) % 1440) / 1440.0;
+  };
+  const std::int64_t nStart =
+      local(std::int64_t{recurrence.m_nStartDateMinutes} + recurrence.m_nStartOffset);
+  recurrence.m_dPatternStartDate = dayOf(nStart);
+  recurrence.m_dStartTime = timeOf(nStart);
+  recurrence.m_dEndTime = timeOf(nStart + recurrence.m_nDuration);
+  // The last day of 4500 stands for no end at all, in any zone.
+  constexpr std::uint32_t kNoEndDay = 0x5AE980DF / 1440 * 1440;
+  if (recurrence.m_nEndDateMinutes < kNoEndDay) {
+    recurrence.m_dPatternEndDate =
+        dayOf(local(std::int64_t{recurrence.m_nEndDateMinutes} + recurrence.m_nStartOffset));
+  }
+}
+
 }  // namespace
 
 bool ItemTypeOfContainerClass(const std::string& strClass, std::int32_t& nItemType) {
@@ -250,6 +320,7 @@ std::int32_t ItemTypeOfKind(ItemKind nKind) noexcept {
     case ItemKind::Appointment:
       return 1;
     case ItemKind::Contact:
+    case ItemKind::DistList:
       return 2;
     case ItemKind::Task:
       return 3;
@@ -363,12 +434,13 @@ bool ParseVotingOptions(const std::uint8_t* data, std::size_t nSize, std::string
 // ----- CMapiItem -----------------------------------------------------------------------------
 
 CMapiItem::CMapiItem(BagLoader loader, ItemKind nFolderKind, std::string strEntryId,
-                     unsigned nStoreCodePage, std::string strDescription)
+                     unsigned nStoreCodePage, std::string strDescription, std::string strSource)
     : m_loader(std::move(loader)),
       m_nFolderKind(nFolderKind),
       m_strEntryId(std::move(strEntryId)),
       m_nStoreCodePage(nStoreCodePage),
       m_strDescription(std::move(strDescription)),
+      m_strSource(std::move(strSource)),
       m_nKind(nFolderKind) {}
 
 long CountMapiItemsDecoded() noexcept { return g_nItemsDecoded.load(); }
@@ -385,6 +457,9 @@ void CMapiItem::Load() const {
     m_bag = CPropertyBag();
     m_strError = error.what();
     if (m_strError.rfind("Stand-in: ", 0) == 0) m_strError.erase(0, 10);
+    // The message names the item already.
+    if (m_strError.rfind(m_strDescription + ": ", 0) == 0)
+      m_strError.erase(0, m_strDescription.size() + 2);
     if (m_strError.empty()) m_strError = "it cannot be decoded";
   }
   m_loader = nullptr;  // what it held (a file's handles) is no longer needed
@@ -400,6 +475,15 @@ const CPropertyBag& CMapiItem::Loaded() const {
 }
 
 const CPropertyBag& CMapiItem::Bag() const { return Loaded(); }
+
+void CMapiItem::Open() { (void)Loaded(); }
+
+std::string CMapiItem::GetSource() { return m_strSource.empty() ? m_strDescription : m_strSource; }
+
+std::string CMapiItem::GetFault() {
+  Load();
+  return m_strError;
+}
 
 ItemKind CMapiItem::GetKind() const {
   Load();
@@ -721,11 +805,16 @@ const CRecurrence* CMapiItem::Recurrence() {
     const CMapiValue* pBlob = (bAppointment || m_nKind == ItemKind::Task) ? bag.Find(key) : nullptr;
     if (pBlob != nullptr && pBlob->m_nType == kPtBinary) {
       CRecurrence recurrence;
-      if (DecodeRecurrenceBlob(pBlob->m_data.data(), pBlob->m_data.size(), bAppointment, recurrence,
-                               m_strRecurrenceError)) {
+      CTimeZone zone;
+      if (!DecodeRecurrenceBlob(pBlob->m_data.data(), pBlob->m_data.size(), bAppointment,
+                                recurrence, m_strRecurrenceError)) {
+        if (m_strRecurrenceError.empty())
+          m_strRecurrenceError = "the recurrence blob cannot be decoded";
+      } else if (bAppointment && SeriesTimeZone(bag, zone, m_strRecurrenceError)) {
+        ToLocalTime(recurrence, zone);
         m_recurrence = recurrence;
       } else if (m_strRecurrenceError.empty()) {
-        m_strRecurrenceError = "the recurrence blob cannot be decoded";
+        m_recurrence = recurrence;  // a task's dates, or a series without a zone: as stored
       }
     }
   }

@@ -49,14 +49,17 @@ struct CFieldDefinition {
 // which tests observe through this count.
 long CountMapiItemsDecoded() noexcept;
 
-// An item that decodes its bag the first time anything is asked of it. A failed decode makes
-// every read raise an automation error naming `strDescription` and what went wrong; the kind
-// then reads as `nFolderKind`, so the item still answers the members its table reads.
+// An item that decodes its bag the first time anything is asked of it (Open, when Items.Item
+// hands it out). A failed decode makes Open and every read raise an automation error naming
+// `strDescription` and what went wrong (GetFault gives it without raising); the kind then
+// reads as `nFolderKind`. The item's source is `strSource`, or its description when that is
+// empty.
 class CMapiItem final : public CStoreItem {
  public:
   CMapiItem(BagLoader loader, ItemKind nFolderKind, std::string strEntryId, unsigned nStoreCodePage,
-            std::string strDescription);
+            std::string strDescription, std::string strSource = {});
 
+  void Open() override;
   ItemKind GetKind() const override;
   bool Raises(const std::string& strMember) const override;
   [[nodiscard]] bool GetProperty(const CPropertyDef& def, automation::Variant& value) override;
@@ -68,6 +71,8 @@ class CMapiItem final : public CStoreItem {
   [[nodiscard]] bool GetPatternProperty(const CPropertyDef& def,
                                         automation::Variant& value) override;
   bool PatternRaises(const std::string& strMember) override;
+  std::string GetSource() override;
+  std::string GetFault() override;
 
   // The decoded bag (decoding it first); throws when it cannot be decoded.
   const CPropertyBag& Bag() const;
@@ -87,6 +92,7 @@ class CMapiItem final : public CStoreItem {
   std::string m_strEntryId;
   unsigned m_nStoreCodePage;
   std::string m_strDescription;
+  std::string m_strSource;
 
   mutable bool m_bLoaded = false;
   mutable std::string m_strError;  // set when the decode failed

@@ -325,6 +325,10 @@ double LocalOleDateOfFileTime(std::uint64_t nFileTime) {
   return OleDateOfSeconds1601(nSeconds + LocalOffsetAt(nSeconds - kSeconds1601To1970));
 }
 
+std::int64_t LocalMinutesOfUtcMinutes(std::int64_t nUtcMinutes) {
+  return nUtcMinutes + LocalOffsetAt(nUtcMinutes * 60 - kSeconds1601To1970) / 60;
+}
+
 double FloatingOleDateOfFileTime(std::uint64_t nFileTime) {
   return OleDateOfSeconds1601(static_cast<std::int64_t>(nFileTime / 10000000ULL));
 }

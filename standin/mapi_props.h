@@ -125,5 +125,8 @@ std::string HexOf(const std::uint8_t* data, std::size_t nSize);
 double LocalOleDateOfFileTime(std::uint64_t nFileTime);
 // The same without a zone conversion, for values that hold a wall-clock time.
 double FloatingOleDateOfFileTime(std::uint64_t nFileTime);
+// The minutes since 1601-01-01 on the stand-in's local clock of `nUtcMinutes`, minutes since
+// then in UTC.
+std::int64_t LocalMinutesOfUtcMinutes(std::int64_t nUtcMinutes);
 
 }  // namespace standin

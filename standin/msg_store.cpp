@@ -316,7 +316,8 @@ class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_thi
     return std::make_shared<CMapiItem>(
         [strFile](CPropertyBag& bag) { ReadMsgFile(strFile, bag); }, KindOfItemType(nType),
         HexOf(reinterpret_cast<const std::uint8_t*>(strId.data()), strId.size()), kStoreCodePage,
-        "item " + std::to_string(nIndex + 1) + " of folder " + m_strName + " ('" + strFile + "')");
+        "item " + std::to_string(nIndex + 1) + " of folder " + m_strName + " ('" + strFile + "')",
+        "'" + strFile + "'");
   }
 
   // The subfolder named `strName`, or null.

@@ -13,8 +13,8 @@ namespace standin {
 // folder (hidden ones, whose names start with '.', are left out) and each `.msg` file an item,
 // both in the byte order of their names. A folder's DefaultItemType comes from the container
 // class in its `.folder` file (its first line, e.g. "IPF.Task"), else from its first item's
-// message class. Items are decoded when first read; a file that is no MSG file, or a damaged
-// one, is an item whose reads raise. Throws automation::AutomationError naming the directory
+// message class. Items are decoded when first opened; a file that is no MSG file, or a damaged
+// one, is an item that cannot be opened (its Open raises). Throws automation::AutomationError naming the directory
 // when it cannot be listed.
 std::shared_ptr<CStore> OpenMsgFolderStore(const std::string& strPath);
 

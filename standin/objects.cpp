@@ -331,6 +331,13 @@ class CItem final : public CObject {
 
   Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
     const auto name = [this] { return m_name.Text(); };
+    if (nDispId == dispid::kStandInSource || nDispId == dispid::kStandInFault) {
+      const bool bSource = nDispId == dispid::kStandInSource;
+      ExpectProperty(nKind, args, name, bSource ? "StandInSource" : "StandInFault", nDispId);
+      std::string strText = bSource ? m_pItem->GetSource() : m_pItem->GetFault();
+      if (bSource && strText.empty()) strText = m_name.Text();
+      return Variant::Bstr(Utf8ToUtf16(strText));
+    }
     const ItemKind nItemKind = m_pItem->GetKind();
     const CPropertyDef* pDef = FindMemberByDispId(nItemKind, nDispId);
     if (pDef == nullptr) ThrowNotFound(m_name.Text() + " (" + KindName(nItemKind) + ")", nDispId);
@@ -353,9 +360,6 @@ class CItem final : public CObject {
         return EmptyValueOf(*pDef);
       }
       case MemberSource::UserProperties:
-        // An item its store cannot decode fails here, as Outlook fails the collection of an
-        // item it cannot open.
-        (void)m_pItem->GetUserPropertyCount();
         return Variant::Object(Make<CUserProperties>(m_pItem, m_name));
       case MemberSource::IsRecurring: {
         bool bRecurring = false;
@@ -397,8 +401,10 @@ class CItems final : public CObject {
                             "Stand-in: " + strObject() + " has no item " + std::to_string(nIndex) +
                                 " (it holds " + std::to_string(nCount) + ")");
     }
-    return Variant::Object(Make<CItem>(m_pFolder->GetItem(static_cast<std::size_t>(nIndex - 1)),
-                                       CItemName{m_pFolderName, static_cast<std::size_t>(nIndex)}));
+    std::shared_ptr<CStoreItem> pItem = m_pFolder->GetItem(static_cast<std::size_t>(nIndex - 1));
+    pItem->Open();
+    return Variant::Object(
+        Make<CItem>(std::move(pItem), CItemName{m_pFolderName, static_cast<std::size_t>(nIndex)}));
   }
 
  private:

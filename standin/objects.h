@@ -21,7 +21,8 @@ namespace standin {
 //                                      also take a name)
 //   MAPIFolder       Name, EntryID, StoreID, DefaultItemType, Folders, Items
 //   item             the properties of its kind (property_table.cpp), UserProperties,
-//                    IsRecurring, GetRecurrencePattern (appointments and tasks)
+//                    IsRecurring, GetRecurrencePattern (appointments and tasks); and the
+//                    stand-in's own StandInSource and StandInFault (automation/dispids.h)
 //   UserProperty     Name, Type, Value
 //   RecurrencePattern  the pattern's properties
 //

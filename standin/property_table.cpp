@@ -20,13 +20,23 @@ constexpr KindMask C = KindBit(ItemKind::Contact);
 constexpr KindMask T = KindBit(ItemKind::Task);
 constexpr KindMask J = KindBit(ItemKind::Journal);
 constexpr KindMask N = KindBit(ItemKind::Note);
+constexpr KindMask G = KindBit(ItemKind::Meeting);
+constexpr KindMask R = KindBit(ItemKind::Report);
+constexpr KindMask O = KindBit(ItemKind::Post);
+constexpr KindMask D = KindBit(ItemKind::DistList);
+constexpr KindMask Q = KindBit(ItemKind::TaskRequest);
+constexpr KindMask E = KindBit(ItemKind::Remote);
+constexpr KindMask U = KindBit(ItemKind::Document);
 constexpr KindMask P = KindBit(ItemKind::Pattern);
-// What every item of the five table kinds has; notes have only a few of these.
-constexpr KindMask kItems = M | A | C | T | J;
+// What every item has but a note, which has only a few of these.
+constexpr KindMask kItems = M | A | C | T | J | G | R | O | D | Q | E | U;
+// The follow-up reminder of mail, appointments, tasks, contacts, distribution lists and posts.
+constexpr KindMask kReminders = M | A | T | C | D | O;
 
 constexpr MemberSource S = MemberSource::Stored;
 
-// One row per member. A name may appear in several rows when kinds give it different DISPIDs
+// One row per member, with the kinds whose Outlook object has it (the object model of Outlook
+// 2007 and later). A name may appear in several rows when kinds give it different DISPIDs
 // (Start, End, Duration, IsRecurring), and a DISPID in several when kinds give it different
 // names (0x0E02 to 0x0E04 are BCC/CC/To on mail, Resources/OptionalAttendees/RequiredAttendees
 // on appointments, the status recipients on tasks).
@@ -35,6 +45,8 @@ const CPropertyDef g_aProperties[] = {
     {"BillingInformation", 0x8535, VT_BSTR, kItems, S},
     {"Body", 0x9100, VT_BSTR, kItems | N, S},
     {"Categories", 0x9000, kList, kItems | N, S},
+    {"ConversationIndex", 0x0071, VT_BSTR, kItems, S},
+    {"ConversationTopic", 0x0070, VT_BSTR, kItems, S},
     {"CreationTime", 0x3007, VT_DATE, kItems | N, S},
     {"EntryID", 0xF01E, VT_BSTR, kItems | N, S},
     {"Importance", 0x0017, VT_I4, kItems, S},
@@ -51,38 +63,37 @@ const CPropertyDef g_aProperties[] = {
     {"UnRead", 0xF01C, VT_BOOL, kItems, S},
     {"UserProperties", 0xF816, VT_DISPATCH, kItems, MemberSource::UserProperties},
 
-    // Reminders: mail, appointments and tasks.
-    {"ReminderOverrideDefault", 0x851C, VT_BOOL, M | A | T, S},
-    {"ReminderPlaySound", 0x851E, VT_BOOL, M | A | T, S},
-    {"ReminderSet", 0x8503, VT_BOOL, M | A | T, S},
-    {"ReminderSoundFile", 0x851F, VT_BSTR, M | A | T, S},
-    {"ReminderTime", 0x8502, VT_DATE, M | T, S},
+    // Reminders; meeting items have only ReminderSet and ReminderTime, appointments no
+    // ReminderTime (their reminder counts minutes before the start).
+    {"ReminderOverrideDefault", 0x851C, VT_BOOL, kReminders, S},
+    {"ReminderPlaySound", 0x851E, VT_BOOL, kReminders, S},
+    {"ReminderSet", 0x8503, VT_BOOL, kReminders | G, S},
+    {"ReminderSoundFile", 0x851F, VT_BSTR, kReminders, S},
+    {"ReminderTime", 0x8502, VT_DATE, (kReminders & ~A) | G, S},
 
-    // Mail.
+    // Mail; meeting items and posts are messages too and share some of these.
     {"AlternateRecipientAllowed", 0x0002, VT_BOOL, M, S},
-    {"AutoForwarded", 0x0005, VT_BOOL, M, S},
+    {"AutoForwarded", 0x0005, VT_BOOL, M | G, S},
     {"BCC", 0x0E02, VT_BSTR, M, S},
     {"CC", 0x0E03, VT_BSTR, M, S},
-    {"ConversationIndex", 0x0071, VT_BSTR, M, S},
-    {"ConversationTopic", 0x0070, VT_BSTR, M, S},
-    {"DeferredDeliveryTime", 0x000F, VT_DATE, M, S},
-    {"DeleteAfterSubmit", 0x0E01, VT_BOOL, M, S},
-    {"ExpiryTime", 0x0015, VT_DATE, M, S},
-    {"FlagDueBy", 0x0030, VT_DATE, M, S},
-    {"FlagRequest", 0x8530, VT_BSTR, M, S},
-    {"FlagStatus", 0x1090, VT_I4, M, S},
-    {"OriginatorDeliveryReportRequested", 0x0023, VT_BOOL, M, S},
+    {"DeferredDeliveryTime", 0x000F, VT_DATE, M | G, S},
+    {"DeleteAfterSubmit", 0x0E01, VT_BOOL, M | G, S},
+    {"ExpiryTime", 0x0015, VT_DATE, M | G | O, S},
+    {"FlagDueBy", 0x0030, VT_DATE, M | G, S},
+    {"FlagRequest", 0x8530, VT_BSTR, M | G, S},
+    {"FlagStatus", 0x1090, VT_I4, M | G, S},
+    {"OriginatorDeliveryReportRequested", 0x0023, VT_BOOL, M | G, S},
     {"ReadReceiptRequested", 0x0029, VT_BOOL, M, S},
     {"ReceivedByEntryID", 0x003F, VT_BSTR, M, S},
     {"ReceivedByName", 0x0040, VT_BSTR, M, S},
     {"ReceivedOnBehalfOfEntryID", 0x0043, VT_BSTR, M, S},
     {"ReceivedOnBehalfOfName", 0x0044, VT_BSTR, M, S},
-    {"ReceivedTime", 0x0E06, VT_DATE, M, S},
+    {"ReceivedTime", 0x0E06, VT_DATE, M | G | O, S},
     {"RecipientReassignmentProhibited", 0x002B, VT_BOOL, M, S},
     {"RemoteStatus", 0x8511, VT_I4, M, S},
     {"ReplyRecipientNames", 0x0050, VT_BSTR, M, S},
-    {"SenderName", 0x0C1A, VT_BSTR, M, S},
-    {"SentOn", 0x0039, VT_DATE, M, S},
+    {"SenderName", 0x0C1A, VT_BSTR, M | G | O, S},
+    {"SentOn", 0x0039, VT_DATE, M | G | O, S},
     {"SentOnBehalfOfName", 0x0042, VT_BSTR, M, S},
     {"To", 0x0E04, VT_BSTR, M, S},
     {"VotingOptions", 0xF01B, VT_BSTR, M, S},

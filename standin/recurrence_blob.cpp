@@ -1,6 +1,8 @@
 // standin/recurrence_blob.cpp: decoding the recurrence pattern blob into the pattern's properties.
 #include "standin/recurrence_blob.h"
 
+#include <algorithm>
+
 namespace standin {
 namespace {
 
@@ -69,16 +71,96 @@ class CReader {
   bool m_bShort = false;
 };
 
-// The month (1 to 12) of a day counted from 1601-01-01 (proleptic Gregorian).
-std::int32_t MonthOfDay(std::int64_t nDays) {
-  // Shift to days since 0000-03-01 and use the 400-year cycle of the civil calendar.
-  const std::int64_t z = nDays + 584694;  // 1601-01-01 is day 584 694 after 0000-03-01
-  const std::int64_t era = z / 146097;
+// 1601-01-01 is day 584 694 after 0000-03-01, where the 400-year cycle of the civil calendar
+// (proleptic Gregorian) starts its years.
+constexpr std::int64_t kDays0000To1601 = 584694;
+
+// The year and month (1 to 12) of a day counted from 1601-01-01.
+void YearAndMonthOfDay(std::int64_t nDays, std::int64_t& nYear, std::int32_t& nMonth) {
+  const std::int64_t z = nDays + kDays0000To1601;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const std::int64_t doe = z - era * 146097;
   const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
   const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
   const std::int64_t mp = (5 * doy + 2) / 153;
-  return static_cast<std::int32_t>(mp < 10 ? mp + 3 : mp - 9);
+  nMonth = static_cast<std::int32_t>(mp < 10 ? mp + 3 : mp - 9);
+  nYear = yoe + era * 400 + (nMonth <= 2 ? 1 : 0);
+}
+
+std::int32_t MonthOfDay(std::int64_t nDays) {
+  std::int64_t nYear = 0;
+  std::int32_t nMonth = 0;
+  YearAndMonthOfDay(nDays, nYear, nMonth);
+  return nMonth;
+}
+
+// The day counted from 1601-01-01 of a calendar date.
+std::int64_t DayOfDate(std::int64_t nYear, std::int32_t nMonth, std::int32_t nDay) {
+  const std::int64_t y = nYear - (nMonth <= 2 ? 1 : 0);
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (nMonth + (nMonth > 2 ? -3 : 9)) + 2) / 5 + nDay - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - kDays0000To1601;
+}
+
+std::int32_t DaysInMonth(std::int64_t nYear, std::int32_t nMonth) {
+  static const std::int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool bLeap = (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
+  return nMonth == 2 && bLeap ? 29 : kDays[nMonth - 1];
+}
+
+// The wall-clock minute since 1601 at which `change` happens in `nYear`.
+std::int64_t ChangeMinutes(const CZoneChange& change, std::int64_t nYear) {
+  std::int32_t nDay = change.m_nDay;
+  const std::int32_t nLast = DaysInMonth(nYear, change.m_nMonth);
+  if (change.m_nYear == 0) {
+    // The first such weekday of the month (1601-01-01 was a Monday), then the n-th after it,
+    // the last one for n = 5 or for an n the month does not have.
+    const std::int64_t nFirst = DayOfDate(nYear, change.m_nMonth, 1);
+    const std::int32_t nWeekday = static_cast<std::int32_t>((nFirst + 1) % 7);
+    nDay = 1 + (change.m_nDayOfWeek - nWeekday + 7) % 7 + 7 * (change.m_nDay - 1);
+    while (nDay > nLast) nDay -= 7;
+  } else if (nDay > nLast) {
+    nDay = nLast;
+  }
+  return DayOfDate(nYear, change.m_nMonth, nDay) * 1440 + change.m_nHour * 60 + change.m_nMinute;
+}
+
+// A SYSTEMTIME of a time-zone structure: year, month, weekday, day, hour, minute (seconds and
+// milliseconds are not used). False when a field is out of range.
+bool ReadZoneChange(CReader& reader, CZoneChange& change, std::string& strError) {
+  change.m_nYear = reader.Word();
+  change.m_nMonth = reader.Word();
+  change.m_nDayOfWeek = reader.Word();
+  change.m_nDay = reader.Word();
+  change.m_nHour = reader.Word();
+  change.m_nMinute = reader.Word();
+  reader.Word();                          // wSecond
+  reader.Word();                          // wMilliseconds
+  if (change.m_nMonth == 0) return true;  // no change
+  const bool bRelative = change.m_nYear == 0;
+  if (change.m_nMonth > 12 || change.m_nDayOfWeek > 6 || change.m_nHour > 23 ||
+      change.m_nMinute > 59 || change.m_nDay < 1 || change.m_nDay > (bRelative ? 5 : 31)) {
+    strError = "a time zone change is out of range (month " + std::to_string(change.m_nMonth) +
+               ", day " + std::to_string(change.m_nDay) + ")";
+    return false;
+  }
+  return true;
+}
+
+// The three biases of a time-zone structure; at most a day each, as every zone's are.
+bool ReadBiases(CReader& reader, CZoneRule& rule, std::string& strError) {
+  rule.m_nBias = static_cast<std::int32_t>(reader.Dword());
+  rule.m_nStandardBias = static_cast<std::int32_t>(reader.Dword());
+  rule.m_nDaylightBias = static_cast<std::int32_t>(reader.Dword());
+  for (std::int32_t nBias : {rule.m_nBias, rule.m_nStandardBias, rule.m_nDaylightBias}) {
+    if (nBias < -1440 || nBias > 1440) {
+      strError = "a time zone bias of " + std::to_string(nBias) + " minutes";
+      return false;
+    }
+  }
+  return true;
 }
 
 bool IsMonthType(std::uint16_t nPattern) {
@@ -196,6 +278,9 @@ bool DecodeRecurrenceBlob(const std::uint8_t* data, std::size_t nSize, bool bApp
   // Both are dates: the never-ending series' 4500-12-31 23:59 reads as its day.
   result.m_dPatternStartDate = OleDateOfMinutes(nStartDate / 1440 * 1440);
   result.m_dPatternEndDate = OleDateOfMinutes(nEndDate / 1440 * 1440);
+  result.m_nStartDateMinutes = nStartDate / 1440 * 1440;
+  result.m_nEndDateMinutes = nEndDate / 1440 * 1440;
+  result.m_nStartOffset = nStartOffset;
   if (bAppointment) {
     if (nEndOffset < nStartOffset) {
       strError = "the occurrence ends (minute " + std::to_string(nEndOffset) +
@@ -209,6 +294,105 @@ bool DecodeRecurrenceBlob(const std::uint8_t* data, std::size_t nSize, bool bApp
   }
   recurrence = result;
   return true;
+}
+
+bool CZoneChange::operator==(const CZoneChange& other) const noexcept {
+  return m_nYear == other.m_nYear && m_nMonth == other.m_nMonth &&
+         m_nDayOfWeek == other.m_nDayOfWeek && m_nDay == other.m_nDay && m_nHour == other.m_nHour &&
+         m_nMinute == other.m_nMinute;
+}
+
+bool CZoneRule::SameTimesAs(const CZoneRule& other) const noexcept {
+  return m_nBias == other.m_nBias && m_nStandardBias == other.m_nStandardBias &&
+         m_nDaylightBias == other.m_nDaylightBias && m_standard == other.m_standard &&
+         m_daylight == other.m_daylight;
+}
+
+bool DecodeTimeZoneStruct(const std::uint8_t* data, std::size_t nSize, CTimeZone& zone,
+                          std::string& strError) {
+  CReader reader(data, nSize);
+  CZoneRule rule;
+  if (!ReadBiases(reader, rule, strError)) return false;
+  reader.Word();  // wStandardYear
+  if (!ReadZoneChange(reader, rule.m_standard, strError)) return false;
+  reader.Word();  // wDaylightYear
+  if (!ReadZoneChange(reader, rule.m_daylight, strError)) return false;
+  if (reader.Short()) {
+    strError = "the time zone ends early (" + std::to_string(nSize) + " bytes)";
+    return false;
+  }
+  rule.m_bEffective = true;
+  zone.m_rules.assign(1, rule);
+  return true;
+}
+
+bool DecodeTimeZoneDefinition(const std::uint8_t* data, std::size_t nSize, CTimeZone& zone,
+                              std::string& strError) {
+  CReader reader(data, nSize);
+  const std::uint16_t nVersion = reader.Word();  // major, minor
+  const std::uint16_t nHeader = reader.Word();   // the bytes from here to the first rule
+  if (reader.Short() || (nVersion & 0xFF) != 0x02) {
+    strError = "unknown time zone definition version " + std::to_string(nVersion & 0xFF);
+    return false;
+  }
+  if (nHeader < 6 || nHeader > nSize - 4) {
+    strError = "the time zone definition's header of " + std::to_string(nHeader) +
+               " bytes does not fit it";
+    return false;
+  }
+  // The rule count closes the header, after the key name.
+  CReader count(data + 4 + nHeader - 2, 2);
+  const std::uint16_t nRules = count.Word();
+  CReader rules(data + 4 + nHeader, nSize - 4 - nHeader);
+  std::vector<CZoneRule> result;
+  for (std::uint16_t i = 0; i < nRules; ++i) {
+    CZoneRule rule;
+    rules.Word();  // major, minor
+    rules.Word();  // reserved
+    const std::uint16_t nFlags = rules.Word();
+    rule.m_nYear = rules.Word();
+    for (int j = 0; j < 7; ++j) rules.Word();  // unused
+    if (!ReadBiases(rules, rule, strError) || !ReadZoneChange(rules, rule.m_standard, strError) ||
+        !ReadZoneChange(rules, rule.m_daylight, strError)) {
+      return false;
+    }
+    if (rules.Short()) {
+      strError = "the time zone definition ends in its rule " + std::to_string(i + 1) + " of " +
+                 std::to_string(nRules);
+      return false;
+    }
+    rule.m_bEffective = (nFlags & 0x0002) != 0;
+    result.push_back(rule);
+  }
+  if (result.empty()) {
+    strError = "the time zone definition has no rule";
+    return false;
+  }
+  std::stable_sort(result.begin(), result.end(),
+                   [](const CZoneRule& a, const CZoneRule& b) { return a.m_nYear < b.m_nYear; });
+  zone.m_rules = std::move(result);
+  return true;
+}
+
+std::int64_t UtcMinutesOfWallTime(const CTimeZone& zone, std::int64_t nWallMinutes) noexcept {
+  if (zone.m_rules.empty()) return nWallMinutes;
+  std::int64_t nYear = 0;
+  std::int32_t nMonth = 0;
+  const std::int64_t nDay = nWallMinutes >= 0 ? nWallMinutes / 1440 : (nWallMinutes - 1439) / 1440;
+  YearAndMonthOfDay(nDay, nYear, nMonth);
+  const CZoneRule* pRule = &zone.m_rules.front();
+  for (const CZoneRule& rule : zone.m_rules)
+    if (rule.m_nYear <= nYear) pRule = &rule;
+  const CZoneRule& rule = *pRule;
+  bool bDaylight = false;
+  if (rule.m_standard.m_nMonth != 0 && rule.m_daylight.m_nMonth != 0) {
+    const std::int64_t nDaylight = ChangeMinutes(rule.m_daylight, nYear);
+    const std::int64_t nStandard = ChangeMinutes(rule.m_standard, nYear);
+    // North of the equator daylight time lies inside the year, south of it across its turn.
+    bDaylight = nDaylight < nStandard ? nWallMinutes >= nDaylight && nWallMinutes < nStandard
+                                      : nWallMinutes >= nDaylight || nWallMinutes < nStandard;
+  }
+  return nWallMinutes + rule.m_nBias + (bDaylight ? rule.m_nDaylightBias : rule.m_nStandardBias);
 }
 
 }  // namespace standin

@@ -38,6 +38,10 @@ class CRaiseSet {
 
 class CStoreItem : public CRaiseSet {
  public:
+  // Opens the item as Items.Item hands it out (a store that decodes items on demand decodes it
+  // here); throws automation::AutomationError when the store cannot decode it, as Outlook
+  // cannot open a damaged item.
+  virtual void Open() {}
   virtual ItemKind GetKind() const = 0;
   // The value the store holds for `def` (a Stored member of this item's kind); false when the
   // store does not set it (Outlook's empty value is then read).
@@ -60,6 +64,11 @@ class CStoreItem : public CRaiseSet {
                                                 automation::Variant& value) = 0;
   // Whether the pattern makes the call of `strMember` fail.
   virtual bool PatternRaises(const std::string& strMember) = 0;
+  // Where the item comes from, for a person who looks for it (its file, or its place in one);
+  // empty when the store has nothing better than the item's place in its folder.
+  virtual std::string GetSource() { return {}; }
+  // Empty when the store can decode the item; else what keeps it from being read.
+  virtual std::string GetFault() { return {}; }
 };
 
 class CStoreFolder : public CRaiseSet {

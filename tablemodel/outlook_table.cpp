@@ -2,6 +2,7 @@
 #include "tablemodel/outlook_table.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 
@@ -43,6 +44,17 @@ constexpr CExpandName kExpandNames[] = {
 };
 static_assert(std::size(kExpandNames) == kExpandFlagCount, "one name per expand flag");
 
+// The element list of `nDispId` on `item`; an item of a kind without the member has none.
+std::vector<std::string> ReadElementsOf(automation::DispatchDriver& item,
+                                        automation::DispId nDispId) {
+  try {
+    return ReadElementList(item, nDispId);
+  } catch (const automation::AutomationError& error) {
+    if (!automation::IsMissingMember(error)) throw;
+    return {};
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -53,7 +65,7 @@ COutlookTable::COutlookTable(const CTableDefinition& definition) noexcept
     : m_definition(definition) {}
 
 COutlookTable::~COutlookTable() {
-  ForgetUserProperties();
+  ForgetCurrentItem();
   m_pCurrentItem.reset();
   m_pItems.reset();
 }
@@ -62,8 +74,9 @@ bool COutlookTable::OpenFolder(const automation::DispatchDriver& nameSpace,
                                const std::string& entryId, const std::string& storeId,
                                const std::string& name) {
   m_strName = name;
-  ForgetUserProperties();
+  ForgetCurrentItem();
   m_pCurrentItem.reset();
+  m_nCurrentItem = 0;
   m_pItems.reset();
   automation::DispatchDriver session = nameSpace;  // shares the NameSpace object
   std::unique_ptr<automation::DispatchDriver> pFolder = session.CallObjectMethod(
@@ -75,7 +88,16 @@ bool COutlookTable::OpenFolder(const automation::DispatchDriver& nameSpace,
 
 void COutlookTable::ForgetUserProperties() noexcept {
   m_bUserPropertiesKept = false;
+  m_bUserPropertiesAnswered = false;
   m_userProperties.ReleaseDispatch();
+}
+
+void COutlookTable::ForgetCurrentItem() noexcept {
+  ForgetUserProperties();
+  for (std::size_t nLevel = 0; nLevel < kMaxListLevels; ++nLevel) {
+    m_aElements[nLevel].clear();
+    m_abElementsRead[nLevel] = false;
+  }
 }
 
 bool COutlookTable::IsCurrentItem(const automation::DispatchDriver& item) const noexcept {
@@ -91,29 +113,44 @@ automation::DispatchDriver* COutlookTable::FetchUserProperties(automation::Dispa
                                                                automation::DispatchDriver& fetched) {
   const bool bCurrent = IsCurrentItem(item);
   if (bCurrent && m_bUserPropertiesKept)
-    return m_userProperties.IsEmpty() ? nullptr : &m_userProperties;
+    return m_bUserPropertiesAnswered ? &m_userProperties : nullptr;
   bool bFound = false;
-  if (!m_definition.bGuardUserProperties) {
+  try {
     bFound = item.GetObject(dispid::kUserProperties, fetched);
-  } else {
-    try {
-      bFound = item.GetObject(dispid::kUserProperties, fetched);
-    } catch (const automation::AutomationError&) {
-      fetched.ReleaseDispatch();  // the guard: a failing fetch is "no collection"
-    }
+  } catch (const automation::AutomationError& error) {
+    fetched.ReleaseDispatch();
+    // An item of a kind without user properties (a note) has none: the empty driver counts 0.
+    if (automation::IsMissingMember(error)) {
+      bFound = true;
+    } else if (!m_definition.bGuardUserProperties) {
+      throw;
+    }  // else the guard: a failing fetch is "no collection"
   }
   if (!bCurrent) return bFound ? &fetched : nullptr;
   // An error that propagates is not kept: the next fetch asks again.
   m_userProperties = std::move(fetched);
   m_bUserPropertiesKept = true;
+  m_bUserPropertiesAnswered = bFound;
   return bFound ? &m_userProperties : nullptr;
 }
 
 bool COutlookTable::HasUserProperties(automation::DispatchDriver& item) {
   // The current item's answer is kept: asking again costs no call.
-  if (IsUserPropertiesKeptFor(item)) return !m_userProperties.IsEmpty();
+  if (IsUserPropertiesKeptFor(item)) return m_bUserPropertiesAnswered;
   automation::DispatchDriver fetched;
   return FetchUserProperties(item, fetched) != nullptr;
+}
+
+const std::vector<std::string>& COutlookTable::CurrentElements(std::uint8_t nLevel) {
+  assert(nLevel < m_definition.nLists && "a list level of the definition");
+  if (!m_abElementsRead[nLevel]) {
+    // A read that fails is not kept: the next record asks again.
+    m_aElements[nLevel] = m_pCurrentItem != nullptr
+                              ? ReadElementsOf(*m_pCurrentItem, m_definition.pLists[nLevel].nDispId)
+                              : std::vector<std::string>();
+    m_abElementsRead[nLevel] = true;
+  }
+  return m_aElements[nLevel];
 }
 
 std::unique_ptr<CSQLFieldValue[]> COutlookTable::TakeValueArray(std::uint16_t nCount) {
@@ -137,7 +174,11 @@ bool COutlookTable::CollectUserFields(std::vector<CQXFieldInfo>& infos) {
   automation::DispatchDriver item, fetched, prop;
   std::string strName;
   for (std::int32_t i = 1; i <= m_pItems->GetCount(); ++i) {
-    if (!m_pItems->GetItem(i, item)) return false;
+    try {
+      if (!m_pItems->GetItem(i, item)) return false;
+    } catch (const automation::AutomationError&) {
+      continue;  // an item its store cannot open adds no field; the read skips it
+    }
     automation::DispatchDriver* pProps = FetchUserProperties(item, fetched);
     if (pProps == nullptr) {
       if (m_definition.bGuardUserProperties) continue;  // this item contributes no field
@@ -282,12 +323,35 @@ const CFieldRow* COutlookTable::FindRow(std::uint16_t nStringId) const {
 
 std::unique_ptr<CSQLRecord> COutlookTable::NextRecord() {
   if (m_pItems == nullptr || m_pItems->GetCount() < m_nNextItem) return nullptr;
-  ForgetUserProperties();
-  // The current item's driver is used again for the next item; its object is released first.
-  if (m_pCurrentItem == nullptr) m_pCurrentItem = std::make_unique<automation::DispatchDriver>();
-  if (!m_pItems->GetItem(m_nNextItem, *m_pCurrentItem)) {
-    m_pCurrentItem.reset();
-    return nullptr;
+  // The records of one item's elements all read the item fetched for its first: fetching it
+  // (and its lists) again for each would make an item of n elements cost n times n.
+  const bool bSameItem = m_pCurrentItem != nullptr && m_nCurrentItem == m_nNextItem &&
+                         std::any_of(std::begin(m_anCounters), std::end(m_anCounters),
+                                     [](std::int32_t n) { return n != 0; });
+  if (!bSameItem) {
+    ForgetCurrentItem();
+    m_nCurrentItem = 0;
+    // The current item's driver is used again for the next item; its object is released first.
+    if (m_pCurrentItem == nullptr) m_pCurrentItem = std::make_unique<automation::DispatchDriver>();
+    bool bHad = false;
+    try {
+      bHad = m_pItems->GetItem(m_nNextItem, *m_pCurrentItem);
+    } catch (const automation::AutomationError&) {
+      // The store cannot open this item: one record for it that the reader skips and counts.
+      m_pCurrentItem.reset();
+      std::unique_ptr<COutlookRecord> pRecord = MakeRecord();
+      pRecord->m_pTable = this;
+      pRecord->m_nItem = static_cast<std::uint32_t>(m_nNextItem);
+      pRecord->m_bUnreadable = true;
+      std::fill(std::begin(m_anCounters), std::end(m_anCounters), 0);
+      ++m_nNextItem;
+      return pRecord;
+    }
+    if (!bHad) {
+      m_pCurrentItem.reset();
+      return nullptr;
+    }
+    m_nCurrentItem = m_nNextItem;
   }
 
   std::unique_ptr<COutlookRecord> pRecord = MakeRecord();
@@ -306,8 +370,7 @@ std::unique_ptr<CSQLRecord> COutlookTable::NextRecord() {
   if (bAnyExpanded) {
     for (std::uint8_t level = m_definition.nLists; level-- > 0;) {
       if (!IsExpanded(m_definition.pLists[level].nFlag)) continue;
-      std::size_t nElements =
-          ReadElementList(*m_pCurrentItem, m_definition.pLists[level].nDispId).size();
+      const std::size_t nElements = CurrentElements(level).size();
       if (static_cast<std::size_t>(m_anCounters[level]) + 1 < nElements) {
         ++m_anCounters[level];
         return pRecord;
@@ -363,7 +426,10 @@ void COutlookRecord::DeleteValues() noexcept {
   m_pValues = nullptr;
 }
 
-CSQLFieldValue* COutlookRecord::FetchValues() { return Fetch<false>(m_pTable->m_valueSelection); }
+CSQLFieldValue* COutlookRecord::FetchValues() {
+  if (m_bUnreadable) return nullptr;
+  return Fetch<false>(m_pTable->m_valueSelection);
+}
 
 CSQLFieldValue* COutlookRecord::FetchKeyValues() { return Fetch<true>(m_pTable->m_keySelection); }
 
@@ -398,6 +464,23 @@ void COutlookRecord::ReadCustomValue(const CFieldRow&, CSQLFieldValue&, bool) {}
 
 void COutlookRecord::ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm) {
   if (m_pItem == nullptr) return;
+  try {
+    ReadProperty(row, value, bKeyForm);
+  } catch (const automation::AutomationError& error) {
+    if (!automation::IsMissingMember(error)) throw;
+    // An item of another kind than the folder's (a meeting request among mail) lacks the
+    // member: the field is null, its text empty and its number 0 in either form.
+    const std::uint16_t nType = bKeyForm ? row.nKeyType : row.nType;
+    if (nType == zv::kTypeText || nType == zv::kTypeMemo) {
+      value.SetText(std::string());
+    } else {
+      value.SetInteger(0);
+    }
+    value.m_bNull = 1;
+  }
+}
+
+void COutlookRecord::ReadProperty(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm) {
   automation::DispatchDriver& item = *m_pItem;
   switch (row.nKind) {
     case ConversionKind::kNone:
@@ -441,14 +524,23 @@ void COutlookRecord::ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bo
       return;
     }
     case ConversionKind::kElement: {
-      std::vector<std::string> elements = ReadElementList(item, row.nDispId);
-      std::int32_t nIndex = row.nListLevel < kMaxListLevels ? m_anElements[row.nListLevel] : 0;
+      const std::int32_t nIndex =
+          row.nListLevel < kMaxListLevels ? m_anElements[row.nListLevel] : 0;
+      // The table's current item keeps its lists for all the records of its elements.
+      const CTableDefinition& definition = m_pTable->GetDefinition();
+      const bool bKept = m_pTable->m_pCurrentItem.get() == m_pItem &&
+                         row.nListLevel < definition.nLists &&
+                         definition.pLists[row.nListLevel].nDispId == row.nDispId;
+      std::vector<std::string> read;
+      if (!bKept) read = ReadElementsOf(item, row.nDispId);
+      const std::vector<std::string>& elements =
+          bKept ? m_pTable->CurrentElements(row.nListLevel) : read;
       if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= elements.size()) {
-        // No element (an empty list, or one that shrank since the odometer counted it).
+        // No element (an empty list).
         value.SetText(std::string());
         value.m_bNull = 1;
       } else {
-        value.SetText(std::move(elements[static_cast<std::size_t>(nIndex)]));
+        value.SetText(elements[static_cast<std::size_t>(nIndex)]);
       }
       return;
     }
@@ -487,6 +579,7 @@ bool COutlookRecord::FindUserProperty(const std::string& strFieldName,
 
 bool COutlookRecord::MatchesKey(std::uint16_t, CSQLField* pField, const void* pKey,
                                 const std::uint16_t* pbKeyIsNull) {
+  if (m_bUnreadable) return false;
   if (pbKeyIsNull != nullptr && *pbKeyIsNull != 0) return false;
   if (pField == nullptr || pKey == nullptr) return false;
   CSQLFieldValue value;

@@ -45,7 +45,9 @@ class COutlookTable : public CSQLTable {
   [[nodiscard]] bool SelectFields(const zv::DataFileInfo* pInfo,
                                   std::unique_ptr<zv::MemoFile>* ppMemoFile) override;
   // The next record (owned by the caller; valid until the next call, since it reads through the
-  // table's current item), or null after the last item and when an item cannot be had.
+  // table's current item), or null after the last item and when Items answers no item. An
+  // item is fetched once for all the records of its elements. An item that Items cannot hand
+  // out (an automation error: its store cannot open it) gives one record that is not readable.
   std::unique_ptr<CSQLRecord> NextRecord() override;
   // Back to the first item, all element counters 0.
   bool Rewind() override;
@@ -53,8 +55,9 @@ class COutlookTable : public CSQLTable {
   std::int32_t RecurringRecordCount() override;
 
   // Appends to `infos` the user-defined fields of every item of the folder not already known,
-  // in order of first appearance. False when no driver can be made for an item, its user
-  // properties (unless the definition guards that fetch) or one user property.
+  // in order of first appearance; an item that Items cannot hand out (an automation error)
+  // adds none. False when no driver can be made for an item, its user properties (unless the
+  // definition guards that fetch) or one user property.
   [[nodiscard]] bool CollectUserFields(std::vector<CQXFieldInfo>& infos);
   // True when the field(s) that a user property `strName` of type `nUserType` makes already
   // have an info in `infos` (exact comparison).
@@ -82,14 +85,18 @@ class COutlookTable : public CSQLTable {
 
   // The item's UserProperties collection, or null when none is fetched: with a guarded
   // definition a failing fetch gives null; otherwise null means no driver could be made, and
-  // automation errors propagate. For the current item the answer is fetched once and kept until
-  // the next item (a record asks for it once per field), and the driver answered is the table's
-  // own, valid until then; for another item the collection is fetched into `fetched`, which the
-  // answer then points at.
+  // automation errors propagate. An item of a kind without the member has no user properties:
+  // the answer is then an empty driver, which counts none. For the current item the answer is
+  // fetched once and kept until the next item (a record asks for it once per field), and the driver
+  // answered is the table's own, valid until then; for another item the collection is fetched into
+  // `fetched`, which the answer then points at.
   automation::DispatchDriver* FetchUserProperties(automation::DispatchDriver& item,
                                                   automation::DispatchDriver& fetched);
   // Whether FetchUserProperties(item) answers a collection.
   bool HasUserProperties(automation::DispatchDriver& item);
+  // The elements of list property `nLevel` of the definition on the current item, read once per
+  // item (an item without the member has none); valid until the current item changes.
+  const std::vector<std::string>& CurrentElements(std::uint8_t nLevel);
 
   // The value arrays of the records' fetches: an array given back is kept (its values reset,
   // their text storage with its capacity) and handed out again for a fetch of the same size, so
@@ -101,6 +108,7 @@ class COutlookTable : public CSQLTable {
   std::int32_t m_nNextItem = 1;  // 1-based index of the item the next record comes from
   std::int32_t m_abExpand[kExpandFlagCount] = {};              // expand flags, by ExpandFlag
   std::unique_ptr<automation::DispatchDriver> m_pCurrentItem;  // the last record's item
+  std::int32_t m_nCurrentItem = 0;  // the index of the item m_pCurrentItem holds (0: none)
   // Per list property of the definition: the element index the next record reads.
   std::int32_t m_anCounters[kMaxListLevels] = {};
 
@@ -118,6 +126,8 @@ class COutlookTable : public CSQLTable {
  private:
   // Forgets the current item's UserProperties collection.
   void ForgetUserProperties() noexcept;
+  // Forgets everything kept of the current item (its collection and its element lists).
+  void ForgetCurrentItem() noexcept;
   // Whether `item` is the current item, and whether its UserProperties answer is kept.
   bool IsCurrentItem(const automation::DispatchDriver& item) const noexcept;
   bool IsUserPropertiesKeptFor(const automation::DispatchDriver& item) const noexcept;
@@ -131,6 +141,10 @@ class COutlookTable : public CSQLTable {
   // cannot pass to another item that takes the same address.
   automation::DispatchDriver m_userProperties;
   bool m_bUserPropertiesKept = false;
+  bool m_bUserPropertiesAnswered = false;  // the kept answer is a collection (maybe empty)
+  // The current item's element lists by list level, once read.
+  std::vector<std::string> m_aElements[kMaxListLevels];
+  bool m_abElementsRead[kMaxListLevels] = {};
   std::string m_strUserSuffix;
   bool m_bUserSuffixKept = false;
   std::map<std::pair<EnumerationId, std::int32_t>, std::string> m_enumTexts;
@@ -154,6 +168,7 @@ class COutlookRecord : public CSQLRecord {
   // a set key-null flag never matches. `nKeyField` is not used.
   bool MatchesKey(std::uint16_t nKeyField, CSQLField* pField, const void* pKey,
                   const std::uint16_t* pbKeyIsNull) override;
+  bool IsReadable() const override { return !m_bUnreadable; }
 
   // Reads `field`'s value form into `value` (its field set, not null). False when a user value
   // could not be converted (the value is then left empty).
@@ -171,7 +186,8 @@ class COutlookRecord : public CSQLRecord {
   COutlookTable* m_pTable = nullptr;  // the table that made the record (not owned)
   // The item: the table's current item, so the record is valid until the next NextRecord.
   automation::DispatchDriver* m_pItem = nullptr;
-  std::uint32_t m_nItem = 0;  // the item's 1-based index in Items
+  std::uint32_t m_nItem = 0;    // the item's 1-based index in Items
+  bool m_bUnreadable = false;   // Items could not hand the item out (m_pItem is null)
   std::uint16_t m_nValues = 0;  // the number of values in m_pValues
   // Per list property of the table: the element the record reads (0 when not expanded).
   std::int32_t m_anElements[kMaxListLevels] = {};
@@ -181,12 +197,14 @@ class COutlookRecord : public CSQLRecord {
   [[nodiscard]] virtual bool ConvertUserFieldValue(COutlookField& field, CSQLFieldValue& value);
   // The value of a row of kind kCustom; the base sets nothing.
   virtual void ReadCustomValue(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm);
-  // Reads a built-in row by its conversion kind.
+  // Reads a built-in row by its conversion kind; a member the item lacks reads null.
   void ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm);
 
  private:
   template <bool bKeyForm>
   CSQLFieldValue* Fetch(const CFieldSelection& selection);
+  // ReadBuiltIn's reading, which lets the item's automation errors through.
+  void ReadProperty(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm);
   // The definition row of a built-in field (kept in the field after the first search).
   const CFieldRow* RowOf(const COutlookField& field) const;
 };

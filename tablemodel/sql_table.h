@@ -51,6 +51,9 @@ class CSQLRecord {
   // no key values and matches nothing; the Outlook records compare.
   virtual bool MatchesKey(std::uint16_t nKeyField, CSQLField* pField, const void* pKey,
                           const std::uint16_t* pbKeyIsNull);
+  // False for a record that stands for a source row that cannot be read at all (an item its
+  // store cannot open): the reader skips and counts it whichever fields are selected.
+  virtual bool IsReadable() const { return true; }
 
   CSQLFieldValue* m_pValues = nullptr;  // the array fetched last (new[]), or null
 };

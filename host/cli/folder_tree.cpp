@@ -46,6 +46,7 @@ void ReadFolders(automation::DispatchDriver& folders, const std::string& strPare
     }
     try {
       entry.strEntryId = pFolder->GetString(dispid::kEntryID);
+      entry.strStoreId = pFolder->GetString(dispid::kStoreID);
     } catch (const CException&) {
     }
     std::string strLocation = entry.strLocation;
@@ -80,36 +81,54 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
   return row[b.size()];
 }
 
+// Outlook's MAPI namespace, logged on to `strProfile` without any dialog in a session of its
+// own; null with why in `error`. Throws CException when the logon fails.
+std::unique_ptr<automation::DispatchDriver> LogOnNameSpace(const std::string& strProfile,
+                                                           const std::string& strPassword,
+                                                           std::string& error) {
+  automation::DispatchPtr app = automation::CreateObject("Outlook.Application");
+  if (!app) {
+    error = "Outlook.Application cannot be created";
+    return nullptr;
+  }
+  automation::DispatchDriver application(app);
+  std::unique_ptr<automation::DispatchDriver> pNameSpace =
+      application.CallObjectMethod(dispid::kGetNamespace, {automation::StringArg("MAPI")});
+  if (!pNameSpace) {
+    error = "Outlook gave no MAPI namespace";
+    return nullptr;
+  }
+  {
+    // Profile, password, no profile dialog, a session of its own. Moved into the list, never
+    // copied, and wiped on every way out: the password's UTF-16 text has no other copy.
+    std::vector<automation::Variant> args;
+    automation::CWipeStringArgs wipe(args);
+    args.reserve(4);
+    args.push_back(automation::StringArg(strProfile));
+    args.push_back(automation::SecretStringArg(strPassword));
+    args.push_back(automation::Variant::Bool(0));
+    args.push_back(automation::Variant::Bool(1));
+    pNameSpace->CallMethod(dispid::kLogon, args);
+  }
+  return pNameSpace;
+}
+
+void LogOff(automation::DispatchDriver& nameSpace) noexcept {
+  try {
+    nameSpace.CallMethod(dispid::kLogoff);
+  } catch (const CException&) {
+  }
+}
+
 }  // namespace
 
 bool BrowseFolders(const std::string& strProfile, const std::string& strPassword, FolderTree& tree,
                    std::string& error) {
   tree = FolderTree{};
-  automation::DispatchPtr app = automation::CreateObject("Outlook.Application");
-  if (!app) {
-    error = "Outlook.Application cannot be created";
-    return false;
-  }
-  automation::DispatchDriver application(app);
   try {
     std::unique_ptr<automation::DispatchDriver> pNameSpace =
-        application.CallObjectMethod(dispid::kGetNamespace, {automation::StringArg("MAPI")});
-    if (!pNameSpace) {
-      error = "Outlook gave no MAPI namespace";
-      return false;
-    }
-    {
-      // Profile, password, no profile dialog, a session of its own. Moved into the list, never
-      // copied, and wiped on every way out: the password's UTF-16 text has no other copy.
-      std::vector<automation::Variant> args;
-      automation::CWipeStringArgs wipe(args);
-      args.reserve(4);
-      args.push_back(automation::StringArg(strProfile));
-      args.push_back(automation::SecretStringArg(strPassword));
-      args.push_back(automation::Variant::Bool(0));
-      args.push_back(automation::Variant::Bool(1));
-      pNameSpace->CallMethod(dispid::kLogon, args);
-    }
+        LogOnNameSpace(strProfile, strPassword, error);
+    if (!pNameSpace) return false;
     std::unique_ptr<automation::DispatchDriver> pTop = pNameSpace->GetObject(dispid::kFolders);
     if (pTop) ReadFolders(*pTop, "", 0, tree.folders);
     try {
@@ -125,13 +144,58 @@ bool BrowseFolders(const std::string& strProfile, const std::string& strPassword
     } catch (const CException&) {
       // No Inbox: the caller asks for a location instead.
     }
-    try {
-      pNameSpace->CallMethod(dispid::kLogoff);
-    } catch (const CException&) {
-    }
+    LogOff(*pNameSpace);
     return true;
   } catch (const CException& e) {
     error = e.what();
+    return false;
+  }
+}
+
+bool FindUnreadableItems(const std::string& strProfile, const std::string& strPassword,
+                         const std::string& strEntryId, const std::string& strStoreId,
+                         std::size_t nWanted, std::vector<UnreadableItem>& items,
+                         std::string& error) {
+  items.clear();
+  std::unique_ptr<automation::DispatchDriver> pNameSpace;
+  try {
+    pNameSpace = LogOnNameSpace(strProfile, strPassword, error);
+    if (!pNameSpace) return false;
+    std::unique_ptr<automation::DispatchDriver> pFolder = pNameSpace->CallObjectMethod(
+        dispid::kGetFolderFromID,
+        {automation::StringArg(strEntryId), automation::StringArg(strStoreId)});
+    std::unique_ptr<automation::DispatchDriver> pItems =
+        pFolder ? pFolder->GetObject(dispid::kItems) : nullptr;
+    if (!pItems) {
+      error = "the folder gave no items";
+      LogOff(*pNameSpace);
+      return false;
+    }
+    const std::int32_t nCount = pItems->GetCount();
+    automation::DispatchDriver item;
+    for (std::int32_t i = 1; i <= nCount && items.size() < nWanted; ++i) {
+      UnreadableItem unreadable;
+      unreadable.nNumber = i;
+      try {
+        if (!pItems->GetItem(i, item)) continue;
+        unreadable.strFault = item.GetString(dispid::kStandInFault);
+        if (unreadable.strFault.empty()) continue;
+        unreadable.strSource = item.GetString(dispid::kStandInSource);
+      } catch (const automation::AutomationError& e) {
+        if (e.GetHResult() == automation::kDispE_MemberNotFound) {
+          error = "its items do not say which cannot be read";
+          LogOff(*pNameSpace);
+          return false;
+        }
+        unreadable.strFault = e.what();  // an item that cannot even be asked is one of them
+      }
+      items.push_back(std::move(unreadable));
+    }
+    LogOff(*pNameSpace);
+    return true;
+  } catch (const CException& e) {
+    error = e.what();
+    if (pNameSpace) LogOff(*pNameSpace);
     return false;
   }
 }

@@ -1,5 +1,6 @@
 // host/cli/folder_tree.h: the profile's folder tree as the automation layer shows it: locations,
-// item types, item counts, the default Inbox; and the locations nearest a mistyped one.
+// item types, item counts, the default Inbox; the locations nearest a mistyped one; and the items
+// of a folder that its store cannot decode.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ struct FolderEntry {
   std::int32_t nItemType = -1;  // DefaultItemType; -1 when it cannot be read
   std::int32_t nItems = -1;     // Items.Count; -1 when it cannot be read
   std::string strEntryId;
+  std::string strStoreId;
 };
 
 struct FolderTree {
@@ -36,5 +38,22 @@ const FolderEntry* FindLocation(const FolderTree& tree, const std::string& strLo
 // nearest first.
 std::vector<std::string> NearestLocations(const FolderTree& tree, const std::string& strWanted,
                                           std::size_t nCount);
+
+// An item that its store cannot decode, as the Outlook stand-in names it (texts in the system's
+// ANSI code page, as Outlook gives them).
+struct UnreadableItem {
+  std::int32_t nNumber = 0;  // its place among the folder's Items, from 1
+  std::string strSource;     // where it comes from: its file, or its place in one
+  std::string strFault;      // what keeps it from being read
+};
+
+// Logs on as BrowseFolders does, opens the folder `strEntryId` of store `strStoreId` and asks its
+// items in order, through the stand-in's own members (automation/dispids.h), whether they can be
+// decoded, until `nWanted` that cannot are found or the items end. False when the items do not
+// tell (Outlook has no such members) or the folder cannot be opened, with why in `error`.
+bool FindUnreadableItems(const std::string& strProfile, const std::string& strPassword,
+                         const std::string& strEntryId, const std::string& strStoreId,
+                         std::size_t nWanted, std::vector<UnreadableItem>& items,
+                         std::string& error);
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 // host/cli/main.cpp: the zedovova command: Outlook folders as tables, through the driver's exports.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -136,11 +137,15 @@ const CommandHelp kHelp[] = {
      "into one table of a SQLite database, named after the folder's location, with typed\n"
      "columns (INTEGER, REAL, TEXT; dates as TEXT YYYY-MM-DD), one transaction per folder. A\n"
      "table of the same name is replaced. Folders of notes, which the driver has no table for,\n"
-     "are left out.\n",
+     "are left out. A folder that cannot be read is named with the reason and passed over; the\n"
+     "command then exits non-zero at the end.\n",
      "  --sqlite FILE         the database to write (created when missing)\n"
      "  --memo, --skip-lists  as for read\n",
      true, false},
 };
+
+// Standard output: every result of the command goes through it, so a write that fails is seen.
+cli::COutput g_out(stdout);
 
 const CommandHelp* FindHelp(const std::string& command) {
   for (const CommandHelp& h : kHelp)
@@ -149,14 +154,14 @@ const CommandHelp* FindHelp(const std::string& command) {
 }
 
 void PrintHelp(const CommandHelp& h) {
-  std::printf("usage: zedovova %s %s\n\n%s", h.pszName, h.pszSynopsis, h.pszText);
+  g_out.Printf("usage: zedovova %s %s\n\n%s", h.pszName, h.pszSynopsis, h.pszText);
   bool bAny =
       h.bCommon || h.bFormat || h.pszOwnOptions[0] != '\0' || std::strcmp(h.pszName, "info") != 0;
-  if (bAny) std::printf("\noptions:\n");
+  if (bAny) g_out.Write("\noptions:\n");
   if (h.bCommon) {
-    std::fputs(kCommonHelp, stdout);
+    g_out.Write(kCommonHelp);
   } else if (std::strcmp(h.pszName, "info") != 0) {
-    std::printf(
+    g_out.Write(
         "  --profile NAME        the Outlook profile (default: the default profile)\n"
         "  --store FILE          a PST, OST, MSG folder or fixture store in place of the\n"
         "                        profiles file (repeatable)\n"
@@ -164,9 +169,9 @@ void PrintHelp(const CommandHelp& h) {
         "                        $ZEDOVOVA_PASSWORD, else a prompt on the terminal)\n"
         "  --lang CODE           the driver's language\n");
   }
-  if (h.bFormat) std::fputs(kFormatHelp, stdout);
-  std::fputs(h.pszOwnOptions, stdout);
-  std::printf("\nSee zedovova(1) for the exit codes.\n");
+  if (h.bFormat) g_out.Write(kFormatHelp);
+  g_out.Write(h.pszOwnOptions);
+  g_out.Write("\nSee zedovova(1) for the exit codes.\n");
 }
 
 // =============================================================================================
@@ -175,15 +180,35 @@ void PrintHelp(const CommandHelp& h) {
 
 std::string g_strCommand;  // for messages: "zedovova read"
 
-int Fail(int nExit, const std::string& text) {
-  // Messages quote folder names and field names from the store: none of their control
-  // characters may reach the terminal as an escape sequence.
+// While set, a failure's text is kept here (the first one) instead of printed: an export tells
+// it as its folder's fault.
+std::string* g_pFailure = nullptr;
+
+// Messages quote folder names, field names and file names from the store: none of their control
+// characters may reach the terminal as an escape sequence.
+std::string Printable(const std::string& text) {
   std::string shown = text;
   for (char& c : shown)
     if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F) c = '?';
-  std::fprintf(stderr, "%s: %s\n", g_strCommand.c_str(), shown.c_str());
+  return shown;
+}
+
+void Note(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", g_strCommand.c_str(), Printable(text).c_str());
+}
+
+int Fail(int nExit, const std::string& text) {
+  if (g_pFailure != nullptr) {
+    if (g_pFailure->empty()) *g_pFailure = text;
+  } else {
+    Note(text);
+  }
   return nExit;
 }
+
+// Where a command stops when its output is lost: quietly when the reader has gone (`| head`),
+// which is no failure of the command's; the message comes once the command has ended.
+int OutputLost() { return g_out.Error() == EPIPE ? cli::kExitOk : cli::kExitOutput; }
 
 // Driver and Outlook texts come in the driver's code page.
 std::string Shown(const std::string& text) { return host::ToUtf8(text, cli::DriverCodePage()); }
@@ -286,15 +311,25 @@ struct Context {
   std::optional<cli::FolderTree> tree;
 };
 
-// Whether a logon failure text of Outlook's says the password was refused.
+// Whether a logon failure text of Outlook's says the password was refused: a profile's or a
+// store file's password that was wrong or missing, not a profile whose password entry is broken.
 bool SaysWrongPassword(const std::string& text) {
-  return text.find("password") != std::string::npos || text.find("Password") != std::string::npos;
+  std::string lower = text;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("password") != std::string::npos &&
+         (lower.find("wrong") != std::string::npos ||
+          lower.find("does not match") != std::string::npos);
 }
 
 // Turns Outlook's logon failure into the command's message and exit code. Outlook's texts are
 // all there is to tell a refused logon from a file that cannot be read.
 int LogonFailure(const std::string& text) {
   std::string shown = ShownAnsi(text);
+  if (SaysWrongPassword(text)) {
+    return Fail(cli::kExitLogon, "the password was refused: " + shown +
+                                     " (give the right one with --password-file, --password-stdin, "
+                                     "$ZEDOVOVA_PASSWORD or at the prompt)");
+  }
   bool bFile = text.find("store file") != std::string::npos ||
                text.find("cannot be read") != std::string::npos ||
                text.find("crypt(3)") != std::string::npos ||
@@ -303,12 +338,6 @@ int LogonFailure(const std::string& text) {
   if (bFile) {
     return Fail(cli::kExitStore, "a store or the profiles file cannot be read: " + shown +
                                      " (fix or replace the file, or choose another --profile)");
-  }
-  if (SaysWrongPassword(text)) {
-    return Fail(cli::kExitLogon,
-                "the logon was refused: " + shown +
-                    " (give the password with --password-file, $ZEDOVOVA_PASSWORD or at the "
-                    "prompt)");
   }
   if (text.find("profile") != std::string::npos) {
     return Fail(cli::kExitLogon, "the logon was refused: " + shown +
@@ -633,7 +662,7 @@ std::unique_ptr<cli::CRecordWriter> Writer(const Options& o) {
     const char* pszColumns = std::getenv("COLUMNS");
     if (pszColumns != nullptr) nWidth = std::atoi(pszColumns);
   }
-  return cli::MakeWriter(o.nFormat, stdout, std::max(nWidth, 0), stderr, g_strCommand);
+  return cli::MakeWriter(o.nFormat, g_out, std::max(nWidth, 0), stderr, g_strCommand);
 }
 
 // =============================================================================================
@@ -642,20 +671,20 @@ std::unique_ptr<cli::CRecordWriter> Writer(const Options& o) {
 
 int RunInfo(const host::DriverModule& driver) {
   const host::Exports& x = driver.Calls();
-  std::printf("driver: %s\n", driver.Path().c_str());
+  g_out.Printf("driver: %s\n", driver.Path().c_str());
   std::uint16_t nMajor = 0, nMinor = 0;
   x.PhysSQLVersionNumber(&nMajor, &nMinor, 0);
-  std::printf("interface version: %u.%u\n", nMajor, nMinor);
+  g_out.Printf("interface version: %u.%u\n", nMajor, nMinor);
   std::uint16_t a = 0, b = 0, c = 0;
   x.SQLServerCompatible(&a, &b, &c, 0);
-  std::printf("server compatible: %u %u %u\n", a, b, c);
-  std::printf("capabilities:");
+  g_out.Printf("server compatible: %u %u %u\n", a, b, c);
+  g_out.Printf("capabilities:");
   for (std::int32_t n = 0; n <= 16; ++n) {
     std::int32_t nAnswer = 0;
     x.SQLGetCapability(0, 0, n, &nAnswer, 0);
-    std::printf(" %d=%d", n, nAnswer);
+    g_out.Printf(" %d=%d", n, nAnswer);
   }
-  std::printf("\n");
+  g_out.Printf("\n");
   std::int32_t nBuildIndex = 0, nIndexInfo = 0;
   x.SQLCanBuildIndex(&nBuildIndex, 0);
   x.SQLCanFetchDataFileIndexInfo(&nIndexInfo, 0);
@@ -667,7 +696,7 @@ int RunInfo(const host::DriverModule& driver) {
   x.SQLCanReadSortedOrder(&nSorted, 0);
   std::uint16_t nFileLock1 = 0, nFileLock2 = 0;
   x.SQLCanUseFileLocking(&nFileLock1, &nFileLock2, 0);
-  std::printf(
+  g_out.Printf(
       "can build index: %d\ncan fetch index info: %d\ncan fetch data-file info: %u\n"
       "can fetch recurring records: %u\ncan recognize data file: %u\n"
       "can read range of values: %u\ncan read sorted order: %u\n"
@@ -676,16 +705,16 @@ int RunInfo(const host::DriverModule& driver) {
       nFileLock2);
   host::Session session(driver);
   if (session.InitResult() != zv::kResultOk) {
-    std::printf("database name: unavailable (initialisation answered %d)\n", session.InitResult());
+    g_out.Printf("database name: unavailable (initialisation answered %d)\n", session.InitResult());
     return cli::kExitOk;
   }
   char* names[1] = {nullptr};
   std::uint16_t nNames = 0;
   zv::Result r = x.SQLFetchDatabaseNameVer17(names, 0, &nNames, 0, 0);
   if (r == zv::kResultOk && nNames == 1 && names[0] != nullptr) {
-    std::printf("database name: %s\n", names[0]);
+    g_out.Printf("database name: %s\n", names[0]);
   } else {
-    std::printf("database name: unavailable (result %d)\n", r);
+    g_out.Printf("database name: unavailable (result %d)\n", r);
   }
   x.SQLFreeDatabaseNameVer17(names, nNames, 0);
   return cli::kExitOk;
@@ -708,7 +737,7 @@ int RunFolders(Context& c) {
     row.push_back(f.nItemType >= 0 || f.nItemType < -1 ? Cell::OfText(ItemTypeText(f.nItemType))
                                                        : Cell::Null());
     row.push_back(f.nItems >= 0 ? Cell::OfInteger(f.nItems) : Cell::Null());
-    writer->Write(row);
+    if (!writer->Write(row)) break;
   }
   writer->End();
   return cli::kExitOk;
@@ -727,8 +756,8 @@ int RunChoose(Context& c) {
     if (connection) {
       std::string location = Shown(connection->Location());
       std::string type = Shown(connection->ItemType());
-      std::printf("location: %s\nitem type: %s\n", location.c_str(), type.c_str());
-      std::fflush(stdout);
+      g_out.Printf("location: %s\nitem type: %s\n", location.c_str(), type.c_str());
+      (void)g_out.Flush();
       if (!c.options.strSave.empty()) {
         cli::ConnectionFile file{ShownAnsi(c.strProfile), location, type};
         std::string why;
@@ -767,7 +796,7 @@ int RunTables(Context& c) {
     return Fail(cli::kExitFailed, "the table list failed (result " + std::to_string(r) + ")");
   auto writer = Writer(c.options);
   writer->Begin({"Table"});
-  if (name) writer->Write({Cell::OfText(Shown(*name))});
+  if (name) (void)writer->Write({Cell::OfText(Shown(*name))});
   writer->End();
   return cli::kExitOk;
 }
@@ -813,19 +842,22 @@ int RunDescribe(Context& c) {
     Cell indexed;
     indexed.nKind = Cell::Kind::Bool;
     indexed.nInteger = f.bIndexed ? 1 : 0;
-    writer->Write({Cell::OfText(Shown(f.strName)), Cell::OfText(KindOf(f)),
-                   Cell::OfInteger(f.nType), Cell::OfInteger(f.nLength),
-                   Cell::OfInteger(f.nKeyType), Cell::OfInteger(f.nKeySize), indexed});
+    if (!writer->Write({Cell::OfText(Shown(f.strName)), Cell::OfText(KindOf(f)),
+                        Cell::OfInteger(f.nType), Cell::OfInteger(f.nLength),
+                        Cell::OfInteger(f.nKeyType), Cell::OfInteger(f.nKeySize), indexed}))
+      break;
   }
   writer->End();
   return cli::kExitOk;
 }
 
-// Reads every record of an open, selected table into `sink`; counts what it read.
+// Reads every record of an open, selected table into `sink`; counts what it read and what the
+// driver skipped.
 template <typename Sink>
-int ReadAll(host::Table& table, std::int64_t nLimit, Sink&& sink, std::uint64_t& nRecords) {
+int ReadAll(host::Table& table, std::int64_t nLimit, Sink&& sink, std::uint64_t& nRecords,
+            std::uint64_t& nSkipped) {
   CProgress progress;
-  std::uint64_t nSkipped = 0;
+  nSkipped = 0;
   nRecords = 0;
   while (nLimit < 0 || nRecords < static_cast<std::uint64_t>(nLimit)) {
     bool bRead = false;
@@ -845,11 +877,60 @@ int ReadAll(host::Table& table, std::int64_t nLimit, Sink&& sink, std::uint64_t&
     if (nExit >= 0) return nExit;
     progress.Update(nRecords, nSkipped);
   }
-  progress.Finish();
-  if (nSkipped > 0) {
-    std::fprintf(stderr, "%s: %s records could not be read and were skipped\n",
-                 g_strCommand.c_str(), std::to_string(nSkipped).c_str());
+  return -1;
+}
+
+// Tells how many records the driver skipped in the folder being read, and which items they
+// were as far as the store names them. The driver gives only the count; the items are asked of
+// the store afterwards, and only when there were any.
+void ReportSkipped(Context& c, const std::string& strWho, std::uint64_t nSkipped) {
+  if (nSkipped == 0) return;
+  std::string text = strWho + std::to_string(nSkipped) +
+                     (nSkipped == 1 ? " record could not be read and was skipped"
+                                    : " records could not be read and were skipped");
+  if (!c.tree) {
+    cli::FolderTree tree;
+    std::string why;
+    if (cli::BrowseFolders(c.strProfile, c.password.strText, tree, why)) c.tree = std::move(tree);
   }
+  // The tree's locations are in the ANSI code page, the driver's in its own.
+  std::string location;
+  if (!host::FromUtf8(Shown(c.strLocation), 0, location)) location = c.strLocation;
+  const cli::FolderEntry* pFolder = c.tree ? cli::FindLocation(*c.tree, location) : nullptr;
+  std::vector<cli::UnreadableItem> items;
+  std::string why = "the folder is not in the folder tree";
+  if (pFolder != nullptr &&
+      cli::FindUnreadableItems(c.strProfile, c.password.strText, pFolder->strEntryId,
+                               pFolder->strStoreId, static_cast<std::size_t>(nSkipped), items,
+                               why)) {
+    text += ":";
+    for (const cli::UnreadableItem& item : items) {
+      // The source only when the fault does not name it already.
+      text += "\n  item " + std::to_string(item.nNumber) + ": ";
+      if (item.strFault.find(item.strSource) == std::string::npos)
+        text += ShownAnsi(item.strSource) + ": ";
+      text += ShownAnsi(item.strFault);
+    }
+    if (items.size() < nSkipped)
+      text += "\n  and " + std::to_string(nSkipped - items.size()) + " the store does not name";
+  } else {
+    text += " (the store does not name them: " + ShownAnsi(why) + ")";
+  }
+  Note(text);
+}
+
+// Logs on to the folder of `c`, opens its table and selects the fields to read, as read and
+// export do.
+int OpenForReading(Context& c, std::unique_ptr<host::Connection>& connection,
+                   std::unique_ptr<host::Table>& table, std::vector<int>& fields) {
+  int nExit = LogOn(c, connection);
+  if (nExit >= 0) return nExit;
+  nExit = OpenTable(c, *connection, table);
+  if (nExit >= 0) return nExit;
+  nExit = SelectFields(c, *table, fields);
+  if (nExit >= 0) return nExit;
+  if (table->Select(fields, {}, -1) != zv::kResultOk)
+    return Fail(cli::kExitFailed, "the driver did not take the field selection");
   return -1;
 }
 
@@ -857,19 +938,13 @@ int RunRead(Context& c) {
   int nExit = SettleFolder(c);
   if (nExit >= 0) return nExit;
   std::unique_ptr<host::Connection> connection;
-  nExit = LogOn(c, connection);
-  if (nExit >= 0) return nExit;
   std::unique_ptr<host::Table> table;
-  nExit = OpenTable(c, *connection, table);
-  if (nExit >= 0) return nExit;
   std::vector<int> fields;
-  nExit = SelectFields(c, *table, fields);
+  nExit = OpenForReading(c, connection, table, fields);
   if (nExit >= 0) return nExit;
-  if (table->Select(fields, {}, -1) != zv::kResultOk)
-    return Fail(cli::kExitFailed, "the driver did not take the field selection");
   auto writer = Writer(c.options);
   writer->Begin(ColumnNames(*table, fields));
-  std::uint64_t nRecords = 0;
+  std::uint64_t nRecords = 0, nSkipped = 0;
   nExit = ReadAll(
       *table, c.options.nLimit,
       [&]() {
@@ -878,13 +953,14 @@ int RunRead(Context& c) {
         if (!strLost.empty())
           return Fail(cli::kExitFailed,
                       "reading record " + std::to_string(nRecords) + " failed: " + strLost);
-        writer->Write(row);
-        return -1;
+        return writer->Write(row) ? -1 : OutputLost();
       },
-      nRecords);
+      nRecords, nSkipped);
   writer->End();
   (void)table->TermForReading();
-  return nExit >= 0 ? nExit : cli::kExitOk;
+  if (nExit >= 0) return nExit;
+  ReportSkipped(c, "", nSkipped);
+  return cli::kExitOk;
 }
 
 // The key in the key form of `field`, from the text the user gave.
@@ -1021,11 +1097,50 @@ int RunLookup(Context& c) {
       writer->End();
       return Fail(cli::kExitFailed, "the lookup failed: " + strLost);
     }
-    writer->Write(row);
+    if (!writer->Write(row)) break;
   }
   writer->End();
   (void)table->TermForReading();
   return cli::kExitOk;
+}
+
+// Exports the folder of `c` into table `strTable` of `db`, in one transaction: the table is
+// either written whole or left as it was.
+int ExportFolder(Context& c, cli::CSqliteExport& db, const std::string& strTable,
+                 std::uint64_t& nRecords, std::uint64_t& nSkipped) {
+  std::unique_ptr<host::Connection> connection;
+  std::unique_ptr<host::Table> table;
+  std::vector<int> fields;
+  int nExit = OpenForReading(c, connection, table, fields);
+  if (nExit >= 0) return nExit;
+  std::vector<cli::SqliteColumn> columns;
+  for (int i : fields) {
+    const host::FieldInfo& f = table->Fields()[static_cast<std::size_t>(i)];
+    columns.push_back({Shown(f.strName), cli::SqliteTypeOf(f.nType)});
+  }
+  std::string error;
+  if (!db.BeginTable(strTable, columns, error))
+    return Fail(cli::kExitOutput, "cannot create table '" + strTable + "': " + error);
+  nExit = ReadAll(
+      *table, -1,
+      [&]() {
+        std::string strLost;
+        std::vector<Cell> row = RowOf(*table, fields, strLost);
+        if (!strLost.empty())
+          return Fail(cli::kExitFailed,
+                      "reading record " + std::to_string(nRecords) + " failed: " + strLost);
+        if (db.Insert(row, error)) return -1;
+        return Fail(cli::kExitOutput, "cannot write to '" + strTable + "': " + error);
+      },
+      nRecords, nSkipped);
+  if (nExit >= 0) {
+    db.Rollback();
+    return nExit;
+  }
+  if (!db.Commit(error))
+    return Fail(cli::kExitOutput, "cannot commit '" + strTable + "': " + error);
+  (void)table->TermForReading();
+  return -1;
 }
 
 int RunExport(Context& c) {
@@ -1059,50 +1174,35 @@ int RunExport(Context& c) {
   auto db = cli::CSqliteExport::Open(o.strSqlite, error);
   if (!db)
     return Fail(cli::kExitOutput, "cannot open the SQLite file '" + o.strSqlite + "': " + error);
+  // A folder that fails is told and passed over; the others are still exported. What fails for
+  // every folder (the logon, the store, the database) ends the export.
+  std::vector<std::string> failed;
+  int nFirstFailure = cli::kExitOk;
   for (const auto& target : targets) {
     c.strLocation = target.first;
     c.strType = target.second;
-    std::unique_ptr<host::Connection> connection;
-    int nExit = LogOn(c, connection);
-    if (nExit >= 0) return nExit;
-    std::unique_ptr<host::Table> table;
-    nExit = OpenTable(c, *connection, table);
-    if (nExit >= 0) return nExit;
-    std::vector<int> fields;
-    nExit = SelectFields(c, *table, fields);
-    if (nExit >= 0) return nExit;
-    if (table->Select(fields, {}, -1) != zv::kResultOk)
-      return Fail(cli::kExitFailed, "the driver did not take the field selection");
-    std::vector<cli::SqliteColumn> columns;
-    for (int i : fields) {
-      const host::FieldInfo& f = table->Fields()[static_cast<std::size_t>(i)];
-      columns.push_back({Shown(f.strName), cli::SqliteTypeOf(f.nType)});
+    const std::string strTable = Shown(target.first);
+    std::string failure;
+    std::uint64_t nRecords = 0, nSkipped = 0;
+    g_pFailure = &failure;
+    int nExit = ExportFolder(c, *db, strTable, nRecords, nSkipped);
+    g_pFailure = nullptr;
+    if (nExit < 0) {
+      Note(strTable + ": " + std::to_string(nRecords) + " records");
+      ReportSkipped(c, strTable + ": ", nSkipped);
+      continue;
     }
-    std::string strTable = Shown(target.first);
-    if (!db->BeginTable(strTable, columns, error))
-      return Fail(cli::kExitOutput, "cannot create table '" + strTable + "': " + error);
-    std::uint64_t nRecords = 0;
-    nExit = ReadAll(
-        *table, -1,
-        [&]() {
-          std::string strLost;
-          std::vector<Cell> row = RowOf(*table, fields, strLost);
-          if (!strLost.empty()) return Fail(cli::kExitFailed, "exporting failed: " + strLost);
-          if (db->Insert(row, error)) return -1;
-          return Fail(cli::kExitOutput, "cannot write to '" + strTable + "': " + error);
-        },
-        nRecords);
-    if (nExit >= 0) {
-      db->Rollback();
-      return nExit;
-    }
-    if (!db->Commit(error))
-      return Fail(cli::kExitOutput, "cannot commit '" + strTable + "': " + error);
-    (void)table->TermForReading();
-    std::fprintf(stderr, "%s: %s: %s records\n", g_strCommand.c_str(), strTable.c_str(),
-                 std::to_string(nRecords).c_str());
+    if (nExit != cli::kExitFailed && nExit != cli::kExitNoFolder) return Fail(nExit, failure);
+    Note(strTable + ": not exported: " + failure);
+    failed.push_back(strTable);
+    if (nFirstFailure == cli::kExitOk) nFirstFailure = nExit;
   }
-  return cli::kExitOk;
+  if (failed.empty()) return cli::kExitOk;
+  std::string list;
+  for (const std::string& f : failed) list += (list.empty() ? "" : ", ") + f;
+  Note(std::to_string(failed.size()) + " of " + std::to_string(targets.size()) +
+       (failed.size() == 1 ? " folders was" : " folders were") + " not exported: " + list);
+  return nFirstFailure;
 }
 
 // The options each command takes.
@@ -1127,16 +1227,15 @@ std::vector<std::string> AllowedOptions(const std::string& command) {
   return {};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Runs the command line; its exit code.
+int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string driverPath;
   std::size_t i = 0;
   g_strCommand = "zedovova";
   for (; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
-      std::fputs(kUsage, stdout);
+      g_out.Write(kUsage);
       return cli::kExitOk;
     }
     if (args[i] == "--driver") {
@@ -1180,4 +1279,16 @@ int main(int argc, char** argv) {
   if (command == "read") return RunRead(c);
   if (command == "lookup") return RunLookup(c);
   return RunExport(c);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::FailWritesToClosedPipes();
+  int nExit = Run(argc, argv);
+  // Everything the command printed is out only once the stream takes its last bytes.
+  if (g_out.Flush() || g_out.Error() == EPIPE) return nExit;
+  Fail(cli::kExitOutput,
+       std::string("cannot write to standard output: ") + std::strerror(g_out.Error()));
+  return nExit == cli::kExitOk ? cli::kExitOutput : nExit;
 }

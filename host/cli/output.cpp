@@ -2,7 +2,9 @@
 #include "host/cli/output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -133,6 +135,43 @@ std::string CellText(const Cell& cell) {
   return {};
 }
 
+// =============================================================================================
+// The output stream
+// =============================================================================================
+
+bool COutput::Check(bool bWritten) {
+  // The stream's error flag as well: a buffered write reports success even when the flush it
+  // caused failed.
+  if (m_nError == 0 && (!bWritten || std::ferror(m_pFile) != 0))
+    m_nError = errno != 0 ? errno : EIO;
+  return m_nError == 0;
+}
+
+bool COutput::Write(const std::string& text) {
+  if (m_nError != 0) return false;
+  errno = 0;
+  return Check(std::fwrite(text.data(), 1, text.size(), m_pFile) == text.size());
+}
+
+bool COutput::Printf(const char* pszFormat, ...) {
+  std::va_list args;
+  va_start(args, pszFormat);
+  std::va_list again;
+  va_copy(again, args);
+  const int nLength = std::vsnprintf(nullptr, 0, pszFormat, args);
+  va_end(args);
+  std::string text(nLength > 0 ? static_cast<std::size_t>(nLength) : 0, '\0');
+  if (nLength > 0) std::vsnprintf(&text[0], text.size() + 1, pszFormat, again);
+  va_end(again);
+  return Write(text);
+}
+
+bool COutput::Flush() {
+  if (m_nError != 0) return false;
+  errno = 0;
+  return Check(std::fflush(m_pFile) == 0);
+}
+
 bool ParseFormat(const std::string& text, Format& format) {
   if (text == "table") {
     format = Format::Table;
@@ -154,18 +193,18 @@ namespace {
 
 class CCsvWriter : public CRecordWriter {
  public:
-  explicit CCsvWriter(std::FILE* pOut) : m_pOut(pOut) {}
-  void Begin(const std::vector<std::string>& columns) override { WriteRow(columns); }
-  void Write(const std::vector<Cell>& cells) override {
+  explicit CCsvWriter(COutput& out) : m_out(out) {}
+  void Begin(const std::vector<std::string>& columns) override { (void)WriteRow(columns); }
+  bool Write(const std::vector<Cell>& cells) override {
     std::vector<std::string> fields;
     fields.reserve(cells.size());
     for (const Cell& c : cells) fields.push_back(CellText(c));
-    WriteRow(fields);
+    return WriteRow(fields);
   }
-  void End() override { std::fflush(m_pOut); }
+  void End() override { (void)m_out.Flush(); }
 
  private:
-  void WriteRow(const std::vector<std::string>& fields) {
+  bool WriteRow(const std::vector<std::string>& fields) {
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) line.push_back(',');
@@ -182,9 +221,9 @@ class CCsvWriter : public CRecordWriter {
       line.push_back('"');
     }
     line += "\r\n";
-    std::fwrite(line.data(), 1, line.size(), m_pOut);
+    return m_out.Write(line);
   }
-  std::FILE* m_pOut;
+  COutput& m_out;
 };
 
 // =============================================================================================
@@ -193,9 +232,9 @@ class CCsvWriter : public CRecordWriter {
 
 class CJsonWriter : public CRecordWriter {
  public:
-  explicit CJsonWriter(std::FILE* pOut) : m_pOut(pOut) {}
+  explicit CJsonWriter(COutput& out) : m_out(out) {}
   void Begin(const std::vector<std::string>& columns) override { m_columns = columns; }
-  void Write(const std::vector<Cell>& cells) override {
+  bool Write(const std::vector<Cell>& cells) override {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     for (std::size_t i = 0; i < cells.size() && i < m_columns.size(); ++i) {
       const Cell& c = cells[i];
@@ -226,12 +265,12 @@ class CJsonWriter : public CRecordWriter {
     // Texts are UTF-8 already; anything invalid is replaced rather than ending the output.
     std::string line = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), m_pOut);
+    return m_out.Write(line);
   }
-  void End() override { std::fflush(m_pOut); }
+  void End() override { (void)m_out.Flush(); }
 
  private:
-  std::FILE* m_pOut;
+  COutput& m_out;
   std::vector<std::string> m_columns;
 };
 
@@ -241,23 +280,24 @@ class CJsonWriter : public CRecordWriter {
 
 class CTableWriter : public CRecordWriter {
  public:
-  CTableWriter(std::FILE* pOut, int nWidth, std::FILE* pNotes, std::string strWho)
-      : m_pOut(pOut), m_nWidth(nWidth), m_pNotes(pNotes), m_strWho(std::move(strWho)) {}
+  CTableWriter(COutput& out, int nWidth, std::FILE* pNotes, std::string strWho)
+      : m_out(out), m_nWidth(nWidth), m_pNotes(pNotes), m_strWho(std::move(strWho)) {}
 
   void Begin(const std::vector<std::string>& columns) override { m_columns = columns; }
 
-  void Write(const std::vector<Cell>& cells) override {
+  bool Write(const std::vector<Cell>& cells) override {
     if (m_bLaidOut) {
       PrintRow(cells);
-      return;
+      return !m_out.Failed();
     }
     m_sample.push_back(cells);
     if (m_sample.size() >= kSampleRows) Flush();
+    return !m_out.Failed();
   }
 
   void End() override {
     if (!m_bLaidOut) Flush();
-    std::fflush(m_pOut);
+    (void)m_out.Flush();
   }
 
  private:
@@ -311,7 +351,7 @@ class CTableWriter : public CRecordWriter {
       rule += std::string(m_widths[m_shown[k]], '-');
     }
     PrintLine(m_columns, false);
-    std::fprintf(m_pOut, "%s\n", rule.c_str());
+    (void)m_out.Write(rule + "\n");
   }
 
   std::size_t Total() const {
@@ -376,10 +416,10 @@ class CTableWriter : public CRecordWriter {
       }
     }
     line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), m_pOut);
+    (void)m_out.Write(line);
   }
 
-  std::FILE* m_pOut;
+  COutput& m_out;
   int m_nWidth;
   std::FILE* m_pNotes;
   std::string m_strWho;
@@ -393,17 +433,17 @@ class CTableWriter : public CRecordWriter {
 
 }  // namespace
 
-std::unique_ptr<CRecordWriter> MakeWriter(Format format, std::FILE* pOut, int nWidth,
+std::unique_ptr<CRecordWriter> MakeWriter(Format format, COutput& out, int nWidth,
                                           std::FILE* pNotes, const std::string& strWho) {
   switch (format) {
     case Format::Csv:
-      return std::make_unique<CCsvWriter>(pOut);
+      return std::make_unique<CCsvWriter>(out);
     case Format::Json:
-      return std::make_unique<CJsonWriter>(pOut);
+      return std::make_unique<CJsonWriter>(out);
     case Format::Table:
       break;
   }
-  return std::make_unique<CTableWriter>(pOut, nWidth, pNotes, strWho);
+  return std::make_unique<CTableWriter>(out, nWidth, pNotes, strWho);
 }
 
 }  // namespace cli

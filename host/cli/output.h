@@ -1,5 +1,5 @@
-// host/cli/output.h: typed cells and the three output formats of the command (aligned table,
-// CSV, JSON lines), each written as the records arrive.
+// host/cli/output.h: typed cells, the stream the command's results go to, and the three output
+// formats of the command (aligned table, CSV, JSON lines), each written as the records arrive.
 #pragma once
 
 #include <cstdint>
@@ -40,23 +40,44 @@ Cell CellOf(const host::Value& value, const host::FieldInfo& field, unsigned nCo
 // shortest exact form.
 std::string CellText(const Cell& cell);
 
+// A stream the command writes its results to. The first write that fails is kept with its
+// reason and nothing is written after it, so a command can stop as soon as its output is lost.
+class COutput {
+ public:
+  explicit COutput(std::FILE* pFile) noexcept : m_pFile(pFile) {}
+  // Each false once a write has failed, this one or an earlier one.
+  bool Write(const std::string& text);
+  bool Printf(const char* pszFormat, ...);
+  bool Flush();
+  bool Failed() const noexcept { return m_nError != 0; }
+  // The errno of the write that failed (EPIPE: the reader has gone); 0 while none has.
+  int Error() const noexcept { return m_nError; }
+
+ private:
+  // Keeps the reason when the stream has failed; false then.
+  bool Check(bool bWritten);
+  std::FILE* m_pFile;
+  int m_nError = 0;
+};
+
 enum class Format { Table, Csv, Json };
 // Parses "table", "csv" or "json".
 bool ParseFormat(const std::string& text, Format& format);
 
 // Writes records in one format to a stream. Write may be called any number of times between
-// Begin and End; a writer holds at most a bounded number of records at a time.
+// Begin and End; a writer holds at most a bounded number of records at a time. Write answers
+// whether the stream still takes records: false once a write to it has failed.
 class CRecordWriter {
  public:
   virtual ~CRecordWriter() = default;
   virtual void Begin(const std::vector<std::string>& columns) = 0;
-  virtual void Write(const std::vector<Cell>& cells) = 0;
+  [[nodiscard]] virtual bool Write(const std::vector<Cell>& cells) = 0;
   virtual void End() = 0;
 };
 
 // `nWidth` is the table's width limit in columns (0: none); the table format tells on `pNotes`
 // when it leaves columns out to keep within it, each note starting with `strWho`.
-std::unique_ptr<CRecordWriter> MakeWriter(Format format, std::FILE* pOut, int nWidth,
+std::unique_ptr<CRecordWriter> MakeWriter(Format format, COutput& out, int nWidth,
                                           std::FILE* pNotes, const std::string& strWho);
 
 }  // namespace cli

@@ -1,4 +1,5 @@
-// host/posix/environment.cpp: POSIX only. setenv.
+// host/posix/environment.cpp: POSIX only. setenv, and SIGPIPE ignored.
+#include <csignal>
 #include <cstdlib>
 
 #include "host/environment.h"
@@ -8,5 +9,7 @@ namespace host {
 bool SetEnvironmentValue(const std::string& name, const std::string& value) {
   return ::setenv(name.c_str(), value.c_str(), 1) == 0;
 }
+
+void FailWritesToClosedPipes() noexcept { (void)std::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace host

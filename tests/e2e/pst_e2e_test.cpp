@@ -9,9 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,15 +96,21 @@ class PstE2E : public e2e::DriverSuite {
     std::uint32_t nSkipped = 0;
     std::string strError;  // of the read that failed, which ends the reading
   };
-  // Reads `table` to its end (or its first failing read) with `fields` selected.
+  // Reads `table` to its end (or its first failing read) with `fields` selected in value form
+  // and `keys` in key form.
   CReadResult ReadAll(host::Table& table, const std::vector<std::string>& fields,
-                      std::vector<std::vector<host::Value>>* pRecords = nullptr) {
-    std::vector<int> numbers;
-    for (const auto& name : fields) {
-      numbers.push_back(table.FindField(name));
-      EXPECT_GE(numbers.back(), 0) << name;
-    }
-    EXPECT_EQ(table.Select(numbers, {}, -1), zv::kResultOk);
+                      std::vector<std::vector<host::Value>>* pRecords = nullptr,
+                      const std::vector<std::string>& keys = {}) {
+    auto numbersOf = [&](const std::vector<std::string>& names) {
+      std::vector<int> numbers;
+      for (const auto& name : names) {
+        numbers.push_back(table.FindField(name));
+        EXPECT_GE(numbers.back(), 0) << name;
+      }
+      return numbers;
+    };
+    const std::vector<int> numbers = numbersOf(fields);
+    EXPECT_EQ(table.Select(numbers, numbersOf(keys), -1), zv::kResultOk);
     CReadResult result;
     for (int nGuard = 0; nGuard < 100000; ++nGuard) {
       bool bRead = false;
@@ -122,6 +131,15 @@ class PstE2E : public e2e::DriverSuite {
     }
     return result;
   }
+  // Every field of `table`: with `bLists` the multi-valued ones too, which expand the records.
+  static std::vector<std::string> EveryField(const host::Table& table, bool bLists) {
+    static const std::set<std::string> kLists = {"Categories", "Children", "Task Company",
+                                                 "Contacts"};
+    std::vector<std::string> names;
+    for (const host::FieldInfo& field : table.Fields())
+      if (bLists || kLists.count(field.strName) == 0) names.push_back(field.strName);
+    return names;
+  }
   testsupport::TempDir m_dir;
   std::unique_ptr<host::Connection> m_connection;
   std::vector<std::unique_ptr<host::Table>> m_tables;
@@ -139,8 +157,9 @@ struct CFolderCase {
 };
 
 // Every folder of the corpus files that holds items, and some that hold none, with the item
-// counts their manifest gives. Contacts kept in a mail folder read as mail items whose mail
-// fields are empty.
+// counts their manifest gives (records read and damaged items skipped). Items of other kinds
+// than their folder's (contacts kept in a mail folder, appointments and meeting requests among
+// deleted mail, reports in an Inbox, posts) read with the members they lack as nulls.
 const CFolderCase kFolders[] = {
     {"pst/aspose-java_Outlook.pst", "", "Outlook@Inbox", "Mail", 8, 0},
     {"pst/aspose-java_Outlook.pst", "", "Outlook@Inbox@SubInbox", "Mail", 0, 0},
@@ -152,6 +171,11 @@ const CFolderCase kFolders[] = {
     {"pst/aspose-java_Outlook.pst", "", "Outlook@Custom Folder 1", "Mail", 0, 0},
     {"pst/aspose-java_SampleContacts.pst", "", "Personal folders@Contacts", "Mail", 6, 0},
     {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Inbox", "Mail", 12, 0},
+    {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Deleted Items", "Mail", 10,
+     0},
+    {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Deleted Items",
+     "Appointment", 10, 0},
+    {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Sync Issues", "Mail", 9, 0},
     {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Inbox@sub1", "Mail", 25, 0},
     {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Inbox@sub2", "Mail", 29, 0},
     {"pst/aspose-net_SampleOstFile.ost", "", "aspose-net_SampleOstFile@Sent Items", "Mail", 6, 0},
@@ -159,6 +183,9 @@ const CFolderCase kFolders[] = {
      0},
     {"pst/aspose-net_Test_part1.pst", "", "Personal folders@Sent Items", "Mail", 31, 0},
     {"pst/aspose-net_Test_part1.pst", "", "Personal folders@Calendar", "Appointment", 9, 0},
+    {"pst/aspose-net_Test_part1.pst", "", "Personal folders@Contacts", "Contact", 9, 12},
+    {"pst/aspose-net_Test_part1.pst", "", "Personal folders@Contacts", "Mail", 9, 12},
+    {"pst/aspose-java_MapiNoteToPST_out.pst", "", "Personal folders@Notes", "Mail", 3, 0},
     {"pst/go-pst_32-bit.pst", "", "Personal Folders@Calendar", "Appointment", 1, 0},
     {"pst/go-pst_support.pst", "", "support@Drafts", "Mail", 6, 0},
     {"pst/go-pst_support.pst", "", "support@Sent Messages", "Mail", 11, 0},
@@ -167,6 +194,7 @@ const CFolderCase kFolders[] = {
     {"pst/go-pst_support.pst", "", "support@Contatti", "Contact", 0, 0},
     {"pst/go-pst_support.pst", "", "support@Journal", "Journal Entry", 0, 0},
     {"pst/go-pst_test-from-aspose.ost", "", "Personal folders@myInbox", "Mail", 18, 0},
+    {"pst/go-pst_test-from-aspose.ost", "", "Personal folders@myInbox", "Contact", 18, 0},
     {"pst/java-libpst_dist-list.pst", "", "Personal Folders@Calendar", "Appointment", 1, 0},
     {"pst/java-libpst_dist-list.pst", "", "Personal Folders@Contacts", "Contact", 2, 0},
     {"pst/libyal-testdata_outlook.pst", "", "Personal Folders@Inbox", "Mail", 1, 0},
@@ -176,11 +204,20 @@ const CFolderCase kFolders[] = {
     {"pst/pstsdk_submessage.pst", "", "submessage@submessage", "Mail", 1, 0},
     {"pst/pstsdk_test_ansi.pst", "test", "Personal Folders@Folder", "Mail", 1, 0},
     {"pst/pstsdk_test_unicode.pst", "test", "Personal Folders@Folder", "Mail", 1, 0},
+    {"pst/pstsdk_test_unicode.pst", "test", "Personal Folders", "Mail", 1, 0},
     {"pst/tghanem-PST_user1@test.lab.pst", "user1", "user1@test.lab@FolderWithSampleMessages",
      "Mail", 2, 0},
     {"pst/tghanem-PST_user1@test.lab.pst", "user1",
      "user1@test.lab@FolderWithTwoSubFolders@SubFolder1", "Mail", 0, 0},
     {"pst/tika_testPST_variousBodyTypes.pst", "", "Outlook Data File@Inbox@tmp", "Mail", 4, 0},
+    {"pst/tika_testPST.pst", "", "hong-thai.nguyen", "Mail", 7, 0},
+    {"pst/tghanem-PST_user1@test.lab.pst", "user1", "user1@test.lab@FolderWithSingleMessage",
+     "Mail", 1, 0},
+    {"pst/tghanem-PST_user1@test.lab.pst", "user1", "user1@test.lab@FolderWithSingleUnreadMessage",
+     "Mail", 1, 0},
+    {"pst/tghanem-PST_user1@test.lab.pst", "user1",
+     "user1@test.lab@FolderWithMessagesWithAttachments", "Mail", 2, 0},
+    {"pst/aspose-java_SampleContacts.pst", "", "Personal folders@Contacts", "Contact", 6, 0},
 };
 
 TEST_F(PstE2E, EveryCorpusFolderOpensAsItsTableAndReadsToTheEnd) {
@@ -194,32 +231,139 @@ TEST_F(PstE2E, EveryCorpusFolderOpensAsItsTableAndReadsToTheEnd) {
     EXPECT_EQ(result.nRecords, c.nRecords);
     EXPECT_EQ(result.nSkipped, c.nSkipped);
     EXPECT_EQ(result.strError, "");
+    // Every field, the lists expanded: items of other kinds lack some members of the table's.
+    pTable = Open(c.pszLocation, c.pszType, c.pszPassword);
+    ASSERT_NE(pTable, nullptr);
+    const CReadResult every = ReadAll(*pTable, EveryField(*pTable, true));
+    EXPECT_GE(every.nRecords, c.nRecords);
+    EXPECT_EQ(every.nSkipped, c.nSkipped);
+    EXPECT_EQ(every.strError, "");
   }
 }
 
-TEST_F(PstE2E, ADamagedItemIsSkippedInMailAndFailsAContactOpenNamingIt) {
+TEST_F(PstE2E, ADamagedItemIsSkippedAndCountedInEveryTableWhateverIsSelected) {
   SKIP_WITHOUT_CORPUS();
-  // Test_part1's contacts 10 to 21 cannot be decoded by libpff: their reads raise. Read as mail
-  // they are skipped and counted; the contact table lets such an item fail its open, with the
-  // stand-in's message.
+  // Test_part1's contacts 10 to 21 cannot be decoded by libpff: Items cannot hand them out. The
+  // contact table opens without them (its field list reads every item's user properties), and
+  // every read skips and counts them, with lists or key fields alone selected too.
   Profile({Corpus("pst/aspose-net_Test_part1.pst")});
-  host::Table* pMail = Open("Personal folders@Contacts", "Mail");
-  ASSERT_NE(pMail, nullptr);
-  const CReadResult mail = ReadAll(*pMail, {"Subject"});
-  EXPECT_EQ(mail.nRecords, 9);
-  EXPECT_EQ(mail.nSkipped, 12u);
-  EXPECT_EQ(mail.strError, "");
-  m_tables.clear();
+  struct {
+    const char* pszType;
+    std::vector<std::string> values, keys;
+  } cases[] = {
+      {"Mail", {"Subject"}, {}},      {"Mail", {"Subject", "Categories"}, {}},
+      {"Mail", {}, {"Subject"}},      {"Contact", {"Full Name", "Categories", "Children"}, {}},
+      {"Contact", {}, {"Full Name"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pszType) + " " + std::to_string(c.values.size()));
+    host::Table* pTable = Open("Personal folders@Contacts", c.pszType);
+    ASSERT_NE(pTable, nullptr);
+    const CReadResult result = ReadAll(*pTable, c.values, nullptr, c.keys);
+    EXPECT_EQ(result.nRecords, 9);
+    EXPECT_EQ(result.nSkipped, 12u);
+    EXPECT_EQ(result.strError, "");
+  }
+}
 
-  m_connection.reset();
-  zv::Result r = 0;
-  std::string error;
-  m_connection = TryLogOn("Personal folders@Contacts", "Contact", "", r, error);
-  ASSERT_NE(m_connection, nullptr) << error;
-  auto table = host::Table::Open(*m_connection, "Contacts", r, error);
-  EXPECT_EQ(table, nullptr);
-  EXPECT_NE(error.find("item 10 of folder Contacts"), std::string::npos) << error;
-  EXPECT_NE(error.find("aspose-net_Test_part1.pst"), std::string::npos) << error;
+TEST_F(PstE2E, ADamagedMsgFileIsSkippedAndCountedAndLeavesTheOpenAlone) {
+  // Two files that are no MSG files, in a mail folder and in a contact folder: each folder
+  // opens as its table and reads to its end, the damaged item skipped and counted, lists
+  // selected or not.
+  const std::string strStore = m_dir.Path() + "/Damaged";
+  m_dirs.push_back(strStore);
+  ::mkdir(strStore.c_str(), 0700);
+  for (const char* pszFolder : {"Inbox", "Contacts"}) {
+    const std::string strDir = strStore + "/" + pszFolder;
+    ::mkdir(strDir.c_str(), 0700);
+    m_dirs.push_back(strDir);
+    std::ofstream(strDir + "/.folder")
+        << (std::string(pszFolder) == "Inbox" ? "IPF.Note\n" : "IPF.Contact\n");
+    std::ofstream(strDir + "/broken.msg") << "not an OLE compound file";
+    m_files.push_back(strDir + "/.folder");
+    m_files.push_back(strDir + "/broken.msg");
+  }
+  Profile({strStore});
+  struct {
+    const char* pszLocation;
+    const char* pszType;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"Damaged@Inbox", "Mail", {"Subject"}},
+      {"Damaged@Inbox", "Mail", {"Subject", "Categories"}},
+      {"Damaged@Contacts", "Contact", {"Full Name"}},
+      {"Damaged@Contacts", "Contact", {"Categories", "Children"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pszLocation) + " " + std::to_string(c.values.size()));
+    host::Table* pTable = Open(c.pszLocation, c.pszType);
+    ASSERT_NE(pTable, nullptr);
+    const CReadResult result = ReadAll(*pTable, c.values);
+    EXPECT_EQ(result.nRecords, 0);
+    EXPECT_EQ(result.nSkipped, 1u);
+    EXPECT_EQ(result.strError, "");
+  }
+}
+
+TEST_F(PstE2E, ItemsOfOtherKindsReadTheMembersTheyHaveAndNullsForTheRest) {
+  SKIP_WITHOUT_CORPUS();
+  // The OST's Deleted Items hold a mail, four appointments and five meeting requests; its Inbox
+  // mail, a meeting request and a delivery report.
+  Profile({Corpus("pst/aspose-net_SampleOstFile.ost")});
+  host::Table* pTable = Open("aspose-net_SampleOstFile@Deleted Items", "Mail");
+  ASSERT_NE(pTable, nullptr);
+  std::vector<std::vector<host::Value>> records;
+  const CReadResult result = ReadAll(
+      *pTable,
+      {"Message Class", "Subject", "Alternate Recipient Allowed", "From", "Have Replies Sent To"},
+      &records);
+  EXPECT_EQ(result.strError, "");
+  std::map<std::string, int> classes;
+  for (const auto& r : records) {
+    const std::string& strClass = r[0].strText;
+    ++classes[strClass.substr(0, strClass.rfind('.'))];
+    EXPECT_NE(r[1].nKind, host::Value::Kind::Null) << "every item has a Subject";
+    const bool bMail = strClass == "IPM.Note";
+    const bool bMeeting = strClass.rfind("IPM.Schedule.Meeting.", 0) == 0;
+    SCOPED_TRACE(strClass + " " + r[1].strText);
+    // AlternateRecipientAllowed and ReplyRecipientNames are MailItem's alone; meeting items
+    // have a SenderName too.
+    EXPECT_EQ(r[2].nKind == host::Value::Kind::Null, !bMail);
+    EXPECT_EQ(r[3].nKind == host::Value::Kind::Null, !bMail && !bMeeting);
+    EXPECT_EQ(r[4].nKind == host::Value::Kind::Null, !bMail);
+  }
+  EXPECT_EQ(classes["IPM"], 5) << "IPM.Note and the four IPM.Appointment";
+  EXPECT_EQ(classes["IPM.Schedule.Meeting"], 5);
+
+  pTable = Open("aspose-net_SampleOstFile@Inbox", "Mail");
+  ASSERT_NE(pTable, nullptr);
+  records.clear();
+  ReadAll(*pTable, {"Message Class", "Subject", "Sent On Date", "Conversation Topic"}, &records);
+  int nReports = 0;
+  for (const auto& r : records) {
+    if (r[0].strText.rfind("REPORT.", 0) != 0) continue;
+    ++nReports;
+    EXPECT_EQ(r[2].nKind, host::Value::Kind::Null) << "a report has no SentOn";
+    EXPECT_NE(r[3].nKind, host::Value::Kind::Null) << "but a conversation topic";
+  }
+  EXPECT_EQ(nReports, 1);
+}
+
+TEST_F(PstE2E, ADistributionListInAContactFolderHasNoContactMembers) {
+  SKIP_WITHOUT_CORPUS();
+  Profile({Corpus("pst/java-libpst_dist-list.pst")});
+  host::Table* pTable = Open("Personal Folders@Contacts", "Contact");
+  ASSERT_NE(pTable, nullptr);
+  std::vector<std::vector<host::Value>> records;
+  ReadAll(*pTable, {"Message Class", "Subject", "Full Name", "E-mail"}, &records);
+  ASSERT_EQ(records.size(), 2u);
+  for (const auto& r : records) {
+    SCOPED_TRACE(r[0].strText);
+    const bool bList = r[0].strText == "IPM.DistList";
+    EXPECT_NE(r[1].nKind, host::Value::Kind::Null);
+    EXPECT_EQ(r[2].nKind == host::Value::Kind::Null, bList);
+    EXPECT_EQ(r[3].nKind == host::Value::Kind::Null, bList);
+  }
 }
 
 TEST_F(PstE2E, MailReadsItsSendersRecipientsTimesAndCategoriesPerElement) {
@@ -260,6 +404,53 @@ TEST_F(PstE2E, TheWeeklySeriesReadsWeeklyWithItsMaskIntervalAndRange) {
   EXPECT_EQ(r[5].nInteger, 1);
   EXPECT_EQ(r[6].nKind, host::Value::Kind::Null) << "a series without end has no count";
   EXPECT_EQ(r[7].nInteger, 2457602) << "2016-08-02";
+}
+
+TEST_F(PstE2E, ASeriesWrittenInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
+  SKIP_WITHOUT_CORPUS();
+  // The weekly series was written in Pacific time (Tuesdays 08:00 to 08:30 PDT, 15:00 UTC): its
+  // pattern's start date and times read on the local clock, as its Start does.
+  struct {
+    const char* pszZone;
+    const char* pszStart;
+    const char* pszEnd;
+  } cases[] = {{"Europe/Berlin", "17:00:00", "17:30:00"},
+               {"America/Los_Angeles", "08:00:00", "08:30:00"},
+               {"Asia/Tokyo", "00:00:00", "00:30:00"}};
+  Profile({Corpus("pst/java-libpst_dist-list.pst")});
+  const char* pszOld = std::getenv("TZ");
+  const std::string strOld = pszOld != nullptr ? pszOld : "";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszZone);
+    ::setenv("TZ", c.pszZone, 1);
+    ::tzset();
+    host::Table* pTable = Open("Personal Folders@Calendar", "Appointment");
+    ASSERT_NE(pTable, nullptr);
+    std::vector<std::vector<host::Value>> records;
+    // The range's end time is null in the flat record of a series without end; its key form
+    // holds the pattern's EndTime, packed.
+    ReadAll(
+        *pTable,
+        {"Start Date", "Start Time", "Recurrence Range Start Date", "Recurrence Range Start Time"},
+        &records, {"Recurrence Range End Time"});
+    ASSERT_EQ(records.size(), 1u);
+    const auto& r = records[0];
+    EXPECT_EQ(r[1].strText, c.pszStart);
+    EXPECT_EQ(r[2].nInteger, r[0].nInteger) << "the range starts on the day of the first start";
+    EXPECT_EQ(r[3].strText, c.pszStart);
+    const std::int64_t nEnd =
+        pTable->KeyValueOf(pTable->FindField("Recurrence Range End Time")).nInteger;
+    char szEnd[16];
+    std::snprintf(szEnd, sizeof szEnd, "%02d:%02d:%02d", static_cast<int>(nEnd >> 16),
+                  static_cast<int>((nEnd >> 8) & 0xFF), static_cast<int>(nEnd & 0xFF));
+    EXPECT_STREQ(szEnd, c.pszEnd);
+  }
+  if (pszOld != nullptr) {
+    ::setenv("TZ", strOld.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 TEST_F(PstE2E, PasswordsAndDamagedFilesRefuseTheLogon) {

@@ -1,7 +1,8 @@
 // tests/fuzz/fuzz_pst_mapping.cpp: the PST mapping: an input that starts like a PST file ("!BDN")
 // is opened as one and every folder, item and property of it read; any other input is a
-// recurrence blob (appointment or task form), a multi-valued string blob or a text value, by its
-// first byte. Damaged data is refused with an automation error or a false answer, never more.
+// recurrence blob (appointment or task form), a multi-valued string blob, a text value or a time
+// zone (structure or definition), by its first byte. Damaged data is refused with an automation
+// error or a false answer, never more.
 #include <unistd.h>
 
 #include <cstdio>
@@ -93,6 +94,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
   if (nSize == 0) return 0;
   const std::uint8_t* p = pData + 1;
   const std::size_t n = nSize - 1;
+  if (pData[0] == 0xE0 || pData[0] == 0xE1) {
+    standin::CTimeZone zone;
+    std::string error;
+    const bool bOk = pData[0] == 0xE0 ? standin::DecodeTimeZoneStruct(p, n, zone, error)
+                                      : standin::DecodeTimeZoneDefinition(p, n, zone, error);
+    if (!bOk) {
+      FUZZ_CHECK(!error.empty());
+      return 0;
+    }
+    FUZZ_CHECK(!zone.m_rules.empty());
+    // Biases are at most a day each: a wall time is at most two days from its UTC time.
+    for (std::int64_t nWall : {0LL, 219000000LL, 1000000000LL, 0x5AE980DFLL}) {
+      const std::int64_t nUtc = standin::UtcMinutesOfWallTime(zone, nWall);
+      FUZZ_CHECK(nUtc - nWall <= 2880 && nWall - nUtc <= 2880);
+    }
+    return 0;
+  }
   switch (pData[0] % 5) {
     case 0:
     case 1: {

@@ -1,5 +1,6 @@
 // tests/host/cli_test.cpp: POSIX only. The zedovova command run as a person runs it, end to end
 // on the embedded sample and on fixture stores written for each test.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -7,6 +8,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,9 +74,13 @@ int Reap(pid_t pid, bool bInTime) {
 }
 
 // Runs the command in a session of its own, without a controlling terminal, feeding `input`.
-// Standard output and standard error are read at the same time, so neither pipe fills up.
-Outcome RunDetached(const std::vector<std::string>& args, const Environment& env = {},
-                    const std::string& input = "") {
+// Standard output (unless `nStdout` gives a descriptor for it, closed here) and standard error
+// are read at the same time, so neither pipe fills up. When `nFileLimit` is not negative every
+// file the command writes is limited to that many bytes, as on a full disk (the signal the limit
+// raises is ignored, so the write fails instead). SIGPIPE is as a shell leaves it: a write to a
+// closed pipe ends a program that does not see to it.
+Outcome RunCollecting(const std::vector<std::string>& args, const Environment& env,
+                      const std::string& input, int nStdout, long nFileLimit) {
   int in[2], out[2], err[2];
   EXPECT_EQ(::pipe(in), 0);
   EXPECT_EQ(::pipe(out), 0);
@@ -82,14 +89,23 @@ Outcome RunDetached(const std::vector<std::string>& args, const Environment& env
   if (pid == 0) {
     ::setsid();
     ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
+    ::dup2(nStdout >= 0 ? nStdout : out[1], 1);
     ::dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1], nStdout})
+      if (fd > 2) ::close(fd);
+    ::signal(SIGPIPE, SIG_DFL);
+    if (nFileLimit >= 0) {
+      struct rlimit limit {};
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(nFileLimit);
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::signal(SIGXFSZ, SIG_IGN);
+    }
     Exec(args, env);
   }
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
+  if (nStdout >= 0) ::close(nStdout);
   if (!input.empty()) {
     EXPECT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   }
@@ -126,6 +142,17 @@ Outcome RunDetached(const std::vector<std::string>& args, const Environment& env
   o.nExit = Reap(pid, bInTime);
   EXPECT_TRUE(bInTime) << "the command did not end";
   return o;
+}
+
+Outcome RunDetached(const std::vector<std::string>& args, const Environment& env = {},
+                    const std::string& input = "") {
+  return RunCollecting(args, env, input, -1, -1);
+}
+
+// The same with standard output on `nStdout`.
+Outcome RunWithStdout(const std::vector<std::string>& args, const Environment& env, int nStdout,
+                      long nFileLimit = -1) {
+  return RunCollecting(args, env, "", nStdout, nFileLimit);
 }
 
 // Runs the command on a new pseudo-terminal (its controlling terminal) and types `keys` once
@@ -1061,6 +1088,209 @@ TEST_F(CliTest, ExportRefusesAFileThatIsNoDatabase) {
 }
 
 // =============================================================================================
+// What the command lost: output it could not write, folders it could not export, records the
+// driver skipped
+// =============================================================================================
+
+TEST_F(CliTest, OutputThatCannotBeWrittenExitsWithEightAndSaysSo) {
+  Write("empty.json", R"({"store": "Empty", "folders": [{"name": "Inbox", "itemType": "mail"}]})");
+  const std::vector<std::string> kRead = {"read", "--location", "Mailbox@Inbox"};
+  auto with = [](std::vector<std::string> base, std::vector<std::string> more) {
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+  };
+  struct Case {
+    const char* pszName;
+    std::vector<std::string> args;
+  };
+  const Case kCases[] = {
+      {"read as a table", kRead},
+      {"read as csv", with(kRead, {"--format", "csv"})},
+      {"read as json, memo texts and all", with(kRead, {"--format", "json", "--memo"})},
+      {"an empty folder's header", {"read", "--store", Path("empty.json"), "--format", "csv"}},
+      {"lookup",
+       {"lookup", "--location", "Mailbox@Inbox", "--key-field", "Importance", "--key", "1"}},
+      {"describe", {"describe", "--location", "Mailbox@Inbox"}},
+      {"folders", {"folders", "--format", "json"}},
+      {"tables", {"tables", "--location", "Mailbox@Inbox"}},
+      {"info", {"info"}},
+      {"help", {"read", "--help"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszName);
+    // A full disk, and a file that may not grow.
+    Outcome full = RunWithStdout(c.args, Env(), ::open("/dev/full", O_WRONLY));
+    EXPECT_EQ(full.nExit, 8) << full.strErr;
+    EXPECT_NE(full.strErr.find("cannot write to standard output: No space left on device"),
+              std::string::npos)
+        << full.strErr;
+    Outcome limited = RunWithStdout(
+        c.args, Env(), ::open(Path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 16);
+    EXPECT_EQ(limited.nExit, 8) << limited.strErr;
+    EXPECT_NE(limited.strErr.find("cannot write to standard output: File too large"),
+              std::string::npos)
+        << limited.strErr;
+  }
+}
+
+TEST_F(CliTest, AReaderThatStopsEarlyEndsTheCommandQuietly) {
+  const std::vector<std::string> kCommands[] = {
+      {"read", "--location", "Mailbox@Inbox", "--memo", "--format", "csv"},
+      {"lookup", "--location", "Mailbox@Inbox", "--key-field", "Importance", "--key", "1",
+       "--memo"},
+      {"folders"},
+      {"info"},
+  };
+  for (const std::vector<std::string>& args : kCommands) {
+    SCOPED_TRACE(args[0]);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);  // the reader has gone before the first line
+    Outcome o = RunWithStdout(args, Env(), fds[1]);
+    EXPECT_EQ(o.nExit, 0) << o.strErr;
+    EXPECT_EQ(o.strErr, "");
+    // The driver's memo file is gone too (TearDown): the command ended as it always does.
+  }
+}
+
+// The export's own file on a full disk: the export stops there, and what it committed before
+// is a sound database.
+TEST_F(CliTest, ExportStopsWhenItsDatabaseCannotBeWritten) {
+  const std::string db = Path("full.db");
+  // Two pages: the schema and the first table, not the next.
+  Outcome o = RunWithStdout({"export", "--sqlite", db}, Env(), ::open("/dev/null", O_WRONLY), 8192);
+  EXPECT_EQ(o.nExit, 8) << o.strErr;
+  EXPECT_NE(o.strErr.find("cannot"), std::string::npos) << o.strErr;
+  EXPECT_EQ(o.strErr.find("Mailbox@Journal"), std::string::npos) << "no folder after it";
+  sqlite3* pDb = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* pCheck = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(pDb, "PRAGMA integrity_check", -1, &pCheck, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(pCheck), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(pCheck, 0)), "ok");
+  sqlite3_finalize(pCheck);
+  sqlite3_close(pDb);
+  ExpectExportMatchesRead(db, {"Mailbox"}, Env());
+}
+
+// A store whose folders fail in both ways a folder can (its items cannot be listed; an item
+// cannot be read), between folders that read, one of them with an item the driver skips.
+const char kMixed[] = R"({
+  "#": "folders that fail between folders that export",
+  "store": "Mixed",
+  "folders": [
+    {"name": "Inbox", "itemType": "mail", "items": [
+      {"Subject": "one"},
+      {"Subject": "cannot be opened", "raise": ["UserProperties"]},
+      {"Subject": "three"},
+      {"Subject": "cannot be opened either", "raise": ["UserProperties"]},
+      {"Subject": "five"}
+    ]},
+    {"name": "Shut", "itemType": "mail", "raise": ["Items"]},
+    {"name": "Halfway", "itemType": "mail", "items": [
+      {"Subject": "fine"}, {"Subject": "fails", "raise": ["Subject"]}]},
+    {"name": "Journal", "itemType": "journal", "items": [{"Subject": "Call", "Duration": 5}]}
+  ]
+})";
+
+TEST_F(CliTest, ExportGoesOnPastAFolderThatFailsAndNamesItAtTheEnd) {
+  Write("mixed.json", kMixed);
+  Write("mixed.ini", "[Profile Mixed]\nStore1=mixed.json\n");
+  const Environment env = Env({{"ZEDOVOVA_PROFILES", Path("mixed.ini")}});
+  const std::string db = Path("mixed.db");
+  Outcome o = RunDetached({"export", "--sqlite", db, "--memo"}, env);
+  EXPECT_EQ(o.nExit, 1) << o.strErr;
+  for (const char* pszMessage :
+       {"Mixed@Shut: not exported: the folder cannot be opened as a table: Stand-in: property "
+        "Items of folder Shut raised by the store",
+        "Mixed@Halfway: not exported: reading record 2 failed: Stand-in: property Subject of "
+        "item 2 in Halfway raised by the store",
+        "zedovova export: 2 of 5 folders were not exported: Mixed@Shut, Mixed@Halfway\n"}) {
+    EXPECT_NE(o.strErr.find(pszMessage), std::string::npos) << o.strErr;
+  }
+  // The folders before and after are complete; the failed ones left nothing behind.
+  ExpectExportMatchesRead(db, {"Mixed", "Mixed@Inbox", "Mixed@Journal"}, env);
+  sqlite3* pDb = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* pCount = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(pDb, "SELECT count(*) FROM sqlite_schema", -1, &pCount, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(pCount), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(pCount, 0), 3);
+  sqlite3_finalize(pCount);
+  sqlite3_close(pDb);
+
+  // One folder asked for that fails: its own exit code.
+  o = RunDetached({"export", "--sqlite", db, "--location", "Mixed@Shut"}, env);
+  EXPECT_EQ(o.nExit, 1) << o.strErr;
+  o = RunDetached({"export", "--sqlite", db, "--location", "Mixed@Nowhere", "--type", "Mail"}, env);
+  EXPECT_EQ(o.nExit, 4) << o.strErr;
+  EXPECT_NE(o.strErr.find("Mixed@Nowhere: not exported: no folder is at location"),
+            std::string::npos)
+      << o.strErr;
+}
+
+TEST_F(CliTest, SkippedRecordsAreNamedWithWhatTheStoreKnowsOfThem) {
+  Write("mixed.json", kMixed);
+  Write("mixed.ini", "[Profile Mixed]\nStore1=mixed.json\n");
+  const Environment env = Env({{"ZEDOVOVA_PROFILES", Path("mixed.ini")}});
+  const std::string kItem2 =
+      "\n  item 2: '" + Path("mixed.json") + "': its store marks it as one that cannot be opened";
+  const std::string kItem4 =
+      "\n  item 4: '" + Path("mixed.json") + "': its store marks it as one that cannot be opened";
+  struct Case {
+    const char* pszName;
+    std::vector<std::string> args;
+    std::string strExpected;  // the whole of standard error
+  };
+  const std::vector<std::string> kRead = {"read",    "--location", "Mixed@Inbox", "--fields",
+                                          "Subject", "--format",   "csv"};
+  std::vector<std::string> limited = kRead;
+  limited.insert(limited.end(), {"--limit", "2"});
+  const Case kCases[] = {
+      {"the whole folder", kRead,
+       "zedovova read: 2 records could not be read and were skipped:" + kItem2 + kItem4 + "\n"},
+      // The read stopped before item 4: the skip it counted was item 2.
+      {"a limit", limited,
+       "zedovova read: 1 record could not be read and was skipped:" + kItem2 + "\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszName);
+    Outcome o = RunDetached(c.args, env);
+    EXPECT_EQ(o.nExit, 0) << o.strErr;
+    EXPECT_EQ(o.strErr, c.strExpected);
+  }
+
+  // The export tells them with their folder.
+  Outcome o = RunDetached({"export", "--sqlite", Path("x.db"), "--location", "Mixed@Inbox"}, env);
+  EXPECT_EQ(o.nExit, 0) << o.strErr;
+  EXPECT_NE(o.strErr.find("Mixed@Inbox: 2 records could not be read and were skipped:" + kItem2 +
+                          kItem4 + "\n"),
+            std::string::npos)
+      << o.strErr;
+}
+
+// A folder of MSG files: a damaged file is named by its file.
+TEST_F(CliTest, SkippedMsgFilesAreNamedByTheirFiles) {
+  const std::string store = Path("Dragged");
+  ASSERT_EQ(::mkdir(store.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((store + "/Inbox").c_str(), 0700), 0);
+  Write("Dragged/Inbox/a-truncated.msg", "\xD0\xCF\x11\xE0");
+  Write("Dragged/Inbox/b-text.msg", "not an OLE compound file\n");
+  Outcome o = RunDetached(
+      {"read", "--store", store, "--location", "Dragged@Inbox", "--fields", "Subject"}, Env());
+  EXPECT_EQ(o.nExit, 0) << o.strErr;
+  for (const char* pszFile : {"/Inbox/a-truncated.msg", "/Inbox/b-text.msg"}) {
+    EXPECT_NE(o.strErr.find("MSG file '" + store + pszFile + "' is damaged"), std::string::npos)
+        << o.strErr;
+  }
+  EXPECT_NE(o.strErr.find("2 records could not be read and were skipped:\n  item 1: "),
+            std::string::npos)
+      << o.strErr;
+  EXPECT_NE(o.strErr.find("\n  item 2: "), std::string::npos) << o.strErr;
+}
+
+// =============================================================================================
 // choose and connection files
 // =============================================================================================
 
@@ -1106,6 +1336,42 @@ TEST(CliChoose, PrintsWhatTheDialogLogonWroteBackAndSavesIt) {
 
 namespace {
 
+std::string CorpusDir() {
+  const char* pszCorpus = std::getenv("ZEDOVOVA_CORPUS_DIR");
+  return pszCorpus != nullptr ? pszCorpus : "";
+}
+
+// A PST whose password the logon does not give: refused as a password, never as a broken file.
+TEST(CliPasswordedPst, ARefusedPasswordExitsWithFiveAndSpeaksOfThePassword) {
+  const std::string pst = CorpusDir() + "/pst/java-libpst_passworded.pst";
+  if (CorpusDir().empty() || ::access(pst.c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "the corpus of real Outlook files is not at ZEDOVOVA_CORPUS_DIR";
+  }
+  testsupport::TempDir files;
+  const std::vector<std::string> kRead = {"read", "--store", pst, "--location",
+                                          "Personal Folders@Inbox"};
+  const Environment kCases[] = {
+      {{"ZEDOVOVA_PASSWORD", "wrong-password"}, {"ZEDOVOVA_PROFILES", kUnset}},
+      {{"ZEDOVOVA_PASSWORD", kUnset}, {"ZEDOVOVA_PROFILES", kUnset}},  // none, no terminal
+  };
+  for (const Environment& env : kCases) {
+    SCOPED_TRACE(env[0].second);
+    for (const char* pszCommand : {"read", "folders", "export"}) {
+      SCOPED_TRACE(pszCommand);
+      std::vector<std::string> args = kRead;
+      args[0] = pszCommand;
+      if (args[0] == "folders") args.resize(3);
+      if (args[0] == "export") args.insert(args.end(), {"--sqlite", files.Path() + "/x.db"});
+      Outcome o = RunDetached(args, env);
+      EXPECT_EQ(o.nExit, 5) << o.strErr;
+      EXPECT_NE(o.strErr.find("the password was refused"), std::string::npos) << o.strErr;
+      EXPECT_EQ(o.strErr.find("fix or replace"), std::string::npos) << o.strErr;
+      EXPECT_EQ(o.strErr.find("wrong-password"), std::string::npos) << "never shown";
+    }
+  }
+  EXPECT_TRUE(files.Entries().empty()) << "a refused logon writes no database";
+}
+
 // A folder of real MSG files (linked from the corpus, never copied) whose Notes folder holds a
 // sticky note: the Choose Folder dialog must refuse it, whatever store it comes from.
 TEST(CliChooseMsgStore, TheDialogRefusesAStickyNoteFolderOfAnMsgStore) {
@@ -1131,6 +1397,59 @@ TEST(CliChooseMsgStore, TheDialogRefusesAStickyNoteFolderOfAnMsgStore) {
   EXPECT_NE(o.strOut.find("cannot report on Notes item"), std::string::npos) << o.strOut;
   EXPECT_EQ(o.strOut.find("location: Dragged@Notes"), std::string::npos) << o.strOut;
   EXPECT_NE(o.strOut.find("location: Dragged\r\n"), std::string::npos) << o.strOut;
+}
+
+// Every store of the corpus exports whole: folders of mixed item kinds, damaged items and
+// series in other zones are no reason for a folder to fail. The corrupt file and the one whose
+// password is not known refuse the logon, as other suites check.
+TEST(CliCorpusExport, EveryCorpusStoreExportsEveryFolderAndExitsWithZero) {
+  const char* pszCorpus = std::getenv("ZEDOVOVA_CORPUS_DIR");
+  const std::string corpus = pszCorpus != nullptr ? pszCorpus : "";
+  if (corpus.empty() || ::access((corpus + "/pst").c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "the corpus of real Outlook files is not at ZEDOVOVA_CORPUS_DIR";
+  }
+  const std::map<std::string, std::string> passwords = {
+      {"pstsdk_test_ansi.pst", "test"},
+      {"pstsdk_test_unicode.pst", "test"},
+      {"tghanem-PST_user1@test.lab.pst", "user1"}};
+  const std::set<std::string> refused = {"aspose-net_AddingBulkMessagesWithImprovedPerformance.pst",
+                                         "java-libpst_passworded.pst"};
+  auto namesIn = [](const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* pDir = ::opendir(dir.c_str())) {
+      while (const dirent* pEntry = ::readdir(pDir))
+        if (pEntry->d_name[0] != '.') names.push_back(pEntry->d_name);
+      ::closedir(pDir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  testsupport::TempDir files;
+  std::vector<std::string> stores;
+  for (const std::string& name : namesIn(corpus + "/pst"))
+    if (refused.count(name) == 0) stores.push_back(corpus + "/pst/" + name);
+  // The MSG files as one folder of a store of their own, linked, never copied.
+  const std::string msgStore = files.Path() + "/Dragged";
+  ASSERT_EQ(::mkdir(msgStore.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((msgStore + "/Inbox").c_str(), 0700), 0);
+  std::ofstream(msgStore + "/Inbox/.folder") << "IPF.Note\n";
+  for (const std::string& name : namesIn(corpus + "/msg"))
+    ASSERT_EQ(::symlink((corpus + "/msg/" + name).c_str(), (msgStore + "/Inbox/" + name).c_str()),
+              0);
+  stores.push_back(msgStore);
+  ASSERT_GE(stores.size(), 18u);
+  for (const std::string& store : stores) {
+    SCOPED_TRACE(store);
+    const std::string name = store.substr(store.rfind('/') + 1);
+    const auto password = passwords.find(name);
+    const Outcome o =
+        RunDetached({"export", "--store", store, "--sqlite", files.Path() + "/" + name + ".db"},
+                    {{"ZEDOVOVA_PROFILES", kUnset},
+                     {"ZEDOVOVA_PASSWORD", password != passwords.end() ? password->second : ""}});
+    EXPECT_EQ(o.nExit, 0) << o.strErr;
+    EXPECT_EQ(o.strErr.find("not exported"), std::string::npos) << o.strErr;
+    EXPECT_EQ(o.strErr.find("failed"), std::string::npos) << o.strErr;
+  }
 }
 
 }  // namespace

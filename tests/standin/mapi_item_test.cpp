@@ -17,6 +17,7 @@
 #include "standin/property_table.h"
 #include "standin/pst_store.h"
 #include "standin/text.h"
+#include "tests/standin/standin_test_util.h"
 
 namespace {
 
@@ -397,6 +398,14 @@ TEST(MapiItem, ADamagedItemRaisesOnEveryReadAndKeepsItsFolderKind) {
     EXPECT_NE(strText.find("unsupported value type"), std::string::npos) << strText;
   }
   EXPECT_THROW(item->GetUserPropertyCount(), automation::AutomationError);
+  // What it tells of itself without raising: where it is, and what is wrong with it.
+  EXPECT_EQ(item->GetSource(), "item 3 of folder Contacts in 'x.pst'");
+  EXPECT_NE(item->GetFault().find("unsupported value type 0x0000"), std::string::npos);
+
+  CMapiItem sound([](CPropertyBag&) {}, ItemKind::Mail, "ID", 1252, "item 1 of folder Inbox",
+                  "'/m/Inbox/a.msg'");
+  EXPECT_EQ(sound.GetFault(), "");
+  EXPECT_EQ(sound.GetSource(), "'/m/Inbox/a.msg'");
 }
 
 TEST(MapiItem, RecurrenceFromTheBlobAndTheStoredFlag) {
@@ -428,6 +437,94 @@ TEST(MapiItem, RecurrenceFromTheBlobAndTheStoredFlag) {
   EXPECT_THROW((void)brokenItem->GetPatternProperty(
                    *standin::FindMemberByName(ItemKind::Pattern, "Interval"), value),
                automation::AutomationError);
+}
+
+TEST(MapiItem, ASeriesInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
+  using standintest::ZoneDefinition;
+  using standintest::ZoneStruct;
+  // Every Tuesday 08:00-08:30 Pacific time, 2016-08-02 to 2016-08-30: 15:00 UTC.
+  auto minutesOf = [](int nYear, int nMonth, int nDay) {
+    return static_cast<std::uint32_t>(
+        (standin::MakeOleDate(nYear, nMonth, nDay, 0, 0, 0) + 109205.0) * 1440.0 + 0.5);
+  };
+  Bytes blob = {0x04, 0x30, 0x04, 0x30, 0x0B, 0x20, 0x01, 0, 0, 0};
+  for (std::uint32_t n : {0u, 1u, 0u, 4u, 0x2021u, 5u, 0u, 0u, 0u, minutesOf(2016, 8, 2),
+                          minutesOf(2016, 8, 30), 0x3006u, 0x3009u, 480u, 510u}) {
+    for (auto b : Le32(n)) blob.push_back(b);
+  }
+  blob.push_back(0);
+  blob.push_back(0);
+  const Bytes pacific = ZoneStruct(480, -60, {11, 0, 1, 2}, {3, 0, 2, 2});
+  const Bytes tokyo = ZoneStruct(-540, 0, {0, 0, 0, 0}, {0, 0, 0, 0});
+  auto series = [&](const Bytes* pStruct, const Bytes* pDefinition) {
+    CPropertyBag bag;
+    bag.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Appointment"));
+    bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8216), Value(standin::kPtBinary, blob));
+    if (pStruct != nullptr)
+      bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8233),
+              Value(standin::kPtBinary, *pStruct));
+    if (pDefinition != nullptr)
+      bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8260),
+              Value(standin::kPtBinary, *pDefinition));
+    return Item(bag);
+  };
+  auto pattern = [](CMapiItem& item, const char* pszName) {
+    Variant value;
+    EXPECT_TRUE(
+        item.GetPatternProperty(*standin::FindMemberByName(ItemKind::Pattern, pszName), value))
+        << pszName;
+    return value.GetDate();
+  };
+  auto date = [](int y, int m, int d) { return standin::MakeOleDate(y, m, d, 0, 0, 0); };
+  auto time = [](int h, int m) { return (h * 60 + m) / 1440.0; };
+  const Bytes definitionAgreeing =
+      ZoneDefinition({{2007, true, 480, -60, {11, 0, 1, 2}, {3, 0, 2, 2}}});
+  const Bytes definitionOfTokyo =
+      ZoneDefinition({{2000, true, -540, 0, {0, 0, 0, 0}, {0, 0, 0, 0}}});
+  struct {
+    const char* pszWhat;
+    const char* pszZone;
+    const Bytes* pStruct;
+    const Bytes* pDefinition;
+    double dStartDate, dStartTime, dEndTime, dEndDate;
+  } cases[] = {
+      {"Pacific, read in Berlin", "Europe/Berlin", &pacific, nullptr, date(2016, 8, 2), time(17, 0),
+       time(17, 30), date(2016, 8, 30)},
+      {"Pacific, read in Tokyo: the next day", "Asia/Tokyo", &pacific, nullptr, date(2016, 8, 3),
+       time(0, 0), time(0, 30), date(2016, 8, 31)},
+      {"Pacific, read in Los Angeles: as stored", "America/Los_Angeles", &pacific, nullptr,
+       date(2016, 8, 2), time(8, 0), time(8, 30), date(2016, 8, 30)},
+      {"the definition agrees with the structure", "Europe/Berlin", &pacific, &definitionAgreeing,
+       date(2016, 8, 2), time(17, 0), time(17, 30), date(2016, 8, 30)},
+      {"a definition that disagrees gives way", "Europe/Berlin", &pacific, &definitionOfTokyo,
+       date(2016, 8, 2), time(17, 0), time(17, 30), date(2016, 8, 30)},
+      {"a definition alone", "Europe/Berlin", nullptr, &definitionOfTokyo, date(2016, 8, 2),
+       time(1, 0), time(1, 30), date(2016, 8, 30)},
+      {"no zone: as stored", "Asia/Tokyo", nullptr, nullptr, date(2016, 8, 2), time(8, 0),
+       time(8, 30), date(2016, 8, 30)},
+      {"Tokyo read in Berlin: seven hours back in summer", "Europe/Berlin", &tokyo, nullptr,
+       date(2016, 8, 2), time(1, 0), time(1, 30), date(2016, 8, 30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszWhat);
+    standintest::ScopedZone zone(c.pszZone);
+    auto item = series(c.pStruct, c.pDefinition);
+    EXPECT_DOUBLE_EQ(pattern(*item, "PatternStartDate"), c.dStartDate);
+    EXPECT_NEAR(pattern(*item, "StartTime"), c.dStartTime, 1e-9);
+    EXPECT_NEAR(pattern(*item, "EndTime"), c.dEndTime, 1e-9);
+    EXPECT_DOUBLE_EQ(pattern(*item, "PatternEndDate"), c.dEndDate);
+  }
+
+  // A zone that cannot be decoded makes the pattern's reads raise, as a broken blob does.
+  const Bytes broken(10, 0);
+  auto item = series(&broken, nullptr);
+  Variant value;
+  standintest::ExpectAutomationError(
+      [&] {
+        (void)item->GetPatternProperty(*standin::FindMemberByName(ItemKind::Pattern, "StartTime"),
+                                       value);
+      },
+      automation::kDispE_Exception, {"time zone cannot be decoded"});
 }
 
 }  // namespace

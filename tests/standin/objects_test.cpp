@@ -7,6 +7,7 @@
 
 #include "automation/dispids.h"
 #include "standin/fixture_store.h"
+#include "standin/mapi_item.h"
 #include "standin/property_table.h"
 #include "tests/standin/standin_test_util.h"
 
@@ -246,6 +247,30 @@ TEST_F(StandinObjectsTest, MarkersMakeTheirMembersRaiseWithATextThatSaysWhat) {
   EXPECT_EQ(Get(Folder("Broken"), dispid::kFolders).Type(), automation::VT_DISPATCH);
 }
 
+// The stand-in's own members, which a caller asks to name the items a read had to skip.
+TEST_F(StandinObjectsTest, ItemsTellTheirSourceAndWhetherTheyCanBeDecoded) {
+  const std::string strFile = "'" + m_dir.Path() + "/store.json'";
+  struct Case {
+    const char* pszItem;
+    DispatchPtr item;
+    bool bFault;
+  };
+  const Case aCases[] = {
+      {"a mail", Item("Inbox", 1), false},
+      {"one that cannot be opened", Item("Inbox", 2), true},
+      {"an appointment among mail", Item("Inbox", 3), false},
+      {"a note", Item("Notes", 1), false},
+  };
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.pszItem);
+    EXPECT_EQ(TextOf(Get(c.item, dispid::kStandInSource)), strFile);
+    const std::string strFault = TextOf(Get(c.item, dispid::kStandInFault));
+    EXPECT_EQ(strFault.empty(), !c.bFault) << strFault;
+  }
+  ExpectAutomationError([&] { Call(Item("Inbox", 1), dispid::kStandInFault); },
+                        automation::kDispE_MemberNotFound, {"is a property"});
+}
+
 TEST_F(StandinObjectsTest, UserPropertiesAnswerNameTypeAndValue) {
   DispatchPtr props = GetObject(Item("Inbox", 1), dispid::kUserProperties);
   EXPECT_EQ(Get(props, dispid::kCount).GetI4(), 3);
@@ -301,17 +326,99 @@ TEST_F(StandinObjectsTest, NamespacesOfOneApplicationShareTheSession) {
 }
 
 // =============================================================================================
-// Laziness: the objects never walk a folder's items to count or index them.
+// Items of other kinds than their folder's, and items Items cannot open.
 
-class CCountingFolder final : public standin::CStoreFolder {
+TEST(StandinItemKindsTest, ItemsOfEachOutlookKindAnswerTheirOwnMembersOnly) {
+  // One mail folder of messages of every kind, each answering its Outlook object's members.
+  const std::shared_ptr<standin::CStore> pStore = standin::ParseFixtureStore(R"({
+    "store": "S", "folders": [{"name": "Inbox", "itemType": "mail", "items": [
+      {"MessageClass": "IPM.Schedule.Meeting.Request", "SenderName": "Organiser"},
+      {"MessageClass": "REPORT.IPM.Note.NDR", "ConversationTopic": "Undeliverable"},
+      {"MessageClass": "IPM.Post", "SenderName": "Poster", "ReminderSet": true},
+      {"MessageClass": "IPM.DistList", "Subject": "Team"},
+      {"MessageClass": "IPM.TaskRequest.Accept", "Subject": "Accepted"},
+      {"MessageClass": "IPM.Appointment", "Location": "Room 1"}
+    ]}]})",
+                                                                             "kinds.json");
+  DispatchPtr items =
+      GetObject(standin::CreateFolderObject(pStore->GetRootFolder()->GetFolder(0)), dispid::kItems);
+  struct {
+    std::int32_t nItem;
+    automation::DispId nHas;  // a member the kind has
+    std::vector<automation::DispId> lacks;
+  } cases[] = {
+      // Meeting items: SenderName, but neither AlternateRecipientAllowed nor To.
+      {1, 0x0C1A, {0x0002, 0x0E04, 0x851E}},
+      // Reports: the conversation, no sender, no SentOn, no reminder.
+      {2, 0x0070, {0x0C1A, 0x0039, 0x8503}},
+      // Posts: sender and reminder, no recipients.
+      {3, 0x8503, {0x0E04, 0x0002}},
+      // Distribution lists: no contact members.
+      {4, 0x0037, {0x3001, 0x8083, 0x3A58}},
+      // Task requests: no task members.
+      {5, 0x0037, {0x8101, 0xF617, 0x0C1A}},
+      // Appointments among mail: their own members, no mail ones.
+      {6, 0x8208, {0x0002, 0x0C1A}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nItem);
+    DispatchPtr item = ItemAt(items, c.nItem);
+    EXPECT_NE(Get(item, c.nHas).Type(), automation::VT_EMPTY);
+    EXPECT_NE(Get(item, 0x0037).Type(), automation::VT_EMPTY) << "every kind has a Subject";
+    for (automation::DispId nLacks : c.lacks) {
+      SCOPED_TRACE(nLacks);
+      ExpectAutomationError([&] { Get(item, nLacks); }, automation::kDispE_MemberNotFound,
+                            {"has no member"});
+    }
+  }
+}
+
+// A folder without subfolders that tests fill with items of their own.
+class CTestFolder : public standin::CStoreFolder {
  public:
+  explicit CTestFolder(std::string strName) : m_strName(std::move(strName)) {}
   bool Raises(const std::string&) const override { return false; }
-  std::string GetName() override { return "Big"; }
+  std::string GetName() override { return m_strName; }
   std::string GetEntryId() override { return "E"; }
   std::string GetStoreId() override { return "S"; }
   std::int32_t GetDefaultItemType() override { return 0; }
   std::size_t GetFolderCount() override { return 0; }
   std::shared_ptr<CStoreFolder> GetFolder(std::size_t) override { return nullptr; }
+
+ private:
+  std::string m_strName;
+};
+
+// A folder whose second item its store cannot decode.
+class CDamagedFolder final : public CTestFolder {
+ public:
+  CDamagedFolder() : CTestFolder("Contacts") {}
+  std::size_t GetItemCount() override { return 2; }
+  std::shared_ptr<standin::CStoreItem> GetItem(std::size_t nIndex) override {
+    return std::make_shared<standin::CMapiItem>(
+        [nIndex](standin::CPropertyBag&) {
+          if (nIndex == 1) throw std::runtime_error("unsupported value type 0x0000");
+        },
+        standin::ItemKind::Contact, "ID", 1252,
+        "item " + std::to_string(nIndex + 1) + " of Contacts");
+  }
+};
+
+TEST(StandinItemKindsTest, ItemsCannotHandOutAnItemItsStoreCannotDecode) {
+  DispatchPtr items =
+      GetObject(standin::CreateFolderObject(std::make_shared<CDamagedFolder>()), dispid::kItems);
+  EXPECT_EQ(Get(items, dispid::kCount).GetI4(), 2);
+  EXPECT_EQ(TextOf(Get(ItemAt(items, 1), 0x001A)), "IPM.Contact");
+  ExpectAutomationError([&] { ItemAt(items, 2); }, automation::kDispE_Exception,
+                        {"item 2 of Contacts cannot be read", "unsupported value type"});
+}
+
+// =============================================================================================
+// Laziness: the objects never walk a folder's items to count or index them.
+
+class CCountingFolder final : public CTestFolder {
+ public:
+  CCountingFolder() : CTestFolder("Big") {}
   std::size_t GetItemCount() override { return 500000; }
   std::shared_ptr<standin::CStoreItem> GetItem(std::size_t nIndex) override {
     m_requested.push_back(nIndex);

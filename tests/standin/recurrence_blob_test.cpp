@@ -9,6 +9,7 @@
 #include "standin/fixture_store.h"
 #include "standin/property_table.h"
 #include "standin/recurrence_blob.h"
+#include "tests/standin/standin_test_util.h"
 
 namespace {
 
@@ -194,6 +195,123 @@ TEST(RecurrenceBlob, MalformedBlobsAreRefusedWithAReason) {
   std::string error;
   EXPECT_FALSE(DecodeRecurrenceBlob(version.data(), version.size(), true, r, error));
   EXPECT_NE(error.find("version"), std::string::npos) << error;
+}
+
+// ----- time zones ----------------------------------------------------------------------------
+
+using standintest::CZoneChangeSpec;
+using standintest::ZoneDefinition;
+using standintest::ZoneStruct;
+
+// Minutes since 1601-01-01 of a date and time.
+std::int64_t At(int nYear, int nMonth, int nDay, int nHour, int nMinute = 0) {
+  return std::int64_t{MinutesOf(nYear, nMonth, nDay)} + nHour * 60 + nMinute;
+}
+
+standin::CTimeZone ZoneOf(const std::vector<std::uint8_t>& bytes, bool bDefinition) {
+  standin::CTimeZone zone;
+  std::string error;
+  const bool bOk = bDefinition
+                       ? standin::DecodeTimeZoneDefinition(bytes.data(), bytes.size(), zone, error)
+                       : standin::DecodeTimeZoneStruct(bytes.data(), bytes.size(), zone, error);
+  EXPECT_TRUE(bOk) << error;
+  return zone;
+}
+
+// US Pacific since 2007, Sydney, Tokyo, Central Europe (changes on the last Sundays).
+const CZoneChangeSpec kNovember1st{11, 0, 1, 2}, kMarch2nd{3, 0, 2, 2};
+const std::vector<std::uint8_t> kPacific = ZoneStruct(480, -60, kNovember1st, kMarch2nd);
+const std::vector<std::uint8_t> kSydney = ZoneStruct(-600, -60, {4, 0, 1, 3}, {10, 0, 1, 2});
+const std::vector<std::uint8_t> kTokyo = ZoneStruct(-540, 0, {0, 0, 0, 0}, {0, 0, 0, 0});
+const std::vector<std::uint8_t> kBerlin = ZoneStruct(-60, -60, {10, 0, 5, 3}, {3, 0, 5, 2});
+
+TEST(TimeZone, WallTimesReadInUtcByTheZonesBiasesAndChanges) {
+  struct {
+    const char* pszWhat;
+    const std::vector<std::uint8_t>& zone;
+    std::int64_t nWall, nUtc;
+  } cases[] = {
+      {"Pacific summer", kPacific, At(2016, 8, 2, 8), At(2016, 8, 2, 15)},
+      {"Pacific winter", kPacific, At(2016, 1, 5, 8), At(2016, 1, 5, 16)},
+      {"Pacific before the spring change", kPacific, At(2016, 3, 13, 1, 59),
+       At(2016, 3, 13, 9, 59)},
+      {"Pacific after it", kPacific, At(2016, 3, 13, 3), At(2016, 3, 13, 10)},
+      {"Pacific before the autumn change", kPacific, At(2016, 11, 6, 0, 30),
+       At(2016, 11, 6, 7, 30)},
+      {"Pacific after it", kPacific, At(2016, 11, 6, 2, 30), At(2016, 11, 6, 10, 30)},
+      {"Sydney summer, across the year", kSydney, At(2016, 1, 5, 9), At(2016, 1, 4, 22)},
+      {"Sydney winter", kSydney, At(2016, 7, 5, 9), At(2016, 7, 4, 23)},
+      {"Tokyo, no changes", kTokyo, At(2016, 8, 3, 0), At(2016, 8, 2, 15)},
+      {"Berlin before the last Sunday of March", kBerlin, At(2016, 3, 27, 1, 59),
+       At(2016, 3, 27, 0, 59)},
+      {"Berlin after it", kBerlin, At(2016, 3, 27, 3), At(2016, 3, 27, 1)},
+      {"Berlin before the last Sunday of October", kBerlin, At(2016, 10, 30, 2, 30),
+       At(2016, 10, 30, 0, 30)},
+      {"Berlin after it", kBerlin, At(2016, 10, 30, 3, 30), At(2016, 10, 30, 2, 30)},
+      {"Berlin in a year whose March has five Sundays", kBerlin, At(2015, 3, 29, 12),
+       At(2015, 3, 29, 10)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszWhat);
+    EXPECT_EQ(standin::UtcMinutesOfWallTime(ZoneOf(c.zone, false), c.nWall), c.nUtc);
+  }
+}
+
+TEST(TimeZone, ADefinitionAppliesEachRuleFromItsYear) {
+  // The US rules before 2007 (first Sunday of April to last of October), and after.
+  const standin::CTimeZone zone =
+      ZoneOf(ZoneDefinition({{2007, true, 480, -60, kNovember1st, kMarch2nd},
+                             {2006, false, 480, -60, {10, 0, 5, 2}, {4, 0, 1, 2}}}),
+             true);
+  ASSERT_EQ(zone.m_rules.size(), 2u);
+  EXPECT_EQ(zone.m_rules[0].m_nYear, 2006) << "in the order of their years";
+  EXPECT_TRUE(zone.m_rules[1].m_bEffective);
+  EXPECT_EQ(standin::UtcMinutesOfWallTime(zone, At(2006, 3, 20, 8)), At(2006, 3, 20, 16));
+  EXPECT_EQ(standin::UtcMinutesOfWallTime(zone, At(2007, 3, 20, 8)), At(2007, 3, 20, 15));
+  EXPECT_EQ(standin::UtcMinutesOfWallTime(zone, At(2003, 3, 20, 8)), At(2003, 3, 20, 16))
+      << "years before the first rule read by it";
+}
+
+TEST(TimeZone, MalformedZonesAreRefusedWithAReason) {
+  std::vector<std::uint8_t> shortStruct = kPacific;
+  shortStruct.pop_back();
+  std::vector<std::uint8_t> badMonth = ZoneStruct(480, -60, {13, 0, 1, 2}, kMarch2nd);
+  std::vector<std::uint8_t> badBias = ZoneStruct(2000, -60, kNovember1st, kMarch2nd);
+  const std::vector<std::uint8_t> definition =
+      ZoneDefinition({{2007, true, 480, -60, kNovember1st, kMarch2nd}});
+  std::vector<std::uint8_t> badVersion = definition;
+  badVersion[0] = 3;
+  std::vector<std::uint8_t> bigHeader = definition;
+  bigHeader[2] = 0xFF;
+  std::vector<std::uint8_t> missingRule = definition;
+  missingRule[4 + 6 + 2 * 9 - 2] = 2;  // two rules counted, one there
+  const std::vector<std::uint8_t> noRule = ZoneDefinition({});
+  struct {
+    const char* pszWhat;
+    const std::vector<std::uint8_t>& bytes;
+    bool bDefinition;
+    const char* pszReason;
+  } cases[] = {
+      {"struct one byte short", shortStruct, false, "ends early"},
+      {"month 13", badMonth, false, "out of range"},
+      {"a bias of 2000 minutes", badBias, false, "bias of 2000"},
+      {"definition version 3", badVersion, true, "version 3"},
+      {"header past the end", bigHeader, true, "does not fit"},
+      {"a rule missing", missingRule, true, "rule 2 of 2"},
+      {"no rule", noRule, true, "no rule"},
+      {"nothing", {}, true, "version"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszWhat);
+    standin::CTimeZone zone;
+    std::string error;
+    const bool bOk =
+        c.bDefinition
+            ? standin::DecodeTimeZoneDefinition(c.bytes.data(), c.bytes.size(), zone, error)
+            : standin::DecodeTimeZoneStruct(c.bytes.data(), c.bytes.size(), zone, error);
+    EXPECT_FALSE(bOk);
+    EXPECT_NE(error.find(c.pszReason), std::string::npos) << error;
+  }
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +97,96 @@ class ScopedEnv {
   std::string m_strOld;
   bool m_bHad = false;
 };
+
+// Sets the local time zone (TZ) for the lifetime of the object.
+class ScopedZone {
+ public:
+  explicit ScopedZone(const char* pszZone) : m_pEnv(std::make_unique<ScopedEnv>("TZ", pszZone)) {
+    ::tzset();
+  }
+  ~ScopedZone() {
+    m_pEnv.reset();
+    ::tzset();
+  }
+  ScopedZone(const ScopedZone&) = delete;
+  ScopedZone& operator=(const ScopedZone&) = delete;
+
+ private:
+  std::unique_ptr<ScopedEnv> m_pEnv;
+};
+
+// A change of a zone's clocks (a SYSTEMTIME of the time-zone structures, relative: the day-th
+// weekday of the month, 5 the last), or none with month 0.
+struct CZoneChangeSpec {
+  std::uint16_t nMonth, nDayOfWeek, nDay, nHour;
+};
+
+// The bytes of a time zone's biases and its two changes as both time-zone structures hold them.
+inline void AppendZoneTimes(std::vector<std::uint8_t>& bytes, std::int32_t nBias,
+                            std::int32_t nStandardBias, std::int32_t nDaylightBias,
+                            CZoneChangeSpec standard, CZoneChangeSpec daylight, bool bYearWords) {
+  auto word = [&bytes](std::uint32_t n) {
+    bytes.push_back(static_cast<std::uint8_t>(n));
+    bytes.push_back(static_cast<std::uint8_t>(n >> 8));
+  };
+  auto dword = [&word](std::int32_t n) {
+    word(static_cast<std::uint32_t>(n) & 0xFFFF);
+    word(static_cast<std::uint32_t>(n) >> 16);
+  };
+  auto change = [&word](const CZoneChangeSpec& c) {
+    for (std::uint32_t n : {0u, std::uint32_t{c.nMonth}, std::uint32_t{c.nDayOfWeek},
+                            std::uint32_t{c.nDay}, std::uint32_t{c.nHour}, 0u, 0u, 0u})
+      word(n);
+  };
+  dword(nBias);
+  dword(nStandardBias);
+  dword(nDaylightBias);
+  if (bYearWords) word(0);
+  change(standard);
+  if (bYearWords) word(0);
+  change(daylight);
+}
+
+// A PidLidTimeZoneStruct.
+inline std::vector<std::uint8_t> ZoneStruct(std::int32_t nBias, std::int32_t nDaylightBias,
+                                            CZoneChangeSpec standard, CZoneChangeSpec daylight) {
+  std::vector<std::uint8_t> bytes;
+  AppendZoneTimes(bytes, nBias, 0, nDaylightBias, standard, daylight, true);
+  return bytes;
+}
+
+// One rule of a time-zone definition: from `nYear` on, effective or not.
+struct CZoneRuleSpec {
+  std::uint16_t nYear;
+  bool bEffective;
+  std::int32_t nBias, nDaylightBias;
+  CZoneChangeSpec standard, daylight;
+};
+
+// A PidLidAppointmentTimeZoneDefinitionRecur with the key name "Test Zone".
+inline std::vector<std::uint8_t> ZoneDefinition(const std::vector<CZoneRuleSpec>& rules) {
+  const std::u16string key = u"Test Zone";
+  std::vector<std::uint8_t> bytes = {0x02, 0x01};
+  auto word = [&bytes](std::uint32_t n) {
+    bytes.push_back(static_cast<std::uint8_t>(n));
+    bytes.push_back(static_cast<std::uint8_t>(n >> 8));
+  };
+  word(static_cast<std::uint32_t>(6 + 2 * key.size()));
+  word(0x0002);
+  word(static_cast<std::uint32_t>(key.size()));
+  for (char16_t c : key) word(c);
+  word(static_cast<std::uint32_t>(rules.size()));
+  for (const CZoneRuleSpec& rule : rules) {
+    bytes.push_back(0x02);
+    bytes.push_back(0x01);
+    word(0x003E);
+    word(rule.bEffective ? 0x0002 : 0);
+    word(rule.nYear);
+    bytes.insert(bytes.end(), 14, 0);
+    AppendZoneTimes(bytes, rule.nBias, 0, rule.nDaylightBias, rule.standard, rule.daylight, false);
+  }
+  return bytes;
+}
 
 // Expects `call` to throw an AutomationError with `hResult` whose text contains every one of
 // `parts`.

@@ -44,6 +44,9 @@ class CObject : public automation::Dispatch {
       return Variant::I4(static_cast<std::int32_t>(m_items.size()));
     if (m_bCollection && nDispId == automation::dispid::kItem) {
       std::int32_t i = args.empty() ? 0 : args[0].GetI4();
+      if (m_failingItems.count(i) != 0)
+        throw automation::AutomationError(automation::kDispE_Exception,
+                                          "The item cannot be opened.");
       if (i < 1 || static_cast<std::size_t>(i) > m_items.size())
         throw automation::AutomationError(automation::kDispE_BadIndex,
                                           "Array index out of bounds.");
@@ -61,6 +64,11 @@ class CObject : public automation::Dispatch {
   }
   CObject& Fail(DispId nDispId) {
     m_failing.insert(nDispId);
+    return *this;
+  }
+  // Makes the collection's Item(nIndex) (1-based) raise, as for an item its store cannot open.
+  CObject& FailItem(std::int32_t nIndex) {
+    m_failingItems.insert(nIndex);
     return *this;
   }
   CObject& Add(DispatchPtr item) {
@@ -87,6 +95,7 @@ class CObject : public automation::Dispatch {
   std::vector<DispatchPtr> m_items;
   std::map<DispId, Variant> m_properties;
   std::set<DispId> m_failing;
+  std::set<std::int32_t> m_failingItems;
   std::map<DispId, int> m_calls;
   std::map<DispId, std::vector<Variant>> m_lastArgs;
 };

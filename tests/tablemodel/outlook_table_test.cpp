@@ -402,7 +402,8 @@ TEST(OutlookRecordTest, AReusedValueArrayCarriesNothingOverFromTheRecordBefore) 
   ASSERT_TRUE(fake::Select(table, {"Subject", "Size"}, {}));
   auto valueOf = [&table](CSQLFieldValue* pValues, const std::string& name) -> CSQLFieldValue& {
     for (std::uint16_t k = 0; k < table.m_valueSelection.m_nCount; ++k)
-      if (pValues[k].m_pField != nullptr && pValues[k].m_pField->m_strName == name) return pValues[k];
+      if (pValues[k].m_pField != nullptr && pValues[k].m_pField->m_strName == name)
+        return pValues[k];
     ADD_FAILURE() << "no value of " << name;
     return pValues[0];
   };
@@ -446,6 +447,174 @@ TEST(OdometerTest, ItemThatCannotBeHadEndsTheWalk) {
   CTestTable table(1);
   ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "n"));
   EXPECT_EQ(Walk(table).size(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Items of other kinds, damaged items, and an item's lists read once
+// ---------------------------------------------------------------------------------------------
+
+// The value of field `name` in a fetched array.
+const CSQLFieldValue* ValueNamed(const CSQLTable& table, const CFieldSelection& selection,
+                                 const CSQLFieldValue* pValues, const std::string& name) {
+  for (std::uint16_t k = 0; k < selection.m_nCount; ++k)
+    if (table.m_ppFields[selection.m_pFieldIndexes[k]]->m_strName == name) return &pValues[k];
+  return nullptr;
+}
+
+TEST(OutlookRecordTest, MembersTheItemLacksReadNullInBothFormsOtherErrorsPropagate) {
+  // An item with none of the table's properties, as a meeting request among tasks.
+  CTestTable table(3);
+  Open(table, {fake::Item({})});
+  ASSERT_TRUE(table.BuildFields());
+  const std::vector<std::string> names = {"Subject",       "Categories",    "Task Company",
+                                          "Size",          "No Aging",      "Read",
+                                          "Creation Date", "Creation Time", "Importance"};
+  ASSERT_TRUE(fake::Select(table, names, names));
+  std::unique_ptr<CSQLRecord> pRecord = table.NextRecord();
+  ASSERT_NE(pRecord, nullptr);
+  const CSQLFieldValue* pValues = pRecord->FetchValues();
+  ASSERT_NE(pValues, nullptr) << "the record is delivered";
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const CSQLFieldValue* pValue = ValueNamed(table, table.m_valueSelection, pValues, name);
+    ASSERT_NE(pValue, nullptr);
+    EXPECT_EQ(pValue->m_bNull, 1);
+    if (pValue->m_pField->m_nType == zv::kTypeText) {
+      EXPECT_STREQ(pValue->GetText(), "");
+    } else {
+      EXPECT_EQ(pValue->m_value.nInteger, 0);
+    }
+  }
+  pRecord->DeleteValues();
+  const CSQLFieldValue* pKeys = pRecord->FetchKeyValues();
+  ASSERT_NE(pKeys, nullptr);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name + " (key)");
+    const CSQLFieldValue* pKey = ValueNamed(table, table.m_keySelection, pKeys, name);
+    ASSERT_NE(pKey, nullptr);
+    if (pKey->m_pField->m_nKeyType == zv::kTypeText) {
+      EXPECT_STREQ(pKey->GetText(), "");
+    } else {
+      EXPECT_EQ(pKey->m_value.nInteger, 0);
+    }
+  }
+  pRecord->DeleteValues();
+  pRecord.reset();
+
+  // Any other error of a property get still ends the read.
+  CObject* pItem = nullptr;
+  fake::DispatchPtr failing = fake::Item({}, {}, &pItem);
+  pItem->Fail(0x37);
+  CTestTable other(0);
+  Open(other, {failing});
+  ASSERT_TRUE(other.BuildFields());
+  ASSERT_TRUE(fake::Select(other, {"Subject"}, {}));
+  pRecord = other.NextRecord();
+  ASSERT_NE(pRecord, nullptr);
+  EXPECT_THROW(pRecord->FetchValues(), automation::AutomationError);
+}
+
+TEST(OutlookTableTest, AnItemWithoutUserPropertiesMemberHasNoUserFieldsAndReadsThemNull) {
+  // A note has no UserProperties; the other item gives the field.
+  CObject* pNote = nullptr;
+  fake::DispatchPtr note = CObject::New(&pNote);
+  pNote->Set(0x37, fake::Text("note"));
+  for (bool bGuarded : {false, true}) {
+    SCOPED_TRACE(bGuarded ? "guarded" : "unguarded");
+    CTestTable table(0, bGuarded);
+    Open(table, {note, fake::Item({}, {fake::UserProperty("Owner", 1, fake::Text("Ana"))})});
+    ASSERT_TRUE(table.BuildFields());
+    ASSERT_TRUE(fake::Select(table, {"Subject", "Owner (User Defined)"}, {}));
+    std::unique_ptr<CSQLRecord> pRecord = table.NextRecord();
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_TRUE(table.HasUserProperties(*static_cast<COutlookRecord&>(*pRecord).m_pItem));
+    const CSQLFieldValue* pValues = pRecord->FetchValues();
+    ASSERT_NE(pValues, nullptr);
+    EXPECT_STREQ(ValueNamed(table, table.m_valueSelection, pValues, "Subject")->GetText(), "note");
+    EXPECT_EQ(ValueNamed(table, table.m_valueSelection, pValues, "Owner (User Defined)")->m_bNull,
+              1);
+  }
+}
+
+TEST(OutlookTableTest, AnItemItemsCannotHandOutAddsNoFieldAndGivesOneUnreadableRecord) {
+  using fake::UserProperty;
+  CObject* pItems = nullptr;
+  fake::DispatchPtr items = fake::Collection(
+      {fake::Item({{0x37, fake::Text("a")}, {kCategories, fake::Strings({"A", "B"})}},
+                  {UserProperty("Seen", 1, fake::Text(""))}),
+       fake::Item({}, {UserProperty("Hidden", 1, fake::Text(""))}),
+       fake::Item({{0x37, fake::Text("c")}, {kCategories, fake::Strings({"C"})}})},
+      &pItems);
+  pItems->FailItem(2);
+  automation::DispatchDriver nameSpace(fake::NameSpaceWith(items));
+  CTestTable table(1);
+  ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "n"));
+  ASSERT_TRUE(table.BuildFields()) << "one item does not cost the folder";
+  EXPECT_GE(fake::FieldIndex(table, "Seen (User Defined)"), 0);
+  EXPECT_EQ(fake::FieldIndex(table, "Hidden (User Defined)"), -1);
+
+  // Whatever is selected (nothing in value form, or lists expanded; flags stay set once set),
+  // the damaged item is one record that cannot be read, and the walk goes on after it.
+  for (const std::vector<std::string>& values :
+       {std::vector<std::string>{}, std::vector<std::string>{"Subject", "Categories"}}) {
+    SCOPED_TRACE(values.size());
+    ASSERT_TRUE(fake::Select(table, values, {"Subject"}));
+    ASSERT_TRUE(table.Rewind());
+    std::vector<std::pair<std::uint32_t, bool>> seen;
+    while (std::unique_ptr<CSQLRecord> pRecord = table.NextRecord()) {
+      auto& record = static_cast<COutlookRecord&>(*pRecord);
+      seen.emplace_back(record.m_nItem, record.IsReadable());
+      if (!record.IsReadable()) {
+        EXPECT_EQ(record.FetchValues(), nullptr);
+        EXPECT_FALSE(record.MatchesKey(0, table.m_ppFields[fake::FieldIndex(table, "Subject")], "",
+                                       nullptr));
+      }
+    }
+    const bool bExpanded = !values.empty();
+    std::vector<std::pair<std::uint32_t, bool>> expected = {{1, true}, {2, false}, {3, true}};
+    if (bExpanded) expected.insert(expected.begin(), {1, true});
+    EXPECT_EQ(seen, expected);
+  }
+}
+
+TEST(OdometerTest, AnItemIsFetchedOnceAndEachListReadOnceForAllItsRecords) {
+  std::vector<std::string> categories, companies;
+  for (int i = 0; i < 200; ++i) categories.push_back("C" + std::to_string(i));
+  for (int i = 0; i < 3; ++i) companies.push_back("P" + std::to_string(i));
+  CObject* pItem = nullptr;
+  fake::DispatchPtr item = fake::Item({{0x37, fake::Text("a")},
+                                       {kCategories, fake::Strings(categories)},
+                                       {kCompanies, fake::Strings(companies)}},
+                                      {}, &pItem);
+  CObject* pItems = nullptr;
+  fake::DispatchPtr items = fake::Collection({item, ListItem("b", {"Z"})}, &pItems);
+  automation::DispatchDriver nameSpace(fake::NameSpaceWith(items));
+  CTestTable table(2);
+  ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "n"));
+  ASSERT_TRUE(table.BuildFields());
+  ASSERT_TRUE(fake::Select(table, {"Categories", "Task Company", "Subject"}, {"Categories"}));
+  const int nItemCallsBefore = pItems->Calls(automation::dispid::kItem);
+  std::size_t nRecords = 0;
+  std::string strLast;
+  while (std::unique_ptr<CSQLRecord> pRecord = table.NextRecord()) {
+    const CSQLFieldValue* pValues = pRecord->FetchValues();
+    ASSERT_NE(pValues, nullptr);
+    if (nRecords < 600) {
+      strLast = ValueNamed(table, table.m_valueSelection, pValues, "Categories")->GetText();
+      strLast += "/";
+      strLast += ValueNamed(table, table.m_valueSelection, pValues, "Task Company")->GetText();
+    }
+    pRecord->DeleteValues();
+    ASSERT_NE(pRecord->FetchKeyValues(), nullptr);
+    pRecord->DeleteValues();
+    ++nRecords;
+  }
+  EXPECT_EQ(nRecords, 601u) << "200 categories times 3 companies, then the second item";
+  EXPECT_EQ(strLast, "C199/P2") << "each record reads its own elements";
+  EXPECT_EQ(pItems->Calls(automation::dispid::kItem) - nItemCallsBefore, 2) << "once per item";
+  EXPECT_EQ(pItem->Calls(kCategories), 1);
+  EXPECT_EQ(pItem->Calls(kCompanies), 1);
+  EXPECT_EQ(pItem->Calls(0x37), 600) << "single values are read for every record";
 }
 
 // ---------------------------------------------------------------------------------------------
