@@ -1102,11 +1102,12 @@ TEST_F(CliTest, OutputThatCannotBeWrittenExitsWithEightAndSaysSo) {
   struct Case {
     const char* pszName;
     std::vector<std::string> args;
+    bool bSpills = false;  // memo texts go to the spill file, which the file-size limit binds too
   };
   const Case kCases[] = {
       {"read as a table", kRead},
       {"read as csv", with(kRead, {"--format", "csv"})},
-      {"read as json, memo texts and all", with(kRead, {"--format", "json", "--memo"})},
+      {"read as json, memo texts and all", with(kRead, {"--format", "json", "--memo"}), true},
       {"an empty folder's header", {"read", "--store", Path("empty.json"), "--format", "csv"}},
       {"lookup",
        {"lookup", "--location", "Mailbox@Inbox", "--key-field", "Importance", "--key", "1"}},
@@ -1126,6 +1127,15 @@ TEST_F(CliTest, OutputThatCannotBeWrittenExitsWithEightAndSaysSo) {
         << full.strErr;
     Outcome limited = RunWithStdout(
         c.args, Env(), ::open(Path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 16);
+    if (c.bSpills) {
+      // The second body does not fit below the limit: the read fails first, and says why.
+      EXPECT_EQ(limited.nExit, 1) << limited.strErr;
+      EXPECT_NE(limited.strErr.find("reading record 2 failed: The memo file cannot grow: File too "
+                                    "large (the process's file-size limit is 16 bytes)"),
+                std::string::npos)
+          << limited.strErr;
+      continue;
+    }
     EXPECT_EQ(limited.nExit, 8) << limited.strErr;
     EXPECT_NE(limited.strErr.find("cannot write to standard output: File too large"),
               std::string::npos)
