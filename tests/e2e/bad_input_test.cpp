@@ -640,20 +640,29 @@ TEST_F(HostileCase, EveryCaseGivesItsResult) {
 // A process killed while it reads (an engine that crashes, or is ended) leaves no spill file:
 // the file has no name in its folder from the moment it is open.
 TEST_F(HostileCase, AKilledReadLeavesNoSpillFile) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    // The child reads a record, says so, and waits to be killed with its spill file open.
+    ::close(ready[0]);
     zv::Result rSelect = -1;
     host::Table& table = OpenMemos(rSelect);
-    const bool bRead = rSelect == zv::kResultOk && ReadOne(table).nResult == zv::kResultOk;
-    ::raise(bRead ? SIGKILL : SIGTERM);  // SIGTERM: the child never got to the middle of a read
-    ::_exit(1);
+    const char cRead = rSelect == zv::kResultOk && ReadOne(table).nResult == zv::kResultOk;
+    if (::write(ready[1], &cRead, 1) != 1) ::_exit(2);
+    for (;;) ::pause();
   }
+  ::close(ready[1]);
+  char cRead = 0;
+  const bool bHeard = ::read(ready[0], &cRead, 1) == 1;
+  ::close(ready[0]);
+  ::kill(pid, SIGKILL);
   int nStatus = 0;
   ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(nStatus));
-  EXPECT_EQ(WTERMSIG(nStatus), SIGKILL) << "the child did not get to read a record";
+  ASSERT_TRUE(bHeard && cRead == 1) << "the child did not get to read a record";
+  EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL);
   for (const std::string& name : m_dir.Entries())
     EXPECT_NE(name.rfind("memo", 0), 0u) << "the killed read left " << name;
 }
