@@ -925,37 +925,26 @@ TEST_F(CliTest, APasswordFromStandardInputIsReadWithoutABuffer) {
 TEST_F(CliTest, StorePathsThatAreNoPlainFilesSayWhatTheyAre) {
   ASSERT_EQ(::mkfifo(Path("pipe.json").c_str(), 0600), 0);
   ::symlink("loop.json", Path("loop.json").c_str());
-  ::symlink("mailbox.json", Path("link.json").c_str());
   const struct {
     const char* pszWhat;
     std::vector<std::string> args;
-    int nExit;
     std::string strMessage;
   } kCases[] = {
-      {"a FIFO", {"folders", "--store", Path("pipe.json")}, 6, "is a FIFO (named pipe)"},
-      {"a device", {"folders", "--store", "/dev/zero"}, 6, "is a device"},
+      {"a FIFO", {"folders", "--store", Path("pipe.json")}, "is a FIFO (named pipe)"},
+      {"a device", {"folders", "--store", "/dev/zero"}, "is a device"},
       {"a loop of links",
        {"folders", "--store", Path("loop.json")},
-       6,
        "cannot be examined: Too many levels of symbolic links"},
-      {"the same store twice",
-       {"folders", "--format", "csv", "--store", Path("mailbox.json"), "--store",
-        m_files.Path() + "/./mailbox.json", "--store", Path("link.json")},
-       0,
-       ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.pszWhat);
     Outcome o = RunDetached(c.args, Env());
-    EXPECT_EQ(o.nExit, c.nExit) << o.strErr;
+    EXPECT_EQ(o.nExit, 6) << o.strErr;
     EXPECT_NE(o.strErr.find(c.strMessage), std::string::npos) << o.strErr;
-    if (c.nExit == 0) {
-      std::vector<std::vector<std::string>> rows;
-      ASSERT_TRUE(ParseCsv(o.strOut, rows)) << o.strOut;
-      EXPECT_EQ(rows.size(), 5u) << "one store's folders, once: " << o.strOut;
-    }
   }
 
+  // A folder of MSG files whose links lead above it and to the root of the file system: the
+  // walk shows the real folders and ends.
   std::filesystem::create_directories(Path("msgs/Inbox"));
   std::filesystem::create_directories(Path("msgs/Archive/2019"));
   Write("msgs/Inbox/.folder", "IPF.Note\n");
@@ -968,6 +957,32 @@ TEST_F(CliTest, StorePathsThatAreNoPlainFilesSayWhatTheyAre) {
   for (const json& folder : JsonLines(o.strOut)) locations.push_back(folder["Location"]);
   EXPECT_EQ(locations,
             (std::vector<std::string>{"msgs", "msgs@Archive", "msgs@Archive@2019", "msgs@Inbox"}));
+}
+
+// One store listed under three spellings (as given, through "/./", through a link) is one store,
+// whatever its kind: its folders come once, as for the store listed alone.
+TEST_F(CliTest, TheSameStoreUnderThreeSpellingsIsListedOnce) {
+  std::filesystem::create_directories(Path("msgs/Inbox"));
+  Write("msgs/Inbox/.folder", "IPF.Note\n");
+  std::vector<std::string> stores = {Path("mailbox.json"), Path("msgs")};
+  const char* pszCorpus = std::getenv("ZEDOVOVA_CORPUS_DIR");
+  const std::string pst =
+      std::string(pszCorpus != nullptr ? pszCorpus : "") + "/pst/go-pst_32-bit.pst";
+  if (pszCorpus != nullptr && ::access(pst.c_str(), R_OK) == 0) stores.push_back(pst);
+  for (const std::string& store : stores) {
+    SCOPED_TRACE(store);
+    const std::size_t nSlash = store.rfind('/');
+    const std::string link = Path("link-" + store.substr(nSlash + 1));
+    ASSERT_EQ(::symlink(store.c_str(), link.c_str()), 0);
+    Outcome once = RunDetached({"folders", "--format", "csv", "--store", store}, Env());
+    ASSERT_EQ(once.nExit, 0) << once.strErr;
+    Outcome thrice = RunDetached({"folders", "--format", "csv", "--store", store, "--store",
+                                  store.substr(0, nSlash) + "/." + store.substr(nSlash), "--store",
+                                  link},
+                                 Env());
+    EXPECT_EQ(thrice.nExit, 0) << thrice.strErr;
+    EXPECT_EQ(thrice.strOut, once.strOut);
+  }
 }
 
 // =============================================================================================
