@@ -25,7 +25,6 @@ namespace {
 
 using automation::AutomationError;
 
-constexpr unsigned kStoreCodePage = 1252;
 // A property or stream larger than this is no property of a message.
 constexpr gsf_off_t kMaxStream = 64 * 1024 * 1024;
 
@@ -122,7 +121,7 @@ std::map<std::uint16_t, CPropertyKey> ReadNameMap(GsfInfile* pRoot, const std::s
       std::vector<std::uint8_t> name(strings.begin() + nNameOrOffset + 4,
                                      strings.begin() + nNameOrOffset + 4 + nLength);
       names[static_cast<std::uint16_t>(0x8000 + nIndex)] =
-          CPropertyKey::Name(guid, DecodeText(name, true, kStoreCodePage));
+          CPropertyKey::Name(guid, DecodeText(name, true, 0));
     } else {
       names[static_cast<std::uint16_t>(0x8000 + nIndex)] = CPropertyKey::Lid(guid, nNameOrOffset);
     }
@@ -267,11 +266,12 @@ CListing ListDirectory(const std::string& strPath, const CAncestry& ancestry) {
 class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_this<CMsgFolder> {
  public:
   CMsgFolder(std::string strPath, std::string strRelative, std::string strName,
-             std::string strStoreId, CAncestry ancestry)
+             std::string strStoreId, unsigned nCodePage, CAncestry ancestry)
       : m_strPath(std::move(strPath)),
         m_strRelative(std::move(strRelative)),
         m_strName(std::move(strName)),
         m_strStoreId(std::move(strStoreId)),
+        m_nCodePage(nCodePage),
         m_ancestry(WithOwnIdentity(m_strPath, std::move(ancestry))),
         m_listing(ListDirectory(m_strPath, m_ancestry)) {}
 
@@ -303,7 +303,7 @@ class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_thi
     const std::string& strName = m_listing.m_folders.at(nIndex);
     return std::make_shared<CMsgFolder>(
         m_strPath + "/" + strName, m_strRelative.empty() ? strName : m_strRelative + "/" + strName,
-        strName, m_strStoreId, m_ancestry);
+        strName, m_strStoreId, m_nCodePage, m_ancestry);
   }
   std::size_t GetItemCount() override { return m_listing.m_items.size(); }
   std::shared_ptr<CStoreItem> GetItem(std::size_t nIndex) override {
@@ -314,8 +314,11 @@ class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_thi
     std::int32_t nType = 0;
     if (!ItemTypeOfContainerClass(m_listing.m_strClass, nType)) nType = 0;
     return std::make_shared<CMapiItem>(
-        [strFile](CPropertyBag& bag) { ReadMsgFile(strFile, bag); }, KindOfItemType(nType),
-        HexOf(reinterpret_cast<const std::uint8_t*>(strId.data()), strId.size()), kStoreCodePage,
+        [strFile, nCodePage = m_nCodePage](CPropertyBag& bag) {
+          ReadMsgFile(strFile, bag, nCodePage);
+        },
+        KindOfItemType(nType),
+        HexOf(reinterpret_cast<const std::uint8_t*>(strId.data()), strId.size()), m_nCodePage,
         "item " + std::to_string(nIndex + 1) + " of folder " + m_strName + " ('" + strFile + "')",
         "'" + strFile + "'");
   }
@@ -342,6 +345,7 @@ class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_thi
   std::string m_strRelative;  // from the store's directory; empty for the store's own folder
   std::string m_strName;
   std::string m_strStoreId;
+  unsigned m_nCodePage;  // of 8-bit texts that name none
   CAncestry m_ancestry;  // from the store's root down to this folder
   CListing m_listing;
   std::int32_t m_nDefaultType = -1;
@@ -381,7 +385,7 @@ class CMsgStore final : public CStore {
 
 }  // namespace
 
-void ReadMsgFile(const std::string& strPath, CPropertyBag& bag) {
+void ReadMsgFile(const std::string& strPath, CPropertyBag& bag, unsigned nStoreCodePage) {
   CRef<GsfInput> input;
   CRef<GsfInfile> ole(OpenOle(strPath, input));
   const std::string strWhat = "MSG file '" + strPath + "'";
@@ -420,20 +424,24 @@ void ReadMsgFile(const std::string& strPath, CPropertyBag& bag) {
     const CMapiValue* pName = row.Find(CPropertyKey::Tag(0x3001));
     if (pName != nullptr && (pName->m_nType == kPtUnicode || pName->m_nType == kPtString8))
       recipient.m_strName =
-          DecodeText(pName->m_data, pName->m_nType == kPtUnicode, bag.CodePage(kStoreCodePage));
+          DecodeText(pName->m_data, pName->m_nType == kPtUnicode, bag.CodePage(nStoreCodePage));
     bag.m_recipients.push_back(std::move(recipient));
   }
 }
 
-std::shared_ptr<CStore> OpenMsgFolderStore(const std::string& strPath) {
+std::shared_ptr<CStore> OpenMsgFolderStore(const std::string& strPath, unsigned nCodePage) {
+  if (!IsEightBitCodePage(nCodePage)) {
+    Fail("store directory '" + strPath + "' cannot be read in code page " +
+         std::to_string(nCodePage) + ", which is none of 8-bit texts (1252 and 932 are)");
+  }
   std::string strClean = strPath;
   while (strClean.size() > 1 && strClean.back() == '/') strClean.pop_back();
   const std::size_t nSlash = strClean.rfind('/');
   const std::string strName = nSlash == std::string::npos ? strClean : strClean.substr(nSlash + 1);
   const std::string strStoreId =
       "4D53473A" + HexOf(reinterpret_cast<const std::uint8_t*>(strClean.data()), strClean.size());
-  auto pRoot =
-      std::make_shared<CMsgFolder>(strClean, std::string(), strName, strStoreId, CAncestry());
+  auto pRoot = std::make_shared<CMsgFolder>(strClean, std::string(), strName, strStoreId,
+                                            nCodePage, CAncestry());
   return std::make_shared<CMsgStore>(strClean, pRoot, strStoreId);
 }
 

@@ -47,6 +47,18 @@ const char* DescribeKind(PathKind nKind) {
   }
 }
 
+// A code page as a profile names it: a whole number from 1 to 65535; false for any other text.
+bool ParseCodePage(const std::string& strValue, unsigned& nCodePage) {
+  if (strValue.empty() || strValue.size() > 5 ||
+      strValue.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const unsigned long n = std::strtoul(strValue.c_str(), nullptr, 10);
+  if (n < 1 || n > 65535) return false;
+  nCodePage = static_cast<unsigned>(n);
+  return true;
+}
+
 // Reads a whole file; false with errno set when it cannot.
 bool ReadFile(const std::string& strPath, std::string& strText) {
   std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
@@ -84,6 +96,7 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
   std::string strDefault;
   std::size_t nDefaultLine = 0;
   std::vector<std::map<long, std::string>> storesByNumber;  // per profile, Store<N> in order
+  std::vector<std::map<long, unsigned>> codePagesByNumber;  // per profile, CodePage<N>
 
   std::size_t nStart = 0;
   while (nStart <= strText.size()) {
@@ -110,6 +123,7 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
         }
         set.m_profiles.push_back(CProfile{strName, {}, {}});
         storesByNumber.emplace_back();
+        codePagesByNumber.emplace_back();
         nSection = Section::Profile;
       } else {
         fail("unknown section [" + strSection + "] (expected [Profiles] or [Profile NAME])");
@@ -146,8 +160,19 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
           if (storesByNumber.back().count(nNumber) != 0) fail(strKey + " is given twice");
           storesByNumber.back().emplace(
               nNumber, IsAbsolutePath(strValue) ? strValue : strBaseDirectory + "/" + strValue);
+        } else if (strKey.size() > 8 && EqualsNoCase(strKey.substr(0, 8), "CodePage") &&
+                   strKey.find_first_not_of("0123456789", 8) == std::string::npos &&
+                   strKey.size() <= 8 + 6) {
+          const long nNumber = std::strtol(strKey.c_str() + 8, nullptr, 10);
+          unsigned nCodePage = 0;
+          if (nNumber < 1) fail("code page keys are numbered as the stores, from CodePage1");
+          if (!ParseCodePage(strValue, nCodePage))
+            fail(strKey + " takes a Windows code page number such as 1252 or 932");
+          if (!codePagesByNumber.back().emplace(nNumber, nCodePage).second)
+            fail(strKey + " is given twice");
         } else {
-          fail("unknown key " + strKey + " (a profile has Store1, Store2, ... and Password)");
+          fail("unknown key " + strKey +
+               " (a profile has Store1, Store2, ..., CodePage1, CodePage2, ... and Password)");
         }
         break;
       }
@@ -155,8 +180,20 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
   }
 
   for (std::size_t i = 0; i < set.m_profiles.size(); ++i) {
-    for (const auto& store : storesByNumber[i])
+    for (const auto& store : storesByNumber[i]) {
       set.m_profiles[i].m_storePaths.push_back(store.second);
+      const auto codePage = codePagesByNumber[i].find(store.first);
+      set.m_profiles[i].m_storeCodePages.push_back(
+          codePage != codePagesByNumber[i].end() ? codePage->second : kDefaultStoreCodePage);
+    }
+    for (const auto& codePage : codePagesByNumber[i]) {
+      if (storesByNumber[i].count(codePage.first) == 0) {
+        nLine = 0;
+        Fail("profiles file '" + strFileName + "': the profile \"" + set.m_profiles[i].m_strName +
+             "\" has CodePage" + std::to_string(codePage.first) + " but no Store" +
+             std::to_string(codePage.first));
+      }
+    }
     if (set.m_profiles[i].m_storePaths.empty()) {
       nLine = 0;
       Fail("profiles file '" + strFileName + "': the profile \"" + set.m_profiles[i].m_strName +
@@ -189,13 +226,23 @@ CProfileSet CProfileSet::Load() {
     CProfileSet set;
     set.m_strFileName = "(none: the stores of $ZEDOVOVA_STORES)";
     CProfile profile{"Stores", {}, {}};
+    unsigned nCodePage = kDefaultStoreCodePage;
+    const char* pszCodePage = std::getenv("ZEDOVOVA_STORE_CODE_PAGE");
+    if (pszCodePage != nullptr && *pszCodePage != '\0' && !ParseCodePage(pszCodePage, nCodePage)) {
+      Fail(
+          "$ZEDOVOVA_STORE_CODE_PAGE takes a Windows code page number such as 1252 or 932, not \"" +
+          std::string(pszCodePage) + "\"");
+    }
     std::string strList = pszStores;
     std::size_t nStart = 0;
     while (nStart <= strList.size()) {
       std::size_t nEnd = strList.find('\n', nStart);
       if (nEnd == std::string::npos) nEnd = strList.size();
       const std::string strPath = strList.substr(nStart, nEnd - nStart);
-      if (!strPath.empty()) profile.m_storePaths.push_back(MakeAbsolute(strPath));
+      if (!strPath.empty()) {
+        profile.m_storePaths.push_back(MakeAbsolute(strPath));
+        profile.m_storeCodePages.push_back(nCodePage);
+      }
       nStart = nEnd + 1;
     }
     set.m_profiles.push_back(std::move(profile));
@@ -256,7 +303,10 @@ std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile,
   std::vector<std::shared_ptr<CStore>> stores;
   std::map<std::string, std::string> sources;  // StoreID -> file
   std::set<std::pair<std::uint64_t, std::uint64_t>> opened;  // volume and file number
-  for (const std::string& strPath : profile.m_storePaths) {
+  for (std::size_t i = 0; i < profile.m_storePaths.size(); ++i) {
+    const std::string& strPath = profile.m_storePaths[i];
+    const unsigned nCodePage =
+        i < profile.m_storeCodePages.size() ? profile.m_storeCodePages[i] : kDefaultStoreCodePage;
     // The kind is settled before anything opens the path: opening a FIFO for reading would wait
     // for a writer, and a device has no store to read.
     CFileIdentity identity;
@@ -285,8 +335,8 @@ std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile,
         strLower.size() > 4 && (strLower.compare(strLower.size() - 4, 4, ".pst") == 0 ||
                                 strLower.compare(strLower.size() - 4, 4, ".ost") == 0);
     const bool bDirectory = nKind == PathKind::kDirectory;
-    std::shared_ptr<CStore> pStore = bOutlookFile ? OpenPstStore(strPath, strPassword)
-                                     : bDirectory ? OpenMsgFolderStore(strPath)
+    std::shared_ptr<CStore> pStore = bOutlookFile ? OpenPstStore(strPath, strPassword, nCodePage)
+                                     : bDirectory ? OpenMsgFolderStore(strPath, nCodePage)
                                                   : OpenFixtureStore(strPath);
     const auto inserted = sources.emplace(pStore->GetStoreId(), strPath);
     if (!inserted.second) {

@@ -60,6 +60,8 @@ const char kCommonHelp[] =
     "  --profile NAME        the Outlook profile (default: the default profile)\n"
     "  --store FILE          a PST, OST, MSG folder or fixture store as the only profile's\n"
     "                        store, in place of the profiles file (repeatable)\n"
+    "  --code-page CP        the Windows code page of the --store stores' 8-bit texts that\n"
+    "                        name none (an ANSI PST of a Japanese Outlook: 932; default 1252)\n"
     "  --location LOCATION   the folder: its names from the store down, joined by '@'\n"
     "                        (default: the Inbox of the default store)\n"
     "  --type NAME           the item-type name of the table (Mail, Appointment, Contact,\n"
@@ -165,6 +167,7 @@ void PrintHelp(const CommandHelp& h) {
         "  --profile NAME        the Outlook profile (default: the default profile)\n"
         "  --store FILE          a PST, OST, MSG folder or fixture store in place of the\n"
         "                        profiles file (repeatable)\n"
+        "  --code-page CP        the code page of the --store stores' 8-bit texts\n"
         "  --password-file FILE, --password-stdin   the profile's password (else\n"
         "                        $ZEDOVOVA_PASSWORD, else a prompt on the terminal)\n"
         "  --lang CODE           the driver's language\n");
@@ -417,6 +420,14 @@ int Prepare(const std::string& driverPath, Context& c) {
     if (!host::SetEnvironmentValue("ZEDOVOVA_STORES", list)) {
       return Fail(cli::kExitFailed, "the store list cannot be handed to Outlook");
     }
+    if (o.nCodePage != 0 &&
+        !host::SetEnvironmentValue("ZEDOVOVA_STORE_CODE_PAGE", std::to_string(o.nCodePage))) {
+      return Fail(cli::kExitFailed, "the code page cannot be handed to Outlook");
+    }
+  } else if (o.nCodePage != 0) {
+    return Fail(cli::kExitUsage,
+                "--code-page goes with --store; a profile names its stores' code pages itself "
+                "(CodePage1=CP beside Store1=FILE)");
   }
   cli::ConnectionFile saved;
   if (!o.strConnection.empty()) {
@@ -1210,13 +1221,14 @@ std::vector<std::string> AllowedOptions(const std::string& command) {
   std::vector<std::string> logon = {"profile", "password-file", "password-stdin", "lang"};
   std::vector<std::string> common = {"profile",    "location",      "type",           "lang",
                                      "connection", "password-file", "password-stdin", "store"};
+  common.emplace_back("code-page");  // goes with "store"
   auto with = [](std::vector<std::string> base, std::initializer_list<const char*> more) {
     for (const char* m : more) base.emplace_back(m);
     return base;
   };
   if (command == "info") return {};
-  if (command == "folders") return with(logon, {"format", "store"});
-  if (command == "choose") return with(logon, {"location", "save", "store"});
+  if (command == "folders") return with(logon, {"format", "store", "code-page"});
+  if (command == "choose") return with(logon, {"location", "save", "store", "code-page"});
   if (command == "tables") return with(common, {"pattern", "format"});
   if (command == "describe") return with(common, {"format"});
   if (command == "read") return with(common, {"fields", "format", "limit", "memo", "skip-lists"});

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/msg_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -532,6 +533,45 @@ TEST_F(CliTest, StoreFilesMakeTheProfileInPlaceOfTheProfilesFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     EXPECT_EQ(RunDetached(c.args, Env()).nExit, c.nExit);
+  }
+}
+
+TEST_F(CliTest, CodePageNamesTheStoresCodePageOfEightBitTexts) {
+  // A folder of MSG files from a Japanese Outlook: a Shift-JIS subject and no code page.
+  const std::string store = Path("Japan");
+  ASSERT_EQ(::mkdir(store.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((store + "/Inbox").c_str(), 0700), 0);
+  ASSERT_TRUE(testsupport::WriteMsgFile(store + "/Inbox/1.msg",
+                                        {{0x001A001E, testsupport::BytesOf("IPM.Note")},
+                                         {0x0037001E, {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA}}}));
+  auto subject = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = {"read",     "--store", store,      "--location", "Japan@Inbox",
+                                     "--fields", "Subject", "--format", "json"};
+    args.insert(args.end(), more.begin(), more.end());
+    Outcome o = RunDetached(args, Env({{"ZEDOVOVA_STORE_CODE_PAGE", kUnset}}));
+    EXPECT_EQ(o.nExit, 0) << o.strErr;
+    std::vector<json> rows = JsonLines(o.strOut);
+    return rows.size() == 1 ? rows[0]["Subject"].get<std::string>() : "<" + o.strOut + ">";
+  };
+  EXPECT_EQ(subject({"--code-page", "932"}), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+  EXPECT_EQ(subject({}), "\xE2\x80\x9C\xC3\xBA\xE2\x80\x93{\xC5\x92\xC3\xAA")
+      << "1252 when none is named";
+
+  struct Case {
+    std::vector<std::string> args;
+    int nExit;
+    const char* pszMessage;
+  } cases[] = {
+      {{"folders", "--store", store, "--code-page", "sjis"}, 2, "--code-page takes"},
+      {{"folders", "--store", store, "--code-page", "-932"}, 2, "--code-page takes"},
+      {{"folders", "--code-page", "932"}, 2, "goes with --store"},
+      {{"folders", "--store", store, "--code-page", "50220"}, 6, "code page 50220"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Outcome o = RunDetached(c.args, Env());
+    EXPECT_EQ(o.nExit, c.nExit);
+    EXPECT_NE(o.strErr.find(c.pszMessage), std::string::npos) << o.strErr;
   }
 }
 

@@ -53,6 +53,31 @@ TEST(ProfileSetTest, ProfilesListTheirStoresInNumberOrderFromTheFilesFolder) {
             "Only");
 }
 
+TEST(ProfileSetTest, EachStoreHasTheCodePageNamedBesideIt) {
+  const auto set = standin::CProfileSet::Parse(
+      "[Profile Work]\nStore1=a.pst\nCodePage2=932\nStore2=b.pst\ncodepage3 = 1251\n"
+      "Store3=msgs\n",
+      "p.ini", "/d");
+  EXPECT_EQ(set.Find("").m_storeCodePages, (std::vector<unsigned>{1252, 932, 1251}))
+      << "1252 where the profile names none";
+
+  // Stores given on a command line share the code page it names.
+  ScopedEnv stores("ZEDOVOVA_STORES", "/x/a.pst\n/x/b");
+  {
+    ScopedEnv codePage("ZEDOVOVA_STORE_CODE_PAGE", "932");
+    EXPECT_EQ(standin::CProfileSet::Load().Find("").m_storeCodePages,
+              (std::vector<unsigned>{932, 932}));
+  }
+  {
+    ScopedEnv codePage("ZEDOVOVA_STORE_CODE_PAGE", nullptr);
+    EXPECT_EQ(standin::CProfileSet::Load().Find("").m_storeCodePages,
+              (std::vector<unsigned>{1252, 1252}));
+  }
+  ScopedEnv codePage("ZEDOVOVA_STORE_CODE_PAGE", "shift-jis");
+  ExpectAutomationError([] { (void)standin::CProfileSet::Load(); }, automation::kDispE_Exception,
+                        {"$ZEDOVOVA_STORE_CODE_PAGE", "shift-jis"});
+}
+
 TEST(ProfileSetTest, MalformedProfilesFilesNameTheFileAndLine) {
   struct Case {
     const char* pszText;
@@ -73,6 +98,12 @@ TEST(ProfileSetTest, MalformedProfilesFilesNameTheFileAndLine) {
       {"[Profile A]\nStore1=a\nno equals sign\n", "line 3", "KEY=VALUE"},
       {"[Profiles]\nDefault=B\n[Profile A]\nStore1=a\n", "line 2", "\"B\", which the file"},
       {"[Profile A]\n", "'p.ini'", "names no store"},
+      {"[Profile A]\nStore1=a\nCodePage1=sjis\n", "line 3", "CodePage1 takes a Windows code page"},
+      {"[Profile A]\nStore1=a\nCodePage1=70000\n", "line 3", "takes a Windows code page"},
+      {"[Profile A]\nStore1=a\nCodePage0=932\n", "line 3", "numbered as the stores"},
+      {"[Profile A]\nStore1=a\nCodePage1=932\ncodepage1=936\n", "line 4", "given twice"},
+      {"[Profile A]\nStore1=a\nCodePage1=932\nCodePage01=936\n", "line 4", "given twice"},
+      {"[Profile A]\nStore1=a\nCodePage2=932\n", "'p.ini'", "CodePage2 but no Store2"},
   };
   for (const Case& c : aCases) {
     SCOPED_TRACE(c.pszText);
