@@ -12,6 +12,7 @@
 
 #include "automation/dispatch.h"
 #include "platform/platform.h"
+#include "standin/file_identity.h"
 #include "standin/fixture_store.h"
 #include "standin/msg_store.h"
 #include "standin/paths.h"
@@ -32,6 +33,18 @@ constexpr const char* kBuiltInProfile = "Outlook";
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+// A kind of path that holds no store, as the words of a message.
+const char* DescribeKind(PathKind nKind) {
+  switch (nKind) {
+    case PathKind::kFifo:
+      return "a FIFO (named pipe)";
+    case PathKind::kSocket:
+      return "a socket";
+    default:
+      return "a device";
+  }
 }
 
 // A code page as a profile names it: a whole number from 1 to 65535; false for any other text.
@@ -289,15 +302,39 @@ std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile,
                                                        const std::string& strPassword) {
   std::vector<std::shared_ptr<CStore>> stores;
   std::map<std::string, std::string> sources;  // StoreID -> file
+  std::set<std::pair<std::uint64_t, std::uint64_t>> opened;  // volume and file number
   for (std::size_t i = 0; i < profile.m_storePaths.size(); ++i) {
     const std::string& strPath = profile.m_storePaths[i];
     const unsigned nCodePage =
         i < profile.m_storeCodePages.size() ? profile.m_storeCodePages[i] : kDefaultStoreCodePage;
+    // The kind is settled before anything opens the path: opening a FIFO for reading would wait
+    // for a writer, and a device has no store to read.
+    CFileIdentity identity;
+    std::string strReason;
+    const PathKind nKind = InspectPath(strPath, identity, strReason);
+    switch (nKind) {
+      case PathKind::kLinkLoop:
+        Fail("store file '" + strPath + "' cannot be opened: its symbolic links lead back to " +
+             "themselves (" + strReason + ")");
+      case PathKind::kFifo:
+      case PathKind::kSocket:
+      case PathKind::kDevice:
+        Fail("store file '" + strPath + "' is " + DescribeKind(nKind) +
+             ", not a file or folder a store can be read from");
+      case PathKind::kRegular:
+      case PathKind::kDirectory:
+        // The same file under another spelling (./a.json, a link) is the same store: open once.
+        if (!opened.emplace(identity.m_nVolume, identity.m_nFile).second) continue;
+        break;
+      case PathKind::kMissing:
+      case PathKind::kUnreadable:
+        break;  // the store's own opener names the cause
+    }
     const std::string strLower = Lower(strPath);
     const bool bOutlookFile =
         strLower.size() > 4 && (strLower.compare(strLower.size() - 4, 4, ".pst") == 0 ||
                                 strLower.compare(strLower.size() - 4, 4, ".ost") == 0);
-    const bool bDirectory = IsDirectory(strPath);
+    const bool bDirectory = nKind == PathKind::kDirectory;
     std::shared_ptr<CStore> pStore = bOutlookFile ? OpenPstStore(strPath, strPassword, nCodePage)
                                      : bDirectory ? OpenMsgFolderStore(strPath, nCodePage)
                                                   : OpenFixtureStore(strPath);

@@ -277,11 +277,6 @@ std::unique_ptr<host::DriverModule> LoadDriver(std::string path) {
   return driver;
 }
 
-void StripLineEnd(std::string& text) {
-  std::size_t n = text.find_first_of("\r\n");
-  if (n != std::string::npos) text.erase(n);
-}
-
 // Where the password came from, so a refused one is not asked for again.
 enum class PasswordSource { None, File, Environment, Stdin, Prompt };
 
@@ -290,22 +285,19 @@ struct Password {
   PasswordSource nSource = PasswordSource::None;
   ~Password() {
     // Leave no copy of it in freed memory.
-    volatile char* p = strText.empty() ? nullptr : &strText[0];
-    for (std::size_t i = 0; p != nullptr && i < strText.size(); ++i) p[i] = 0;
+    if (!strText.empty()) platform::WipeMemory(&strText[0], strText.size());
   }
 };
 
+// The file and standard input are read without a stdio buffer, which would keep the password
+// for the life of the process.
 int ReadPassword(const Options& o, Password& password) {
   if (!o.strPasswordFile.empty()) {
-    std::ifstream in(o.strPasswordFile, std::ios::binary);
-    if (!in)
+    if (!host::ReadSecretLine(o.strPasswordFile, password.strText))
       return Fail(cli::kExitUsage, "cannot read the password file '" + o.strPasswordFile + "'");
-    std::getline(in, password.strText);
-    StripLineEnd(password.strText);
     password.nSource = PasswordSource::File;
   } else if (o.bPasswordStdin) {
-    std::getline(std::cin, password.strText);
-    StripLineEnd(password.strText);
+    (void)host::ReadSecretLine(std::string(), password.strText);
     password.nSource = PasswordSource::Stdin;
   } else if (const char* env = std::getenv("ZEDOVOVA_PASSWORD")) {
     password.strText = env;
@@ -417,7 +409,13 @@ int Prepare(const std::string& driverPath, Context& c) {
       }
       std::error_code ec;
       std::filesystem::path path = std::filesystem::absolute(store, ec);
-      if (ec || !std::filesystem::exists(path, ec)) {
+      const bool bExists = !ec && std::filesystem::exists(path, ec);
+      // A loop of links, or a folder that may not be looked into, is not "missing".
+      if (ec) {
+        return Fail(cli::kExitStore,
+                    "the store file '" + Shown(store) + "' cannot be examined: " + ec.message());
+      }
+      if (!bExists) {
         return Fail(cli::kExitStore, "the store file '" + Shown(store) + "' does not exist");
       }
       if (!list.empty()) list += '\n';
@@ -645,13 +643,26 @@ std::vector<std::string> ColumnNames(const host::Table& table, const std::vector
   return names;
 }
 
-std::vector<Cell> RowOf(const host::Table& table, const std::vector<int>& fields) {
+// The cells of the last record read, in the order of `fields`. A memo text that the driver
+// could not hand back is named in `strLost` (empty when every text came): no row is written then.
+std::vector<Cell> RowOf(const host::Table& table, const std::vector<int>& fields,
+                        std::string& strLost) {
   // The driver delivers the selected fields in the table's field order, whatever order they
   // were asked for in.
   std::vector<int> delivered = fields;
   std::sort(delivered.begin(), delivered.end());
   delivered.erase(std::unique(delivered.begin(), delivered.end()), delivered.end());
   std::vector<host::Value> values = table.Values();
+  strLost.clear();
+  for (std::size_t k = 0; k < values.size() && k < delivered.size(); ++k) {
+    if (!values[k].bMemoLost) continue;
+    strLost = "the memo text of field '" +
+              Shown(table.Fields()[static_cast<std::size_t>(delivered[k])].strName) +
+              "' cannot be fetched from the driver (result " +
+              std::to_string(values[k].nMemoResult) + ", " +
+              std::to_string(values[k].memo.nLength) + " bytes)";
+    break;
+  }
   std::vector<Cell> row;
   row.reserve(fields.size());
   const unsigned nCodePage = cli::DriverCodePage();
@@ -957,8 +968,15 @@ int RunRead(Context& c) {
   std::uint64_t nRecords = 0, nSkipped = 0;
   nExit = ReadAll(
       *table, c.options.nLimit,
-      [&]() { return writer->Write(RowOf(*table, fields)) ? -1 : OutputLost(); }, nRecords,
-      nSkipped);
+      [&]() {
+        std::string strLost;
+        std::vector<Cell> row = RowOf(*table, fields, strLost);
+        if (!strLost.empty())
+          return Fail(cli::kExitFailed,
+                      "reading record " + std::to_string(nRecords) + " failed: " + strLost);
+        return writer->Write(row) ? -1 : OutputLost();
+      },
+      nRecords, nSkipped);
   writer->End();
   (void)table->TermForReading();
   if (nExit >= 0) return nExit;
@@ -1095,7 +1113,13 @@ int RunLookup(Context& c) {
     }
     if (!bFound) break;
     ++nFound;
-    if (!writer->Write(RowOf(*table, fields))) break;
+    std::string strLost;
+    std::vector<Cell> row = RowOf(*table, fields, strLost);
+    if (!strLost.empty()) {
+      writer->End();
+      return Fail(cli::kExitFailed, "the lookup failed: " + strLost);
+    }
+    if (!writer->Write(row)) break;
   }
   writer->End();
   (void)table->TermForReading();
@@ -1122,7 +1146,12 @@ int ExportFolder(Context& c, cli::CSqliteExport& db, const std::string& strTable
   nExit = ReadAll(
       *table, -1,
       [&]() {
-        if (db.Insert(RowOf(*table, fields), error)) return -1;
+        std::string strLost;
+        std::vector<Cell> row = RowOf(*table, fields, strLost);
+        if (!strLost.empty())
+          return Fail(cli::kExitFailed,
+                      "reading record " + std::to_string(nRecords) + " failed: " + strLost);
+        if (db.Insert(row, error)) return -1;
         return Fail(cli::kExitOutput, "cannot write to '" + strTable + "': " + error);
       },
       nRecords, nSkipped);

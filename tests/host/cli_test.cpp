@@ -977,6 +977,99 @@ TEST_F(CliTest, PasswordsComeFromAFileTheEnvironmentStdinOrThePrompt) {
   EXPECT_EQ(o.strOut.find("right-password"), std::string::npos) << "echoed: " << o.strOut;
 }
 
+// A password from standard input is read byte by byte up to its line end: a stdio buffer would
+// keep it (and whatever followed it) for the life of the process. What the command left in the
+// pipe shows how much it took (a pipe, unlike a file, is not set back when the command exits).
+TEST_F(CliTest, APasswordFromStandardInputIsReadWithoutABuffer) {
+  const std::string rest = std::string(6000, 'x') + "\n";
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ASSERT_EQ(::write(pipeFds[1], "right-password\n", 15), 15);
+  ASSERT_EQ(::write(pipeFds[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  ::close(pipeFds[1]);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[0], 0);
+    const int nNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(nNull, 1);
+    ::dup2(nNull, 2);
+    Exec({"folders", "--profile", "Locked", "--password-stdin", "--format", "csv"}, Env());
+  }
+  EXPECT_EQ(Reap(pid, true), 0) << "the password was not taken";
+  std::string left;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    left.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  EXPECT_EQ(left.size(), rest.size()) << "the command read past the password's line";
+  EXPECT_EQ(left, rest);
+}
+
+// Store paths that are no plain files, and a folder of MSG files whose links lead above it and to
+// the root of the file system: clear messages, and a walk that shows the real folders and ends.
+TEST_F(CliTest, StorePathsThatAreNoPlainFilesSayWhatTheyAre) {
+  ASSERT_EQ(::mkfifo(Path("pipe.json").c_str(), 0600), 0);
+  ::symlink("loop.json", Path("loop.json").c_str());
+  const struct {
+    const char* pszWhat;
+    std::vector<std::string> args;
+    std::string strMessage;
+  } kCases[] = {
+      {"a FIFO", {"folders", "--store", Path("pipe.json")}, "is a FIFO (named pipe)"},
+      {"a device", {"folders", "--store", "/dev/zero"}, "is a device"},
+      {"a loop of links",
+       {"folders", "--store", Path("loop.json")},
+       "cannot be examined: Too many levels of symbolic links"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pszWhat);
+    Outcome o = RunDetached(c.args, Env());
+    EXPECT_EQ(o.nExit, 6) << o.strErr;
+    EXPECT_NE(o.strErr.find(c.strMessage), std::string::npos) << o.strErr;
+  }
+
+  // A folder of MSG files whose links lead above it and to the root of the file system: the
+  // walk shows the real folders and ends.
+  std::filesystem::create_directories(Path("msgs/Inbox"));
+  std::filesystem::create_directories(Path("msgs/Archive/2019"));
+  Write("msgs/Inbox/.folder", "IPF.Note\n");
+  std::filesystem::create_directory_symlink("..", Path("msgs/up"));
+  std::filesystem::create_directory_symlink("/", Path("msgs/root"));
+  std::filesystem::create_directory_symlink("../..", Path("msgs/Archive/2019/back"));
+  Outcome o = RunDetached({"folders", "--format", "json", "--store", Path("msgs")}, Env());
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  std::vector<std::string> locations;
+  for (const json& folder : JsonLines(o.strOut)) locations.push_back(folder["Location"]);
+  EXPECT_EQ(locations,
+            (std::vector<std::string>{"msgs", "msgs@Archive", "msgs@Archive@2019", "msgs@Inbox"}));
+}
+
+// One store listed under three spellings (as given, through "/./", through a link) is one store,
+// whatever its kind: its folders come once, as for the store listed alone.
+TEST_F(CliTest, TheSameStoreUnderThreeSpellingsIsListedOnce) {
+  std::filesystem::create_directories(Path("msgs/Inbox"));
+  Write("msgs/Inbox/.folder", "IPF.Note\n");
+  std::vector<std::string> stores = {Path("mailbox.json"), Path("msgs")};
+  const char* pszCorpus = std::getenv("ZEDOVOVA_CORPUS_DIR");
+  const std::string pst =
+      std::string(pszCorpus != nullptr ? pszCorpus : "") + "/pst/go-pst_32-bit.pst";
+  if (pszCorpus != nullptr && ::access(pst.c_str(), R_OK) == 0) stores.push_back(pst);
+  for (const std::string& store : stores) {
+    SCOPED_TRACE(store);
+    const std::size_t nSlash = store.rfind('/');
+    const std::string link = Path("link-" + store.substr(nSlash + 1));
+    ASSERT_EQ(::symlink(store.c_str(), link.c_str()), 0);
+    Outcome once = RunDetached({"folders", "--format", "csv", "--store", store}, Env());
+    ASSERT_EQ(once.nExit, 0) << once.strErr;
+    Outcome thrice = RunDetached({"folders", "--format", "csv", "--store", store, "--store",
+                                  store.substr(0, nSlash) + "/." + store.substr(nSlash), "--store",
+                                  link},
+                                 Env());
+    EXPECT_EQ(thrice.nExit, 0) << thrice.strErr;
+    EXPECT_EQ(thrice.strOut, once.strOut);
+  }
+}
+
 // =============================================================================================
 // export
 // =============================================================================================
@@ -1109,11 +1202,12 @@ TEST_F(CliTest, OutputThatCannotBeWrittenExitsWithEightAndSaysSo) {
   struct Case {
     const char* pszName;
     std::vector<std::string> args;
+    bool bSpills = false;  // memo texts go to the spill file, which the file-size limit binds too
   };
   const Case kCases[] = {
       {"read as a table", kRead},
       {"read as csv", with(kRead, {"--format", "csv"})},
-      {"read as json, memo texts and all", with(kRead, {"--format", "json", "--memo"})},
+      {"read as json, memo texts and all", with(kRead, {"--format", "json", "--memo"}), true},
       {"an empty folder's header", {"read", "--store", Path("empty.json"), "--format", "csv"}},
       {"lookup",
        {"lookup", "--location", "Mailbox@Inbox", "--key-field", "Importance", "--key", "1"}},
@@ -1133,6 +1227,15 @@ TEST_F(CliTest, OutputThatCannotBeWrittenExitsWithEightAndSaysSo) {
         << full.strErr;
     Outcome limited = RunWithStdout(
         c.args, Env(), ::open(Path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 16);
+    if (c.bSpills) {
+      // The second body does not fit below the limit: the read fails first, and says why.
+      EXPECT_EQ(limited.nExit, 1) << limited.strErr;
+      EXPECT_NE(limited.strErr.find("reading record 2 failed: The memo file cannot grow: File too "
+                                    "large (the process's file-size limit is 16 bytes)"),
+                std::string::npos)
+          << limited.strErr;
+      continue;
+    }
     EXPECT_EQ(limited.nExit, 8) << limited.strErr;
     EXPECT_NE(limited.strErr.find("cannot write to standard output: File too large"),
               std::string::npos)

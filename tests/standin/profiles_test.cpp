@@ -144,6 +144,8 @@ class ProfileLogonTest : public ::testing::Test {
                                           {"name": "Inbox", "itemType": "mail"}]})");
     WriteFile(m_dir.Path(), "b.json", R"({"store": "Store B"})");
     WriteFile(m_dir.Path(), "bad.json", R"({"store": "Bad", "folders": [{"name": "X"}]})");
+    WriteFile(m_dir.Path(), "c1.json", R"({"store": "C1", "storeId": "same"})");
+    WriteFile(m_dir.Path(), "c2.json", R"({"store": "C2", "storeId": "same"})");
     m_strIni = WriteFile(m_dir.Path(), "profiles.ini",
                          "[Profiles]\nDefault=Main\n"
                          "[Profile Main]\nStore1=a.json\nStore2=b.json\n"
@@ -151,7 +153,8 @@ class ProfileLogonTest : public ::testing::Test {
                              HashOf("open sesame") +
                              "\n"
                              "[Profile Broken]\nStore1=a.json\nStore2=bad.json\n"
-                             "[Profile Twice]\nStore1=a.json\nStore2=a.json\n");
+                             "[Profile Twice]\nStore1=a.json\nStore2=./a.json\nStore3=a.json\n"
+                             "[Profile Clash]\nStore1=c1.json\nStore2=c2.json\n");
     m_pEnv = std::make_unique<ScopedEnv>("ZEDOVOVA_PROFILES", m_strIni.c_str());
     m_ns = CallObject(standin::CreateApplication(), dispid::kGetNamespace, {Text("MAPI")});
   }
@@ -195,10 +198,17 @@ TEST_F(ProfileLogonTest, UnknownProfilesAndBadStoresFailWithoutHalfOpening) {
   Logon("Main", "");
   ExpectAutomationError([&] { Logon("Broken", ""); }, automation::kDispE_Exception,
                         {"bad.json", "/folders/0", "itemType"});
-  ExpectAutomationError([&] { Logon("Twice", ""); }, automation::kDispE_Exception,
-                        {"has the StoreID of"});
+  ExpectAutomationError([&] { Logon("Clash", ""); }, automation::kDispE_Exception,
+                        {"c2.json", "has the StoreID of", "c1.json"});
   // The failed logons left the session as it was.
   EXPECT_EQ(StoreNames(), (std::vector<std::string>{"Store A", "Store B"}));
+}
+
+// One file listed under several spellings is one store; its own StoreID depends on the spelling,
+// so without the file's identity it would appear once per spelling.
+TEST_F(ProfileLogonTest, TheSameFileListedTwiceOpensOnce) {
+  Logon("Twice", "");
+  EXPECT_EQ(StoreNames(), (std::vector<std::string>{"Store A"}));
 }
 
 TEST_F(ProfileLogonTest, TheDefaultInboxIsFoundAndItsAbsenceFailsTheProbe) {
