@@ -306,6 +306,19 @@ bool detail::ConvertToAnsi(const std::u16string& wide, std::string& text, bool b
   return true;
 }
 
+Variant SecretStringArg(const std::string& text) {
+  std::u16string wide;
+  // Room on the heap from the start: a short text kept inside the string object would be copied
+  // wherever the value is moved.
+  constexpr std::size_t kBeyondInline = 16;
+  wide.reserve(text.size() > kBeyondInline ? text.size() : kBeyondInline);
+  if (!platform::ConvertToUtf16(0, text, wide)) {
+    throw AutomationError(kE_OutOfMemory,
+                          "The text could not be converted from the system code page.");
+  }
+  return Variant::Bstr(std::move(wide));
+}
+
 Variant StringArg(const std::string& text) {
   std::u16string wide;
   if (!platform::ConvertToUtf16(0, text, wide)) {

@@ -84,6 +84,24 @@ class DispatchDriver {
 
 // A string parameter: the ANSI text made into a VT_BSTR.
 Variant StringArg(const std::string& text);
+// StringArg for a secret (a password): its UTF-16 text is made in the value's own memory, which
+// holds the only copy, until the call's arguments are wiped (CWipeStringArgs).
+Variant SecretStringArg(const std::string& text);
+
+// Overwrites the texts of the string arguments in a call's argument list when it goes out of
+// scope, on every way out of a call that passed a secret.
+class CWipeStringArgs {
+ public:
+  explicit CWipeStringArgs(std::vector<Variant>& args) noexcept : m_args(args) {}
+  ~CWipeStringArgs() {
+    for (Variant& arg : m_args) arg.WipeText();
+  }
+  CWipeStringArgs(const CWipeStringArgs&) = delete;
+  CWipeStringArgs& operator=(const CWipeStringArgs&) = delete;
+
+ private:
+  std::vector<Variant>& m_args;
+};
 
 // `wide` in the system's ANSI code page, as platform::ConvertFromUtf16(0, ...) gives it, without
 // a converter where none is needed (ASCII, UTF-8). False when it cannot be converted.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "automation/dispatch.h"
+#include "platform/platform.h"
 
 namespace automation {
 
@@ -189,6 +190,12 @@ std::int64_t Variant::GetCy() const {
 double Variant::GetDate() const {
   assert(Type() == VT_DATE && "GetDate on another type");
   return m_number.m_dDouble;
+}
+
+void Variant::WipeText() noexcept {
+  if (m_nType != VT_BSTR || m_strText.empty()) return;
+  platform::WipeMemory(&m_strText[0], m_strText.size() * sizeof(char16_t));
+  m_strText.clear();
 }
 
 const std::u16string& Variant::GetBstr() const {

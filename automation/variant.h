@@ -142,6 +142,9 @@ class ZV_SHARED_TYPE Variant {
   const SafeArray& GetArray() const;
   // The 8 bytes of the value as a VARIANT stores them (for readers that look at raw bits).
   std::uint64_t GetRawBits() const noexcept;
+  // Overwrites a VT_BSTR's characters with zeros and empties it, for a value that carried a
+  // secret; other values are left as they are.
+  void WipeText() noexcept;
 
  private:
   // A new value of type `nType` holding zeroes, for the factories above.

@@ -19,6 +19,7 @@ using zv::Result;
 // =============================================================================================
 
 ZV_API Result PhysSQLVersionNumber(std::uint16_t* pnMajor, std::uint16_t* pnMinor, NotRead) {
+  if (pnMajor == nullptr || pnMinor == nullptr) return zv::kResultBadArgument;
   *pnMajor = 1;
   *pnMinor = 12;
   return zv::kResultOk;
@@ -26,12 +27,14 @@ ZV_API Result PhysSQLVersionNumber(std::uint16_t* pnMajor, std::uint16_t* pnMino
 
 ZV_API Result SQLGetCapability(NotRead, NotRead, std::int32_t nCapability, std::int32_t* pnAnswer,
                                NotRead) {
+  if (pnAnswer == nullptr) return zv::kResultBadArgument;
   *pnAnswer = zv::AnswerCapability(nCapability);
   return zv::kResultOk;
 }
 
 ZV_API Result SQLServerCompatible(std::uint16_t* pn1, std::uint16_t* pn2, std::uint16_t* pn3,
                                   NotRead) {
+  if (pn1 == nullptr || pn2 == nullptr || pn3 == nullptr) return zv::kResultBadArgument;
   *pn1 = 1;
   *pn2 = 0;
   *pn3 = 0;
@@ -39,32 +42,38 @@ ZV_API Result SQLServerCompatible(std::uint16_t* pn1, std::uint16_t* pn2, std::u
 }
 
 ZV_API Result SQLCanBuildIndex(std::int32_t* pnAnswer, NotRead) {
+  if (pnAnswer == nullptr) return zv::kResultBadArgument;
   *pnAnswer = 0;
   return zv::kResultOk;
 }
 
 ZV_API Result SQLCanFetchDataFileIndexInfo(std::int32_t* pnAnswer, NotRead) {
+  if (pnAnswer == nullptr) return zv::kResultBadArgument;
   *pnAnswer = 3;
   return zv::kResultOk;
 }
 
 ZV_API Result SQLCanFetchDataFileInfo(std::uint16_t* pnAnswer, NotRead) {
+  if (pnAnswer == nullptr) return zv::kResultBadArgument;
   *pnAnswer = 1;
   return zv::kResultOk;
 }
 
 ZV_API Result SQLCanReadRangeOfValues(std::uint16_t* pnAnswer, NotRead) {
+  if (pnAnswer == nullptr) return zv::kResultBadArgument;
   *pnAnswer = 0;
   return zv::kResultOk;
 }
 
 ZV_API Result SQLCanUseFileLocking(std::uint16_t* pn1, std::uint16_t* pn2, NotRead) {
+  if (pn1 == nullptr || pn2 == nullptr) return zv::kResultBadArgument;
   *pn1 = 0;
   *pn2 = 0;
   return zv::kResultOk;
 }
 
 ZV_API Result SQLFetchJoinOptionInfo(NotRead, NotRead, std::uint16_t* pnCount, NotRead) {
+  if (pnCount == nullptr) return zv::kResultBadArgument;
   *pnCount = 0;
   return zv::kResultOk;
 }
@@ -84,6 +93,7 @@ ZV_API Result SQLUseFileLocking(NotRead, NotRead) { return zv::kResultNotSupport
 ZV_API Result SQLOpenDataAndIndexFileIfRecog(NotRead, NotRead, NotRead, NotRead,
                                              std::uint16_t* pbRecognised, NotRead,
                                              std::uint32_t* pnOut, NotRead) {
+  if (pbRecognised == nullptr || pnOut == nullptr) return zv::kResultBadArgument;
   *pbRecognised = 0;
   *pnOut = 0;
   return zv::kResultOk;
@@ -101,13 +111,14 @@ ZV_API Result SQLFreeSQLQueryVer110(NotRead, NotRead) { return zv::kResultOk; }
 // =============================================================================================
 
 ZV_API Result SQLFetchMemoField(const char* pszText, char** ppszCopy, NotRead) {
+  if (ppszCopy == nullptr) return zv::kResultBadArgument;
   // A copy that cannot be made is a null text; the call still succeeds.
   *ppszCopy = zv::EngineCopyText(pszText);
   return zv::kResultOk;
 }
 
 ZV_API Result SQLFreeMemoField(char** ppszCopy, NotRead) {
-  if (ppszCopy == nullptr) return zv::kResultOk;
+  if (ppszCopy == nullptr) return zv::kResultBadArgument;
   zv::EngineFree(*ppszCopy);
   *ppszCopy = nullptr;
   return zv::kResultOk;
@@ -115,8 +126,10 @@ ZV_API Result SQLFreeMemoField(char** ppszCopy, NotRead) {
 
 ZV_API Result SQLFetchPersistentMemoField(CDataFile* pDataFile, const zv::MemoReference* pReference,
                                           char** ppszText, NotRead) {
+  if (ppszText == nullptr) return zv::kResultBadArgument;
   *ppszText = nullptr;
-  if (pDataFile == nullptr || pDataFile->m_pMemoFile == nullptr) return zv::kResultOk;
+  if (pDataFile == nullptr || pReference == nullptr) return zv::kResultBadArgument;
+  if (pDataFile->m_pMemoFile == nullptr) return zv::kResultOk;
   zv::MemoReference reference;
   std::memcpy(&reference, pReference, sizeof reference);
   if (reference.nMagic != zv::kMemoReferenceMagic) return zv::kResultBadArgument;
@@ -174,6 +187,9 @@ ZV_API std::int32_t ZedovovaTestControl(std::int32_t nOperation, std::int32_t nA
       return static_cast<std::int32_t>(platform::CountOsCalls());
     case tc::kEngineAllocations:
       return static_cast<std::int32_t>(zv::CountEngineAllocations());
+    case tc::kFirstMemoPosition:
+      zv::MemoFile::SetFirstPosition(static_cast<std::uint32_t>(nArgument));
+      return 0;
     default:
       return -1;
   }

@@ -80,12 +80,11 @@ ZV_API Result SQLFetchDatabasebitmap(void** ppModule, char** ppszName, NotRead) 
 }
 
 ZV_API Result SQLFreeDatabasebitmap(char** ppszName, NotRead) {
+  if (ppszName == nullptr) return zv::kResultBadArgument;
   return zv::GuardExport([ppszName]() -> Result {
     if (!zv::IsLoadedByInit()) language::UnloadResourceModules();
-    if (ppszName != nullptr) {
-      zv::EngineFree(*ppszName);
-      *ppszName = nullptr;
-    }
+    zv::EngineFree(*ppszName);
+    *ppszName = nullptr;
     return zv::kResultOk;
   });
 }
@@ -107,7 +106,7 @@ ZV_API Result SQLFetchDatabaseNameVer17(char** ppszNames, NotRead, std::uint16_t
 
 ZV_API Result SQLFreeDatabaseNameVer17(char** ppszNames, std::uint16_t nCount, NotRead) {
   return zv::GuardExport([ppszNames, nCount]() -> Result {
-    if (ppszNames == nullptr) return zv::kResultOk;
+    if (ppszNames == nullptr) return zv::kResultBadArgument;
     for (std::uint16_t i = 0; i < nCount; ++i) {
       zv::EngineFree(ppszNames[i]);
       ppszNames[i] = nullptr;

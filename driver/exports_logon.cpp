@@ -76,8 +76,9 @@ Result LogOn(zv::LogonRecord* pLogon, COutlookConnection*& pConnection,
   pConnection = COutlookConnection::Create();
   if (pConnection == nullptr) return zv::kResultFailed;
 
+  std::string strReason;
   switch (outlook::StartSession(pConnection->Application(), pConnection->NameSpace(), strProfile,
-                                strPassword, nLogonMode)) {
+                                strPassword, nLogonMode, &strReason)) {
     case outlook::SessionResult::Ready:
       break;
     case outlook::SessionResult::NotInstalled:
@@ -87,6 +88,10 @@ Result LogOn(zv::LogonRecord* pLogon, COutlookConnection*& pConnection,
       }
       return zv::kResultMessage;
     case outlook::SessionResult::LogonFailed:
+      // Outlook's reason (no such profile, a store that cannot be read) tells the engine more
+      // than the result alone.
+      if (pszError != nullptr && !strReason.empty())
+        CopyMessageText(strReason, pszError, zv::kErrorBufferSize);
       return zv::kResultLogonFailed;
   }
 

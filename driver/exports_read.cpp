@@ -18,6 +18,7 @@ ZV_API Result SQLBuildAndExecSQLQueryVer110(NotRead, NotRead, CDataFile** ppFile
                                             void* pBlock34, NotRead) {
   platform::ScopedWaitCursor cursor;
   if (bDoNothing != 0) return zv::kResultOk;
+  if (nFiles != 0 && (ppFiles == nullptr || ppInfos == nullptr)) return zv::kResultBadArgument;
   Result r = zv::GuardExport([&] { return zv::SetUpQuery(ppFiles, ppInfos, ppIndexInfos, nFiles); });
   if (pBlock36 != nullptr) std::memset(pBlock36, 0, zv::kQueryBlock36Size);
   if (pBlock34 != nullptr) std::memset(pBlock34, 0, zv::kQueryBlock34Size);
@@ -28,10 +29,13 @@ ZV_API Result SQLReadNextRecurringRecord(NotRead, CDataFile* pDataFile, void* pF
                                          std::uint16_t* pFlatNulls, void* pKey,
                                          std::uint16_t* pKeyNulls, std::uint16_t* pbRead,
                                          std::uint32_t* pnSkipped, char* pszError) {
+  if (pbRead == nullptr || pnSkipped == nullptr) return zv::kResultBadArgument;
   *pbRead = 0;
   *pnSkipped = 0;
-  if (pDataFile == nullptr) return zv::kResultOk;
   zv::RecordBuffers buffers{pFlat, pFlatNulls, pKey, pKeyNulls};
+  // Without a data file, or without the buffers its selection is written to, there is nothing
+  // to read into: no end of the data either.
+  if (pDataFile == nullptr || !zv::BuffersFit(*pDataFile, buffers)) return zv::kResultBadArgument;
   // The flags are the engine's own variables: after an error they keep what was set so far.
   return zv::CaptureExceptions(
       pszError, [&] { return zv::ReadNextRecord(*pDataFile, buffers, *pbRead, *pnSkipped); });
@@ -52,9 +56,14 @@ ZV_API Result SQLLookupMatchingRecurringRecord(NotRead, CDataFile* pDataFile,
                                                std::uint16_t* pFlatNulls, void* pKey,
                                                std::uint16_t* pKeyNulls, std::uint16_t* pbFound,
                                                char* pszError) {
+  if (pbFound == nullptr) return zv::kResultBadArgument;
   *pbFound = 0;
-  if (pDataFile == nullptr) return zv::kResultOk;
   zv::RecordBuffers buffers{pFlat, pFlatNulls, pKey, pKeyNulls};
+  // A null key is never compared, so it needs no value.
+  const bool bNullKey = pbKeyNull != nullptr && *pbKeyNull != 0;
+  if (pDataFile == nullptr || (pKeyValue == nullptr && !bNullKey) ||
+      !zv::BuffersFit(*pDataFile, buffers))
+    return zv::kResultBadArgument;
   return zv::CaptureExceptions(pszError, [&] {
     return zv::LookupMatchingRecord(*pDataFile, pKeyValue, pbKeyNull, bRestart != 0, buffers,
                                     *pbFound);
@@ -62,6 +71,7 @@ ZV_API Result SQLLookupMatchingRecurringRecord(NotRead, CDataFile* pDataFile,
 }
 
 ZV_API Result SQLNRecurringRecordsToRead(CDataFile* pDataFile, std::int32_t* pnCount, NotRead) {
+  if (pnCount == nullptr) return zv::kResultBadArgument;
   return zv::GuardExport([&] {
     *pnCount = (pDataFile != nullptr && pDataFile->m_pTable != nullptr)
                    ? pDataFile->m_pTable->RecurringRecordCount()

@@ -21,12 +21,17 @@ using zv::Result;
 ZV_API Result SQLFetchTableNameListVer19(NotRead, const zv::LogonRecord* pLogon, char** ppszNames,
                                          std::uint16_t* pbReturned, NotRead, std::int32_t* pnCount,
                                          const zv::TableNameRequest* pRequest, char*) {
+  if (pLogon == nullptr || ppszNames == nullptr || pbReturned == nullptr || pnCount == nullptr ||
+      pRequest == nullptr)
+    return zv::kResultBadArgument;
   platform::ScopedWaitCursor cursor;
   *pnCount = 0;
   return zv::GuardExport([&] {
     if (pRequest->bWanted == 0) return zv::kResultOk;
     std::string name = zv::TableNameOfLocation(pLogon->szLocation, sizeof pLogon->szLocation);
-    std::string pattern = pRequest->szPattern;
+    // Read within the pattern's field, as the logon record's texts are: a pattern that fills it
+    // without a NUL ends at the field's end.
+    std::string pattern = zv::FieldText(pRequest->szPattern, sizeof pRequest->szPattern);
     if (!pattern.empty() && !zv::MatchesNamePattern(name, pattern)) return zv::kResultOk;
     ppszNames[0] = zv::EngineCopyText(name);
     if (ppszNames[0] == nullptr) return zv::kResultFailed;
@@ -37,6 +42,7 @@ ZV_API Result SQLFetchTableNameListVer19(NotRead, const zv::LogonRecord* pLogon,
 }
 
 ZV_API Result SQLFreeTableNameList(char** ppszNames, std::int32_t nCount, NotRead) {
+  if (ppszNames == nullptr) return zv::kResultBadArgument;
   for (std::int32_t i = 0; i < nCount; ++i) {
     if (ppszNames[i] == nullptr) continue;
     zv::EngineFree(ppszNames[i]);
@@ -50,6 +56,10 @@ ZV_API Result SQLOpenDataFileIfRecognizedVer19(COutlookConnection* pConnection,
                                                const char* pszTableName, NotRead, NotRead,
                                                std::uint16_t* pbRecognised,
                                                CDataFile** ppDataFile, char* pszError) {
+  // The null connection a failed logon hands back has no session to open a folder in.
+  if (pConnection == nullptr || pLogon == nullptr || pbRecognised == nullptr ||
+      ppDataFile == nullptr)
+    return zv::kResultBadArgument;
   *pbRecognised = 0;
   platform::ScopedWaitCursor cursor;
   std::unique_ptr<COutlookTable> pTable;
@@ -109,7 +119,8 @@ ZV_API Result SQLOpenDataFileIfRecognizedVer19(COutlookConnection* pConnection,
 
 ZV_API Result SQLCloseDataFile(COutlookConnection* pConnection, CDataFile** ppDataFile,
                                char* pszError) {
-  if (ppDataFile == nullptr || *ppDataFile == nullptr) return zv::kResultOk;
+  if (ppDataFile == nullptr) return zv::kResultBadArgument;
+  if (*ppDataFile == nullptr) return zv::kResultOk;
   return zv::CaptureExceptions(pszError, [&] {
     CDataFile* pDataFile = *ppDataFile;
     if (pConnection != nullptr) pConnection->UnlinkDataFile(pDataFile);
@@ -127,9 +138,10 @@ ZV_API Result SQLTermDataFileForReading(CDataFile* pDataFile, NotRead) {
 
 ZV_API Result SQLFetchDataFileInfo(CDataFile* pDataFile, NotRead, zv::DataFileInfo** ppInfo,
                                    char* pszError) {
+  if (pDataFile == nullptr || ppInfo == nullptr) return zv::kResultBadArgument;
   platform::ScopedWaitCursor cursor;
   *ppInfo = nullptr;
-  if (pDataFile == nullptr || pDataFile->m_pTable == nullptr) return zv::kResultFailed;
+  if (pDataFile->m_pTable == nullptr) return zv::kResultFailed;
   zv::FieldDescription* pFields = nullptr;
   std::uint16_t nFields = 0;
   Result r = zv::CaptureExceptions(pszError, [&] {
@@ -154,7 +166,8 @@ ZV_API Result SQLFetchDataFileInfo(CDataFile* pDataFile, NotRead, zv::DataFileIn
 }
 
 ZV_API Result SQLFreeDataFileInfo(zv::DataFileInfo** ppInfo, NotRead) {
-  if (ppInfo == nullptr || *ppInfo == nullptr) return zv::kResultOk;
+  if (ppInfo == nullptr) return zv::kResultBadArgument;
+  if (*ppInfo == nullptr) return zv::kResultOk;
   zv::DataFileInfo* pInfo = *ppInfo;
   CSQLTable::FreeFieldDescriptions(pInfo->pFields, pInfo->nFields);
   zv::EngineFree(pInfo->pszTableName);
@@ -165,19 +178,21 @@ ZV_API Result SQLFreeDataFileInfo(zv::DataFileInfo** ppInfo, NotRead) {
 
 ZV_API Result SQLFetchDataFileIndexInfo(CDataFile* pDataFile, NotRead, zv::IndexInfo** ppInfo,
                                         NotRead) {
+  if (pDataFile == nullptr || ppInfo == nullptr) return zv::kResultBadArgument;
   platform::ScopedWaitCursor cursor;
   return zv::GuardExport([&] {
     auto* pInfo = static_cast<zv::IndexInfo*>(zv::EngineAllocZeroed(sizeof(zv::IndexInfo)));
     *ppInfo = pInfo;
     if (pInfo == nullptr) return zv::kResultFailed;
-    if (pDataFile == nullptr || pDataFile->m_pTable == nullptr) return zv::kResultFailed;
+    if (pDataFile->m_pTable == nullptr) return zv::kResultFailed;
     // On failure the record stays allocated with count 0 and a null array.
     return pDataFile->m_pTable->DescribeIndexes(pInfo);
   });
 }
 
 ZV_API Result SQLFreeDataFileIndexInfo(zv::IndexInfo** ppInfo, NotRead) {
-  if (ppInfo == nullptr || *ppInfo == nullptr) return zv::kResultOk;
+  if (ppInfo == nullptr) return zv::kResultBadArgument;
+  if (*ppInfo == nullptr) return zv::kResultOk;
   CSQLTable::FreeIndexDescriptions((*ppInfo)->pIndexes, (*ppInfo)->nIndexes);
   zv::EngineFree(*ppInfo);
   *ppInfo = nullptr;

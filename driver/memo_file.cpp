@@ -1,43 +1,49 @@
 // driver/memo_file.cpp: the memo spill file.
 #include "driver/memo_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <new>
-
-#include "platform/platform.h"
 
 namespace zv {
 
 namespace {
-constexpr std::size_t kStreamBuffer = 256 * 1024;
+
+// Space is set aside this far ahead of the texts, so that a long read asks the system for it
+// once a megabyte rather than once a text.
+constexpr std::uint64_t kReserveStep = 1024 * 1024;
+
+// The last position a memo reference can hold.
+constexpr std::uint64_t kLastReferencePosition = UINT32_MAX;
+
+#if defined(ZEDOVOVA_TEST_HOOKS)
+std::atomic<std::uint64_t> g_nFirstPosition{0};
+#endif
+
 }  // namespace
 
-MemoFile::MemoFile() {
+#if defined(ZEDOVOVA_TEST_HOOKS)
+void MemoFile::SetFirstPosition(std::uint64_t nPosition) noexcept { g_nFirstPosition = nPosition; }
+#endif
+
+MemoFile::MemoFile(std::size_t nBufferSize)
+    : m_nBufferSize(nBufferSize > 0 ? nBufferSize : 1), m_pBuffer(new char[m_nBufferSize]) {
   std::string directory;
   // Where the system names no usable temporary directory, the file goes to the parent folder.
   if (!platform::GetTempDirectory(directory)) directory = "../";
-  try {
-    std::string path;
-    m_pFile = platform::CreateTempFile(directory, "memo", path);
-    if (m_pFile != nullptr) {
-      m_strPath = std::move(path);
-      // Texts are appended one record after another; a large buffer turns the many small writes
-      // of a long read into few. Without it the stream keeps the library's default buffer.
-      // (The C library sizes a buffer of its own making as it likes: the buffer is ours.)
-      m_pBuffer.reset(new (std::nothrow) char[kStreamBuffer]);
-      if (m_pBuffer != nullptr && std::setvbuf(m_pFile, m_pBuffer.get(), _IOFBF, kStreamBuffer) != 0)
-        m_pBuffer.reset();
-    }
-  } catch (const std::bad_alloc&) {
-    // Without a copy of the path the file could not be removed later: no file then.
-    m_pFile = nullptr;
+  platform::FileError error;
+  if (!m_file.Create(directory, "memo", error)) {
+    m_strError = "The memo file cannot be created in '" + directory + "': " + error.strText + ".";
+    return;
   }
+#if defined(ZEDOVOVA_TEST_HOOKS)
+  m_nEnd = g_nFirstPosition.load();
+#endif
+  m_nReserved = m_nEnd;
+  m_nBufferStart = m_nEnd;
 }
 
-MemoFile::~MemoFile() {
-  if (m_pFile != nullptr) std::fclose(m_pFile);
-  if (!m_strPath.empty()) platform::RemoveFile(m_strPath);
-}
+MemoFile::~MemoFile() = default;
 
 bool MemoFile::Write(const char* pText, std::uint32_t nLength, std::uint32_t& nWritten,
                      std::uint32_t& nPosition) {
@@ -66,53 +72,43 @@ bool MemoFile::WriteTabsExpanded(const char* pText, std::size_t nLength,
                             nPosition);
 }
 
-namespace {
-
-// Writes the `nLength` bytes at `pText` with each tab as eight spaces; runs between tabs go to
-// the stream whole. Answers whether every byte was written.
-bool PutExpandingTabs(std::FILE* pFile, const char* pText, std::uint32_t nLength) {
-  static const char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  const char* p = pText;
-  const char* pEnd = pText + nLength;
-  while (p < pEnd) {
-    const auto* pTab =
-        static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p)));
-    const std::size_t nRun = static_cast<std::size_t>((pTab != nullptr ? pTab : pEnd) - p);
-    if (nRun > 0 && std::fwrite(p, 1, nRun, pFile) != nRun) return false;
-    if (pTab == nullptr) break;
-    if (std::fwrite(kSpaces, 1, sizeof kSpaces, pFile) != sizeof kSpaces) return false;
-    p = pTab + 1;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool MemoFile::WriteText(const char* pText, std::uint32_t nLength, std::uint32_t nExpandedLength,
                          std::uint32_t& nWritten, std::uint32_t& nPosition) {
-  nPosition = m_nEnd;
+  nPosition = static_cast<std::uint32_t>(m_nEnd);
   nWritten = 0;
-  if (m_pFile == nullptr || nExpandedLength == 0) return false;
-  if (nExpandedLength > UINT32_MAX - m_nEnd) return false;  // past what a reference can address
-  // Texts go to the end of the last good text rather than to the end of the file, so that what a
-  // failed write may have left behind is overwritten and every reference stays exact. After a
-  // good write the stream already stands there: only a read or a failed write needs the seek
-  // (the C library also asks for one between reading and writing).
-  if (!m_bAtEnd) {
-    if (std::fseek(m_pFile, static_cast<long>(m_nEnd), SEEK_SET) != 0) return false;
-    m_bAtEnd = true;
-  }
-  if (platform::detail::ShouldFailOsCall()) {
-    m_bAtEnd = false;
+  if (!IsOpen() || nExpandedLength == 0) return false;
+  if (m_nEnd > kLastReferencePosition) {
+    m_strError =
+        "The memo file holds 4 GiB of texts: a memo reference cannot point to a text past them.";
     return false;
   }
-  const bool bWritten = nExpandedLength == nLength
-                            ? std::fwrite(pText, 1, nLength, m_pFile) == nLength
-                            : PutExpandingTabs(m_pFile, pText, nLength);
-  if (!bWritten) {
-    // A partial block is not part of the file: the next text starts where this one should have.
-    std::clearerr(m_pFile);
-    m_bAtEnd = false;
+  if (!ReserveUpTo(m_nEnd + nExpandedLength)) return false;
+
+  bool bPut = true;
+  if (nExpandedLength == nLength) {
+    bPut = Put(pText, nLength);
+  } else {
+    // Runs between tabs go in whole; each tab as eight spaces.
+    static const char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    const char* p = pText;
+    const char* const pEnd = pText + nLength;
+    while (bPut && p < pEnd) {
+      const auto* pTab =
+          static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p)));
+      bPut = Put(p, static_cast<std::size_t>((pTab != nullptr ? pTab : pEnd) - p));
+      if (pTab == nullptr) break;
+      bPut = bPut && Put(kSpaces, sizeof kSpaces);
+      p = pTab + 1;
+    }
+  }
+  if (!bPut) {
+    // What of this text went in is dropped: the next text starts where this one should have.
+    if (m_nEnd >= m_nBufferStart) {
+      m_nBuffered = static_cast<std::size_t>(m_nEnd - m_nBufferStart);
+    } else {
+      m_nBufferStart = m_nEnd;
+      m_nBuffered = 0;
+    }
     return false;
   }
   nWritten = nExpandedLength;
@@ -120,15 +116,66 @@ bool MemoFile::WriteText(const char* pText, std::uint32_t nLength, std::uint32_t
   return true;
 }
 
+bool MemoFile::Put(const char* pData, std::size_t nLength) {
+  while (nLength > 0) {
+    if (m_nBuffered == m_nBufferSize && !Flush()) return false;
+    const std::size_t n = std::min(nLength, m_nBufferSize - m_nBuffered);
+    std::memcpy(m_pBuffer.get() + m_nBuffered, pData, n);
+    m_nBuffered += n;
+    pData += n;
+    nLength -= n;
+  }
+  return true;
+}
+
+bool MemoFile::Flush() {
+  if (m_nBuffered == 0) return true;
+  platform::FileError error;
+  if (!m_file.Write(m_nBufferStart, m_pBuffer.get(), m_nBuffered, error))
+    return Fail("cannot be written", error);
+  m_nBufferStart += m_nBuffered;
+  m_nBuffered = 0;
+  return true;
+}
+
+bool MemoFile::ReserveUpTo(std::uint64_t nEnd) {
+  if (nEnd <= m_nReserved) return true;
+  platform::FileError error;
+  const std::uint64_t nAhead = std::max(nEnd, m_nReserved + kReserveStep);
+  if (m_file.Reserve(m_nReserved, nAhead - m_nReserved, error)) {
+    m_nReserved = nAhead;
+    return true;
+  }
+  // Room for this text may still be there when a step ahead is not.
+  if (nAhead > nEnd && m_file.Reserve(m_nReserved, nEnd - m_nReserved, error)) {
+    m_nReserved = nEnd;
+    return true;
+  }
+  return Fail("cannot grow", error);
+}
+
+bool MemoFile::Fail(const std::string& strWhat, const platform::FileError& error) {
+  m_strError = "The memo file " + strWhat + ": " + error.strText + ".";
+  return false;
+}
+
 bool MemoFile::Read(char* pBuffer, std::uint32_t nLength, std::uint32_t nPosition,
                     std::uint32_t& nRead) {
   nRead = 0;
-  m_bAtEnd = false;
-  if (m_pFile == nullptr) return false;
-  if (std::fseek(m_pFile, static_cast<long>(nPosition), SEEK_SET) != 0) return false;
-  if (std::fread(pBuffer, 1, nLength, m_pFile) != nLength) {
-    std::clearerr(m_pFile);
-    return false;
+  if (!Holds(nPosition, nLength)) return false;
+  const std::uint64_t nFrom = nPosition;
+  const std::uint64_t nTo = nFrom + nLength;
+  // What lies before the buffer comes from the file; the rest is still in the buffer.
+  if (nFrom < m_nBufferStart) {
+    platform::FileError error;
+    const std::uint64_t nFileTo = std::min(nTo, m_nBufferStart);
+    if (!m_file.Read(nFrom, pBuffer, static_cast<std::size_t>(nFileTo - nFrom), error))
+      return false;
+  }
+  if (nTo > m_nBufferStart) {
+    const std::uint64_t nStart = std::max(nFrom, m_nBufferStart);
+    std::memcpy(pBuffer + (nStart - nFrom), m_pBuffer.get() + (nStart - m_nBufferStart),
+                static_cast<std::size_t>(nTo - nStart));
   }
   nRead = nLength;
   return true;

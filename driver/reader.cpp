@@ -1,7 +1,20 @@
 // driver/reader.cpp: the query set-up and the read loops shared by the three read exports.
 #include "driver/reader.h"
 
+#include "driver/capture.h"
+#include "platform/exception.h"
+#include "tablemodel/conversions.h"
+
 namespace zv {
+
+namespace {
+
+// A read after a query set-up that failed for a stated cause fails with that cause.
+void ThrowIfQueryFailed(const CDataFile& file) {
+  if (!file.m_strQueryError.empty()) throw CException(file.m_strQueryError);
+}
+
+}  // namespace
 
 Result SetUpQuery(CDataFile** ppFiles, DataFileInfo** ppInfos, IndexInfo** ppIndexInfos,
                   std::uint16_t nFiles) {
@@ -12,7 +25,16 @@ Result SetUpQuery(CDataFile** ppFiles, DataFileInfo** ppInfos, IndexInfo** ppInd
     CDataFile* pFile = ppFiles[i];
     // A data file whose open failed has no table to take a selection.
     if (pFile == nullptr || pFile->m_pTable == nullptr || ppInfos[i] == nullptr) return kResultFailed;
-    if (!pFile->m_pTable->SelectFields(ppInfos[i], &pFile->m_pMemoFile)) return kResultFailed;
+    pFile->m_strQueryError.clear();
+    try {
+      if (!pFile->m_pTable->SelectFields(ppInfos[i], &pFile->m_pMemoFile)) return kResultFailed;
+    } catch (const CException& e) {
+      // The set-up has no error buffer: the user sees the cause in a message box, and a read
+      // that the engine still tries fails with it.
+      pFile->m_strQueryError = e.GetMessage().empty() ? kUnexpectedErrorText : e.GetMessage();
+      ShowConversionMessage(pFile->m_strQueryError.c_str());
+      return kResultFailed;
+    }
   }
 
   for (std::uint16_t i = 0; i < nFiles; ++i) {
@@ -28,6 +50,16 @@ Result SetUpQuery(CDataFile** ppFiles, DataFileInfo** ppInfos, IndexInfo** ppInd
     if (pnField != nullptr) pFile->m_nKeyField = *pnField;
   }
   return kResultOk;
+}
+
+bool BuffersFit(const CDataFile& file, const RecordBuffers& buffers) noexcept {
+  if (file.m_pTable == nullptr) return true;  // nothing is read into them
+  const CSQLTable& table = *file.m_pTable;
+  if (table.m_valueSelection.m_nCount != 0 &&
+      (buffers.pFlat == nullptr || buffers.pFlatNulls == nullptr))
+    return false;
+  return table.m_keySelection.m_nCount == 0 ||
+         (buffers.pKey != nullptr && buffers.pKeyNulls != nullptr);
 }
 
 Result DeliverRecord(CDataFile& file, CSQLRecord& record, const RecordBuffers& buffers) {
@@ -62,6 +94,7 @@ Result ReadNextRecord(CDataFile& file, const RecordBuffers& buffers, std::uint16
   bRead = 0;
   nSkipped = 0;
   if (file.m_pTable == nullptr) return kResultOk;
+  ThrowIfQueryFailed(file);
   while (bRead == 0) {
     std::unique_ptr<CSQLRecord> pRecord = file.m_pTable->NextRecord();
     if (pRecord == nullptr) break;  // end of the data
@@ -79,6 +112,7 @@ Result LookupMatchingRecord(CDataFile& file, const void* pKeyValue, const std::u
                             bool bRestart, const RecordBuffers& buffers, std::uint16_t& bFound) {
   bFound = 0;
   if (file.m_pTable == nullptr) return kResultOk;
+  ThrowIfQueryFailed(file);
   CSQLTable& table = *file.m_pTable;
   if (bRestart) table.Rewind();
   auto nKeyField = static_cast<std::uint16_t>(file.m_nKeyField & 0xFFFF);

@@ -24,6 +24,10 @@ struct RecordBuffers {
   std::uint16_t* pKeyNulls;
 };
 
+// Whether the buffers are there for what the data file's selections write: a flat record and its
+// null flags for a value selection, a key buffer and its null flags for a key selection.
+bool BuffersFit(const CDataFile& file, const RecordBuffers& buffers) noexcept;
+
 // Writes record `record` of `file` into the buffers: the value selection into the flat record,
 // then the key selection into the key buffer. Returns 0, or kResultSkipped when the record
 // cannot be read (nothing written). Values that cannot be delivered only set their null flag.

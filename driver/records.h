@@ -193,14 +193,19 @@ static_assert(offsetof(IndexInfo, nAlternateIndex) == 10);
 static_assert(offsetof(IndexInfo, abReserved) == 12);
 
 // ---------------------------------------------------------------------------------------------
-// Table-name request (owned by the engine; the pattern runs on past the struct)
+// Table-name request (owned by the engine)
 // ---------------------------------------------------------------------------------------------
 
+// The engine's pattern field: 256 bytes, which need not hold a NUL.
+constexpr std::size_t kTableNamePatternSize = 256;
+
 struct TableNameRequest {
-  std::uint16_t bWanted;         // +0  nonzero if table names are wanted
-  std::uint8_t abReserved[10];   // +2  not read
-  char szPattern[1];             // +12 NUL-terminated name pattern; empty matches every name
+  std::uint16_t bWanted;                  // +0  nonzero if table names are wanted
+  std::uint8_t abReserved[10];            // +2  not read
+  char szPattern[kTableNamePatternSize];  // +12 name pattern up to its NUL or the field's end;
+                                          //     empty matches every name
 };
+static_assert(sizeof(TableNameRequest) == 268);
 static_assert(offsetof(TableNameRequest, bWanted) == 0);
 static_assert(offsetof(TableNameRequest, abReserved) == 2);
 static_assert(offsetof(TableNameRequest, szPattern) == 12);

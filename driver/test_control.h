@@ -13,4 +13,6 @@ constexpr std::int32_t kFailHeapAllocation = 6;    // arg n: the nth operator ne
 constexpr std::int32_t kHeapAllocations = 7;       // answers how many operator new calls were made
 constexpr std::int32_t kOsCalls = 8;               // answers how many fallible OS calls were made
 constexpr std::int32_t kEngineAllocations = 9;     // answers how many engine allocations were made
+constexpr std::int32_t kFirstMemoPosition = 10;    // arg: where new memo files start their texts
+                                                   // (the 32 bits taken unsigned; 0: the start)
 }  // namespace zv::test_control

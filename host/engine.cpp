@@ -287,9 +287,9 @@ Value Table::Decode(const std::uint8_t* p, std::uint16_t nType, std::uint16_t nL
       v.bMemo = true;
       std::memcpy(&v.memo, p, sizeof v.memo);
       if (bFetchMemo) {
-        zv::Result r = zv::kResultOk;
-        std::optional<std::string> text = FetchMemo(v.memo, r);
+        std::optional<std::string> text = FetchMemo(v.memo, v.nMemoResult);
         if (text) v.strText = *text;
+        v.bMemoLost = (!text && v.memo.nLength != 0) || v.nMemoResult != zv::kResultOk;
       }
       break;
     }

@@ -39,8 +39,16 @@ class Connection {
     std::string strProfile;
     std::string strLocation;  // data-source location (folder names joined by '@')
     std::string strItemType;  // item-type name, as a dialog logon writes it back
-    std::string strPassword;  // never printed
+    std::string strPassword;  // never printed; overwritten when the options go
     std::uint16_t nLogonMode = 0;
+
+    Options() = default;
+    Options(const Options&) = default;
+    Options& operator=(const Options&) = default;
+    ~Options() {
+      volatile char* p = strPassword.empty() ? nullptr : &strPassword[0];
+      for (std::size_t i = 0; i < strPassword.size(); ++i) p[i] = '\0';
+    }
   };
 
   // Logs on through SQLLogOnSQLServerWithExtendableOptions. Null on failure, with the result
@@ -82,6 +90,10 @@ struct Value {
   double dDouble = 0;
   std::string strText;  // texts, and memo texts fetched through the driver
   bool bMemo = false;   // the value came through a memo reference
+  // The reference gives a length, yet the driver handed back no text for it: the text is lost,
+  // which is no empty text.
+  bool bMemoLost = false;
+  zv::Result nMemoResult = 0;  // what the memo fetch answered
   zv::MemoReference memo{};
 };
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 namespace host {
 
 enum class Stream { Input, Output, Error };
@@ -16,5 +18,23 @@ int TerminalColumns() noexcept;
 // line end. False when there is no terminal to ask or the read failed (`secret` is then empty).
 // Echo is restored on every way out.
 bool ReadSecret(const std::string& prompt, std::string& secret);
+
+// Reads the first line of the file `strPath` (standard input when it is empty), without its line
+// end, straight from the system: no buffer of the C library keeps a copy of it. False (and
+// `secret` empty) when the file cannot be opened or read.
+bool ReadSecretLine(const std::string& strPath, std::string& secret);
+
+// Appends `c` to a secret. When the text must grow, the memory it moves out of is wiped first, so
+// no copy of the secret is left in memory given back.
+inline void AppendToSecret(std::string& secret, char c) {
+  if (secret.size() == secret.capacity()) {
+    std::string larger;
+    larger.reserve(secret.capacity() < 32 ? 64 : secret.capacity() * 2);
+    larger.assign(secret);
+    if (!secret.empty()) platform::WipeMemory(&secret[0], secret.size());
+    secret.swap(larger);
+  }
+  secret.push_back(c);
+}
 
 }  // namespace host

@@ -170,10 +170,6 @@ bool CContactTable::AcceptsUserProperty(automation::DispatchDriver& property) {
 bool ConvertContactUserVariant(std::int32_t nUserType, const Variant& data,
                                const COutlookField& field, CSQLFieldValue& value) {
   const UserConversion nConversion = FindUserType(nUserType).nConversion;
-  if (nConversion == UserConversion::kUnknown) {
-    ShowConversionMessage("Unknown ole data type");
-    return false;
-  }
   // An empty value has nothing to coerce: the field shows no value rather than a made-up 0.
   if (data.Type() == automation::VT_EMPTY || data.Type() == automation::VT_NULL) {
     value.m_bNull = 1;
@@ -218,12 +214,14 @@ bool ConvertContactUserVariant(std::int32_t nUserType, const Variant& data,
       value.SetDouble(Coerced(data, automation::VT_R8).GetR8() * 100.0);
       return true;
     case UserConversion::kCurrency:
-      value.SetDouble(Coerced(data, automation::VT_R8).GetR8() / 100.0);
+      SetCurrencyValue(data, false, value);
       return true;
-    case UserConversion::kUnknown:
-      break;
+    case UserConversion::kInteger:
+    case UserConversion::kValueText:
+      // The shared conversion: it coerces too, and reads null what cannot be coerced.
+      return ConvertUserVariant(nUserType, data, field, false, value);
   }
-  return false;
+  return true;
 }
 
 bool CContactRecord::ConvertUserFieldValue(COutlookField& field, CSQLFieldValue& value) {

@@ -64,7 +64,7 @@ void SetObjectFactory(ObjectFactory factory) noexcept { g_pObjectFactory = facto
 
 SessionResult StartSession(DispatchDriver& application, DispatchDriver& nameSpace,
                            const std::string& strProfile, const std::string& strPassword,
-                           std::uint16_t nLogonMode) {
+                           std::uint16_t nLogonMode, std::string* pstrReason) {
   {
     // Outlook can take a while to start; the cursor comes back whether it starts or not.
     platform::ScopedWaitCursor waitCursor;
@@ -81,26 +81,31 @@ SessionResult StartSession(DispatchDriver& application, DispatchDriver& nameSpac
   nameSpace.AttachDispatch(pNameSpace ? pNameSpace->GetDispatch() : automation::DispatchPtr());
   pNameSpace.reset();
 
-  if (!LogonProfile(nameSpace, strProfile, strPassword, nLogonMode)) {
+  if (!LogonProfile(nameSpace, strProfile, strPassword, nLogonMode, pstrReason)) {
     return SessionResult::LogonFailed;
   }
   return SessionResult::Ready;
 }
 
 bool LogonProfile(DispatchDriver& nameSpace, const std::string& strProfile,
-                  const std::string& strPassword, std::uint16_t nLogonMode) {
+                  const std::string& strPassword, std::uint16_t nLogonMode,
+                  std::string* pstrReason) {
   const bool bShowDialog = !(nLogonMode == 0 || (nLogonMode == 1 && !strProfile.empty()));
   {
     // Logon's parameters in their declared order. The two flags carry 1 for true, not
     // VARIANT_TRUE, as Outlook has always been called.
     std::vector<Variant> args;
+    // Declared first, so the password's UTF-16 copy is wiped on every way out of this block.
+    automation::CWipeStringArgs wipe(args);
+    args.reserve(4);
     args.push_back(automation::StringArg(strProfile));
-    args.push_back(automation::StringArg(strPassword));
+    args.push_back(automation::SecretStringArg(strPassword));
     args.push_back(Variant::Bool(bShowDialog ? 1 : 0));
     args.push_back(Variant::Bool(1));
     try {
       nameSpace.CallMethod(dispid::kLogon, args);
-    } catch (const automation::AutomationError&) {
+    } catch (const automation::AutomationError& error) {
+      if (pstrReason != nullptr) *pstrReason = error.GetMessage();
       return false;
     }
   }  // the arguments, password included, are gone before anything else is asked
@@ -110,7 +115,8 @@ bool LogonProfile(DispatchDriver& nameSpace, const std::string& strProfile,
     std::unique_ptr<DispatchDriver> pInbox =
         nameSpace.CallObjectMethod(dispid::kGetDefaultFolder, {Variant::I4(dispid::kFolderInbox)});
     return pInbox != nullptr;
-  } catch (const automation::AutomationError&) {
+  } catch (const automation::AutomationError& error) {
+    if (pstrReason != nullptr) *pstrReason = error.GetMessage();
     return false;
   }
 }

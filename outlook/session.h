@@ -25,19 +25,22 @@ void SetObjectFactory(ObjectFactory factory) noexcept;
 // Creates "Outlook.Application" into `application` (showing the wait cursor while Outlook
 // starts), attaches its MAPI namespace to `nameSpace` and logs on to `strProfile` with
 // LogonProfile. Automation errors of GetNamespace travel to the caller. The password is used for
-// the Logon call only.
+// the Logon call only. On LogonFailed `*pstrReason` (when given) gets Outlook's text of why.
 [[nodiscard]] SessionResult StartSession(automation::DispatchDriver& application,
                                          automation::DispatchDriver& nameSpace,
                                          const std::string& strProfile,
-                                         const std::string& strPassword, std::uint16_t nLogonMode);
+                                         const std::string& strPassword, std::uint16_t nLogonMode,
+                                         std::string* pstrReason = nullptr);
 
 // Calls the namespace's Logon with the profile, the password, the show-dialog flag of the logon
 // mode (mode 0: never; mode 1: only for an empty profile name; mode 2: always) and new-session,
 // then checks the logon by asking for the Inbox. False when Logon raises an error or the Inbox
-// cannot be had; other failures (memory) travel to the caller.
+// cannot be had, with the error's text in `*pstrReason` when given (empty when the Inbox was
+// simply not there); other failures (memory) travel to the caller. The password's UTF-16 copy
+// is wiped before this returns.
 [[nodiscard]] bool LogonProfile(automation::DispatchDriver& nameSpace,
                                 const std::string& strProfile, const std::string& strPassword,
-                                std::uint16_t nLogonMode);
+                                std::uint16_t nLogonMode, std::string* pstrReason = nullptr);
 
 // Splits the first folder name off a location: `strHead` is the text before the first "@"
 // (found multi-byte aware in the ANSI code page), `strRest` the text after it; without an "@"

@@ -60,15 +60,54 @@ void SetMessageSink(MessageSink sink);
 // name one that fits in 260 characters.
 [[nodiscard]] bool GetTempDirectory(std::string& directory);
 
-// Creates a new, empty, uniquely named file in `directory` whose name starts with `prefix`,
-// readable and writable by the owner only, and opens it for reading and writing in binary mode.
-// On success returns the stream (owned by the caller, closed with fclose) and sets `path`; on
-// failure returns null and leaves no file behind.
-[[nodiscard]] std::FILE* CreateTempFile(const std::string& directory, const char* prefix,
-                                        std::string& path);
+// What went wrong in a file operation: the kind in the core's terms, with the system's own code
+// and text kept for the message.
+struct FileError {
+  enum class Kind { kNone, kNotFound, kAccessDenied, kDiskFull, kTooLarge, kOther };
+  Kind nKind = Kind::kNone;
+  long nNative = 0;     // errno (POSIX) or GetLastError() (Win32)
+  std::string strText;  // the system's description of nNative, without a final period
+};
 
-// Removes a file; false when it could not be removed.
-bool RemoveFile(const std::string& path) noexcept;
+// A new temporary file that only this process reaches and that leaves nothing on the disk once it
+// is closed, even when the process is killed (POSIX: removed from its folder as soon as it is
+// open; Win32: opened delete-on-close and marked temporary). Read and written at 64-bit offsets.
+class CScratchFile {
+ public:
+  CScratchFile() noexcept = default;
+  // Closes the file (which takes it off the disk).
+  ~CScratchFile();
+  CScratchFile(const CScratchFile&) = delete;
+  CScratchFile& operator=(const CScratchFile&) = delete;
+
+  // Creates the file in `directory` with a name that starts with `prefix`, readable and writable
+  // by the owner only. False with `error` set when it cannot be made; the object stays closed.
+  [[nodiscard]] bool Create(const std::string& directory, const char* prefix, FileError& error);
+  bool IsOpen() const noexcept { return m_hFile != -1; }
+  // The name the file was made under (on POSIX no longer in its folder); empty when closed.
+  const std::string& GetName() const noexcept { return m_strName; }
+
+  // Writes the `nLength` bytes at `pData` at byte `nOffset`, growing the file as needed. A write
+  // that would take the file past the process's file-size limit is refused (kTooLarge) before
+  // anything is written, so the system never signals the process for it. False with `error` set
+  // when not every byte was written.
+  [[nodiscard]] bool Write(std::uint64_t nOffset, const void* pData, std::size_t nLength,
+                           FileError& error);
+  // Reads exactly `nLength` bytes at `nOffset` into `pBuffer`; false with `error` set when the
+  // read fails or the file ends first.
+  [[nodiscard]] bool Read(std::uint64_t nOffset, void* pBuffer, std::size_t nLength,
+                          FileError& error);
+  // Sets disk space aside for the bytes from `nOffset` to `nOffset + nLength`, so that writing
+  // them later does not fail for want of space; the file-size limit is checked as Write checks
+  // it. False with `error` set when the space cannot be had.
+  [[nodiscard]] bool Reserve(std::uint64_t nOffset, std::uint64_t nLength, FileError& error);
+  // Closes the file; harmless when it is closed.
+  void Close() noexcept;
+
+ private:
+  std::intptr_t m_hFile = -1;  // the descriptor (POSIX) or the HANDLE (Win32); -1 when closed
+  std::string m_strName;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Modules
@@ -120,7 +159,33 @@ class AnsiCodePageHold {
                                     std::string& out);
 // Converts text in code page `nCodePage` (0: the ANSI code page) into UTF-16; invalid input
 // becomes replacement characters. False (and `out` empty) when the code page is not supported.
+// No copy of the text is left anywhere but in `out` (the text may be a password).
 [[nodiscard]] bool ConvertToUtf16(unsigned nCodePage, const std::string& text, std::u16string& out);
+
+// ---------------------------------------------------------------------------------------------
+// Text comparison
+// ---------------------------------------------------------------------------------------------
+
+// Compares two texts as the system's comparison that ignores case does (Win32: lstrcmpiA, which
+// orders by the user's locale and reads the texts in its code page; both arguments after the
+// texts go unused there). Its word sort: the case of every letter is ignored; an accented
+// letter sorts with its base letter and after it on a tie; signs come before digits and digits
+// before letters; hyphens, dashes and apostrophes are ignored except to break a tie, and a soft
+// hyphen is ignored altogether. POSIX gives the same answers through ICU's collator for the
+// locale of `pszLanguage` (a language code such as "de"; empty or unknown: English), reading the
+// texts in code page `nCodePage` (0: the ANSI code page; item texts come in the ANSI code page,
+// so where that is UTF-8 a text that is well-formed UTF-8 is read as such). Negative, 0 or
+// positive. Throws CException when no collator can be had (ICU without its data).
+int CompareTextIgnoringCase(const char* pszLeft, const char* pszRight, unsigned nCodePage,
+                            const char* pszLanguage);
+
+// ---------------------------------------------------------------------------------------------
+// Secrets
+// ---------------------------------------------------------------------------------------------
+
+// Overwrites the `nSize` bytes at `pData` with zeros in a way the compiler cannot leave out, for a
+// secret (a password) whose memory is about to be given back.
+void WipeMemory(void* pData, std::size_t nSize) noexcept;
 
 // ---------------------------------------------------------------------------------------------
 // Profile string
@@ -220,8 +285,8 @@ DialogResult RunSystemFolderDialog(const std::string& caption,
 // ---------------------------------------------------------------------------------------------
 
 // Makes the nth fallible OS call from now on fail (1 = the next one) as the OS would report it;
-// 0 turns injection off. Counted calls: temp-file creation, file writes, module loads, code-page
-// conversions.
+// 0 turns injection off. Counted calls: temp-file creation, file writes and space reservations,
+// module loads, code-page conversions.
 void SetOsCallFailure(long nth) noexcept;
 // Number of fallible OS calls made since the process started.
 long CountOsCalls() noexcept;

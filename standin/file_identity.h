@@ -31,4 +31,22 @@ enum class FileKind { Missing, NotRegular, Regular };
 // for a regular file.
 FileKind ReadFileIdentity(const std::string& strPath, CFileIdentity& identity);
 
+// What a store path names, links followed.
+enum class PathKind {
+  kMissing,     // nothing by that name (or a folder on the way is missing)
+  kLinkLoop,    // symbolic links that lead back to themselves
+  kUnreadable,  // it cannot be examined (no permission to look, and the like)
+  kRegular,     // a file
+  kDirectory,   // a folder
+  kFifo,        // a named pipe
+  kSocket,      // a local socket
+  kDevice,      // a character or block device (Windows: a console, printer or the like)
+};
+
+// Examines what `strPath` names without opening it for reading, so a FIFO or a device cannot
+// make the caller wait. For a file or a folder `identity` gets the volume and file number (and
+// for a file the rest); `strReason` gets the system's text (or its error number) when the kind
+// is kMissing, kLinkLoop or kUnreadable.
+PathKind InspectPath(const std::string& strPath, CFileIdentity& identity, std::string& strReason);
+
 }  // namespace standin

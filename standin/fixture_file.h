@@ -22,7 +22,8 @@ inline bool operator==(const CFileStamp& a, const CFileStamp& b) {
 }
 inline bool operator!=(const CFileStamp& a, const CFileStamp& b) { return !(a == b); }
 
-// Opens `strPath` for reading bytes; null with errno set when it cannot be opened.
+// Opens `strPath` for reading bytes without waiting on it; null with errno set when it cannot be
+// opened, EINVAL for something that is neither a file nor a folder (a FIFO, a device).
 std::FILE* OpenFileForReading(const std::string& strPath);
 
 // Moves the stream to byte `nOffset` from the start; false with errno set when it cannot.

@@ -4,8 +4,10 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
+#include <cctype>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace standin {
 namespace {
@@ -88,6 +90,36 @@ void Walk(const xmlNode* pNode, CText& text, int nDepth) {
 
 void IgnoreErrors(void*, const char*, ...) {}
 
+// Whether `strInside` (what stands between "<![" and "]>") opens or closes a conditional block.
+bool IsConditionalMarker(std::string strInside) {
+  for (char& c : strInside) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return strInside == "endif" ||
+         (strInside.rfind("if", 0) == 0 &&
+          (strInside.size() == 2 || strInside[2] == ' ' || strInside[2] == '!'));
+}
+
+// `html` without the markers of Word's downlevel-revealed conditional blocks, "<![if ...]>" and
+// "<![endif]>", whose content browsers show and which the parser would take for text.
+std::vector<std::uint8_t> WithoutConditionalMarkers(const std::vector<std::uint8_t>& html) {
+  std::vector<std::uint8_t> out;
+  out.reserve(html.size());
+  std::size_t i = 0;
+  while (i < html.size()) {
+    if (html[i] == '<' && i + 2 < html.size() && html[i + 1] == '!' && html[i + 2] == '[') {
+      std::size_t nEnd = i + 3;
+      while (nEnd < html.size() && html[nEnd] != ']' && html[nEnd] != '<' && nEnd - i < 64) ++nEnd;
+      if (nEnd + 1 < html.size() && html[nEnd] == ']' && html[nEnd + 1] == '>' &&
+          IsConditionalMarker(std::string(html.begin() + static_cast<std::ptrdiff_t>(i + 3),
+                                          html.begin() + static_cast<std::ptrdiff_t>(nEnd)))) {
+        i = nEnd + 2;
+        continue;
+      }
+    }
+    out.push_back(html[i++]);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string PlainTextOfHtml(const std::vector<std::uint8_t>& html, const std::string& strCharset) {
@@ -98,9 +130,12 @@ std::string PlainTextOfHtml(const std::vector<std::uint8_t>& html, const std::st
   xmlSetGenericErrorFunc(nullptr, IgnoreErrors);
   const int nOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                        HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED;
-  htmlDocPtr pDoc =
-      htmlReadMemory(reinterpret_cast<const char*>(html.data()), static_cast<int>(html.size()),
-                     nullptr, strCharset.empty() ? nullptr : strCharset.c_str(), nOptions);
+  // The markers are looked for in byte-wide encodings only; a UTF-16 document keeps them.
+  const bool bWide = strCharset.rfind("UTF-16", 0) == 0;
+  const std::vector<std::uint8_t> cleaned = bWide ? html : WithoutConditionalMarkers(html);
+  htmlDocPtr pDoc = htmlReadMemory(reinterpret_cast<const char*>(cleaned.data()),
+                                   static_cast<int>(cleaned.size()), nullptr,
+                                   strCharset.empty() ? nullptr : strCharset.c_str(), nOptions);
   if (pDoc == nullptr) return {};
   CText text;
   Walk(xmlDocGetRootElement(pDoc), text, 0);

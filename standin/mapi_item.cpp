@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "automation/dispatch.h"
+#include "standin/compressed_rtf.h"
 #include "standin/html_text.h"
 #include "standin/property_table.h"
+#include "standin/rtf_text.h"
 #include "standin/text.h"
 
 namespace standin {
@@ -608,16 +610,11 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
       value = Variant::Bool(bUnread ? automation::kVariantTrue : automation::kVariantFalse);
       return true;
     }
-    case 0x9100: {  // Body: the plain-text body, else the text of the HTML one
+    case 0x9100: {  // Body
       if (fromKey(CPropertyKey::Tag(0x1000), false)) return true;
-      const CMapiValue* pHtml = bag.Find(CPropertyKey::Tag(0x1013));
-      if (pHtml == nullptr || pHtml->m_data.empty()) return false;
-      std::string strCharset;  // the one the document declares, unless the message says
-      const CMapiValue* pCodePage = bag.Find(CPropertyKey::Tag(0x3FDE));
-      if (pCodePage != nullptr && pCodePage->m_nType == kPtLong && pCodePage->m_data.size() >= 4)
-        strCharset = CharsetOfCodePage(ReadLe32(pCodePage->m_data.data()));
-      if (pHtml->m_nType == kPtUnicode) strCharset = "UTF-16LE";
-      return text(PlainTextOfHtml(pHtml->m_data, strCharset));
+      std::string strBody;
+      if (!BodyText(strBody)) return false;
+      return text(strBody);
     }
     case 0x9000:  // Categories: the Keywords strings
       return fromKey(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), false);
@@ -692,6 +689,42 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
     return fromKey(CPropertyKey::Tag(static_cast<std::uint16_t>(nDispId)), false);
   if (nDispId <= 0x87FF) return fromKey(CPropertyKey::Lid(SetOfLid(nDispId), nDispId), false);
   return false;
+}
+
+bool CMapiItem::BodyText(std::string& strBody) const {
+  // A table reads the body in its value and its key form: it is converted once.
+  if (!m_bBodyRead) {
+    m_bBodyRead = true;
+    m_bHasBody = ConvertBody(m_strBody);
+  }
+  strBody = m_strBody;
+  return m_bHasBody;
+}
+
+bool CMapiItem::ConvertBody(std::string& strBody) const {
+  const CMapiValue* pHtml = m_bag.Find(CPropertyKey::Tag(0x1013));
+  if (pHtml != nullptr && pHtml->m_data.empty()) pHtml = nullptr;
+  const CMapiValue* pRtf = m_bag.Find(CPropertyKey::Tag(0x1009));
+  std::vector<std::uint8_t> rtf;
+  const bool bRtf = pRtf != nullptr && pRtf->m_nType == kPtBinary &&
+                    DecompressRtf(pRtf->m_data.data(), pRtf->m_data.size(), rtf) && !rtf.empty();
+  // The body the item was written in (PidTagNativeBody: 2 RTF, 3 HTML) is the one the others
+  // were made from; without it an HTML body is taken before an RTF one.
+  const CMapiValue* pNative = m_bag.Find(CPropertyKey::Tag(0x1016));
+  const bool bNativeRtf = pNative != nullptr && pNative->m_nType == kPtLong &&
+                          pNative->m_data.size() >= 4 && ReadLe32(pNative->m_data.data()) == 2;
+  if (bRtf && (bNativeRtf || pHtml == nullptr)) {
+    strBody = PlainTextOfRtf(rtf);
+    return true;
+  }
+  if (pHtml == nullptr) return false;
+  std::string strCharset;  // the one the document declares, unless the message says
+  const CMapiValue* pCodePage = m_bag.Find(CPropertyKey::Tag(0x3FDE));
+  if (pCodePage != nullptr && pCodePage->m_nType == kPtLong && pCodePage->m_data.size() >= 4)
+    strCharset = CharsetOfCodePage(ReadLe32(pCodePage->m_data.data()));
+  if (pHtml->m_nType == kPtUnicode) strCharset = "UTF-16LE";
+  strBody = PlainTextOfHtml(pHtml->m_data, strCharset);
+  return true;
 }
 
 void CMapiItem::LoadUserProperties() {

@@ -84,6 +84,10 @@ class CMapiItem final : public CStoreItem {
   bool Convert(const CPropertyDef& def, const CMapiValue& value, bool bFloatingDate,
                automation::Variant& result) const;
   bool Text(std::uint16_t nTag, std::string& strText) const;
+  // The text of the item's HTML or rich-text body, for an item without a plain-text one; false
+  // when it has neither.
+  bool BodyText(std::string& strBody) const;
+  bool ConvertBody(std::string& strBody) const;
   void LoadUserProperties();
   const CRecurrence* Recurrence();
 
@@ -99,6 +103,10 @@ class CMapiItem final : public CStoreItem {
   mutable CPropertyBag m_bag;
   mutable ItemKind m_nKind = ItemKind::Mail;
   mutable unsigned m_nCodePage = 1252;
+
+  mutable bool m_bBodyRead = false;  // m_strBody and m_bHasBody hold what BodyText gives
+  mutable bool m_bHasBody = false;
+  mutable std::string m_strBody;
 
   bool m_bUserPropertiesLoaded = false;
   std::vector<CUserPropertyData> m_userProperties;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "standin/code_pages.h"
 #include "standin/fixture_store.h"
 #include "standin/property_table.h"
 #include "standin/text.h"
@@ -87,6 +88,8 @@ std::string IconvNameOf(unsigned nCodePage) {
   switch (nCodePage) {
     case 65001:
       return "UTF-8";
+    case 10000:
+      return "MACINTOSH";
     case 20127:
       return "ASCII";
     case 20866:
@@ -212,12 +215,26 @@ const CMapiValue* CPropertyBag::Find(const CPropertyKey& key) const {
 }
 
 unsigned CPropertyBag::CodePage(unsigned nStoreCodePage) const {
-  for (std::uint16_t nTag : {std::uint16_t{0x3FFD}, std::uint16_t{0x3FDE}}) {
+  auto stored = [this](std::uint16_t nTag, std::uint32_t& n) {
     const CMapiValue* pValue = Find(CPropertyKey::Tag(nTag));
-    if (pValue != nullptr && pValue->m_nType == kPtLong && pValue->m_data.size() >= 4) {
-      const std::uint32_t n = ReadLe32(pValue->m_data.data());
-      if (n != 0 && n < 70000) return n;
-    }
+    if (pValue == nullptr || pValue->m_nType != kPtLong || pValue->m_data.size() < 4) return false;
+    n = ReadLe32(pValue->m_data.data());
+    return true;
+  };
+  std::uint32_t n = 0;
+  // The message's own code page; a writer that put an internet code page there still kept the
+  // 8-bit texts in that code page's Windows family.
+  if (stored(0x3FFD, n)) {
+    const unsigned nPage = n == 65001 ? 65001u : AnsiCodePageOfInternetCodePage(n);
+    if (IsEightBitCodePage(nPage)) return nPage;
+  }
+  if (stored(0x3FDE, n)) {
+    const unsigned nPage = AnsiCodePageOfInternetCodePage(n);
+    if (IsEightBitCodePage(nPage)) return nPage;
+  }
+  if (stored(0x3FF1, n)) {
+    const unsigned nPage = AnsiCodePageOfLocale(n);
+    if (IsEightBitCodePage(nPage)) return nPage;
   }
   return nStoreCodePage;
 }

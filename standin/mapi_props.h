@@ -87,8 +87,10 @@ class CPropertyBag {
   const CMapiValue* Find(const CPropertyKey& key) const;
   const std::map<CPropertyKey, CMapiValue>& All() const { return m_values; }
 
-  // The code page of the item's 8-bit text: PidTagMessageCodepage, else PidTagInternetCodepage,
-  // else the store's.
+  // The code page of the item's 8-bit texts: PidTagMessageCodepage; else the Windows code page
+  // that PidTagInternetCodepage stands for (never a 7-bit internet encoding itself); else the
+  // ANSI code page of PidTagMessageLocaleId; else `nStoreCodePage`. A stored value that names
+  // no code page 8-bit texts can be read in counts as absent.
   unsigned CodePage(unsigned nStoreCodePage) const;
 
   std::vector<CRecipient> m_recipients;

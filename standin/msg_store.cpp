@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "automation/dispatch.h"
@@ -24,7 +25,6 @@ namespace {
 
 using automation::AutomationError;
 
-constexpr unsigned kStoreCodePage = 1252;
 // A property or stream larger than this is no property of a message.
 constexpr gsf_off_t kMaxStream = 64 * 1024 * 1024;
 
@@ -121,7 +121,7 @@ std::map<std::uint16_t, CPropertyKey> ReadNameMap(GsfInfile* pRoot, const std::s
       std::vector<std::uint8_t> name(strings.begin() + nNameOrOffset + 4,
                                      strings.begin() + nNameOrOffset + 4 + nLength);
       names[static_cast<std::uint16_t>(0x8000 + nIndex)] =
-          CPropertyKey::Name(guid, DecodeText(name, true, kStoreCodePage));
+          CPropertyKey::Name(guid, DecodeText(name, true, 0));
     } else {
       names[static_cast<std::uint16_t>(0x8000 + nIndex)] = CPropertyKey::Lid(guid, nNameOrOffset);
     }
@@ -218,20 +218,38 @@ bool EndsWithMsg(const std::string& strName) {
   return strName.size() > 4 && EqualsNoCase(strName.substr(strName.size() - 4), ".msg");
 }
 
-CListing ListDirectory(const std::string& strPath) {
+// A folder's place in the walk: the identities (device and inode) of the folders from the
+// store's root down to it.
+using CAncestry = std::vector<std::pair<dev_t, ino_t>>;
+
+// Folders below this depth are not listed: a real tree is never this deep.
+constexpr std::size_t kMaxDepth = 64;
+
+// Lists the folder at `strPath`, whose own identity ends `ancestry`. Only real folders are walked:
+// a link to a folder leads either outside the store's root, which is no part of the store, or to
+// a folder inside it that the walk already shows at its real place (for a link to a folder above,
+// again and again without end). A folder that is one of those above it (a bind mount) is left
+// out too, as is everything below kMaxDepth.
+CListing ListDirectory(const std::string& strPath, const CAncestry& ancestry) {
   CListing listing;
   DIR* pDir = ::opendir(strPath.c_str());
   if (pDir == nullptr) Fail("store directory '" + strPath + "' cannot be listed");
   while (dirent* pEntry = ::readdir(pDir)) {
     const std::string strName = pEntry->d_name;
     if (strName.empty() || strName[0] == '.') continue;
+    const std::string strEntry = strPath + "/" + strName;
     struct stat info {};
-    if (::stat((strPath + "/" + strName).c_str(), &info) != 0) continue;
+    if (::lstat(strEntry.c_str(), &info) != 0) continue;
     if (S_ISDIR(info.st_mode)) {
-      listing.m_folders.push_back(strName);
-    } else if (S_ISREG(info.st_mode) && EndsWithMsg(strName)) {
-      listing.m_items.push_back(strName);
+      const auto identity = std::make_pair(info.st_dev, info.st_ino);
+      if (ancestry.size() < kMaxDepth &&
+          std::find(ancestry.begin(), ancestry.end(), identity) == ancestry.end())
+        listing.m_folders.push_back(strName);
+      continue;
     }
+    // An item may be a link to an MSG file.
+    if (S_ISLNK(info.st_mode) && ::stat(strEntry.c_str(), &info) != 0) continue;
+    if (S_ISREG(info.st_mode) && EndsWithMsg(strName)) listing.m_items.push_back(strName);
   }
   ::closedir(pDir);
   std::sort(listing.m_folders.begin(), listing.m_folders.end());
@@ -248,12 +266,14 @@ CListing ListDirectory(const std::string& strPath) {
 class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_this<CMsgFolder> {
  public:
   CMsgFolder(std::string strPath, std::string strRelative, std::string strName,
-             std::string strStoreId)
+             std::string strStoreId, unsigned nCodePage, CAncestry ancestry)
       : m_strPath(std::move(strPath)),
         m_strRelative(std::move(strRelative)),
         m_strName(std::move(strName)),
         m_strStoreId(std::move(strStoreId)),
-        m_listing(ListDirectory(m_strPath)) {}
+        m_nCodePage(nCodePage),
+        m_ancestry(WithOwnIdentity(m_strPath, std::move(ancestry))),
+        m_listing(ListDirectory(m_strPath, m_ancestry)) {}
 
   bool Raises(const std::string&) const override { return false; }
   std::string GetName() override { return m_strName; }
@@ -283,7 +303,7 @@ class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_thi
     const std::string& strName = m_listing.m_folders.at(nIndex);
     return std::make_shared<CMsgFolder>(
         m_strPath + "/" + strName, m_strRelative.empty() ? strName : m_strRelative + "/" + strName,
-        strName, m_strStoreId);
+        strName, m_strStoreId, m_nCodePage, m_ancestry);
   }
   std::size_t GetItemCount() override { return m_listing.m_items.size(); }
   std::shared_ptr<CStoreItem> GetItem(std::size_t nIndex) override {
@@ -294,8 +314,11 @@ class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_thi
     std::int32_t nType = 0;
     if (!ItemTypeOfContainerClass(m_listing.m_strClass, nType)) nType = 0;
     return std::make_shared<CMapiItem>(
-        [strFile](CPropertyBag& bag) { ReadMsgFile(strFile, bag); }, KindOfItemType(nType),
-        HexOf(reinterpret_cast<const std::uint8_t*>(strId.data()), strId.size()), kStoreCodePage,
+        [strFile, nCodePage = m_nCodePage](CPropertyBag& bag) {
+          ReadMsgFile(strFile, bag, nCodePage);
+        },
+        KindOfItemType(nType),
+        HexOf(reinterpret_cast<const std::uint8_t*>(strId.data()), strId.size()), m_nCodePage,
         "item " + std::to_string(nIndex + 1) + " of folder " + m_strName + " ('" + strFile + "')",
         "'" + strFile + "'");
   }
@@ -310,10 +333,20 @@ class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_thi
   }
 
  private:
+  static CAncestry WithOwnIdentity(const std::string& strPath, CAncestry ancestry) {
+    struct stat info {};
+    if (::stat(strPath.c_str(), &info) != 0)
+      Fail("store directory '" + strPath + "' cannot be listed");
+    ancestry.emplace_back(info.st_dev, info.st_ino);
+    return ancestry;
+  }
+
   std::string m_strPath;
   std::string m_strRelative;  // from the store's directory; empty for the store's own folder
   std::string m_strName;
   std::string m_strStoreId;
+  unsigned m_nCodePage;  // of 8-bit texts that name none
+  CAncestry m_ancestry;  // from the store's root down to this folder
   CListing m_listing;
   std::int32_t m_nDefaultType = -1;
 };
@@ -352,7 +385,7 @@ class CMsgStore final : public CStore {
 
 }  // namespace
 
-void ReadMsgFile(const std::string& strPath, CPropertyBag& bag) {
+void ReadMsgFile(const std::string& strPath, CPropertyBag& bag, unsigned nStoreCodePage) {
   CRef<GsfInput> input;
   CRef<GsfInfile> ole(OpenOle(strPath, input));
   const std::string strWhat = "MSG file '" + strPath + "'";
@@ -391,19 +424,24 @@ void ReadMsgFile(const std::string& strPath, CPropertyBag& bag) {
     const CMapiValue* pName = row.Find(CPropertyKey::Tag(0x3001));
     if (pName != nullptr && (pName->m_nType == kPtUnicode || pName->m_nType == kPtString8))
       recipient.m_strName =
-          DecodeText(pName->m_data, pName->m_nType == kPtUnicode, bag.CodePage(kStoreCodePage));
+          DecodeText(pName->m_data, pName->m_nType == kPtUnicode, bag.CodePage(nStoreCodePage));
     bag.m_recipients.push_back(std::move(recipient));
   }
 }
 
-std::shared_ptr<CStore> OpenMsgFolderStore(const std::string& strPath) {
+std::shared_ptr<CStore> OpenMsgFolderStore(const std::string& strPath, unsigned nCodePage) {
+  if (!IsEightBitCodePage(nCodePage)) {
+    Fail("store directory '" + strPath + "' cannot be read in code page " +
+         std::to_string(nCodePage) + ", which is none of 8-bit texts (1252 and 932 are)");
+  }
   std::string strClean = strPath;
   while (strClean.size() > 1 && strClean.back() == '/') strClean.pop_back();
   const std::size_t nSlash = strClean.rfind('/');
   const std::string strName = nSlash == std::string::npos ? strClean : strClean.substr(nSlash + 1);
   const std::string strStoreId =
       "4D53473A" + HexOf(reinterpret_cast<const std::uint8_t*>(strClean.data()), strClean.size());
-  auto pRoot = std::make_shared<CMsgFolder>(strClean, std::string(), strName, strStoreId);
+  auto pRoot = std::make_shared<CMsgFolder>(strClean, std::string(), strName, strStoreId,
+                                            nCodePage, CAncestry());
   return std::make_shared<CMsgStore>(strClean, pRoot, strStoreId);
 }
 

@@ -107,6 +107,13 @@ std::string TextArgument(const Args& args, std::size_t nIndex, const char* pszMe
   return Utf16ToUtf8(args[nIndex].GetBstr());
 }
 
+// TextArgument for a secret: converted without leaving copies (the caller wipes the result).
+std::string SecretTextArgument(const Args& args, std::size_t nIndex, const char* pszMember) {
+  if (nIndex >= args.size() || args[nIndex].Type() == automation::VT_EMPTY) return {};
+  if (args[nIndex].Type() != automation::VT_BSTR) ThrowTypeMismatch(pszMember, "a string");
+  return SecretUtf16ToUtf8(args[nIndex].GetBstr());
+}
+
 // An optional flag argument; Outlook's callers pass VARIANT_TRUE or 1, both true.
 void CheckFlagArgument(const Args& args, std::size_t nIndex, const char* pszMember) {
   if (nIndex >= args.size()) return;
@@ -545,7 +552,7 @@ class CNameSpace final : public CObject {
       case dispid::kLogon: {
         ExpectMethod(nKind, args, 0, 4, strObject, "Logon", nDispId);
         const std::string strProfile = TextArgument(args, 0, "Logon");
-        std::string strPassword = TextArgument(args, 1, "Logon");
+        std::string strPassword = SecretTextArgument(args, 1, "Logon");
         CheckFlagArgument(args, 2, "Logon");
         CheckFlagArgument(args, 3, "Logon");
         // There is no profile dialog to show: an empty profile name means the default profile.

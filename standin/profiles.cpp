@@ -12,6 +12,7 @@
 
 #include "automation/dispatch.h"
 #include "platform/platform.h"
+#include "standin/file_identity.h"
 #include "standin/fixture_store.h"
 #include "standin/msg_store.h"
 #include "standin/paths.h"
@@ -32,6 +33,30 @@ constexpr const char* kBuiltInProfile = "Outlook";
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+// A kind of path that holds no store, as the words of a message.
+const char* DescribeKind(PathKind nKind) {
+  switch (nKind) {
+    case PathKind::kFifo:
+      return "a FIFO (named pipe)";
+    case PathKind::kSocket:
+      return "a socket";
+    default:
+      return "a device";
+  }
+}
+
+// A code page as a profile names it: a whole number from 1 to 65535; false for any other text.
+bool ParseCodePage(const std::string& strValue, unsigned& nCodePage) {
+  if (strValue.empty() || strValue.size() > 5 ||
+      strValue.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const unsigned long n = std::strtoul(strValue.c_str(), nullptr, 10);
+  if (n < 1 || n > 65535) return false;
+  nCodePage = static_cast<unsigned>(n);
+  return true;
 }
 
 // Reads a whole file; false with errno set when it cannot.
@@ -71,6 +96,7 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
   std::string strDefault;
   std::size_t nDefaultLine = 0;
   std::vector<std::map<long, std::string>> storesByNumber;  // per profile, Store<N> in order
+  std::vector<std::map<long, unsigned>> codePagesByNumber;  // per profile, CodePage<N>
 
   std::size_t nStart = 0;
   while (nStart <= strText.size()) {
@@ -97,6 +123,7 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
         }
         set.m_profiles.push_back(CProfile{strName, {}, {}});
         storesByNumber.emplace_back();
+        codePagesByNumber.emplace_back();
         nSection = Section::Profile;
       } else {
         fail("unknown section [" + strSection + "] (expected [Profiles] or [Profile NAME])");
@@ -133,8 +160,19 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
           if (storesByNumber.back().count(nNumber) != 0) fail(strKey + " is given twice");
           storesByNumber.back().emplace(
               nNumber, IsAbsolutePath(strValue) ? strValue : strBaseDirectory + "/" + strValue);
+        } else if (strKey.size() > 8 && EqualsNoCase(strKey.substr(0, 8), "CodePage") &&
+                   strKey.find_first_not_of("0123456789", 8) == std::string::npos &&
+                   strKey.size() <= 8 + 6) {
+          const long nNumber = std::strtol(strKey.c_str() + 8, nullptr, 10);
+          unsigned nCodePage = 0;
+          if (nNumber < 1) fail("code page keys are numbered as the stores, from CodePage1");
+          if (!ParseCodePage(strValue, nCodePage))
+            fail(strKey + " takes a Windows code page number such as 1252 or 932");
+          if (!codePagesByNumber.back().emplace(nNumber, nCodePage).second)
+            fail(strKey + " is given twice");
         } else {
-          fail("unknown key " + strKey + " (a profile has Store1, Store2, ... and Password)");
+          fail("unknown key " + strKey +
+               " (a profile has Store1, Store2, ..., CodePage1, CodePage2, ... and Password)");
         }
         break;
       }
@@ -142,8 +180,20 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
   }
 
   for (std::size_t i = 0; i < set.m_profiles.size(); ++i) {
-    for (const auto& store : storesByNumber[i])
+    for (const auto& store : storesByNumber[i]) {
       set.m_profiles[i].m_storePaths.push_back(store.second);
+      const auto codePage = codePagesByNumber[i].find(store.first);
+      set.m_profiles[i].m_storeCodePages.push_back(
+          codePage != codePagesByNumber[i].end() ? codePage->second : kDefaultStoreCodePage);
+    }
+    for (const auto& codePage : codePagesByNumber[i]) {
+      if (storesByNumber[i].count(codePage.first) == 0) {
+        nLine = 0;
+        Fail("profiles file '" + strFileName + "': the profile \"" + set.m_profiles[i].m_strName +
+             "\" has CodePage" + std::to_string(codePage.first) + " but no Store" +
+             std::to_string(codePage.first));
+      }
+    }
     if (set.m_profiles[i].m_storePaths.empty()) {
       nLine = 0;
       Fail("profiles file '" + strFileName + "': the profile \"" + set.m_profiles[i].m_strName +
@@ -176,13 +226,23 @@ CProfileSet CProfileSet::Load() {
     CProfileSet set;
     set.m_strFileName = "(none: the stores of $ZEDOVOVA_STORES)";
     CProfile profile{"Stores", {}, {}};
+    unsigned nCodePage = kDefaultStoreCodePage;
+    const char* pszCodePage = std::getenv("ZEDOVOVA_STORE_CODE_PAGE");
+    if (pszCodePage != nullptr && *pszCodePage != '\0' && !ParseCodePage(pszCodePage, nCodePage)) {
+      Fail(
+          "$ZEDOVOVA_STORE_CODE_PAGE takes a Windows code page number such as 1252 or 932, not \"" +
+          std::string(pszCodePage) + "\"");
+    }
     std::string strList = pszStores;
     std::size_t nStart = 0;
     while (nStart <= strList.size()) {
       std::size_t nEnd = strList.find('\n', nStart);
       if (nEnd == std::string::npos) nEnd = strList.size();
       const std::string strPath = strList.substr(nStart, nEnd - nStart);
-      if (!strPath.empty()) profile.m_storePaths.push_back(MakeAbsolute(strPath));
+      if (!strPath.empty()) {
+        profile.m_storePaths.push_back(MakeAbsolute(strPath));
+        profile.m_storeCodePages.push_back(nCodePage);
+      }
       nStart = nEnd + 1;
     }
     set.m_profiles.push_back(std::move(profile));
@@ -242,14 +302,41 @@ std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile,
                                                        const std::string& strPassword) {
   std::vector<std::shared_ptr<CStore>> stores;
   std::map<std::string, std::string> sources;  // StoreID -> file
-  for (const std::string& strPath : profile.m_storePaths) {
+  std::set<std::pair<std::uint64_t, std::uint64_t>> opened;  // volume and file number
+  for (std::size_t i = 0; i < profile.m_storePaths.size(); ++i) {
+    const std::string& strPath = profile.m_storePaths[i];
+    const unsigned nCodePage =
+        i < profile.m_storeCodePages.size() ? profile.m_storeCodePages[i] : kDefaultStoreCodePage;
+    // The kind is settled before anything opens the path: opening a FIFO for reading would wait
+    // for a writer, and a device has no store to read.
+    CFileIdentity identity;
+    std::string strReason;
+    const PathKind nKind = InspectPath(strPath, identity, strReason);
+    switch (nKind) {
+      case PathKind::kLinkLoop:
+        Fail("store file '" + strPath + "' cannot be opened: its symbolic links lead back to " +
+             "themselves (" + strReason + ")");
+      case PathKind::kFifo:
+      case PathKind::kSocket:
+      case PathKind::kDevice:
+        Fail("store file '" + strPath + "' is " + DescribeKind(nKind) +
+             ", not a file or folder a store can be read from");
+      case PathKind::kRegular:
+      case PathKind::kDirectory:
+        // The same file under another spelling (./a.json, a link) is the same store: open once.
+        if (!opened.emplace(identity.m_nVolume, identity.m_nFile).second) continue;
+        break;
+      case PathKind::kMissing:
+      case PathKind::kUnreadable:
+        break;  // the store's own opener names the cause
+    }
     const std::string strLower = Lower(strPath);
     const bool bOutlookFile =
         strLower.size() > 4 && (strLower.compare(strLower.size() - 4, 4, ".pst") == 0 ||
                                 strLower.compare(strLower.size() - 4, 4, ".ost") == 0);
-    const bool bDirectory = IsDirectory(strPath);
-    std::shared_ptr<CStore> pStore = bOutlookFile ? OpenPstStore(strPath, strPassword)
-                                     : bDirectory ? OpenMsgFolderStore(strPath)
+    const bool bDirectory = nKind == PathKind::kDirectory;
+    std::shared_ptr<CStore> pStore = bOutlookFile ? OpenPstStore(strPath, strPassword, nCodePage)
+                                     : bDirectory ? OpenMsgFolderStore(strPath, nCodePage)
                                                   : OpenFixtureStore(strPath);
     const auto inserted = sources.emplace(pStore->GetStoreId(), strPath);
     if (!inserted.second) {

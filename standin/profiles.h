@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "standin/code_pages.h"
 #include "standin/store.h"
 
 namespace standin {
@@ -14,6 +15,9 @@ struct CProfile {
   std::string m_strName;
   std::vector<std::string> m_storePaths;  // in order; relative paths already made absolute
   std::string m_strPasswordHash;          // a crypt(3) hash, empty when the profile has none
+  // The code page of each store's 8-bit texts that name none, in the order of m_storePaths;
+  // a store past its end has kDefaultStoreCodePage.
+  std::vector<unsigned> m_storeCodePages = {};
 };
 
 // The profiles a logon chooses from:
@@ -22,14 +26,16 @@ struct CProfile {
 //   Default=NAME
 //   [Profile NAME]
 //   Store1=PATH          ; Store2=..., in the order of their numbers
+//   CodePage1=CP         ; optional, the Windows code page of Store1's 8-bit texts (an ANSI
+//                        ; PST written by a Japanese Outlook: 932), default 1252
 //   Password=HASH        ; optional, a crypt(3) hash, never the password itself
 //
 // read from $ZEDOVOVA_PROFILES, else $XDG_CONFIG_HOME/zedovova/profiles.ini (XDG_CONFIG_HOME
 // defaulting to ~/.config). Without a file there is one profile, "Outlook", which opens the
 // embedded sample store. When $ZEDOVOVA_STORES is set and not empty it replaces all of this: one
 // profile, "Stores", opening the files it lists, one path a line (how a command line's
-// --store FILE options reach a logon). Section and key names and profile names compare
-// case-insensitively.
+// --store FILE options reach a logon), each with the code page $ZEDOVOVA_STORE_CODE_PAGE names
+// (default 1252). Section and key names and profile names compare case-insensitively.
 class CProfileSet {
  public:
   // Reads the profiles file that the environment names (or the built-in profile when there is
@@ -65,9 +71,9 @@ std::string GetSampleStorePath();
 
 // Opens every store of `profile`, in order, each with the opener its file type needs: a path
 // ending in .pst or .ost is a PST or OST file, a directory a folder of MSG files, any other path
-// a fixture store. `strPassword` is the logon's password, which a PST that carries a password
-// checksum must match. Throws automation::AutomationError for the first store that cannot be
-// opened; nothing is kept then.
+// a fixture store (whose texts are UTF-8 whatever its code page says). `strPassword` is the
+// logon's password, which a PST that carries a password checksum must match. Throws
+// automation::AutomationError for the first store that cannot be opened; nothing is kept then.
 std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile,
                                                        const std::string& strPassword = {});
 

@@ -23,7 +23,6 @@ using automation::AutomationError;
 
 // libpff's access flag for reading (LIBPFF_ACCESS_FLAG_READ).
 constexpr int kOpenRead = 0x01;
-constexpr unsigned kStoreCodePage = 1252;
 
 std::atomic<long> g_nFilesOpened{0};
 std::atomic<std::int64_t> g_nQuietNanoseconds{std::int64_t{kPstQuietSeconds} * 1000000000};
@@ -61,8 +60,8 @@ class CPstFolder;
 // The open file, shared by its store, folders and items; closed when the last of them goes.
 class CPstFile {
  public:
-  CPstFile(libpff_file_t* pFile, std::string strPath)
-      : m_pFile(pFile), m_strPath(std::move(strPath)) {}
+  CPstFile(libpff_file_t* pFile, std::string strPath, unsigned nCodePage)
+      : m_pFile(pFile), m_strPath(std::move(strPath)), m_nCodePage(nCodePage) {}
   ~CPstFile() {
     ::libpff_file_close(m_pFile, nullptr);
     ::libpff_file_free(&m_pFile, nullptr);
@@ -73,6 +72,8 @@ class CPstFile {
   libpff_file_t* File() { return m_pFile; }
   std::recursive_mutex& Mutex() { return m_mutex; }
   const std::string& Path() const { return m_strPath; }
+  // The code page of 8-bit texts that nothing of their own names one for (folder names).
+  unsigned CodePage() const { return m_nCodePage; }
   Guid m_recordKey{};
   std::string m_strStoreId;
   // The folders read so far by node ID, so that one found by its EntryID is the one its
@@ -82,6 +83,7 @@ class CPstFile {
  private:
   libpff_file_t* m_pFile;
   std::string m_strPath;
+  unsigned m_nCodePage;
   std::recursive_mutex m_mutex;
 };
 
@@ -167,15 +169,16 @@ void ReadRecordSet(libpff_item_t* pItem, int nSet, CPropertyBag& bag, const std:
   ::libpff_record_set_free(&pSet, nullptr);
 }
 
-std::string TextProperty(const CPropertyBag& bag, std::uint16_t nTag) {
+std::string TextProperty(const CPropertyBag& bag, std::uint16_t nTag, unsigned nCodePage) {
   const CMapiValue* pValue = bag.Find(CPropertyKey::Tag(nTag));
   if (pValue == nullptr || (pValue->m_nType != kPtUnicode && pValue->m_nType != kPtString8))
     return {};
-  return DecodeText(pValue->m_data, pValue->m_nType == kPtUnicode, kStoreCodePage);
+  return DecodeText(pValue->m_data, pValue->m_nType == kPtUnicode, nCodePage);
 }
 
-// The recipient rows of a message: their types and display names.
-void ReadRecipients(libpff_item_t* pMessage, CPropertyBag& bag, const std::string& strWhat) {
+// The recipient rows of a message: their types and display names, 8-bit ones in `nCodePage`.
+void ReadRecipients(libpff_item_t* pMessage, CPropertyBag& bag, unsigned nCodePage,
+                    const std::string& strWhat) {
   libpff_error_t* pError = nullptr;
   CItemHandle recipients;
   const int nHas = ::libpff_message_get_recipients(pMessage, &recipients.m_p, &pError);
@@ -192,7 +195,7 @@ void ReadRecipients(libpff_item_t* pMessage, CPropertyBag& bag, const std::strin
     const CMapiValue* pType = row.Find(CPropertyKey::Tag(0x0C15));
     if (pType != nullptr && pType->m_nType == kPtLong && pType->m_data.size() >= 4)
       recipient.m_nType = static_cast<std::int32_t>(ReadLe32(pType->m_data.data()));
-    recipient.m_strName = TextProperty(row, 0x3001);
+    recipient.m_strName = TextProperty(row, 0x3001, nCodePage);
     bag.m_recipients.push_back(std::move(recipient));
   }
 }
@@ -216,8 +219,8 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
     CPropertyBag bag;
     ReadRecordSet(pItem, 0, bag,
                   "folder " + std::to_string(m_nNid) + " of '" + m_pFile->Path() + "'");
-    m_strName = strName.empty() ? TextProperty(bag, 0x3001) : strName;
-    m_strClass = TextProperty(bag, 0x3613);
+    m_strName = strName.empty() ? TextProperty(bag, 0x3001, m_pFile->CodePage()) : strName;
+    m_strClass = TextProperty(bag, 0x3613, m_pFile->CodePage());
     // The counts are read when first asked for: the item count reads the folder's whole
     // contents table, which a folder only passed on the way to another never needs.
   }
@@ -289,7 +292,7 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
     };
     return std::make_shared<CMapiItem>(std::move(loader),
                                        KindOfItemType(GetDefaultItemTypeCached()), std::string(),
-                                       kStoreCodePage, strWhat);
+                                       m_pFile->CodePage(), strWhat);
   }
 
   std::uint32_t Nid() const { return m_nNid; }
@@ -349,7 +352,7 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
     } else if (pError != nullptr) {
       ::libpff_error_free(&pError);
     }
-    ReadRecipients(message.m_p, bag, strWhat);
+    ReadRecipients(message.m_p, bag, bag.CodePage(m_pFile->CodePage()), strWhat);
   }
 
   std::shared_ptr<CPstFile> m_pFile;
@@ -418,7 +421,7 @@ std::uint32_t Fnv1a(const std::string& strText) {
 
 // The IPM subtree below `pFolder`: a child named "Top of ..." or "IPM_SUBTREE", searched
 // breadth first to two levels, preferring a mailbox root's over a public folders root's.
-libpff_item_t* FindSubtree(libpff_item_t* pFolder, int nDepth) {
+libpff_item_t* FindSubtree(libpff_item_t* pFolder, unsigned nCodePage, int nDepth) {
   int nCount = 0;
   if (::libpff_folder_get_number_of_sub_folders(pFolder, &nCount, nullptr) != 1) return nullptr;
   std::vector<std::pair<libpff_item_t*, std::string>> children;
@@ -430,7 +433,7 @@ libpff_item_t* FindSubtree(libpff_item_t* pFolder, int nDepth) {
       ReadRecordSet(pChild, 0, bag, "a folder");
     } catch (const AutomationError&) {
     }
-    children.emplace_back(pChild, TextProperty(bag, 0x3001));
+    children.emplace_back(pChild, TextProperty(bag, 0x3001, nCodePage));
   }
   libpff_item_t* pFound = nullptr;
   for (auto& child : children) {
@@ -442,7 +445,7 @@ libpff_item_t* FindSubtree(libpff_item_t* pFolder, int nDepth) {
   if (pFound == nullptr && nDepth == 0) {
     for (auto& child : children) {
       if (pFound == nullptr && child.second.find("Public") == std::string::npos)
-        pFound = FindSubtree(child.first, 1);
+        pFound = FindSubtree(child.first, nCodePage, 1);
     }
   }
   for (auto& child : children) {
@@ -478,10 +481,12 @@ struct CKeptStore {
 // up anew: a file whose identity changed since it was opened is opened again.
 class CKeptStores {
  public:
-  bool Find(const std::string& strPath, const CFileIdentity& identity, CKeptStore& kept) {
+  // A file is kept once per code page, as its folder names are read in it.
+  bool Find(const std::string& strPath, unsigned nCodePage, const CFileIdentity& identity,
+            CKeptStore& kept) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
-      if (it->m_strPath != strPath) continue;
+      if (it->m_strPath != strPath || it->m_pFile->CodePage() != nCodePage) continue;
       if (it->m_identity != identity) {
         m_kept.erase(it);  // changed or replaced: its objects live on with whoever holds them
         return false;
@@ -496,7 +501,10 @@ class CKeptStores {
   void Keep(CKeptStore kept) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(),
-                                [&](const CKeptStore& k) { return k.m_strPath == kept.m_strPath; }),
+                                [&](const CKeptStore& k) {
+                                  return k.m_strPath == kept.m_strPath &&
+                                         k.m_pFile->CodePage() == kept.m_pFile->CodePage();
+                                }),
                  m_kept.end());
     if (m_kept.size() >= kPstFilesKept) {
       m_kept.erase(std::min_element(
@@ -552,7 +560,7 @@ void CheckPstPassword(const CKeptStore& kept, const std::string& strFile,
 
 // Opens the file, checks `strPassword` against its checksum and reads its top folder.
 CKeptStore OpenPstFile(const std::string& strPath, const std::string& strFile,
-                       const std::string& strPassword) {
+                       const std::string& strPassword, unsigned nCodePage) {
   libpff_error_t* pError = nullptr;
   const int nSignature = ::libpff_check_file_signature(strPath.c_str(), &pError);
   if (nSignature == -1) Fail(strFile + " cannot be read: " + TakeError(pError));
@@ -566,7 +574,7 @@ CKeptStore OpenPstFile(const std::string& strPath, const std::string& strFile,
     ::libpff_file_free(&pRaw, nullptr);
     Fail(strFile + " is damaged: " + strReason);
   }
-  auto pFile = std::make_shared<CPstFile>(pRaw, strPath);
+  auto pFile = std::make_shared<CPstFile>(pRaw, strPath, nCodePage);
   ++g_nFilesOpened;
   CKeptStore kept;
   kept.m_strPath = strPath;
@@ -597,7 +605,7 @@ CKeptStore OpenPstFile(const std::string& strPath, const std::string& strFile,
   }
   CheckPstPassword(kept, strFile, strPassword);
 
-  std::string strName = TextProperty(storeBag, 0x3001);
+  std::string strName = TextProperty(storeBag, 0x3001, nCodePage);
   if (strName.empty()) {
     // The file's own name stands for a store that has none (an OST's is its server's).
     const std::size_t nSlash = strPath.rfind('/');
@@ -623,7 +631,7 @@ CKeptStore OpenPstFile(const std::string& strPath, const std::string& strFile,
     libpff_item_t* pRoot = nullptr;
     if (::libpff_file_get_root_folder(pRaw, &pRoot, &pError) != 1)
       Fail(strFile + " is damaged: its root folder cannot be read: " + TakeError(pError));
-    pTop = FindSubtree(pRoot, 0);
+    pTop = FindSubtree(pRoot, nCodePage, 0);
     if (pTop == nullptr) {
       pTop = pRoot;
     } else {
@@ -643,8 +651,12 @@ CKeptStore OpenPstFile(const std::string& strPath, const std::string& strFile,
 
 }  // namespace
 
-std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::string& strPassword) {
+std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::string& strPassword,
+                                     unsigned nCodePage) {
   const std::string strFile = "store file '" + strPath + "'";
+  if (!IsEightBitCodePage(nCodePage))
+    Fail(strFile + " cannot be read in code page " + std::to_string(nCodePage) +
+         ", which is none of 8-bit texts (1252 and 932 are)");
   const std::int64_t nNow = NowNanoseconds();
   CFileIdentity identity;
   switch (ReadFileIdentity(strPath, identity)) {
@@ -656,10 +668,10 @@ std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::stri
       break;
   }
   CKeptStore kept;
-  if (KeptStores().Find(strPath, identity, kept)) {
+  if (KeptStores().Find(strPath, nCodePage, identity, kept)) {
     CheckPstPassword(kept, strFile, strPassword);
   } else {
-    kept = OpenPstFile(strPath, strFile, strPassword);
+    kept = OpenPstFile(strPath, strFile, strPassword, nCodePage);
     // Kept only when the file did not change while it was read, and has stood long enough
     // that any later change will show.
     CFileIdentity after;

@@ -6,13 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "standin/code_pages.h"
 #include "standin/store.h"
 
 namespace standin {
 
 // Opens the PST or OST file `strPath` read-only. The store's top folder is the file's IPM
 // subtree named by the store's display name; folders and items are decoded only when they are
-// asked for. A file that carries a password checksum opens only when `strPassword` matches it.
+// asked for. 8-bit texts that name no code page of their own (folder names; items without a
+// code page, internet code page or locale) are read in `nCodePage`, the code page of the
+// Outlook that wrote an ANSI file. A file that carries a password checksum opens only when
+// `strPassword` matches it.
 // Throws automation::AutomationError naming the file and the fault when the file cannot be
 // opened, is not a PST or OST file, is damaged or the password does not match.
 //
@@ -21,7 +25,8 @@ namespace standin {
 // A kept file serves only while its identity (standin/file_identity.h) is what it was when it
 // was opened, and only files that had stood unchanged for kPstQuietSeconds then are kept; the
 // password is checked against the file's checksum at every open.
-std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::string& strPassword);
+std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::string& strPassword,
+                                     unsigned nCodePage = kDefaultStoreCodePage);
 
 constexpr std::size_t kPstFilesKept = 4;
 constexpr int kPstQuietSeconds = 3;

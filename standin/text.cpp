@@ -88,9 +88,9 @@ std::u16string Utf8ToUtf16(const std::string& text) {
   return out;
 }
 
-std::string Utf16ToUtf8(const std::u16string& text) {
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+void AppendUtf8Of(const std::u16string& text, std::string& out) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -102,6 +102,23 @@ std::string Utf16ToUtf8(const std::u16string& text) {
     }
     AppendUtf8(out, c);
   }
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendUtf8Of(text, out);
+  return out;
+}
+
+std::string SecretUtf16ToUtf8(const std::u16string& text) {
+  std::string out;
+  // Three bytes a unit at most, and past the string object's own inline room: the text is never
+  // moved, so no copy of it is left behind.
+  out.reserve(text.size() * 3 + 16);
+  AppendUtf8Of(text, out);
   return out;
 }
 

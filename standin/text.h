@@ -13,6 +13,9 @@ namespace standin {
 std::u16string Utf8ToUtf16(const std::string& text);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(const std::u16string& text);
+// Utf16ToUtf8 for a secret (a password): the result is sized once and lives on the heap, so the
+// conversion leaves no copy of it anywhere else; the caller wipes the result.
+std::string SecretUtf16ToUtf8(const std::u16string& text);
 
 // ASCII case-insensitive equality.
 bool EqualsNoCase(const std::string& a, const std::string& b) noexcept;

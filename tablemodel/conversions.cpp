@@ -161,8 +161,26 @@ std::string CutText(std::string text, std::size_t nMaxBytes) {
   return text;
 }
 
+namespace {
+thread_local CMessageScope* t_pMessageScope = nullptr;
+}  // namespace
+
+bool CShownMessages::IsFirstTime(const void* pSource, const char* pszText) {
+  return m_shown.emplace(pSource, pszText).second;
+}
+
+CMessageScope::CMessageScope(CShownMessages& shown, const void* pSource) noexcept
+    : m_shown(shown), m_pSource(pSource), m_pOuter(t_pMessageScope) {
+  t_pMessageScope = this;
+}
+
+CMessageScope::~CMessageScope() { t_pMessageScope = m_pOuter; }
+
 void ShowConversionMessage(const char* pszText) noexcept {
   try {
+    if (t_pMessageScope != nullptr &&
+        !t_pMessageScope->m_shown.IsFirstTime(t_pMessageScope->m_pSource, pszText))
+      return;
     platform::ShowMessageBox(language::LoadOwnString(kModuleTitleId), pszText);
   } catch (...) {
     // A message that cannot even be shown must not end the read.

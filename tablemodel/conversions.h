@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/dispatch_driver.h"
@@ -50,5 +52,31 @@ std::string AnsiText(const std::u16string& text);
 std::string CutText(std::string text, std::size_t nMaxBytes);
 
 // Shows a conversion problem to the user in a message box captioned with the module's title;
-// reading goes on.
+// reading goes on. Inside a CMessageScope a text is shown only the first time for its source.
 void ShowConversionMessage(const char* pszText) noexcept;
+
+// The conversion messages a table has shown since its last query set-up, by source (a field, or
+// a list property it expands): a problem that every record has shows one box, not one a record.
+class CShownMessages {
+ public:
+  // Whether `pszText` is yet to be shown for `pSource`; it counts as shown from now on.
+  bool IsFirstTime(const void* pSource, const char* pszText);
+  void Clear() noexcept { m_shown.clear(); }
+
+ private:
+  std::set<std::pair<const void*, std::string>> m_shown;
+};
+
+// While it lives, ShowConversionMessage on this thread shows each text once for `pSource` as
+// `shown` keeps count. Scopes nest; the innermost counts.
+class CMessageScope {
+ public:
+  CMessageScope(CShownMessages& shown, const void* pSource) noexcept;
+  ~CMessageScope();
+  CMessageScope(const CMessageScope&) = delete;
+  CMessageScope& operator=(const CMessageScope&) = delete;
+
+  CShownMessages& m_shown;
+  const void* m_pSource;
+  CMessageScope* m_pOuter;
+};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/memo_file.h"
+#include "platform/exception.h"
 #include "tablemodel/sql_field.h"
 
 CSQLFieldValue::CSQLFieldValue() noexcept : m_nKind(kKindNone), m_pField(nullptr), m_bNull(0) {
@@ -155,20 +156,30 @@ zv::Result CopyText(const CSQLFieldValue& value, void* pDest, std::uint16_t* pIs
 // Type 13: memo, value form only
 // ---------------------------------------------------------------------------------------------
 
-zv::Result CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMemoFile) {
+zv::Result CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMemoFile,
+                    std::uint16_t* pIsNull) {
   if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
     return zv::kResultOk;
   const char* pszText = value.GetText();
   if (pszText == nullptr) pszText = "";  // absent = empty
-  if (pMemoFile == nullptr) return zv::kResultFailed;
+  // Without a memo file there is no text to point to: the value is null, never a reference
+  // made of whatever the engine's buffer held before.
+  if (pMemoFile == nullptr) {
+    *pIsNull = 1;
+    return zv::kResultFailed;
+  }
   // Tabs become eight spaces as the text goes into the file (its reference gives the length so
   // expanded); a text without tabs is written as it stands.
   std::uint32_t nExpanded = 0;
   std::uint32_t nWritten = 0;
   std::uint32_t nPosition = 0;
-  // A failed write still yields a reference: its length and the end position at the time.
-  (void)pMemoFile->WriteTabsExpanded(pszText, std::strlen(pszText), nExpanded, nWritten,
-                                     nPosition);
+  if (!pMemoFile->WriteTabsExpanded(pszText, std::strlen(pszText), nExpanded, nWritten,
+                                    nPosition) &&
+      nExpanded != 0) {
+    // A text that did not go into the file would come back as another text or none: the read
+    // fails and says why.
+    throw CException(pMemoFile->GetError());
+  }
   zv::MemoReference reference{zv::kMemoReferenceMagic, nExpanded, nPosition};
   std::memcpy(pDest, &reference, sizeof reference);
   return zv::kResultOk;
@@ -204,7 +215,7 @@ zv::Result CSQLFieldValue::CopyTo(void* pDest, zv::MemoFile* pMemoFile, std::uin
     case zv::kTypeText:
       return CopyText(*this, pDest, pIsNull);
     case zv::kTypeMemo:
-      return CopyMemo(*this, pDest, pMemoFile);
+      return CopyMemo(*this, pDest, pMemoFile, pIsNull);
     default:  // 10, 12 and everything above 13 have no value form
       *pIsNull = 1;
       return zv::kResultBadArgument;

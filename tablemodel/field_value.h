@@ -27,9 +27,10 @@ class CSQLFieldValue {
   CSQLFieldValue& operator=(const CSQLFieldValue&) = delete;
 
   // Writes the value form at `pDest` and sets the 16-bit null flag at `pIsNull`, first from
-  // m_bNull. Returns kResultOk; 2 for a memo without a memo file (nothing written); 7 for a type
-  // code that has no value form (nothing written, null flag 1). Memo texts are appended to
-  // `pMemoFile` and a memo reference is written.
+  // m_bNull. Returns kResultOk; 2 for a memo without a memo file (nothing written, null flag 1);
+  // 7 for a type code that has no value form (nothing written, null flag 1). Memo texts are
+  // appended to `pMemoFile` and a memo reference is written; throws CException with the memo
+  // file's reason when a text cannot be stored there.
   virtual zv::Result CopyTo(void* pDest, zv::MemoFile* pMemoFile, std::uint16_t* pIsNull);
   // Writes the key form at `pDest`; the null flag starts at 0 whatever m_bNull says. Returns 0,
   // or 7 for a key type that has no key form (nothing written, null flag 1).
@@ -71,10 +72,10 @@ class CSQLFieldValue {
   };
   static_assert(sizeof(Storage) == 8);
 
-  Storage m_value;          // the value; only the bytes its type uses are meaningful
-  std::int32_t m_nKind;     // how a text is stored (above)
-  CSQLField* m_pField;      // the field this value belongs to (not owned)
-  std::int32_t m_bNull;     // nonzero when the value is null
+  Storage m_value;       // the value; only the bytes its type uses are meaningful
+  std::int32_t m_nKind;  // how a text is stored (above)
+  CSQLField* m_pField;   // the field this value belongs to (not owned)
+  std::int32_t m_bNull;  // nonzero when the value is null
 
  private:
   std::string m_text;  // kind 3's text; kept across Clear() so that its buffer is reused

@@ -14,18 +14,9 @@
 
 namespace dispid = automation::dispid;
 
-int CompareTextNoCase(const char* pszLeft, const char* pszRight) noexcept {
-  auto fold = [](unsigned char c) -> unsigned char {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-  };
-  const auto* p = reinterpret_cast<const unsigned char*>(pszLeft);
-  const auto* q = reinterpret_cast<const unsigned char*>(pszRight);
-  for (;; ++p, ++q) {
-    unsigned char a = fold(*p);
-    unsigned char b = fold(*q);
-    if (a != b) return a < b ? -1 : 1;
-    if (a == 0) return 0;
-  }
+int CompareTextNoCase(const char* pszLeft, const char* pszRight) {
+  return platform::CompareTextIgnoringCase(pszLeft, pszRight, language::CurrentCodePage(),
+                                           language::CurrentLanguageCode().c_str());
 }
 
 namespace {
@@ -144,6 +135,8 @@ bool COutlookTable::HasUserProperties(automation::DispatchDriver& item) {
 const std::vector<std::string>& COutlookTable::CurrentElements(std::uint8_t nLevel) {
   assert(nLevel < m_definition.nLists && "a list level of the definition");
   if (!m_abElementsRead[nLevel]) {
+    // A list's messages show once a query set-up, whichever field or record reads it.
+    CMessageScope scope(m_shownMessages, &m_definition.pLists[nLevel]);
     // A read that fails is not kept: the next record asks again.
     m_aElements[nLevel] = m_pCurrentItem != nullptr
                               ? ReadElementsOf(*m_pCurrentItem, m_definition.pLists[nLevel].nDispId)
@@ -273,6 +266,7 @@ const std::string& COutlookTable::EnumTextOf(EnumerationId nEnumeration, std::in
 
 bool COutlookTable::BuildFields() {
   ForgetEngineTexts();
+  m_shownMessages.Clear();
   std::vector<CQXFieldInfo> infos;
   if (!CollectUserFields(infos)) return false;
   std::size_t nTotal = m_definition.nRows + infos.size();
@@ -281,17 +275,24 @@ bool COutlookTable::BuildFields() {
   if (!CreateFields(static_cast<std::uint16_t>(nTotal))) return false;
   FillBuiltInFields();
   FillUserFields(infos);
-  // Names that differ only in case keep their relative order, so the list is the same on every
-  // open of the same folder.
-  std::stable_sort(m_ppFields, m_ppFields + m_nFields, [](const CSQLField* a, const CSQLField* b) {
-    return CompareTextNoCase(a->m_strName.c_str(), b->m_strName.c_str()) < 0;
+  // Names that compare equal (they differ only in case) keep their relative order, so the list
+  // is the same on every open of the same folder. The comparison can fail (out of memory), and a
+  // sort cut short may hold a field twice: the fields take the order only once it is complete.
+  const unsigned nCodePage = language::CurrentCodePage();
+  const std::string strLanguage = language::CurrentLanguageCode();
+  std::vector<CSQLField*> sorted(m_ppFields, m_ppFields + m_nFields);
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const CSQLField* a, const CSQLField* b) {
+    return platform::CompareTextIgnoringCase(a->m_strName.c_str(), b->m_strName.c_str(), nCodePage,
+                                             strLanguage.c_str()) < 0;
   });
+  std::copy(sorted.begin(), sorted.end(), m_ppFields);
   return true;
 }
 
 bool COutlookTable::SelectFields(const zv::DataFileInfo* pInfo,
                                  std::unique_ptr<zv::MemoFile>* ppMemoFile) {
   ForgetEngineTexts();
+  m_shownMessages.Clear();
   const zv::FieldDescription* pFields = pInfo->pFields;
   std::uint16_t nDescriptions = pInfo->nFields;
   for (std::uint16_t i = 0; i < nDescriptions && pFields != nullptr; ++i) {
@@ -406,6 +407,7 @@ CSQLFieldValue* COutlookRecord::Fetch(const CFieldSelection& selection) {
   for (std::uint16_t k = 0; k < selection.m_nCount; ++k) {
     auto* pField = static_cast<COutlookField*>(m_pTable->GetField(selection.m_pFieldIndexes[k]));
     if (pField == nullptr) continue;  // an index past the field list selects nothing
+    CMessageScope scope(m_pTable->m_shownMessages, pField);
     if constexpr (bKeyForm) {
       // A key value that cannot be converted still goes to the engine as it stands.
       (void)GetKeyValue(*pField, pValues[k]);
@@ -484,6 +486,10 @@ void COutlookRecord::ReadProperty(const CFieldRow& row, CSQLFieldValue& value, b
   automation::DispatchDriver& item = *m_pItem;
   switch (row.nKind) {
     case ConversionKind::kNone:
+      // No property feeds the field: both forms are null, so the engine never takes whatever
+      // its buffer held for a value.
+      value.SetNullText();
+      value.m_bNull = 1;
       return;
     case ConversionKind::kText:
     case ConversionKind::kMemo:
@@ -583,7 +589,10 @@ bool COutlookRecord::MatchesKey(std::uint16_t, CSQLField* pField, const void* pK
   if (pbKeyIsNull != nullptr && *pbKeyIsNull != 0) return false;
   if (pField == nullptr || pKey == nullptr) return false;
   CSQLFieldValue value;
-  (void)GetKeyValue(*static_cast<COutlookField*>(pField), value);
+  {
+    CMessageScope scope(m_pTable->m_shownMessages, pField);
+    (void)GetKeyValue(*static_cast<COutlookField*>(pField), value);
+  }
   // The key sits in the engine's buffer at any offset: read it bytewise.
   const auto* pbKey = static_cast<const unsigned char*>(pKey);
   switch (pField->m_nKeyType) {

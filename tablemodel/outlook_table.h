@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "automation/dispatch_driver.h"
+#include "tablemodel/conversions.h"
 #include "tablemodel/field_row.h"
 #include "tablemodel/sql_table.h"
 
 class COutlookRecord;
 
-// Compares two texts ignoring the case of letters (the field-list order and the key match of
-// buffer-held texts): negative, 0 or positive.
-int CompareTextNoCase(const char* pszLeft, const char* pszRight) noexcept;
+// Compares two texts as the system's comparison that ignores case does, in the current
+// language's code page and locale (the field-list order and the key match of buffer-held
+// texts): negative, 0 or positive. Throws CException when texts cannot be ordered at all.
+int CompareTextNoCase(const char* pszLeft, const char* pszRight);
 
 // One Outlook folder read as a table: the folder's Items, walked item by item, one record per
 // item or per combination of elements of the selected multi-valued fields. An item table
@@ -103,6 +105,9 @@ class COutlookTable : public CSQLTable {
   // that reading does not make an array and its texts for every record.
   std::unique_ptr<CSQLFieldValue[]> TakeValueArray(std::uint16_t nCount);
   void KeepValueArray(std::unique_ptr<CSQLFieldValue[]> pValues, std::uint16_t nCount) noexcept;
+
+  // The conversion messages shown since the fields were built or the query was last set up.
+  CShownMessages m_shownMessages;
 
   std::unique_ptr<automation::DispatchDriver> m_pItems;  // the folder's Items
   std::int32_t m_nNextItem = 1;  // 1-based index of the item the next record comes from

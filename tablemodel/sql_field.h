@@ -22,10 +22,10 @@ class CSQLField {
   // Takes name, type, length, key type and key size from a field description.
   virtual void Assign(const zv::FieldDescription* pDescription);
 
-  std::string m_strName;          // the field name as the engine sees it
-  std::uint16_t m_nKeySize = 0;   // bytes of the key form
-  std::uint16_t m_nLength = 0;    // bytes of the value form (text: buffer size with the NUL)
-  std::uint16_t m_nKeyType = 0;   // type code of the key form
+  std::string m_strName;         // the field name as the engine sees it
+  std::uint16_t m_nKeySize = 0;  // bytes of the key form
+  std::uint16_t m_nLength = 0;   // bytes of the value form (text: buffer size with the NUL)
+  std::uint16_t m_nKeyType = 0;  // type code of the key form
   std::uint16_t m_nType = zv::kTypeUnknown;  // type code of the value form; 13 marks a memo
 };
 

@@ -5,6 +5,7 @@
 
 #include "driver/allocator.h"
 #include "driver/memo_file.h"
+#include "platform/exception.h"
 
 // ---------------------------------------------------------------------------------------------
 // CFieldSelection
@@ -162,6 +163,11 @@ bool CSQLTable::StoreSelections(const zv::DataFileInfo* pInfo,
       ++k2;
     }
   }
-  if (bMemo) *ppMemoFile = std::make_unique<zv::MemoFile>();
+  if (bMemo) {
+    auto pMemoFile = std::make_unique<zv::MemoFile>();
+    // Without the file every memo text of the query would be lost: the set-up fails instead.
+    if (!pMemoFile->IsOpen()) throw CException(pMemoFile->GetError());
+    *ppMemoFile = std::move(pMemoFile);
+  }
   return true;
 }

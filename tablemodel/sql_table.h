@@ -72,7 +72,8 @@ class CSQLTable {
   // Builds the complete, sorted field list. False when it cannot be built.
   [[nodiscard]] virtual bool BuildFields() = 0;
   // Takes the engine's marks from `pInfo` into both selections and, when a memo field is
-  // selected in value form, puts a new memo file into `*ppMemoFile` (null otherwise).
+  // selected in value form, puts a new memo file into `*ppMemoFile` (null otherwise). Throws
+  // CException naming the cause when that memo file cannot be created.
   [[nodiscard]] virtual bool SelectFields(const zv::DataFileInfo* pInfo,
                                           std::unique_ptr<zv::MemoFile>* ppMemoFile) = 0;
   // The next record (owned by the caller), or null at the end of the data.
@@ -96,8 +97,10 @@ class CSQLTable {
   void DeleteFields() noexcept;
 
   // Free what DescribeFields and DescribeIndexes handed out; null does nothing.
-  static void FreeFieldDescriptions(zv::FieldDescription* pDescriptions, std::uint16_t nCount) noexcept;
-  static void FreeIndexDescriptions(zv::IndexDescription* pDescriptions, std::uint16_t nCount) noexcept;
+  static void FreeFieldDescriptions(zv::FieldDescription* pDescriptions,
+                                    std::uint16_t nCount) noexcept;
+  static void FreeIndexDescriptions(zv::IndexDescription* pDescriptions,
+                                    std::uint16_t nCount) noexcept;
 
   CSQLField* GetField(std::uint16_t nIndex) const noexcept {
     return nIndex < m_nFields ? m_ppFields[nIndex] : nullptr;
@@ -116,7 +119,8 @@ class CSQLTable {
   bool InstallFields(std::uint16_t nCount);
   // The generic part of SelectFields: fills both selections from the engine's marks and
   // creates the memo file when a memo field is read in value form. False when a selection
-  // cannot be allocated; both selections are then empty.
+  // cannot be allocated; both selections are then empty. Throws CException when the memo file
+  // cannot be created.
   bool StoreSelections(const zv::DataFileInfo* pInfo, std::unique_ptr<zv::MemoFile>* ppMemoFile);
 };
 

@@ -1,6 +1,7 @@
 // tablemodel/user_values.cpp: user-defined property types, field names and value conversions.
 #include "tablemodel/user_values.h"
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -15,7 +16,9 @@ using automation::Variant;
 
 // Outlook numbers its user-property types olNumber = 3 and olDuration = 7. Number fields are
 // doubles and duration fields whole minutes; 40 is not an Outlook type but reads as a number
-// should it ever appear. Type 5 makes two fields and never uses the shape columns.
+// should it ever appear. Type 5 makes two fields and never uses the shape columns. Integers and
+// enumerations are 32-bit numbers; formulas, combinations, smart-from fields and any type not
+// listed read as the text of their value.
 constexpr CUserTypeRow kUserTypes[] = {
     {usertype::kText, UserConversion::kText, 11, 256, 11, 256},
     {usertype::kNumber, UserConversion::kNumber, 6, 8, 6, 8},
@@ -25,9 +28,14 @@ constexpr CUserTypeRow kUserTypes[] = {
     {usertype::kKeywords, UserConversion::kKeywords, 11, 256, 11, 256},
     {usertype::kPercent, UserConversion::kPercent, 6, 8, 6, 8},
     {usertype::kCurrency, UserConversion::kCurrency, 7, 8, 5, 4},
+    {usertype::kFormula, UserConversion::kValueText, 11, 256, 11, 256},
+    {usertype::kCombination, UserConversion::kValueText, 11, 256, 11, 256},
+    {usertype::kInteger, UserConversion::kInteger, 5, 4, 5, 4},
+    {usertype::kEnumeration, UserConversion::kInteger, 5, 4, 5, 4},
+    {usertype::kSmartFrom, UserConversion::kValueText, 11, 256, 11, 256},
     {usertype::kLegacyNumber, UserConversion::kNumber, 6, 8, 6, 8},
 };
-constexpr CUserTypeRow kUnknownUserType = {0, UserConversion::kUnknown, 255, 0, 255, 0};
+constexpr CUserTypeRow kOtherUserType = {0, UserConversion::kValueText, 11, 256, 11, 256};
 
 // The suffix every user-defined field name ends in: string 4000, " (User Defined)".
 constexpr std::uint16_t kUserDefinedSuffixId = 4000;
@@ -92,7 +100,37 @@ bool RealOf(const Variant& data, double& d) {
 const CUserTypeRow& FindUserType(std::int32_t nUserType) noexcept {
   for (const CUserTypeRow& row : kUserTypes)
     if (row.nUserType == nUserType) return row;
-  return kUnknownUserType;
+  return kOtherUserType;
+}
+
+bool CoerceValue(const Variant& data, automation::VarType nType, Variant& out) {
+  try {
+    out = automation::ChangeType(data, nType);
+    return true;
+  } catch (const automation::AutomationError&) {
+    return false;
+  }
+}
+
+void SetCurrencyValue(const Variant& data, bool bKeyForm, CSQLFieldValue& value) {
+  Variant currency;
+  if (!CoerceValue(data, automation::VT_CY, currency)) {
+    value.m_bNull = 1;
+    return;
+  }
+  const std::int64_t nTenThousandths = currency.GetCy();
+  if (!bKeyForm) {
+    value.SetDouble(static_cast<double>(nTenThousandths) / 10000.0);
+    return;
+  }
+  // Whole cents, so that the amount is the key divided by 100.
+  std::int64_t nCents = nTenThousandths / 100;
+  const std::int64_t nRest = nTenThousandths % 100;
+  if (nRest >= 50) ++nCents;
+  if (nRest <= -50) --nCents;
+  if (nCents > INT32_MAX) nCents = INT32_MAX;
+  if (nCents < INT32_MIN) nCents = INT32_MIN;
+  value.SetInteger(static_cast<std::int32_t>(nCents));
 }
 
 std::vector<CQXFieldInfo> UserFieldInfos(const std::string& strName, std::int32_t nUserType,
@@ -207,22 +245,31 @@ bool ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutl
       return true;
     }
 
-    case UserConversion::kCurrency: {
-      // Whole hundredths in the low 32 bits of the value, whatever its type.
-      auto nLow = static_cast<std::uint32_t>(data.GetRawBits() & 0xFFFFFFFFu);
-      if (bKeyForm) {
-        value.SetInteger(static_cast<std::int32_t>(nLow));
+    case UserConversion::kCurrency:
+      SetCurrencyValue(data, bKeyForm, value);
+      return true;
+
+    case UserConversion::kInteger: {
+      Variant number;
+      if (CoerceValue(data, automation::VT_I4, number)) {
+        value.SetInteger(number.GetI4());
       } else {
-        value.SetDouble(static_cast<double>(nLow) / 100.0);
+        value.m_bNull = 1;
       }
       return true;
     }
 
-    case UserConversion::kUnknown:
-      break;
+    case UserConversion::kValueText: {
+      Variant text;
+      if (CoerceValue(data, automation::VT_BSTR, text)) {
+        value.SetText(CutText(AnsiText(text.GetBstr()), kMaxUserText));
+      } else {
+        value.m_bNull = 1;
+      }
+      return true;
+    }
   }
-  ShowConversionMessage("Unknown ole data type");
-  return false;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,14 +13,19 @@ class CSQLFieldValue;
 
 // Outlook's user-property types (UserProperty.Type) that the driver converts.
 namespace usertype {
-constexpr std::int32_t kText = 1;       // olText
-constexpr std::int32_t kNumber = 3;     // olNumber: a double
-constexpr std::int32_t kDateTime = 5;   // olDateTime: two fields, date and time of day
-constexpr std::int32_t kYesNo = 6;      // olYesNo
-constexpr std::int32_t kDuration = 7;   // olDuration: whole minutes
-constexpr std::int32_t kKeywords = 11;  // olKeywords: an array of strings
-constexpr std::int32_t kPercent = 12;   // olPercent: a fraction, shown times 100
-constexpr std::int32_t kCurrency = 14;  // olCurrency
+constexpr std::int32_t kText = 1;          // olText
+constexpr std::int32_t kNumber = 3;        // olNumber: a double
+constexpr std::int32_t kDateTime = 5;      // olDateTime: two fields, date and time of day
+constexpr std::int32_t kYesNo = 6;         // olYesNo
+constexpr std::int32_t kDuration = 7;      // olDuration: whole minutes
+constexpr std::int32_t kKeywords = 11;     // olKeywords: an array of strings
+constexpr std::int32_t kPercent = 12;      // olPercent: a fraction, shown times 100
+constexpr std::int32_t kCurrency = 14;     // olCurrency: VT_CY, the amount times 10 000
+constexpr std::int32_t kFormula = 18;      // olFormula: the formula's result
+constexpr std::int32_t kCombination = 19;  // olCombination: the combined text
+constexpr std::int32_t kInteger = 20;      // olInteger
+constexpr std::int32_t kEnumeration = 21;  // olEnumeration: its number
+constexpr std::int32_t kSmartFrom = 22;    // olSmartFrom: the sender's text
 // Not an Outlook type, but treated as a number wherever it appears.
 constexpr std::int32_t kLegacyNumber = 40;
 }  // namespace usertype
@@ -35,7 +40,8 @@ enum class UserConversion : std::uint8_t {
   kKeywords,
   kPercent,
   kCurrency,
-  kUnknown,  // "Unknown ole data type"
+  kInteger,    // a 32-bit integer, coerced; null when the value cannot be
+  kValueText,  // the value as text, coerced; null when it cannot be
 };
 
 // One user-property type: its conversion and the shape of the field it makes.
@@ -44,8 +50,17 @@ struct CUserTypeRow {
   UserConversion nConversion;
   std::uint16_t nType, nLength, nKeyType, nKeySize;
 };
-// The row of `nUserType`; the kUnknown row (255, 0, 255, 0) for a type not converted.
+// The row of `nUserType`; a type without a row of its own is a text field of the value as text.
 const CUserTypeRow& FindUserType(std::int32_t nUserType) noexcept;
+
+// The value `data` coerced to `nType` by the standard coercion into `out`; false when it cannot
+// be (a type mismatch or an overflow).
+[[nodiscard]] bool CoerceValue(const automation::Variant& data, automation::VarType nType,
+                               automation::Variant& out);
+// A currency value into `value`: the value form the amount (a VT_CY holds it times 10 000), the
+// key form the amount in whole cents, rounded half away from zero and held to the 32-bit range.
+// A value of another type is coerced to a currency first; one that cannot be reads null.
+void SetCurrencyValue(const automation::Variant& data, bool bKeyForm, CSQLFieldValue& value);
 
 // The field infos that a user property `strName` of type `nUserType` makes, with `strSuffix`
 // (" (User Defined)") at the end of each name: name + " (Date)" and name + " (Time)" for a
@@ -59,8 +74,8 @@ bool IsUserFieldOf(const std::string& strFieldName, const std::string& strName,
 
 // The value form of user-defined field `field` of `record`: finds the item's property by the
 // field's name; a property the item lacks gives a null value. Texts are owned strings. False
-// when the property cannot be looked for or its type is not converted ("Unknown ole data
-// type"); conversion problems are shown in a message box and reading goes on.
+// when the property cannot be looked for; conversion problems are shown in a message box (once
+// per field and query set-up) and reading goes on.
 [[nodiscard]] bool ConvertUserValue(COutlookRecord& record, COutlookField& field,
                                     CSQLFieldValue& value);
 // The key form likewise.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/dispatch_driver.h"
 #include "platform/platform.h"
 
 static_assert(sizeof(OLECHAR) == sizeof(char16_t), "BSTRs hold UTF-16 code units");
@@ -93,7 +94,12 @@ class CVariantArray {
     for (VARIANT& value : m_values) ::VariantInit(&value);
   }
   ~CVariantArray() {
-    for (VARIANT& value : m_values) ::VariantClear(&value);
+    for (VARIANT& value : m_values) {
+      // An argument may carry a secret (Logon's password): no copy of it goes back to the heap.
+      if (value.vt == VT_BSTR && value.bstrVal != nullptr)
+        ::SecureZeroMemory(value.bstrVal, ::SysStringByteLen(value.bstrVal));
+      ::VariantClear(&value);
+    }
   }
   CVariantArray(const CVariantArray&) = delete;
   CVariantArray& operator=(const CVariantArray&) = delete;
@@ -317,6 +323,8 @@ HRESULT STDMETHODCALLTYPE CComDispatchServer::Invoke(DISPID nDispId, REFIID riid
   }
 
   std::vector<Variant> args;
+  // The served object's arguments may carry a secret (Logon's password): wiped on every way out.
+  CWipeStringArgs wipe(args);
   UINT nConverting = 0;
   try {
     args.reserve(pParams->cArgs);

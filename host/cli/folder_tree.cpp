@@ -98,10 +98,18 @@ std::unique_ptr<automation::DispatchDriver> LogOnNameSpace(const std::string& st
     error = "Outlook gave no MAPI namespace";
     return nullptr;
   }
-  // Profile, password, no profile dialog, a session of its own.
-  pNameSpace->CallMethod(dispid::kLogon,
-                         {automation::StringArg(strProfile), automation::StringArg(strPassword),
-                          automation::Variant::Bool(0), automation::Variant::Bool(1)});
+  {
+    // Profile, password, no profile dialog, a session of its own. Moved into the list, never
+    // copied, and wiped on every way out: the password's UTF-16 text has no other copy.
+    std::vector<automation::Variant> args;
+    automation::CWipeStringArgs wipe(args);
+    args.reserve(4);
+    args.push_back(automation::StringArg(strProfile));
+    args.push_back(automation::SecretStringArg(strPassword));
+    args.push_back(automation::Variant::Bool(0));
+    args.push_back(automation::Variant::Bool(1));
+    pNameSpace->CallMethod(dispid::kLogon, args);
+  }
   return pNameSpace;
 }
 

@@ -8,6 +8,8 @@ namespace {
 
 // The language modules' file-name prefix, the same as the driver's.
 constexpr const char* kLanguageModulePrefix = "VOVIZ";
+// The string that ends every user-defined field name.
+constexpr std::uint16_t kUserFieldSuffixId = 4000;
 
 struct TypeName {
   std::uint16_t nStringId;
@@ -34,6 +36,11 @@ void SelectLanguage(const std::string& strCode) {
 }
 
 unsigned DriverCodePage() { return language::CurrentCodePage(); }
+
+std::string UserFieldSuffix() {
+  if (!g_bResourcesReady) SelectLanguage("");
+  return language::LoadEngineString(kUserFieldSuffixId);
+}
 
 std::string TableTypeName(std::int32_t nItemType) {
   if (nItemType < 0 || nItemType > 4) return {};

@@ -13,6 +13,9 @@ namespace cli {
 void SelectLanguage(const std::string& strCode);
 // The code page of the driver's texts in the current language (0: the system's ANSI code page).
 unsigned DriverCodePage();
+// The suffix of the driver's user-defined field names (string 4000) in the current language and
+// its code page.
+std::string UserFieldSuffix();
 // The table-type name of Outlook item type `nItemType` (0 Mail, 1 Appointment, 2 Contact,
 // 3 Task, 4 Journal Entry) in the current language and its code page, as a dialog logon writes
 // it; empty for an item type that has no table.

@@ -19,8 +19,8 @@
 #include "host/cli/output.h"
 #include "host/cli/sqlite_export.h"
 #include "host/driver_module.h"
-#include "host/environment.h"
 #include "host/engine.h"
+#include "host/environment.h"
 #include "host/terminal.h"
 #include "host/text_encoding.h"
 
@@ -60,6 +60,8 @@ const char kCommonHelp[] =
     "  --profile NAME        the Outlook profile (default: the default profile)\n"
     "  --store FILE          a PST, OST, MSG folder or fixture store as the only profile's\n"
     "                        store, in place of the profiles file (repeatable)\n"
+    "  --code-page CP        the Windows code page of the --store stores' 8-bit texts that\n"
+    "                        name none (an ANSI PST of a Japanese Outlook: 932; default 1252)\n"
     "  --location LOCATION   the folder: its names from the store down, joined by '@'\n"
     "                        (default: the Inbox of the default store)\n"
     "  --type NAME           the item-type name of the table (Mail, Appointment, Contact,\n"
@@ -165,6 +167,7 @@ void PrintHelp(const CommandHelp& h) {
         "  --profile NAME        the Outlook profile (default: the default profile)\n"
         "  --store FILE          a PST, OST, MSG folder or fixture store in place of the\n"
         "                        profiles file (repeatable)\n"
+        "  --code-page CP        the code page of the --store stores' 8-bit texts\n"
         "  --password-file FILE, --password-stdin   the profile's password (else\n"
         "                        $ZEDOVOVA_PASSWORD, else a prompt on the terminal)\n"
         "  --lang CODE           the driver's language\n");
@@ -213,6 +216,10 @@ int OutputLost() { return g_out.Error() == EPIPE ? cli::kExitOk : cli::kExitOutp
 // Driver and Outlook texts come in the driver's code page.
 std::string Shown(const std::string& text) { return host::ToUtf8(text, cli::DriverCodePage()); }
 std::string ShownAnsi(const std::string& text) { return host::ToUtf8(text, 0); }
+// A field's name: a user-defined field's begins with an item's text.
+std::string ShownName(const host::FieldInfo& field) {
+  return cli::FieldNameText(field, cli::DriverCodePage(), cli::UserFieldSuffix());
+}
 
 // =============================================================================================
 // Progress on the terminal
@@ -270,11 +277,6 @@ std::unique_ptr<host::DriverModule> LoadDriver(std::string path) {
   return driver;
 }
 
-void StripLineEnd(std::string& text) {
-  std::size_t n = text.find_first_of("\r\n");
-  if (n != std::string::npos) text.erase(n);
-}
-
 // Where the password came from, so a refused one is not asked for again.
 enum class PasswordSource { None, File, Environment, Stdin, Prompt };
 
@@ -283,22 +285,19 @@ struct Password {
   PasswordSource nSource = PasswordSource::None;
   ~Password() {
     // Leave no copy of it in freed memory.
-    volatile char* p = strText.empty() ? nullptr : &strText[0];
-    for (std::size_t i = 0; p != nullptr && i < strText.size(); ++i) p[i] = 0;
+    if (!strText.empty()) platform::WipeMemory(&strText[0], strText.size());
   }
 };
 
+// The file and standard input are read without a stdio buffer, which would keep the password
+// for the life of the process.
 int ReadPassword(const Options& o, Password& password) {
   if (!o.strPasswordFile.empty()) {
-    std::ifstream in(o.strPasswordFile, std::ios::binary);
-    if (!in)
+    if (!host::ReadSecretLine(o.strPasswordFile, password.strText))
       return Fail(cli::kExitUsage, "cannot read the password file '" + o.strPasswordFile + "'");
-    std::getline(in, password.strText);
-    StripLineEnd(password.strText);
     password.nSource = PasswordSource::File;
   } else if (o.bPasswordStdin) {
-    std::getline(std::cin, password.strText);
-    StripLineEnd(password.strText);
+    (void)host::ReadSecretLine(std::string(), password.strText);
     password.nSource = PasswordSource::Stdin;
   } else if (const char* env = std::getenv("ZEDOVOVA_PASSWORD")) {
     password.strText = env;
@@ -410,7 +409,13 @@ int Prepare(const std::string& driverPath, Context& c) {
       }
       std::error_code ec;
       std::filesystem::path path = std::filesystem::absolute(store, ec);
-      if (ec || !std::filesystem::exists(path, ec)) {
+      const bool bExists = !ec && std::filesystem::exists(path, ec);
+      // A loop of links, or a folder that may not be looked into, is not "missing".
+      if (ec) {
+        return Fail(cli::kExitStore,
+                    "the store file '" + Shown(store) + "' cannot be examined: " + ec.message());
+      }
+      if (!bExists) {
         return Fail(cli::kExitStore, "the store file '" + Shown(store) + "' does not exist");
       }
       if (!list.empty()) list += '\n';
@@ -419,6 +424,14 @@ int Prepare(const std::string& driverPath, Context& c) {
     if (!host::SetEnvironmentValue("ZEDOVOVA_STORES", list)) {
       return Fail(cli::kExitFailed, "the store list cannot be handed to Outlook");
     }
+    if (o.nCodePage != 0 &&
+        !host::SetEnvironmentValue("ZEDOVOVA_STORE_CODE_PAGE", std::to_string(o.nCodePage))) {
+      return Fail(cli::kExitFailed, "the code page cannot be handed to Outlook");
+    }
+  } else if (o.nCodePage != 0) {
+    return Fail(cli::kExitUsage,
+                "--code-page goes with --store; a profile names its stores' code pages itself "
+                "(CodePage1=CP beside Store1=FILE)");
   }
   cli::ConnectionFile saved;
   if (!o.strConnection.empty()) {
@@ -571,27 +584,33 @@ std::string NearFields(const host::Table& table, const std::string& wanted) {
   };
   std::string w = lower(wanted);
   for (const host::FieldInfo& f : table.Fields()) {
-    std::string n = lower(f.strName);
+    std::string shown = ShownName(f);
+    std::string n = lower(shown);
     std::size_t nScore = n.find(w) != std::string::npos || w.find(n) != std::string::npos ? 0 : 1;
     // Then by how far the lengths are apart.
     nScore = nScore * 1000 + (n.size() > w.size() ? n.size() - w.size() : w.size() - n.size());
-    scored.emplace_back(nScore, f.strName);
+    scored.emplace_back(nScore, shown);
   }
   std::stable_sort(scored.begin(), scored.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string out;
   for (std::size_t i = 0; i < scored.size() && i < 3; ++i)
-    out += (i > 0 ? "', '" : "") + Shown(scored[i].second);
+    out += (i > 0 ? "', '" : "") + scored[i].second;
   return out;
 }
 
 int FindFieldOrFail(const host::Table& table, const std::string& utf8Name, int& nField) {
-  std::string name;
-  if (!host::FromUtf8(utf8Name, cli::DriverCodePage(), name)) name = utf8Name;
-  nField = table.FindField(name);
-  if (nField >= 0) return -1;
+  // Names are compared as the command shows them: a user-defined field's name is partly an
+  // item's text, in another code page than the driver's own texts.
+  const std::vector<host::FieldInfo>& fields = table.Fields();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (ShownName(fields[i]) != utf8Name) continue;
+    nField = static_cast<int>(i);
+    return -1;
+  }
+  nField = -1;
   return Fail(cli::kExitUnknownField, "the table has no field '" + utf8Name + "'; nearest: '" +
-                                          NearFields(table, name) +
+                                          NearFields(table, utf8Name) +
                                           "' (zedovova describe lists every field)");
 }
 
@@ -620,17 +639,30 @@ int SelectFields(const Context& c, const host::Table& table, std::vector<int>& f
 
 std::vector<std::string> ColumnNames(const host::Table& table, const std::vector<int>& fields) {
   std::vector<std::string> names;
-  for (int i : fields) names.push_back(Shown(table.Fields()[static_cast<std::size_t>(i)].strName));
+  for (int i : fields) names.push_back(ShownName(table.Fields()[static_cast<std::size_t>(i)]));
   return names;
 }
 
-std::vector<Cell> RowOf(const host::Table& table, const std::vector<int>& fields) {
+// The cells of the last record read, in the order of `fields`. A memo text that the driver
+// could not hand back is named in `strLost` (empty when every text came): no row is written then.
+std::vector<Cell> RowOf(const host::Table& table, const std::vector<int>& fields,
+                        std::string& strLost) {
   // The driver delivers the selected fields in the table's field order, whatever order they
   // were asked for in.
   std::vector<int> delivered = fields;
   std::sort(delivered.begin(), delivered.end());
   delivered.erase(std::unique(delivered.begin(), delivered.end()), delivered.end());
   std::vector<host::Value> values = table.Values();
+  strLost.clear();
+  for (std::size_t k = 0; k < values.size() && k < delivered.size(); ++k) {
+    if (!values[k].bMemoLost) continue;
+    strLost = "the memo text of field '" +
+              Shown(table.Fields()[static_cast<std::size_t>(delivered[k])].strName) +
+              "' cannot be fetched from the driver (result " +
+              std::to_string(values[k].nMemoResult) + ", " +
+              std::to_string(values[k].memo.nLength) + " bytes)";
+    break;
+  }
   std::vector<Cell> row;
   row.reserve(fields.size());
   const unsigned nCodePage = cli::DriverCodePage();
@@ -831,7 +863,7 @@ int RunDescribe(Context& c) {
     Cell indexed;
     indexed.nKind = Cell::Kind::Bool;
     indexed.nInteger = f.bIndexed ? 1 : 0;
-    if (!writer->Write({Cell::OfText(Shown(f.strName)), Cell::OfText(KindOf(f)),
+    if (!writer->Write({Cell::OfText(ShownName(f)), Cell::OfText(KindOf(f)),
                         Cell::OfInteger(f.nType), Cell::OfInteger(f.nLength),
                         Cell::OfInteger(f.nKeyType), Cell::OfInteger(f.nKeySize), indexed}))
       break;
@@ -936,8 +968,15 @@ int RunRead(Context& c) {
   std::uint64_t nRecords = 0, nSkipped = 0;
   nExit = ReadAll(
       *table, c.options.nLimit,
-      [&]() { return writer->Write(RowOf(*table, fields)) ? -1 : OutputLost(); }, nRecords,
-      nSkipped);
+      [&]() {
+        std::string strLost;
+        std::vector<Cell> row = RowOf(*table, fields, strLost);
+        if (!strLost.empty())
+          return Fail(cli::kExitFailed,
+                      "reading record " + std::to_string(nRecords) + " failed: " + strLost);
+        return writer->Write(row) ? -1 : OutputLost();
+      },
+      nRecords, nSkipped);
   writer->End();
   (void)table->TermForReading();
   if (nExit >= 0) return nExit;
@@ -957,9 +996,10 @@ bool KeyOf(const host::FieldInfo& field, const std::string& text, std::vector<st
   std::int64_t n = 0;
   switch (field.nKeyType) {
     case 11: {
+      // Text keys are matched against items' texts, which come in the ANSI code page.
       std::string driverText;
-      if (!host::FromUtf8(text, cli::DriverCodePage(), driverText)) {
-        error = "the key cannot be written in the driver's code page";
+      if (!host::FromUtf8(text, 0, driverText)) {
+        error = "the key cannot be written in the system's code page";
         return false;
       }
       key = host::KeyBytes(driverText, field.nKeySize);
@@ -1073,7 +1113,13 @@ int RunLookup(Context& c) {
     }
     if (!bFound) break;
     ++nFound;
-    if (!writer->Write(RowOf(*table, fields))) break;
+    std::string strLost;
+    std::vector<Cell> row = RowOf(*table, fields, strLost);
+    if (!strLost.empty()) {
+      writer->End();
+      return Fail(cli::kExitFailed, "the lookup failed: " + strLost);
+    }
+    if (!writer->Write(row)) break;
   }
   writer->End();
   (void)table->TermForReading();
@@ -1092,7 +1138,7 @@ int ExportFolder(Context& c, cli::CSqliteExport& db, const std::string& strTable
   std::vector<cli::SqliteColumn> columns;
   for (int i : fields) {
     const host::FieldInfo& f = table->Fields()[static_cast<std::size_t>(i)];
-    columns.push_back({Shown(f.strName), cli::SqliteTypeOf(f.nType)});
+    columns.push_back({ShownName(f), cli::SqliteTypeOf(f.nType)});
   }
   std::string error;
   if (!db.BeginTable(strTable, columns, error))
@@ -1100,7 +1146,12 @@ int ExportFolder(Context& c, cli::CSqliteExport& db, const std::string& strTable
   nExit = ReadAll(
       *table, -1,
       [&]() {
-        if (db.Insert(RowOf(*table, fields), error)) return -1;
+        std::string strLost;
+        std::vector<Cell> row = RowOf(*table, fields, strLost);
+        if (!strLost.empty())
+          return Fail(cli::kExitFailed,
+                      "reading record " + std::to_string(nRecords) + " failed: " + strLost);
+        if (db.Insert(row, error)) return -1;
         return Fail(cli::kExitOutput, "cannot write to '" + strTable + "': " + error);
       },
       nRecords, nSkipped);
@@ -1181,13 +1232,14 @@ std::vector<std::string> AllowedOptions(const std::string& command) {
   std::vector<std::string> logon = {"profile", "password-file", "password-stdin", "lang"};
   std::vector<std::string> common = {"profile",    "location",      "type",           "lang",
                                      "connection", "password-file", "password-stdin", "store"};
+  common.emplace_back("code-page");  // goes with "store"
   auto with = [](std::vector<std::string> base, std::initializer_list<const char*> more) {
     for (const char* m : more) base.emplace_back(m);
     return base;
   };
   if (command == "info") return {};
-  if (command == "folders") return with(logon, {"format", "store"});
-  if (command == "choose") return with(logon, {"location", "save", "store"});
+  if (command == "folders") return with(logon, {"format", "store", "code-page"});
+  if (command == "choose") return with(logon, {"location", "save", "store", "code-page"});
   if (command == "tables") return with(common, {"pattern", "format"});
   if (command == "describe") return with(common, {"format"});
   if (command == "read") return with(common, {"fields", "format", "limit", "memo", "skip-lists"});

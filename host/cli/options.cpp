@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -101,6 +102,17 @@ bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::s
       o.strSave = value;
     } else if (name == "store") {
       o.stores.push_back(value);
+    } else if (name == "code-page") {
+      char* pEnd = nullptr;
+      errno = 0;
+      const unsigned long n = std::strtoul(value.c_str(), &pEnd, 10);
+      if (value.empty() || value[0] < '0' || value[0] > '9' || *pEnd != '\0' || errno != 0 ||
+          n < 1 || n > 65535) {
+        error =
+            "--code-page takes a Windows code page number such as 1252 or 932, not '" + value + "'";
+        return false;
+      }
+      o.nCodePage = static_cast<unsigned>(n);
     } else if (name == "format") {
       if (!ParseFormat(value, o.nFormat)) {
         error = "--format takes table, csv or json, not '" + value + "'";

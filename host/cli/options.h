@@ -35,6 +35,8 @@ struct Options {
   // --store FILE (repeatable): PST, OST, MSG-folder or fixture store files that make an ad-hoc
   // profile in place of the profiles file, in the order given.
   std::vector<std::string> stores;
+  // --code-page CP: the Windows code page of the --store stores' 8-bit texts that name none.
+  unsigned nCodePage = 0;  // 0: not given
   Format nFormat = Format::Table;
   std::vector<std::string> fields;  // --fields, each value split at commas
   bool bFields = false;

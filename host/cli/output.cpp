@@ -72,7 +72,7 @@ bool ParseDate(const std::string& text, std::int32_t& nYear, std::int32_t& nMont
 // Cells
 // =============================================================================================
 
-Cell CellOf(const host::Value& value, const host::FieldInfo& field, unsigned nCodePage) {
+Cell CellOf(const host::Value& value, const host::FieldInfo& field, unsigned nDriverCodePage) {
   Cell cell;
   switch (value.nKind) {
     case host::Value::Kind::Null:
@@ -95,12 +95,26 @@ Cell CellOf(const host::Value& value, const host::FieldInfo& field, unsigned nCo
       cell.nKind = Cell::Kind::Real;
       cell.dReal = value.dDouble;
       return cell;
-    case host::Value::Kind::Text:
+    case host::Value::Kind::Text: {
       cell.nKind = Cell::Kind::Text;
-      cell.strText = host::ToUtf8(value.strText, nCodePage);
+      const bool bEnumerationText = field.nType == 11 && field.nKeyType == 4;
+      cell.strText = host::ToUtf8(value.strText, bEnumerationText ? nDriverCodePage : 0);
       return cell;
+    }
   }
   return cell;
+}
+
+std::string FieldNameText(const host::FieldInfo& field, unsigned nDriverCodePage,
+                          const std::string& strUserSuffix) {
+  const std::string& name = field.strName;
+  if (field.nStringId == 0 && !strUserSuffix.empty() && name.size() >= strUserSuffix.size() &&
+      name.compare(name.size() - strUserSuffix.size(), strUserSuffix.size(), strUserSuffix) == 0) {
+    const std::size_t nProperty = name.size() - strUserSuffix.size();
+    return host::ToUtf8(name.substr(0, nProperty), 0) +
+           host::ToUtf8(strUserSuffix, nDriverCodePage);
+  }
+  return host::ToUtf8(name, nDriverCodePage);
 }
 
 namespace {

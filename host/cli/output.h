@@ -33,8 +33,16 @@ bool FormatDayNumber(std::int32_t nDayNumber, std::string& text);
 bool ParseDate(const std::string& text, std::int32_t& nYear, std::int32_t& nMonth,
                std::int32_t& nDay);
 
-// A value of field `field` as the driver delivered it, texts converted from `nCodePage`.
-Cell CellOf(const host::Value& value, const host::FieldInfo& field, unsigned nCodePage);
+// A value of field `field` as the driver delivered it, its text converted from the code page it
+// comes in: an enumeration's text (a text whose key form is a number) is the driver's own, in
+// `nDriverCodePage`; every other text is an item's, in the system's ANSI code page.
+Cell CellOf(const host::Value& value, const host::FieldInfo& field, unsigned nDriverCodePage);
+
+// The name of `field` in UTF-8. A built-in field's name is the driver's own text, in
+// `nDriverCodePage`; a user-defined field's is the item property's name (ANSI code page)
+// followed by the driver's `strUserSuffix` (" (User Defined)" in the driver's language).
+std::string FieldNameText(const host::FieldInfo& field, unsigned nDriverCodePage,
+                          const std::string& strUserSuffix);
 
 // The text of a cell in CSV and in the table: empty for null, true/false, numbers in their
 // shortest exact form.

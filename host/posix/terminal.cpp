@@ -37,6 +37,12 @@ class CTty {
   int m_fd;
 };
 
+// Overwrites a secret and empties it.
+void WipeSecret(std::string& secret) noexcept {
+  if (!secret.empty()) platform::WipeMemory(&secret[0], secret.size());
+  secret.clear();
+}
+
 void WriteAll(int fd, const std::string& text) noexcept {
   std::size_t nDone = 0;
   while (nDone < text.size()) {
@@ -58,7 +64,7 @@ int TerminalColumns() noexcept {
 }
 
 bool ReadSecret(const std::string& prompt, std::string& secret) {
-  secret.clear();
+  WipeSecret(secret);
   CTty tty;
   if (tty.Get() < 0) return false;
   struct termios saved {};
@@ -78,11 +84,35 @@ bool ReadSecret(const std::string& prompt, std::string& secret) {
       bOk = true;
       break;
     }
-    secret.push_back(c);
+    AppendToSecret(secret, c);
   }
   ::tcsetattr(tty.Get(), TCSAFLUSH, &saved);
   WriteAll(tty.Get(), "\n");
-  if (!bOk) secret.clear();
+  if (!bOk) WipeSecret(secret);
+  return bOk;
+}
+
+bool ReadSecretLine(const std::string& strPath, std::string& secret) {
+  WipeSecret(secret);
+  const int fd = strPath.empty() ? STDIN_FILENO : ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool bOk = true;
+  // One byte at a time: standard input then stands right after the line, and no buffer holds
+  // what was read.
+  for (;;) {
+    char c = 0;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) bOk = false;
+    if (n <= 0 || c == '\n') break;
+    AppendToSecret(secret, c);
+  }
+  if (fd != STDIN_FILENO) ::close(fd);
+  if (!secret.empty() && secret.back() == '\r') {
+    secret.back() = '\0';
+    secret.pop_back();
+  }
+  if (!bOk) WipeSecret(secret);
   return bOk;
 }
 

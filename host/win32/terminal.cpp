@@ -17,6 +17,12 @@ DWORD HandleIdOf(Stream stream) noexcept {
   }
 }
 
+// Overwrites a secret and empties it.
+void WipeSecret(std::string& secret) noexcept {
+  if (!secret.empty()) platform::WipeMemory(&secret[0], secret.size());
+  secret.clear();
+}
+
 }  // namespace
 
 bool IsTerminal(Stream stream) noexcept {
@@ -34,7 +40,7 @@ int TerminalColumns() noexcept {
 }
 
 bool ReadSecret(const std::string& prompt, std::string& secret) {
-  secret.clear();
+  WipeSecret(secret);
   // The console itself, even when standard input is redirected.
   HANDLE hIn = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                              OPEN_EXISTING, 0, nullptr);
@@ -58,14 +64,44 @@ bool ReadSecret(const std::string& prompt, std::string& secret) {
         bOk = true;
         break;
       }
-      secret.push_back(c);
+      AppendToSecret(secret, c);
     }
     ::SetConsoleMode(hIn, nMode);
     if (hOut != INVALID_HANDLE_VALUE) ::WriteConsoleA(hOut, "\r\n", 2, &nWritten, nullptr);
   }
   if (hOut != INVALID_HANDLE_VALUE) ::CloseHandle(hOut);
   ::CloseHandle(hIn);
-  if (!bOk) secret.clear();
+  if (!bOk) WipeSecret(secret);
+  return bOk;
+}
+
+bool ReadSecretLine(const std::string& strPath, std::string& secret) {
+  WipeSecret(secret);
+  HANDLE hFile = strPath.empty()
+                     ? ::GetStdHandle(STD_INPUT_HANDLE)
+                     : ::CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (hFile == nullptr || hFile == INVALID_HANDLE_VALUE) return false;
+  bool bOk = true;
+  // One byte at a time: standard input then stands right after the line, and no buffer holds
+  // what was read.
+  for (;;) {
+    char c = 0;
+    DWORD nRead = 0;
+    if (!::ReadFile(hFile, &c, 1, &nRead, nullptr)) {
+      // A pipe whose writer is gone has simply ended.
+      bOk = ::GetLastError() == ERROR_BROKEN_PIPE;
+      break;
+    }
+    if (nRead == 0 || c == '\n') break;
+    AppendToSecret(secret, c);
+  }
+  if (!strPath.empty()) ::CloseHandle(hFile);
+  if (!secret.empty() && secret.back() == '\r') {
+    secret.back() = '\0';
+    secret.pop_back();
+  }
+  if (!bOk) WipeSecret(secret);
   return bOk;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/charsets.h"
 
 namespace platform {
 namespace {
@@ -139,8 +140,17 @@ class CIconv {
 // take (it appends the replacement and answers how many input bytes to skip). False when iconv
 // fails otherwise.
 template <class Out, class Substitute>
-bool Run(CIconv& cd, const char* pIn, std::size_t nIn, Out& out, Substitute substitute) {
+bool Run(CIconv& cd, const char* pIn, std::size_t nIn, Out& out, Substitute substitute,
+         bool bWipe = false) {
   char buffer[512];
+  // A text that may be a secret leaves no copy in the stack's buffer.
+  struct CWipe {
+    char* p;
+    std::size_t n;
+    ~CWipe() {
+      if (p != nullptr) WipeMemory(p, n);
+    }
+  } wipe{bWipe ? buffer : nullptr, sizeof buffer};
   char* pSource = const_cast<char*>(pIn);
   std::size_t nLeft = nIn;
   auto drain = [&](char* pEnd) {
@@ -238,6 +248,8 @@ unsigned CodePageOfLocale() noexcept {
 
 unsigned GetAnsiCodePage() noexcept { return t_nHolds != 0 ? t_nHeldCodePage : CodePageOfLocale(); }
 
+const char* detail::CharsetOfCodePage(unsigned nCodePage) noexcept { return CharsetOf(nCodePage); }
+
 AnsiCodePageHold::AnsiCodePageHold() noexcept {
   if (t_nHolds == 0) t_nHeldCodePage = CodePageOfLocale();
   ++t_nHolds;
@@ -294,7 +306,9 @@ bool ConvertToUtf16(unsigned nCodePage, const std::string& text, std::u16string&
     out.push_back(kReplacementChar);
     return bTruncated ? nLeft : 1;
   };
-  if (!Run(cd, text.data(), text.size(), out, substitute)) {
+  // Sized once: growing would leave copies of the text in the memory it gives back.
+  if (out.capacity() < text.size()) out.reserve(text.size());
+  if (!Run(cd, text.data(), text.size(), out, substitute, true)) {
     out.clear();
     return false;
   }

@@ -90,10 +90,17 @@ bool ConvertToUtf16(unsigned nCodePage, const std::string& text, std::u16string&
     int nLength = static_cast<int>(nWhole);
     int nUnits = ::MultiByteToWideChar(nResolved, 0, text.data(), nLength, nullptr, 0);
     if (nUnits <= 0) return false;
-    std::wstring wide(static_cast<std::size_t>(nUnits), L'\0');
-    int nWritten = ::MultiByteToWideChar(nResolved, 0, text.data(), nLength, &wide[0], nUnits);
-    if (nWritten != nUnits) return false;
-    out.assign(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+    // Straight into `out`, sized once with room for a final replacement character: a copy on the
+    // way, or growing, would leave the text (which may be a secret) in memory given back.
+    out.reserve(static_cast<std::size_t>(nUnits) + 1);
+    out.resize(static_cast<std::size_t>(nUnits));
+    int nWritten = ::MultiByteToWideChar(nResolved, 0, text.data(), nLength,
+                                         reinterpret_cast<wchar_t*>(&out[0]), nUnits);
+    if (nWritten != nUnits) {
+      WipeMemory(&out[0], out.size() * sizeof(char16_t));
+      out.clear();
+      return false;
+    }
   }
   // A character cut off at the end reads as one replacement character, as on the POSIX side.
   if (nWhole < text.size()) out.push_back(u'\ufffd');

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace standin {
 namespace {
 
@@ -23,6 +26,27 @@ FileKind ReadFileIdentity(const std::string& strPath, CFileIdentity& identity) {
   identity.m_nModified = Nanoseconds(info.st_mtim);
   identity.m_nChanged = Nanoseconds(info.st_ctim);
   return FileKind::Regular;
+}
+
+PathKind InspectPath(const std::string& strPath, CFileIdentity& identity, std::string& strReason) {
+  struct stat info {};
+  if (::stat(strPath.c_str(), &info) != 0) {
+    const int nError = errno;
+    strReason = std::strerror(nError);
+    if (nError == ELOOP) return PathKind::kLinkLoop;
+    if (nError == ENOENT || nError == ENOTDIR) return PathKind::kMissing;
+    return PathKind::kUnreadable;
+  }
+  identity.m_nVolume = static_cast<std::uint64_t>(info.st_dev);
+  identity.m_nFile = static_cast<std::uint64_t>(info.st_ino);
+  if (S_ISDIR(info.st_mode)) return PathKind::kDirectory;
+  if (S_ISFIFO(info.st_mode)) return PathKind::kFifo;
+  if (S_ISSOCK(info.st_mode)) return PathKind::kSocket;
+  if (!S_ISREG(info.st_mode)) return PathKind::kDevice;
+  identity.m_nSize = static_cast<std::uint64_t>(info.st_size);
+  identity.m_nModified = Nanoseconds(info.st_mtim);
+  identity.m_nChanged = Nanoseconds(info.st_ctim);
+  return PathKind::kRegular;
 }
 
 }  // namespace standin

@@ -3,6 +3,8 @@
 // kept as nanoseconds since 1970 as on POSIX).
 #include "standin/file_identity.h"
 
+#include <string>
+
 #include "platform/win32/win32.h"
 
 namespace standin {
@@ -47,6 +49,53 @@ FileKind ReadFileIdentity(const std::string& strPath, CFileIdentity& identity) {
   identity.m_nModified = Nanoseconds(TicksOf(info.ftLastWriteTime));
   identity.m_nChanged = Nanoseconds(basic.ChangeTime.QuadPart);
   return FileKind::Regular;
+}
+
+PathKind InspectPath(const std::string& strPath, CFileIdentity& identity, std::string& strReason) {
+  const DWORD nAttributes = ::GetFileAttributesA(strPath.c_str());
+  if (nAttributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD nCode = ::GetLastError();
+    strReason = "system error " + std::to_string(nCode);
+    switch (nCode) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_NAME:
+        strReason = "No such file or directory";
+        return PathKind::kMissing;
+      case ERROR_CANT_RESOLVE_FILENAME:  // symbolic links that lead back to themselves
+        strReason = "Too many levels of symbolic links";
+        return PathKind::kLinkLoop;
+      default:
+        return PathKind::kUnreadable;
+    }
+  }
+  // Only the attributes are asked for, which neither waits for a pipe's other end nor reads a
+  // device; backup semantics let a folder be opened too.
+  CHandle file{::CreateFileA(strPath.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  if (file.m_h == INVALID_HANDLE_VALUE) {
+    strReason = "system error " + std::to_string(::GetLastError());
+    return PathKind::kUnreadable;
+  }
+  switch (::GetFileType(file.m_h)) {
+    case FILE_TYPE_DISK:
+      break;
+    case FILE_TYPE_PIPE:
+      return PathKind::kFifo;
+    default:
+      return PathKind::kDevice;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file.m_h, &info)) {
+    strReason = "system error " + std::to_string(::GetLastError());
+    return PathKind::kUnreadable;
+  }
+  identity.m_nVolume = info.dwVolumeSerialNumber;
+  identity.m_nFile = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  if ((nAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathKind::kDirectory;
+  return ReadFileIdentity(strPath, identity) == FileKind::Regular ? PathKind::kRegular
+                                                                  : PathKind::kUnreadable;
 }
 
 }  // namespace standin

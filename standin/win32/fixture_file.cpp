@@ -35,6 +35,12 @@ std::FILE* OpenFileForReading(const std::string& strPath) {
     }
     return nullptr;
   }
+  // A pipe or a console is no file to read a store from.
+  if (::GetFileType(hFile) != FILE_TYPE_DISK) {
+    ::CloseHandle(hFile);
+    errno = EINVAL;
+    return nullptr;
+  }
   const int nDescriptor =
       ::_open_osfhandle(reinterpret_cast<intptr_t>(hFile), _O_RDONLY | _O_BINARY);
   if (nDescriptor == -1) {

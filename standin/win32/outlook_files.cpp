@@ -7,13 +7,13 @@
 
 namespace standin {
 
-std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::string&) {
+std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::string&, unsigned) {
   throw automation::AutomationError(
       automation::kDispE_Exception,
       "Stand-in: store file '" + strPath + "': PST and OST files need the POSIX stand-in");
 }
 
-std::shared_ptr<CStore> OpenMsgFolderStore(const std::string& strPath) {
+std::shared_ptr<CStore> OpenMsgFolderStore(const std::string& strPath, unsigned) {
   throw automation::AutomationError(
       automation::kDispE_Exception,
       "Stand-in: store folder '" + strPath + "': folders of MSG files need the POSIX stand-in");

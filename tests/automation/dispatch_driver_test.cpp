@@ -1,6 +1,10 @@
 // tests/automation/dispatch_driver_test.cpp: DispatchDriver's call convention and conversions.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "automation/dispatch_driver.h"
 #include "automation/dispids.h"
 #include "tests/automation/fake_dispatch.h"
@@ -232,6 +236,34 @@ TEST(StringArgTest, MakesABstrFromAnsiText) {
   EXPECT_EQ(VT_BSTR, arg.Type());
   EXPECT_EQ(u"MAPI", arg.GetBstr());
   EXPECT_EQ(u"", StringArg("").GetBstr());
+}
+
+// A password's UTF-16 text lives in its argument's own memory, outside the value (where a short
+// text would be copied with every move), and is overwritten once the call's arguments go.
+TEST(StringArgTest, ASecretsTextIsOverwrittenWhenTheArgumentsGo) {
+  for (const char* pszSecret : {"pw", "a password longer than the inline room"}) {
+    SCOPED_TRACE(pszSecret);
+    std::vector<Variant> args;
+    const char16_t* pText = nullptr;
+    std::size_t nLength = 0;
+    {
+      CWipeStringArgs wipe(args);
+      args.push_back(StringArg("profile"));
+      args.push_back(SecretStringArg(pszSecret));
+      args.push_back(Variant::Bool(1));
+      ASSERT_EQ(args[1].GetBstr(), std::u16string(pszSecret, pszSecret + std::strlen(pszSecret)));
+      pText = args[1].GetBstr().data();
+      nLength = args[1].GetBstr().size();
+      const auto* pValue = reinterpret_cast<const char*>(&args[1]);
+      const auto* pChars = reinterpret_cast<const char*>(pText);
+      EXPECT_TRUE(pChars < pValue || pChars >= pValue + sizeof(Variant))
+          << "the text is kept inside the value";
+    }
+    EXPECT_TRUE(args[1].GetBstr().empty());
+    EXPECT_TRUE(args[0].GetBstr().empty()) << "every string argument goes";
+    // The string keeps its memory when emptied: what it held is zeros now.
+    for (std::size_t i = 0; i < nLength; ++i) EXPECT_EQ(pText[i], u'\0') << "at " << i;
+  }
 }
 
 }  // namespace

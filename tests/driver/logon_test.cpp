@@ -320,9 +320,10 @@ TEST_F(LogonTest, EveryFailureLeavesANullHandleAndReleasesEverything) {
       {"Outlook cannot be started", 0, "Personal Folders",
        [](CFakeOutlook&) { g_pOutlook = nullptr; }, PressOk(), zv::kResultMessage,
        kNotInstalledText},
+      // Outlook's reason goes to the engine with the result.
       {"the Outlook logon fails", 0, "Personal Folders",
        [](CFakeOutlook& o) { o.State().bLogonFails = true; }, PressOk(), zv::kResultLogonFailed,
-       "untouched"},
+       "no logon"},
       {"the Inbox probe fails", 0, "Personal Folders",
        [](CFakeOutlook& o) { o.State().bNoInbox = true; }, PressOk(), zv::kResultLogonFailed,
        "untouched"},
@@ -409,7 +410,7 @@ TEST_F(LogonTest, AFailingLogoffDuringAFailedLogonKeepsTheLogonsResult) {
   SetLocation("Personal Folders");
   EXPECT_EQ(zv::kResultLogonFailed, LogOn(0));
   EXPECT_EQ(nullptr, m_pConnection);
-  EXPECT_STREQ("untouched", m_szError);
+  EXPECT_STREQ("no logon", m_szError) << "the logon's reason, not the log-off's";
   EXPECT_EQ(1, m_pOutlook->State().nLogoffs);
 }
 
@@ -498,11 +499,11 @@ TEST_F(LogonTest, LogOffDestroysEveryOpenTableBeforeLogoff) {
   pSecond->m_pMemoFile = std::make_unique<zv::MemoFile>();
   ASSERT_TRUE(m_pConnection->LinkDataFile(pFirst));
   ASSERT_TRUE(m_pConnection->LinkDataFile(pSecond));
-  EXPECT_FALSE(m_tempDir.Entries().empty()) << "the memo spill file exists";
+  EXPECT_EQ(m_tempDir.OpenSpillFiles().size(), 1u) << "the memo spill file exists";
   events.clear();
   LogOff();
   EXPECT_EQ((std::vector<std::string>{"~second", "~first", "Logoff"}), events);
-  // The memo file went with its data file (the fixture checks the directory is empty).
+  EXPECT_TRUE(m_tempDir.OpenSpillFiles().empty()) << "the memo file went with its data file";
 }
 
 TEST_F(LogonTest, LogOffOfANullHandleDoesNothing) {

@@ -1,18 +1,27 @@
 // tests/e2e/bad_input_test.cpp: hostile input through the built module, each with the clear
 // result it must give (locations without a NUL or with broken text, stores that cannot be read,
-// language modules that are not modules, memo references that point elsewhere), and what a
-// session must leave alone: store files byte for byte, the spill file private and gone after
-// close, the password nowhere.
+// language modules that are not modules, memo references that point elsewhere), the table of
+// hostile environments (the spill file's folder, disk and limits, store paths that are no plain
+// files, boundary records without bounds; null handles and out-pointers are in
+// tables_e2e_test.cpp, which runs on Windows too), and what a session must leave alone: store
+// files byte for byte, the spill file private and gone even when the process is killed, the
+// password nowhere.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -341,6 +350,324 @@ TEST_F(BadInput, LanguageModulesThatAreNoModulesLeaveTheDriversOwnStrings) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Hostile environments: every case and the result it gives
+// ---------------------------------------------------------------------------------------------
+
+// What a call gave: its result and the text it left in the error buffer.
+struct Outcome {
+  zv::Result nResult = -1;
+  std::string strMessage;
+};
+
+class HostileCase : public BadInput {
+ protected:
+  // A mode-0 logon at `location` to a profile of the stores `stores` (paths as a profile holds
+  // them), logged off again when it succeeded.
+  Outcome LogOnStores(const std::vector<std::string>& stores,
+                      const std::string& location = "Mailbox@Inbox") {
+    std::string ini = "[Profiles]\nDefault=Main\n\n[Profile Main]\n";
+    for (std::size_t i = 0; i < stores.size(); ++i)
+      ini += "Store" + std::to_string(i + 1) + "=" + stores[i] + "\n";
+    Write("profiles.ini", ini);
+    host::H hConnection = nullptr;
+    Outcome o;
+    o.nResult = LogOnRaw(location, hConnection, o.strMessage);
+    if (o.nResult == zv::kResultOk) X().SQLLogOffSQLServer(hConnection, 0);
+    WriteProfiles("mailbox.json");
+    return o;
+  }
+
+  // The Inbox with its memo field selected.
+  host::Table& OpenMemos(zv::Result& rSelect) {
+    host::Table& table = Open();
+    rSelect = table.Select({table.FindField("Message")}, {}, -1);
+    return table;
+  }
+  static Outcome ReadOne(host::Table& table) {
+    bool bRead = false;
+    std::uint32_t nSkipped = 0;
+    Outcome o;
+    o.nResult = table.Read(bRead, nSkipped, o.strMessage);
+    return o;
+  }
+  // Both mails' memo texts, the second read giving the outcome; the first must read and its
+  // text come back whole.
+  Outcome ReadBothMemos() {
+    zv::Result rSelect = -1;
+    host::Table& table = OpenMemos(rSelect);
+    EXPECT_EQ(rSelect, zv::kResultOk);
+    Outcome first = ReadOne(table);
+    EXPECT_EQ(first.nResult, zv::kResultOk) << first.strMessage;
+    const host::Value value = table.Values()[0];
+    EXPECT_FALSE(value.bMemoLost);
+    EXPECT_EQ(value.strText, "Figures attached.") << "at position " << value.memo.nPosition;
+    Outcome second = ReadOne(table);
+    if (second.nResult == zv::kResultOk) {
+      const host::Value next = table.Values()[0];
+      EXPECT_FALSE(next.bMemoLost);
+      EXPECT_EQ(next.strText, "Saturday at eight, bring something to eat or drink.")
+          << "at position " << next.memo.nPosition;
+    }
+    return second;
+  }
+  static std::int32_t Control(std::int32_t nOperation, std::int32_t nArgument) {
+    return s_pDriver->TestControl(nOperation, nArgument);
+  }
+};
+
+TEST_F(HostileCase, EveryCaseGivesItsResult) {
+  // Store paths that are no plain files.
+  ASSERT_EQ(::mkfifo(Path("pipe.json").c_str(), 0600), 0);
+  const int nSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(nSocket, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Path("sock.json");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(nSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink("loop.json", Path("loop.json"));
+  fs::create_symlink("loop.pst", Path("loop.pst"));
+  fs::create_symlink("mailbox.json", Path("link.json"));
+  // A folder of MSG files with links to the folder above it and to the root of the file system.
+  fs::create_directories(Path("msgs/Inbox"));
+  Write("msgs/Inbox/.folder", "IPF.Note\n");
+  fs::create_directory_symlink("..", Path("msgs/up"));
+  fs::create_directory_symlink("/", Path("msgs/root"));
+
+  const std::string kKindEnd = ", not a file or folder a store can be read from";
+  struct Case {
+    const char* pszWhat;
+    zv::Result nResult;
+    std::string strMessage;  // the start of the error buffer's text
+    std::function<Outcome()> run;
+    bool bNeedsHooks = false;
+  } kCases[] = {
+      // -- the spill file --------------------------------------------------------------------
+      {"the spill file's folder does not exist at the query set-up (then: the read)",
+       zv::kResultMessage,
+       "The memo file cannot be created in '" + Path("gone") + "/': No such file or directory.",
+       [&] {
+         ::setenv("TMPDIR", Path("gone").c_str(), 1);
+         testing::internal::CaptureStderr();
+         zv::Result rSelect = -1;
+         host::Table& table = OpenMemos(rSelect);
+         const std::string shown = testing::internal::GetCapturedStderr();
+         ::setenv("TMPDIR", m_dir.Path().c_str(), 1);
+         EXPECT_EQ(rSelect, zv::kResultFailed);
+         EXPECT_NE(shown.find("The memo file cannot be created in"), std::string::npos)
+             << "the user is shown why: " << shown;
+         return ReadOne(table);
+       }},
+      {"the file-size limit is reached in the middle of a read", zv::kResultMessage,
+       "The memo file cannot grow: File too large (the process's file-size limit is 40 bytes).",
+       [&] {
+         struct sigaction before {};
+         ::sigaction(SIGXFSZ, nullptr, &before);
+         zv::Result rSelect = -1;
+         host::Table& table = OpenMemos(rSelect);
+         EXPECT_EQ(rSelect, zv::kResultOk);
+         struct rlimit saved {};
+         ::getrlimit(RLIMIT_FSIZE, &saved);
+         struct rlimit small = saved;
+         small.rlim_cur = 40;  // the first text (17 bytes) fits, the second (51) does not
+         ::setrlimit(RLIMIT_FSIZE, &small);
+         Outcome first = ReadOne(table);
+         Outcome second = ReadOne(table);
+         ::setrlimit(RLIMIT_FSIZE, &saved);
+         EXPECT_EQ(first.nResult, zv::kResultOk);
+         struct sigaction after {};
+         ::sigaction(SIGXFSZ, nullptr, &after);
+         EXPECT_EQ(after.sa_handler, before.sa_handler) << "the driver changed SIGXFSZ";
+         return second;
+       }},
+      {"the disk is full in the middle of a read", zv::kResultMessage,
+       "The memo file cannot grow: No space left on device.",
+       [&] {
+         // A body past the space set aside ahead of the texts: its room is asked for alone.
+         Write("big.json", R"({"store": "Big", "folders": [{"name": "Inbox", "itemType": "mail",
+                               "items": [{"Subject": "Big", "Body": ")" +
+                               std::string(3 * 1024 * 1024, 'b') + R"("}]}]})");
+         WriteProfiles("big.json");
+         host::Connection::Options options;
+         options.strProfile = "Main";
+         options.strLocation = "Big@Inbox";
+         options.strItemType = "Mail";
+         Outcome o;
+         auto connection = host::Connection::LogOn(*s_pDriver, options, o.nResult, o.strMessage);
+         WriteProfiles("mailbox.json");
+         if (connection == nullptr) return o;
+         // The nth fallible call of the read failing, until it is the one that asks for room.
+         for (std::int32_t n = 1; n < 50; ++n) {
+           auto table = host::Table::Open(*connection, "Inbox", o.nResult, o.strMessage);
+           if (table == nullptr || table->Select({table->FindField("Message")}, {}, -1) != 0)
+             return o;
+           Control(control::kFailOsCall, n);
+           o = ReadOne(*table);
+           Control(control::kFailOsCall, 0);
+           if (o.strMessage.rfind("The memo file", 0) == 0) break;
+         }
+         return o;
+       },
+       true},
+      {"texts past 2 GiB in the spill file", zv::kResultOk, "",
+       [&] {
+         Control(control::kFirstMemoPosition, static_cast<std::int32_t>(0x7FFFFFF8u));
+         Outcome o = ReadBothMemos();
+         Control(control::kFirstMemoPosition, 0);
+         return o;
+       },
+       true},
+      {"a text whose position no memo reference can hold (past 4 GiB)", zv::kResultMessage,
+       "The memo file holds 4 GiB of texts: a memo reference cannot point to a text past them.",
+       [&] {
+         Control(control::kFirstMemoPosition, static_cast<std::int32_t>(0xFFFFFFF8u));
+         Outcome o = ReadBothMemos();
+         Control(control::kFirstMemoPosition, 0);
+         return o;
+       },
+       true},
+      {"a memo reference whose text can no longer be fetched", zv::kResultOk, "",
+       [&] {
+         zv::Result rSelect = -1;
+         host::Table& table = OpenMemos(rSelect);
+         Outcome o = ReadOne(table);
+         EXPECT_EQ(table.TermForReading(), zv::kResultOk);
+         EXPECT_TRUE(table.Values()[0].bMemoLost) << "a length without a text is no empty text";
+         return o;
+       }},
+      // -- store paths -----------------------------------------------------------------------
+      {"a FIFO as the store", zv::kResultLogonFailed,
+       "Stand-in: store file '" + Path("pipe.json") + "' is a FIFO (named pipe)" + kKindEnd,
+       [&] {
+         ::alarm(60);  // a logon that waits for a writer would wait for ever
+         Outcome o = LogOnStores({Path("pipe.json")});
+         ::alarm(0);
+         return o;
+       }},
+      {"a socket as the store", zv::kResultLogonFailed,
+       "Stand-in: store file '" + socketPath + "' is a socket" + kKindEnd,
+       [&] { return LogOnStores({socketPath}); }},
+      {"a device as the store", zv::kResultLogonFailed,
+       "Stand-in: store file '/dev/null' is a device" + kKindEnd,
+       [&] { return LogOnStores({"/dev/null"}); }},
+      {"a loop of symbolic links as the store", zv::kResultLogonFailed,
+       "Stand-in: store file '" + Path("loop.json") +
+           "' cannot be opened: its symbolic links lead back to themselves (Too many levels of "
+           "symbolic links)",
+       [&] { return LogOnStores({Path("loop.json")}); }},
+      {"a loop of symbolic links as a PST store", zv::kResultLogonFailed,
+       "Stand-in: store file '" + Path("loop.pst") + "' cannot be opened: its symbolic links",
+       [&] { return LogOnStores({Path("loop.pst")}); }},
+      {"one store listed under three spellings", zv::kResultOk, "",
+       [&] {
+         return LogOnStores({"mailbox.json", "./mailbox.json", Path("link.json")});
+       }},
+      {"an MSG folder's link to the folder above is no folder of the store", zv::kResultMessage,
+       kNotFoundText, [&] { return LogOnStores({Path("msgs")}, "msgs@up@msgs@Inbox"); }},
+      {"an MSG folder's link to / is no folder of the store", zv::kResultMessage, kNotFoundText,
+       [&] { return LogOnStores({Path("msgs")}, "msgs@root@tmp"); }},
+      {"the real folders of an MSG store with such links", zv::kResultOk, "",
+       [&] { return LogOnStores({Path("msgs")}, "msgs@Inbox"); }},
+      // -- boundary records ------------------------------------------------------------------
+      {"a table-name pattern that fills its 256 bytes without a NUL", zv::kResultOk, "",
+       [&] {
+         host::H hConnection = nullptr;
+         std::string error;
+         EXPECT_EQ(LogOnRaw("Mailbox@Inbox", hConnection, error), zv::kResultOk);
+         // Exactly the record, so that a read past the pattern leaves the allocation.
+         std::vector<char> request(sizeof(zv::TableNameRequest), '%');
+         reinterpret_cast<zv::TableNameRequest*>(request.data())->bWanted = 1;
+         char* names[1] = {nullptr};
+         std::uint16_t bReturned = 0;
+         std::int32_t nCount = 0;
+         Outcome o;
+         o.nResult = X().SQLFetchTableNameListVer19(
+             0, &m_record, names, &bReturned, 0, &nCount,
+             reinterpret_cast<const zv::TableNameRequest*>(request.data()), nullptr);
+         EXPECT_EQ(nCount, 1) << "'%' times 256 matches every name";
+         X().SQLFreeTableNameList(names, nCount, 0);
+         X().SQLLogOffSQLServer(hConnection, 0);
+         return o;
+       }},
+      {"an unknown profile", zv::kResultLogonFailed, "Stand-in: no profile is named \"Nobody\"",
+       [&] {
+         host::H hConnection = nullptr;
+         Outcome o;
+         std::memset(&m_record, 0, sizeof m_record);
+         std::strcpy(m_record.szProfile, "Nobody");
+         zv::ExtendableOptions options{};
+         options.nSize = sizeof options;
+         char szError[zv::kErrorBufferSize] = {};
+         o.nResult = X().SQLLogOnSQLServerWithExtendableOptions(&m_record, &hConnection, "", 1,
+                                                                &options, szError);
+         o.strMessage = zv::FieldText(szError, sizeof szError);
+         return o;
+       }},
+      {"a logon record with no NUL at all", zv::kResultLogonFailed,
+       "Stand-in: no profile is named \"" + std::string(200, 'P'),
+       [&] {
+         host::H hConnection = nullptr;
+         Outcome o;
+         std::memset(&m_record, 'P', sizeof m_record);
+         zv::ExtendableOptions options{};
+         options.nSize = sizeof options;
+         char szError[zv::kErrorBufferSize];
+         std::memset(szError, 'E', sizeof szError);
+         o.nResult = X().SQLLogOnSQLServerWithExtendableOptions(&m_record, &hConnection, "", 1,
+                                                                &options, szError);
+         o.strMessage = zv::FieldText(szError, sizeof szError);
+         EXPECT_EQ(hConnection, nullptr);
+         return o;
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszWhat);
+    if (c.bNeedsHooks && !s_pDriver->HasTestControl()) continue;
+    const Outcome o = c.run();
+    EXPECT_EQ(o.nResult, c.nResult) << o.strMessage;
+    if (c.strMessage.empty()) {
+      EXPECT_EQ(o.strMessage, "");
+    } else {
+      EXPECT_EQ(o.strMessage.substr(0, c.strMessage.size()), c.strMessage);
+    }
+    m_tables.clear();
+    m_connection.reset();
+  }
+  ::close(nSocket);
+}
+
+// A process killed while it reads (an engine that crashes, or is ended) leaves no spill file:
+// the file has no name in its folder from the moment it is open.
+TEST_F(HostileCase, AKilledReadLeavesNoSpillFile) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The child reads a record, says so, and waits to be killed with its spill file open.
+    ::close(ready[0]);
+    zv::Result rSelect = -1;
+    host::Table& table = OpenMemos(rSelect);
+    const char cRead = rSelect == zv::kResultOk && ReadOne(table).nResult == zv::kResultOk;
+    if (::write(ready[1], &cRead, 1) != 1) ::_exit(2);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char cRead = 0;
+  const bool bHeard = ::read(ready[0], &cRead, 1) == 1;
+  ::close(ready[0]);
+  ::kill(pid, SIGKILL);
+  int nStatus = 0;
+  ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+  ASSERT_TRUE(bHeard && cRead == 1) << "the child did not get to read a record";
+  EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL);
+  for (const std::string& name : m_dir.Entries())
+    EXPECT_NE(name.rfind("memo", 0), 0u) << "the killed read left " << name;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Nothing lost, nothing changed
 // ---------------------------------------------------------------------------------------------
 
@@ -353,23 +680,27 @@ TEST_F(BadInput, ASessionLeavesTheStoreAloneAndItsSpillFilePrivate) {
 
   host::Table& table = Open();
   ASSERT_EQ(ReadMemos(table).size(), 2u);
-  // While the query runs: one spill file, owner-only; every descriptor on the store read-only.
-  std::vector<std::string> spill;
+  // While the query runs: one spill file, owner-only and without a name in the folder; every
+  // descriptor on the store read-only.
+  ASSERT_EQ(m_dir.OpenSpillFiles().size(), 1u);
   for (const std::string& name : m_dir.Entries())
-    if (name.rfind("memo", 0) == 0) spill.push_back(name);
-  ASSERT_EQ(spill.size(), 1u);
-  struct stat spillStat {};
-  ASSERT_EQ(::stat(Path(spill[0]).c_str(), &spillStat), 0);
-  EXPECT_EQ(spillStat.st_mode & 07777, 0600u);
+    EXPECT_NE(name.rfind("memo", 0), 0u) << "the spill file has a name: " << name;
   for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
     std::error_code ec;
-    if (fs::read_symlink(fd.path(), ec) != fs::path(store)) continue;
-    int nFlags = ::fcntl(std::stoi(fd.path().filename().string()), F_GETFL);
+    const fs::path target = fs::read_symlink(fd.path(), ec);
+    const int nFd = std::stoi(fd.path().filename().string());
+    if (target.string().rfind(Path("memo"), 0) == 0) {
+      struct stat spillStat {};
+      ASSERT_EQ(::fstat(nFd, &spillStat), 0);
+      EXPECT_EQ(spillStat.st_mode & 07777, 0600u);
+    }
+    if (target != fs::path(store)) continue;
+    int nFlags = ::fcntl(nFd, F_GETFL);
     EXPECT_EQ(nFlags & O_ACCMODE, O_RDONLY) << "the store is open for writing";
   }
 
   m_tables.clear();  // close
-  EXPECT_FALSE(fs::exists(Path(spill[0]))) << "closing removes the spill file";
+  EXPECT_TRUE(m_dir.OpenSpillFiles().empty()) << "closing closes the spill file";
   m_connection.reset();
 
   struct stat after {};

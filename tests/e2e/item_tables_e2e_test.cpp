@@ -279,9 +279,9 @@ TEST_F(ItemTablesE2E, ContactPostalCodesAndUserValues) {
                "Member (User Defined)"},
               &keys);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], "80331|PO 12|3|0.125000|25.000000|1");
+  EXPECT_EQ(rows[0], "80331|PO 12|3|12.500000|25.000000|1");
   EXPECT_EQ(rows[1].substr(rows[1].find("|", rows[1].find("|") + 1)), "|-|-|-|-");
-  EXPECT_EQ(keys[0][3].nInteger, 125000) << "the shared key form: the currency's low 32 bits";
+  EXPECT_EQ(keys[0][3].nInteger, 1250) << "the key form: the amount in whole cents";
 }
 
 TEST_F(ItemTablesE2E, TasksExpandThreeListsAndCutTheirStatus) {

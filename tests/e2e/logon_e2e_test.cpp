@@ -168,7 +168,8 @@ TEST_F(LogonE2E, TheProfileDecidesTheOutlookLogon) {
       EXPECT_EQ(0, X().SQLLogOffSQLServer(m_hConnection, 0));
     } else {
       EXPECT_EQ(nullptr, m_hConnection);
-      EXPECT_STREQ("untouched", m_szError);
+      // Outlook's reason comes with the result.
+      EXPECT_NE(std::strstr(m_szError, "no profile is named \"Nobody\""), nullptr) << m_szError;
     }
   }
 }
@@ -192,7 +193,7 @@ TEST_F(LogonE2E, ThePasswordOfAProtectedProfileIsChecked) {
       EXPECT_EQ(0, X().SQLLogOffSQLServer(m_hConnection, 0));
     } else {
       EXPECT_EQ(nullptr, m_hConnection);
-      EXPECT_STREQ("untouched", m_szError);
+      EXPECT_STREQ("Stand-in: the password for profile \"Locked\" is wrong", m_szError);
     }
   }
 }

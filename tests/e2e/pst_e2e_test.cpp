@@ -406,6 +406,29 @@ TEST_F(PstE2E, TheWeeklySeriesReadsWeeklyWithItsMaskIntervalAndRange) {
   EXPECT_EQ(r[7].nInteger, 2457602) << "2016-08-02";
 }
 
+TEST_F(PstE2E, RichTextOnlyMailReadsAsItsTextThroughTheMemoField) {
+  SKIP_WITHOUT_CORPUS();
+  // The OST's synchronisation logs carry Word's RTF and no other body; they were once
+  // delivered empty.
+  Profile({Corpus("pst/aspose-net_SampleOstFile.ost")});
+  host::Table* pTable = Open("aspose-net_SampleOstFile@Sync Issues", "Mail");
+  ASSERT_NE(pTable, nullptr);
+  std::vector<std::vector<host::Value>> records;
+  const CReadResult result = ReadAll(*pTable, {"Subject", "Message"}, &records);
+  EXPECT_EQ(result.nRecords, 9);
+  EXPECT_EQ(result.strError, "");
+  for (const auto& r : records) {
+    EXPECT_TRUE(r[1].bMemo);
+    EXPECT_GT(r[1].strText.size(), 40u) << r[0].strText << ": " << r[1].strText;
+  }
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records[0][1].strText.rfind("16:37:46 Synchronizer Version 12.0.6550\r\n"
+                                        "16:37:46 Synchronizing Mailbox 'Saqib Razzaq'\r\n",
+                                        0),
+            0u)
+      << records[0][1].strText;
+}
+
 TEST_F(PstE2E, ASeriesWrittenInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
   SKIP_WITHOUT_CORPUS();
   // The weekly series was written in Pacific time (Tuesdays 08:00 to 08:30 PDT, 15:00 UTC): its

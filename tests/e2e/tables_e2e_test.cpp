@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -342,11 +343,195 @@ TEST_F(TablesE2E, LogOffClosesWhatIsStillOpen) {
   ASSERT_EQ(s_pDriver->Calls().SQLBuildAndExecSQLQueryVer110(0, 0, files, infos, 0, indexes, 1, 0,
                                                              0, 0, 0, 0, 0, b36, b34, 0),
             0);
-  EXPECT_EQ(m_dir.Entries().size(), 3u) << "the memo spill file exists while the query runs";
+  EXPECT_EQ(m_dir.OpenSpillFiles().size(), 1u) << "the memo spill file exists while the query runs";
   s_pDriver->Calls().SQLFreeDataFileInfo(&pInfo, 0);
   s_pDriver->Calls().SQLFreeDataFileIndexInfo(&pIndex, 0);
   m_connection.reset();  // logs off
-  EXPECT_EQ(m_dir.Entries().size(), 2u) << "log-off removed the spill file";
+  EXPECT_TRUE(m_dir.OpenSpillFiles().empty()) << "log-off closed the spill file";
+  EXPECT_EQ(m_dir.Entries().size(), 2u) << "only the store and the profiles file remain";
+}
+
+// Every export that takes a handle or an out-pointer answers 7 for a null one, and writes
+// nothing; before, most of these crashed.
+TEST_F(TablesE2E, NullHandlesAndOutPointersAnswerSeven) {
+  // The connection a failed logon hands back is null.
+  const host::H hFailed = nullptr;
+  host::Connection& connection = LogOn("Personal Folders@Inbox", "Mail");
+  const host::H hConnection = connection.Handle();
+  zv::LogonRecord record = connection.Record();
+  const host::Exports& x = s_pDriver->Calls();
+  host::H hFile = nullptr;
+  std::uint16_t bFlag = 9;
+  char szError[zv::kErrorBufferSize] = {};
+  ASSERT_EQ(x.SQLOpenDataFileIfRecognizedVer19(hConnection, &record, "Inbox", 0, 0, &bFlag, &hFile,
+                                               szError),
+            zv::kResultOk);
+  zv::DataFileInfo* pInfo = nullptr;
+  ASSERT_EQ(x.SQLFetchDataFileInfo(hFile, 0, &pInfo, szError), zv::kResultOk);
+  zv::IndexInfo* pIndex = nullptr;
+  ASSERT_EQ(x.SQLFetchDataFileIndexInfo(hFile, 0, &pIndex, 0), zv::kResultOk);
+  for (std::uint16_t i = 0; i < pInfo->nFields; ++i)
+    pInfo->pFields[i].bInFlat = std::strcmp(pInfo->pFields[i].pszName, "Message") == 0;
+  host::H files[1] = {hFile};
+  zv::DataFileInfo* infos[1] = {pInfo};
+  zv::IndexInfo* indexes[1] = {pIndex};
+  std::uint8_t b36[36], b34[34];
+  ASSERT_EQ(x.SQLBuildAndExecSQLQueryVer110(0, 0, files, infos, 0, indexes, 1, 0, 0, 0, 0, 0, 0,
+                                            b36, b34, 0),
+            zv::kResultOk);
+  std::uint8_t flat[64] = {};
+  std::uint16_t nulls[4] = {}, keyNulls[4] = {};
+  std::uint8_t key[64] = {};
+  std::uint32_t nSkipped = 0;
+  std::int32_t n32 = 0;
+  std::uint16_t n16 = 0, n16b = 0, n16c = 0;
+  char* psz = nullptr;
+  zv::MemoReference reference{11, 1, 0};
+  std::vector<char> request(sizeof(zv::TableNameRequest), '\0');
+  const auto* pRequest = reinterpret_cast<const zv::TableNameRequest*>(request.data());
+
+  const struct {
+    const char* pszWhat;
+    std::function<zv::Result()> call;
+  } kCases[] = {
+      {"open with the failed logon's null connection",
+       [&] {
+         host::H h = reinterpret_cast<host::H>(0x1);
+         zv::Result r = x.SQLOpenDataFileIfRecognizedVer19(hFailed, &record, "Inbox", 0, 0, &bFlag,
+                                                           &h, szError);
+         EXPECT_EQ(h, reinterpret_cast<host::H>(0x1)) << "the handle variable is not written";
+         return r;
+       }},
+      {"open without a recognised flag",
+       [&] {
+         host::H h = nullptr;
+         return x.SQLOpenDataFileIfRecognizedVer19(hConnection, &record, "Inbox", 0, 0, nullptr, &h,
+                                                   szError);
+       }},
+      {"open without a handle variable",
+       [&] {
+         return x.SQLOpenDataFileIfRecognizedVer19(hConnection, &record, "Inbox", 0, 0, &bFlag,
+                                                   nullptr, szError);
+       }},
+      {"read a null data file",
+       [&] {
+         return x.SQLReadFlatRecord(0, nullptr, flat, nulls, key, keyNulls, &bFlag, szError);
+       }},
+      {"read without a record-read flag",
+       [&] { return x.SQLReadFlatRecord(0, hFile, flat, nulls, key, keyNulls, nullptr, szError); }},
+      {"read without a skipped count",
+       [&] {
+         return x.SQLReadNextRecurringRecord(0, hFile, flat, nulls, key, keyNulls, &bFlag, nullptr,
+                                             szError);
+       }},
+      {"read a memo selection without a flat record",
+       [&] {
+         return x.SQLReadNextRecurringRecord(0, hFile, nullptr, nulls, key, keyNulls, &bFlag,
+                                             &nSkipped, szError);
+       }},
+      {"look up in a null data file",
+       [&] {
+         return x.SQLLookupMatchingRecurringRecord(0, nullptr, key, &n16, 0, 1, flat, nulls, key,
+                                                   keyNulls, &bFlag, szError);
+       }},
+      {"look up without a record-found flag",
+       [&] {
+         return x.SQLLookupMatchingRecurringRecord(0, hFile, key, &n16, 0, 1, flat, nulls, key,
+                                                   keyNulls, nullptr, szError);
+       }},
+      {"look up a key that is not null without its value",
+       [&] {
+         n16 = 0;
+         return x.SQLLookupMatchingRecurringRecord(0, hFile, nullptr, &n16, 0, 1, flat, nulls, key,
+                                                   keyNulls, &bFlag, szError);
+       }},
+      {"field descriptions of a null data file",
+       [&] {
+         zv::DataFileInfo* p = nullptr;
+         return x.SQLFetchDataFileInfo(nullptr, 0, &p, szError);
+       }},
+      {"field descriptions without a place for them",
+       [&] { return x.SQLFetchDataFileInfo(hFile, 0, nullptr, szError); }},
+      {"index descriptions of a null data file",
+       [&] {
+         zv::IndexInfo* p = nullptr;
+         zv::Result r = x.SQLFetchDataFileIndexInfo(nullptr, 0, &p, 0);
+         EXPECT_EQ(p, nullptr) << "nothing allocated";
+         return r;
+       }},
+      {"index descriptions without a place for them",
+       [&] { return x.SQLFetchDataFileIndexInfo(hFile, 0, nullptr, 0); }},
+      {"a memo text of a null data file",
+       [&] { return x.SQLFetchPersistentMemoField(nullptr, &reference, &psz, 0); }},
+      {"a memo text of a null reference",
+       [&] { return x.SQLFetchPersistentMemoField(hFile, nullptr, &psz, 0); }},
+      {"a memo text without a place for it",
+       [&] { return x.SQLFetchPersistentMemoField(hFile, &reference, nullptr, 0); }},
+      {"a memo copy without a place for it",
+       [&] { return x.SQLFetchMemoField("text", nullptr, 0); }},
+      {"freeing a memo copy through a null pointer",
+       [&] { return x.SQLFreeMemoField(nullptr, 0); }},
+      {"a query over null arrays",
+       [&] {
+         return x.SQLBuildAndExecSQLQueryVer110(0, 0, nullptr, nullptr, 0, nullptr, 1, 0, 0, 0, 0,
+                                                0, 0, b36, b34, 0);
+       }},
+      {"a table name list without a request",
+       [&] {
+         return x.SQLFetchTableNameListVer19(0, &record, &psz, &n16, 0, &n32, nullptr, szError);
+       }},
+      {"a table name list without a logon record",
+       [&] {
+         return x.SQLFetchTableNameListVer19(0, nullptr, &psz, &n16, 0, &n32, pRequest, szError);
+       }},
+      {"a table name list without a place for the names",
+       [&] {
+         return x.SQLFetchTableNameListVer19(0, &record, nullptr, &n16, 0, &n32, pRequest, szError);
+       }},
+      {"freeing a null table name list", [&] { return x.SQLFreeTableNameList(nullptr, 1, 0); }},
+      {"closing through a null handle variable",
+       [&] { return x.SQLCloseDataFile(hConnection, nullptr, szError); }},
+      {"freeing field descriptions through a null pointer",
+       [&] { return x.SQLFreeDataFileInfo(nullptr, 0); }},
+      {"freeing index descriptions through a null pointer",
+       [&] { return x.SQLFreeDataFileIndexInfo(nullptr, 0); }},
+      {"the version without its out-values",
+       [&] { return x.PhysSQLVersionNumber(nullptr, &n16, 0); }},
+      {"a capability without its answer", [&] { return x.SQLGetCapability(0, 0, 1, nullptr, 0); }},
+      {"compatibility without its answers",
+       [&] { return x.SQLServerCompatible(&n16, nullptr, &n16c, 0); }},
+      {"index building without its answer", [&] { return x.SQLCanBuildIndex(nullptr, 0); }},
+      {"index info capability without its answer",
+       [&] { return x.SQLCanFetchDataFileIndexInfo(nullptr, 0); }},
+      {"data-file info capability without its answer",
+       [&] { return x.SQLCanFetchDataFileInfo(nullptr, 0); }},
+      {"range reading without its answer", [&] { return x.SQLCanReadRangeOfValues(nullptr, 0); }},
+      {"locking without its answers", [&] { return x.SQLCanUseFileLocking(&n16b, nullptr, 0); }},
+      {"join options without their count",
+       [&] { return x.SQLFetchJoinOptionInfo(0, 0, nullptr, 0); }},
+      {"the data-and-index open without its flag",
+       [&] { return x.SQLOpenDataAndIndexFileIfRecog(0, 0, 0, 0, nullptr, 0, nullptr, 0); }},
+      {"the bitmap without a place for its module",
+       [&] { return x.SQLFetchDatabasebitmap(nullptr, &psz, 0); }},
+      {"freeing the bitmap name through a null pointer",
+       [&] { return x.SQLFreeDatabasebitmap(nullptr, 0); }},
+      {"the database name without its count",
+       [&] { return x.SQLFetchDatabaseNameVer17(&psz, 0, nullptr, 0, 0); }},
+      {"freeing a null database name list",
+       [&] { return x.SQLFreeDatabaseNameVer17(nullptr, 1, 0); }},
+      {"the count of records to read without its out-value",
+       [&] { return x.SQLNRecurringRecordsToRead(hFile, nullptr, 0); }},
+      {"a logon without a handle variable",
+       [&] { return x.SQLLogOnSQLServerVer16(&record, nullptr, "", 1, szError); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pszWhat);
+    EXPECT_EQ(c.call(), zv::kResultBadArgument);
+  }
+  EXPECT_EQ(psz, nullptr);
+  x.SQLFreeDataFileInfo(&pInfo, 0);
+  x.SQLFreeDataFileIndexInfo(&pIndex, 0);
+  EXPECT_EQ(x.SQLCloseDataFile(hConnection, &hFile, szError), zv::kResultOk);
 }
 
 }  // namespace

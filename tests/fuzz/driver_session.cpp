@@ -98,6 +98,24 @@ std::vector<std::string> CDriverSession::SpillFiles() const {
     }
     ::closedir(pDir);
   }
+  // A spill file has no name in the folder while it is open: its descriptor still shows it.
+  const std::string prefix = m_strSpillDir + "/";
+  const std::string deleted = " (deleted)";
+  if (DIR* pDir = ::opendir("/proc/self/fd")) {
+    while (dirent* pEntry = ::readdir(pDir)) {
+      char szTarget[4096];
+      const std::string link = std::string("/proc/self/fd/") + pEntry->d_name;
+      const ssize_t n = ::readlink(link.c_str(), szTarget, sizeof szTarget - 1);
+      if (n <= 0) continue;
+      const std::string target(szTarget, static_cast<std::size_t>(n));
+      if (target.rfind(prefix, 0) == 0 && target.size() > prefix.size() + deleted.size() &&
+          target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0) {
+        names.push_back(
+            target.substr(prefix.size(), target.size() - prefix.size() - deleted.size()));
+      }
+    }
+    ::closedir(pDir);
+  }
   return names;
 }
 

@@ -22,7 +22,8 @@ class CDriverSession {
   zv::LogonRecord InboxRecord() const;
   // Logs on with the record in mode 0; null when that fails.
   void* LogOn(zv::LogonRecord& record) const;
-  // The names in the spill folder ($TMPDIR of the driver).
+  // The names in the spill folder ($TMPDIR of the driver), and those of the spill files this
+  // process holds open there (which have no name in the folder while they are open).
   std::vector<std::string> SpillFiles() const;
   // The fixture store's bytes as written, and as they are now.
   const std::string& StoreText() const { return m_strStore; }

@@ -21,4 +21,8 @@ namespace fuzz {
 // Splits an input into parts at NUL bytes (at most `nParts`; the last part takes the rest).
 std::string Part(const std::uint8_t* pData, std::size_t nSize, std::size_t nIndex);
 
+// What LIKE means, written the slow and obvious way: `%` any run, `_` one byte, other bytes equal
+// without regard to ASCII case, the whole name consumed.
+bool LikeMatches(const std::string& name, const std::string& pattern);
+
 }  // namespace fuzz

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "tests/host/export_check.h"
+#include "tests/support/msg_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -463,6 +464,50 @@ TEST(CliLanguage, LangSpeaksTheDriversLanguageInUtf8) {
       << o.strErr;
 }
 
+// Under a German driver and a UTF-8 locale, item texts come in the ANSI code page (UTF-8) and
+// the driver's own texts in the language's (1252): every text reads as it was written.
+TEST_F(CliTest, UnderGermanEachTextIsDecodedInItsOwnCodePage) {
+  Write("german.json", R"({"store": "Briefe", "folders": [
+    {"name": "Posteingang", "itemType": "mail", "items": [
+      {"Subject": "Grüße €", "Importance": 2,
+       "UserProperties": [{"Name": "Größe", "Type": 1, "Value": "Öl €"}]},
+      {"Subject": "Plain", "Importance": 0}]}]})");
+  Write("german.ini", "[Profiles]\nDefault=Work\n\n[Profile Work]\nStore1=german.json\n");
+  Environment env = Env({{"ZEDOVOVA_PROFILES", Path("german.ini")}});
+  Outcome o = RunDetached({"read", "--lang", "de", "--location", "Briefe@Posteingang", "--fields",
+                           "Betreff,Wichtigkeit", "--format", "json"},
+                          env);
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  std::vector<json> records = JsonLines(o.strOut);
+  ASSERT_EQ(records.size(), 2u) << o.strOut;
+  EXPECT_EQ(records[0]["Betreff"], "Grüße €");
+  EXPECT_EQ(records[0]["Wichtigkeit"], "Hohe Wichtigkeit");
+  EXPECT_EQ(records[1]["Wichtigkeit"], "Niedrige Wichtigk");  // cut to the field's 18 bytes
+
+  // A user-defined field's name begins with an item's text.
+  o = RunDetached({"read", "--lang", "de", "--location", "Briefe@Posteingang", "--fields",
+                   "Größe (Benutzerdefiniert)", "--format", "json", "--limit", "1"},
+                  env);
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  records = JsonLines(o.strOut);
+  ASSERT_EQ(records.size(), 1u) << o.strOut;
+  EXPECT_EQ(records[0]["Größe (Benutzerdefiniert)"], "Öl €");
+
+  // A text key is an item's text too.
+  o = RunDetached({"lookup", "--lang", "de", "--location", "Briefe@Posteingang", "--key-field",
+                   "Betreff", "--key", "Grüße €", "--fields", "Wichtigkeit", "--format", "csv"},
+                  env);
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  EXPECT_EQ(o.strOut, "Wichtigkeit\r\nHohe Wichtigkeit\r\n");
+
+  // The user field's name reads whole where the fields are listed.
+  o = RunDetached(
+      {"describe", "--lang", "de", "--location", "Briefe@Posteingang", "--format", "csv"}, env);
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  EXPECT_NE(o.strOut.find("\r\nGröße (Benutzerdefiniert),"), std::string::npos) << o.strOut;
+  EXPECT_NE(o.strOut.find("\r\nÄnderungsdatum,"), std::string::npos) << o.strOut;
+}
+
 // =============================================================================================
 // folders, tables, describe
 // =============================================================================================
@@ -497,7 +542,8 @@ TEST_F(CliTest, FoldersListsLocationTypeAndCountInEveryFormat) {
 TEST_F(CliTest, StoreFilesMakeTheProfileInPlaceOfTheProfilesFile) {
   // The profiles file names only a broken store: --store must not look at it.
   Write("profiles.ini", "[Profiles]\nDefault=Broken\n\n[Profile Broken]\nStore1=broken.json\n");
-  Write("second.json", R"({"store": "Second", "folders": [{"name": "Inbox", "itemType": "mail"}]})");
+  Write("second.json",
+        R"({"store": "Second", "folders": [{"name": "Inbox", "itemType": "mail"}]})");
   Outcome o = RunDetached({"folders", "--format", "csv", "--store", Path("mailbox.json"), "--store",
                            Path("second.json")},
                           Env());
@@ -524,6 +570,45 @@ TEST_F(CliTest, StoreFilesMakeTheProfileInPlaceOfTheProfilesFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     EXPECT_EQ(RunDetached(c.args, Env()).nExit, c.nExit);
+  }
+}
+
+TEST_F(CliTest, CodePageNamesTheStoresCodePageOfEightBitTexts) {
+  // A folder of MSG files from a Japanese Outlook: a Shift-JIS subject and no code page.
+  const std::string store = Path("Japan");
+  ASSERT_EQ(::mkdir(store.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((store + "/Inbox").c_str(), 0700), 0);
+  ASSERT_TRUE(testsupport::WriteMsgFile(store + "/Inbox/1.msg",
+                                        {{0x001A001E, testsupport::BytesOf("IPM.Note")},
+                                         {0x0037001E, {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA}}}));
+  auto subject = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = {"read",     "--store", store,      "--location", "Japan@Inbox",
+                                     "--fields", "Subject", "--format", "json"};
+    args.insert(args.end(), more.begin(), more.end());
+    Outcome o = RunDetached(args, Env({{"ZEDOVOVA_STORE_CODE_PAGE", kUnset}}));
+    EXPECT_EQ(o.nExit, 0) << o.strErr;
+    std::vector<json> rows = JsonLines(o.strOut);
+    return rows.size() == 1 ? rows[0]["Subject"].get<std::string>() : "<" + o.strOut + ">";
+  };
+  EXPECT_EQ(subject({"--code-page", "932"}), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+  EXPECT_EQ(subject({}), "\xE2\x80\x9C\xC3\xBA\xE2\x80\x93{\xC5\x92\xC3\xAA")
+      << "1252 when none is named";
+
+  struct Case {
+    std::vector<std::string> args;
+    int nExit;
+    const char* pszMessage;
+  } cases[] = {
+      {{"folders", "--store", store, "--code-page", "sjis"}, 2, "--code-page takes"},
+      {{"folders", "--store", store, "--code-page", "-932"}, 2, "--code-page takes"},
+      {{"folders", "--code-page", "932"}, 2, "goes with --store"},
+      {{"folders", "--store", store, "--code-page", "50220"}, 6, "code page 50220"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Outcome o = RunDetached(c.args, Env());
+    EXPECT_EQ(o.nExit, c.nExit);
+    EXPECT_NE(o.strErr.find(c.pszMessage), std::string::npos) << o.strErr;
   }
 }
 
@@ -884,6 +969,99 @@ TEST_F(CliTest, PasswordsComeFromAFileTheEnvironmentStdinOrThePrompt) {
   EXPECT_EQ(o.strOut.find("right-password"), std::string::npos) << "echoed: " << o.strOut;
 }
 
+// A password from standard input is read byte by byte up to its line end: a stdio buffer would
+// keep it (and whatever followed it) for the life of the process. What the command left in the
+// pipe shows how much it took (a pipe, unlike a file, is not set back when the command exits).
+TEST_F(CliTest, APasswordFromStandardInputIsReadWithoutABuffer) {
+  const std::string rest = std::string(6000, 'x') + "\n";
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ASSERT_EQ(::write(pipeFds[1], "right-password\n", 15), 15);
+  ASSERT_EQ(::write(pipeFds[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  ::close(pipeFds[1]);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[0], 0);
+    const int nNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(nNull, 1);
+    ::dup2(nNull, 2);
+    Exec({"folders", "--profile", "Locked", "--password-stdin", "--format", "csv"}, Env());
+  }
+  EXPECT_EQ(Reap(pid, true), 0) << "the password was not taken";
+  std::string left;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    left.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  EXPECT_EQ(left.size(), rest.size()) << "the command read past the password's line";
+  EXPECT_EQ(left, rest);
+}
+
+// Store paths that are no plain files, and a folder of MSG files whose links lead above it and to
+// the root of the file system: clear messages, and a walk that shows the real folders and ends.
+TEST_F(CliTest, StorePathsThatAreNoPlainFilesSayWhatTheyAre) {
+  ASSERT_EQ(::mkfifo(Path("pipe.json").c_str(), 0600), 0);
+  ::symlink("loop.json", Path("loop.json").c_str());
+  const struct {
+    const char* pszWhat;
+    std::vector<std::string> args;
+    std::string strMessage;
+  } kCases[] = {
+      {"a FIFO", {"folders", "--store", Path("pipe.json")}, "is a FIFO (named pipe)"},
+      {"a device", {"folders", "--store", "/dev/zero"}, "is a device"},
+      {"a loop of links",
+       {"folders", "--store", Path("loop.json")},
+       "cannot be examined: Too many levels of symbolic links"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pszWhat);
+    Outcome o = RunDetached(c.args, Env());
+    EXPECT_EQ(o.nExit, 6) << o.strErr;
+    EXPECT_NE(o.strErr.find(c.strMessage), std::string::npos) << o.strErr;
+  }
+
+  // A folder of MSG files whose links lead above it and to the root of the file system: the
+  // walk shows the real folders and ends.
+  std::filesystem::create_directories(Path("msgs/Inbox"));
+  std::filesystem::create_directories(Path("msgs/Archive/2019"));
+  Write("msgs/Inbox/.folder", "IPF.Note\n");
+  std::filesystem::create_directory_symlink("..", Path("msgs/up"));
+  std::filesystem::create_directory_symlink("/", Path("msgs/root"));
+  std::filesystem::create_directory_symlink("../..", Path("msgs/Archive/2019/back"));
+  Outcome o = RunDetached({"folders", "--format", "json", "--store", Path("msgs")}, Env());
+  ASSERT_EQ(o.nExit, 0) << o.strErr;
+  std::vector<std::string> locations;
+  for (const json& folder : JsonLines(o.strOut)) locations.push_back(folder["Location"]);
+  EXPECT_EQ(locations,
+            (std::vector<std::string>{"msgs", "msgs@Archive", "msgs@Archive@2019", "msgs@Inbox"}));
+}
+
+// One store listed under three spellings (as given, through "/./", through a link) is one store,
+// whatever its kind: its folders come once, as for the store listed alone.
+TEST_F(CliTest, TheSameStoreUnderThreeSpellingsIsListedOnce) {
+  std::filesystem::create_directories(Path("msgs/Inbox"));
+  Write("msgs/Inbox/.folder", "IPF.Note\n");
+  std::vector<std::string> stores = {Path("mailbox.json"), Path("msgs")};
+  const char* pszCorpus = std::getenv("ZEDOVOVA_CORPUS_DIR");
+  const std::string pst =
+      std::string(pszCorpus != nullptr ? pszCorpus : "") + "/pst/go-pst_32-bit.pst";
+  if (pszCorpus != nullptr && ::access(pst.c_str(), R_OK) == 0) stores.push_back(pst);
+  for (const std::string& store : stores) {
+    SCOPED_TRACE(store);
+    const std::size_t nSlash = store.rfind('/');
+    const std::string link = Path("link-" + store.substr(nSlash + 1));
+    ASSERT_EQ(::symlink(store.c_str(), link.c_str()), 0);
+    Outcome once = RunDetached({"folders", "--format", "csv", "--store", store}, Env());
+    ASSERT_EQ(once.nExit, 0) << once.strErr;
+    Outcome thrice = RunDetached({"folders", "--format", "csv", "--store", store, "--store",
+                                  store.substr(0, nSlash) + "/." + store.substr(nSlash), "--store",
+                                  link},
+                                 Env());
+    EXPECT_EQ(thrice.nExit, 0) << thrice.strErr;
+    EXPECT_EQ(thrice.strOut, once.strOut);
+  }
+}
+
 // =============================================================================================
 // export
 // =============================================================================================
@@ -950,11 +1128,12 @@ TEST_F(CliTest, OutputThatCannotBeWrittenExitsWithEightAndSaysSo) {
   struct Case {
     const char* pszName;
     std::vector<std::string> args;
+    bool bSpills = false;  // memo texts go to the spill file, which the file-size limit binds too
   };
   const Case kCases[] = {
       {"read as a table", kRead},
       {"read as csv", with(kRead, {"--format", "csv"})},
-      {"read as json, memo texts and all", with(kRead, {"--format", "json", "--memo"})},
+      {"read as json, memo texts and all", with(kRead, {"--format", "json", "--memo"}), true},
       {"an empty folder's header", {"read", "--store", Path("empty.json"), "--format", "csv"}},
       {"lookup",
        {"lookup", "--location", "Mailbox@Inbox", "--key-field", "Importance", "--key", "1"}},
@@ -974,6 +1153,15 @@ TEST_F(CliTest, OutputThatCannotBeWrittenExitsWithEightAndSaysSo) {
         << full.strErr;
     Outcome limited = RunWithStdout(
         c.args, Env(), ::open(Path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 16);
+    if (c.bSpills) {
+      // The second body does not fit below the limit: the read fails first, and says why.
+      EXPECT_EQ(limited.nExit, 1) << limited.strErr;
+      EXPECT_NE(limited.strErr.find("reading record 2 failed: The memo file cannot grow: File too "
+                                    "large (the process's file-size limit is 16 bytes)"),
+                std::string::npos)
+          << limited.strErr;
+      continue;
+    }
     EXPECT_EQ(limited.nExit, 8) << limited.strErr;
     EXPECT_NE(limited.strErr.find("cannot write to standard output: File too large"),
               std::string::npos)

@@ -153,7 +153,7 @@ TEST_F(ContactTableTest, UserValuesAreCoercedInTheValueForm) {
   d = fake::ReadField(m_table, "Share (User Defined)");
   EXPECT_DOUBLE_EQ(d.Flat<double>(), 25.0);
   d = fake::ReadField(m_table, "Fee (User Defined)");
-  EXPECT_DOUBLE_EQ(d.Flat<double>(), 0.125);
+  EXPECT_DOUBLE_EQ(d.Flat<double>(), 12.5);  // the amount, as the shared value form reads it
   d = fake::ReadField(m_table, "Code (User Defined)");
   EXPECT_EQ(d.FlatText(), "42");
   d = fake::ReadField(m_table, "Tags (User Defined)");
@@ -167,10 +167,10 @@ TEST_F(ContactTableTest, UserValuesAreCoercedInTheValueForm) {
   ASSERT_EQ(messages.m_texts.size(), nBefore + 1);
   EXPECT_EQ(messages.m_texts.back(), "In case olDuration, no VT matches");
   d = fake::ReadField(m_table, "Fee (User Defined)");
-  EXPECT_EQ(d.Key<std::int32_t>(), 125000);
+  EXPECT_EQ(d.Key<std::int32_t>(), 1250);  // whole cents
 }
 
-TEST(ContactUserVariantTest, DatesEmptyValuesAndUnknownTypes) {
+TEST(ContactUserVariantTest, DatesEmptyValuesAndOtherTypes) {
   COutlookField dateField;
   dateField.m_nType = 9;
   COutlookField timeField;
@@ -199,12 +199,41 @@ TEST(ContactUserVariantTest, DatesEmptyValuesAndUnknownTypes) {
     EXPECT_TRUE(ConvertContactUserVariant(7, Variant(), otherField, value));
     EXPECT_NE(value.m_bNull, 0);
   }
+  // Types without a conversion of their own read as text or as numbers, and what cannot be
+  // coerced to them (or to a currency) reads null without an error.
+  struct Case {
+    std::int32_t nUserType;
+    Variant data;
+    const char* pszText;  // null: a number
+    std::int32_t nNumber;
+    bool bNull;
+  };
+  const Case kCases[] = {
+      {99, Variant::I4(1), "1", 0, false},        {18, fake::Text("=A+B"), "=A+B", 0, false},
+      {22, Variant::R8(0.5), "0.5", 0, false},    {99, fake::Strings({"a"}), nullptr, 0, true},
+      {20, Variant::R8(2.6), nullptr, 3, false},  {21, fake::Text("4"), nullptr, 4, false},
+      {20, fake::Text("four"), nullptr, 0, true},
+  };
+  COutlookField textField;
+  textField.m_nType = 11;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.nUserType);
+    CSQLFieldValue value;
+    EXPECT_TRUE(ConvertContactUserVariant(c.nUserType, c.data, textField, value));
+    EXPECT_EQ(value.m_bNull != 0, c.bNull);
+    if (c.bNull) continue;
+    if (c.pszText != nullptr) {
+      EXPECT_STREQ(value.GetText(), c.pszText);
+    } else {
+      EXPECT_EQ(value.m_value.nInteger, c.nNumber);
+    }
+  }
   {
     CSQLFieldValue value;
-    EXPECT_FALSE(ConvertContactUserVariant(99, Variant::I4(1), otherField, value));
+    EXPECT_TRUE(ConvertContactUserVariant(14, fake::Text("plenty"), otherField, value));
+    EXPECT_NE(value.m_bNull, 0);
   }
-  EXPECT_EQ(messages.m_texts,
-            (std::vector<std::string>{"Unknown date time field", "Unknown ole data type"}));
+  EXPECT_EQ(messages.m_texts, (std::vector<std::string>{"Unknown date time field"}));
   // A value the coercion cannot convert is an automation error for the caller.
   CSQLFieldValue value;
   EXPECT_THROW((void)ConvertContactUserVariant(3, fake::Text("many"), otherField, value),

@@ -95,14 +95,14 @@ TEST_F(MailTableTest, SenderAndRecipientsAreTexts) {
   EXPECT_EQ(fake::ReadField(m_table, "To").KeyText(), "Ann; Cy");
 }
 
-TEST_F(MailTableTest, MailCompanyNeverCarriesAValue) {
+TEST_F(MailTableTest, MailCompanyReadsNullInBothForms) {
   CObject* pItem = nullptr;
   OpenWith({Message({}, {}, &pItem)});
   fake::CDelivered d = fake::ReadField(m_table, "Mail Company");
   EXPECT_EQ(d.abFlat[0], 0xEE);  // nothing written in either buffer
-  EXPECT_EQ(d.bFlatNull, 0);
+  EXPECT_EQ(d.bFlatNull, 1);
   EXPECT_EQ(d.abKey[0], 0xEE);
-  EXPECT_EQ(d.bKeyNull, 0);
+  EXPECT_EQ(d.bKeyNull, 1);
 }
 
 TEST_F(MailTableTest, CategoriesExpandedAndAnItemWithoutCategories) {

@@ -18,6 +18,7 @@
 #include "standin/pst_store.h"
 #include "standin/text.h"
 #include "tests/standin/standin_test_util.h"
+#include "tests/support/msg_file.h"
 
 namespace {
 
@@ -256,6 +257,76 @@ TEST(MapiItem, EightBitTextUsesTheMessageCodePage) {
   EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::Mail, 1252), "Subject")), "\xC3\x8F\xC3\xB0\xC3\xA8");
   bag.Set(CPropertyKey::Tag(0x3FFD), Long(1251));
   EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::Mail, 1252), "Subject")), "\xD0\x9F\xD1\x80\xD0\xB8");
+}
+
+TEST(MapiItem, EightBitTextFollowsMessageThenInternetThenLocaleThenStoreCodePage) {
+  // "日本語" in Shift-JIS (932), read under every combination of what a message can say.
+  const Bytes kShiftJis = {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA};
+  const std::string kJapanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+  const std::string kAsCp1252 = "\xE2\x80\x9C\xC3\xBA\xE2\x80\x93{\xC5\x92\xC3\xAA";
+  const std::string kAsCp1251 = "\xE2\x80\x9C\xD1\x8A\xE2\x80\x93{\xD0\x8A\xD0\xBA";
+  struct Case {
+    const char* pszWhat;
+    long nMessage, nInternet, nLocale;  // -1: not stored
+    unsigned nStore;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"ISO-2022-JP mail keeps its 8-bit texts in 932", -1, 50220, -1, 1252, kJapanese},
+      {"EUC-JP mail too", -1, 51932, 1033, 1252, kJapanese},
+      {"the locale of a message without code pages", -1, -1, 1041, 1252, kJapanese},
+      {"the store's code page for a message that says nothing", -1, -1, -1, 932, kJapanese},
+      {"nothing said anywhere: 1252", -1, -1, -1, 1252, kAsCp1252},
+      {"the message's code page comes first", 1251, 50220, 1041, 932, kAsCp1251},
+      {"the internet code page before the locale", -1, 50220, 1049, 1251, kJapanese},
+      {"a Unicode internet code page says nothing: the locale", -1, 65001, 1041, 1252, kJapanese},
+      {"a 7-bit message code page stands for its family", 50220, -1, -1, 1252, kJapanese},
+      {"a code page no 8-bit text can be in counts as none", 1200, -1, -1, 932, kJapanese},
+      {"a locale without an ANSI code page: the store's", -1, -1, 1081, 932, kJapanese},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszWhat);
+    CPropertyBag bag;
+    bag.Set(CPropertyKey::Tag(0x0037), Value(standin::kPtString8, kShiftJis));
+    if (c.nMessage >= 0)
+      bag.Set(CPropertyKey::Tag(0x3FFD), Long(static_cast<std::uint32_t>(c.nMessage)));
+    if (c.nInternet >= 0)
+      bag.Set(CPropertyKey::Tag(0x3FDE), Long(static_cast<std::uint32_t>(c.nInternet)));
+    if (c.nLocale >= 0)
+      bag.Set(CPropertyKey::Tag(0x3FF1), Long(static_cast<std::uint32_t>(c.nLocale)));
+    EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::Mail, c.nStore), "Subject")), c.text);
+  }
+}
+
+TEST(MapiItem, ARichTextOnlyBodyReadsAsTheTextOfItsRtf) {
+  auto rtf = [](const std::string& text) {
+    return Value(standin::kPtBinary, testsupport::LiteralLzfu(text));
+  };
+  CPropertyBag bag;
+  bag.Set(CPropertyKey::Tag(0x1009),
+          rtf(R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0 Arial;}}\f0 \'cf\'f0\'e8\par Bye})"));
+  EXPECT_EQ(TextOf(Get(*Item(bag), "Body")), "\xD0\x9F\xD1\x80\xD0\xB8\r\nBye");
+
+  CPropertyBag html;
+  html.Set(
+      CPropertyKey::Tag(0x1009),
+      rtf(R"({\rtf1\ansi\fromhtml1 {\*\htmltag <p>}One{\*\htmltag </p>}\htmlrtf \par\htmlrtf0 )"
+          R"({\*\htmltag <p>}Two{\*\htmltag </p>}})"));
+  EXPECT_EQ(TextOf(Get(*Item(html), "Body")), "One\r\nTwo") << "encapsulated HTML";
+
+  // Beside an HTML body the HTML one counts, unless the item was written in RTF.
+  const std::string page = "<p>From HTML</p>";
+  bag.Set(CPropertyKey::Tag(0x1013), Value(standin::kPtBinary, Bytes(page.begin(), page.end())));
+  EXPECT_EQ(TextOf(Get(*Item(bag), "Body")), "From HTML");
+  bag.Set(CPropertyKey::Tag(0x1016), Long(2));
+  EXPECT_EQ(TextOf(Get(*Item(bag), "Body")), "\xD0\x9F\xD1\x80\xD0\xB8\r\nBye");
+  bag.Set(CPropertyKey::Tag(0x1000), Text(u"Plain"));
+  EXPECT_EQ(TextOf(Get(*Item(bag), "Body")), "Plain") << "a plain-text body always wins";
+
+  CPropertyBag damaged;
+  damaged.Set(CPropertyKey::Tag(0x1009), Value(standin::kPtBinary, {1, 2, 3, 4, 5}));
+  EXPECT_EQ(Get(*Item(damaged), "Body").Type(), automation::VT_EMPTY)
+      << "a stream that is no compressed RTF gives no body";
 }
 
 TEST(MapiItem, TaskAndContactConversions) {

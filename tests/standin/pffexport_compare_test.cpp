@@ -1,6 +1,7 @@
 // tests/standin/pffexport_compare_test.cpp: every message of every readable corpus PST as the
 // stand-in serves it, against what the peer tool pffexport writes for it: subject, sender,
-// the recipients' display lists, delivery and submit times and the length of the plain body.
+// the recipients' display lists, delivery and submit times, and the body text, whitespace
+// aside; a rich-text-only body against the text unrtf reads from the RTF pffexport writes.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,27 +18,35 @@
 #include <vector>
 
 #include "automation/dispatch.h"
+#include "standin/compressed_rtf.h"
 #include "standin/fixture_store.h"
+#include "standin/mapi_item.h"
+#include "standin/mapi_props.h"
 #include "standin/property_table.h"
 #include "standin/pst_store.h"
 #include "standin/text.h"
 #include "tests/standin/corpus.h"
+#include "tests/standin/standin_test_util.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using standin::CStoreFolder;
+using standintest::WithoutSpace;
 
-// Runs pffexport on `strFile` into `strTarget`.export; false when it cannot be run.
-bool RunPffexport(const std::string& strFile, const std::string& strTarget) {
+// Runs the program `args[0]` with its standard output into `strOutput` (or nowhere when that is
+// empty); false when it cannot be run or does not exit 0.
+bool Run(const std::vector<std::string>& args, const std::string& strOutput = {}) {
   const pid_t nPid = ::fork();
   if (nPid < 0) return false;
   if (nPid == 0) {
-    std::freopen("/dev/null", "w", stdout);
+    std::freopen(strOutput.empty() ? "/dev/null" : strOutput.c_str(), "w", stdout);
     std::freopen("/dev/null", "w", stderr);
-    ::execlp("pffexport", "pffexport", "-q", "-m", "items", "-t", strTarget.c_str(),
-             strFile.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   int nStatus = 0;
@@ -45,9 +54,14 @@ bool RunPffexport(const std::string& strFile, const std::string& strTarget) {
   return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
 }
 
-bool HavePffexport() {
+// Runs pffexport on `strFile` into `strTarget`.export; false when it cannot be run.
+bool RunPffexport(const std::string& strFile, const std::string& strTarget) {
+  return Run({"pffexport", "-q", "-m", "items", "-t", strTarget, strFile});
+}
+
+bool HaveProgram(const char* pszName) {
   for (const char* pszDir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-    if (::access((std::string(pszDir) + "/pffexport").c_str(), X_OK) == 0) return true;
+    if (::access((std::string(pszDir) + "/" + pszName).c_str(), X_OK) == 0) return true;
   }
   return false;
 }
@@ -55,6 +69,38 @@ bool HavePffexport() {
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text unrtf reads from the RTF file `path`, as UTF-8: its output without its own comment
+// lines and the rule it puts before the body, decoded in the document's ANSI code page, which
+// unrtf writes 8-bit characters in. unrtf reads no further than a drawn shape (\shp), which it
+// says in a comment: `bCut` tells whether the text is cut there.
+bool UnrtfText(const fs::path& path, const std::string& strScratch, std::string& strText,
+               bool& bCut) {
+  bCut = false;
+  if (!Run({"unrtf", "--text", "--quiet", path.string()}, strScratch)) return false;
+  const std::string strRtf = ReadText(path);
+  unsigned nCodePage = 1252;
+  const std::size_t nAt = strRtf.find("\\ansicpg");
+  if (nAt != std::string::npos && nAt < 400)
+    nCodePage = static_cast<unsigned>(std::strtoul(strRtf.c_str() + nAt + 8, nullptr, 10));
+  std::ifstream in(strScratch, std::ios::binary);
+  std::string strBytes;
+  bool bRule = false;
+  for (std::string strLine; std::getline(in, strLine);) {
+    if (strLine.rfind("###", 0) == 0) {
+      if (strLine.find("Drawn Shape (ignored") != std::string::npos) bCut = true;
+      continue;
+    }
+    if (!bRule && strLine == "-----------------") {
+      bRule = true;
+      continue;
+    }
+    strBytes += strLine + "\n";
+  }
+  strText = standin::DecodeText(std::vector<std::uint8_t>(strBytes.begin(), strBytes.end()), false,
+                                nCodePage);
+  return true;
 }
 
 // "Key:<tabs>value" lines of an export's text file.
@@ -130,8 +176,65 @@ std::string Get(standin::CStoreItem& item, const char* pszName, automation::Vari
 
 struct CComparison {
   int m_nMessages = 0;
+  int m_nRtfBodies = 0;
   std::vector<std::string> m_differences;
+  std::string m_strScratch;  // a file for the peer tools' output
 };
+
+// The body of an item against the one pffexport wrote: its plain text, or its RTF (whose text
+// unrtf reads, and whose bytes are what the item's compressed RTF decompresses to).
+void CompareBody(const std::string& strWhere, standin::CStoreItem& item, const fs::path& dir,
+                 CComparison& result) {
+  automation::Variant value;
+  const std::string strBody = Get(item, "Body", value);
+  auto differ = [&](const std::string& strField, const std::string& strOurs,
+                    const std::string& strTheirs) {
+    if (strOurs != strTheirs) {
+      result.m_differences.push_back(strWhere + ": " + strField + ": \"" + strOurs + "\" vs \"" +
+                                     strTheirs + "\"");
+    }
+  };
+  if (fs::exists(dir / "Message.txt")) {
+    differ("body", WithoutSpace(strBody), WithoutSpace(ReadText(dir / "Message.txt")));
+  } else if (fs::exists(dir / "Message.rtf")) {
+    ++result.m_nRtfBodies;
+    std::string strTheirs;
+    bool bCut = false;
+    if (!UnrtfText(dir / "Message.rtf", result.m_strScratch, strTheirs, bCut)) {
+      differ("RTF body", "", "unrtf cannot read it");
+    } else {
+      const std::string strOurs = WithoutSpace(strBody);
+      strTheirs = WithoutSpace(strTheirs);
+      if (bCut && strOurs.size() > strTheirs.size()) {
+        differ("RTF body up to its first drawn shape", strOurs.substr(0, strTheirs.size()),
+               strTheirs);
+      } else {
+        differ("RTF body", strOurs, strTheirs);
+      }
+    }
+    auto* pMapi = dynamic_cast<standin::CMapiItem*>(&item);
+    const standin::CMapiValue* pRtf =
+        pMapi != nullptr ? pMapi->Bag().Find(standin::CPropertyKey::Tag(0x1009)) : nullptr;
+    std::vector<std::uint8_t> rtf;
+    if (pRtf == nullptr || !standin::DecompressRtf(pRtf->m_data.data(), pRtf->m_data.size(), rtf)) {
+      differ("compressed RTF", "none", "an RTF body");
+    } else {
+      std::string strOurs(rtf.begin(), rtf.end());
+      std::string strFile = ReadText(dir / "Message.rtf");
+      while (!strOurs.empty() && strOurs.back() == '\0') strOurs.pop_back();
+      while (!strFile.empty() && strFile.back() == '\0') strFile.pop_back();
+      if (strOurs != strFile) {
+        differ("decompressed RTF", std::to_string(strOurs.size()) + " bytes",
+               std::to_string(strFile.size()) + " other bytes");
+      }
+    }
+  } else if (fs::exists(dir / "Message.html")) {
+    // An HTML-only body: its text, which pffexport does not write, is at least not empty.
+    if (strBody.empty()) differ("body", "", "an HTML body");
+  } else if (!strBody.empty()) {
+    differ("body", strBody, "no body");
+  }
+}
 
 void Compare(const std::string& strWhere, standin::CStoreItem& item, const fs::path& dir,
              CComparison& result) {
@@ -150,6 +253,7 @@ void Compare(const std::string& strWhere, standin::CStoreItem& item, const fs::p
   };
   automation::Variant value;
   differ("subject", Get(item, "Subject", value), header("Subject"));
+  CompareBody(strWhere, item, dir, result);
   if (item.GetKind() != standin::ItemKind::Mail) return;  // the rest are mail fields
   differ("sender", Get(item, "SenderName", value), header("Sender name"));
   const auto lists = Lists(dir / "Recipients.txt");
@@ -171,16 +275,6 @@ void Compare(const std::string& strWhere, standin::CStoreItem& item, const fs::p
       differ(time.first, std::to_string(value.GetDate()),
              strTheirs + " = " + std::to_string(dTheirs));
     }
-  }
-  const std::string strBody = Get(item, "Body", value);
-  const fs::path plain = dir / "Message.txt";
-  if (fs::exists(plain)) {
-    differ("body length", std::to_string(strBody.size()), std::to_string(ReadText(plain).size()));
-  } else if (fs::exists(dir / "Message.html")) {
-    // An HTML-only body: its text, which pffexport does not write, is at least not empty.
-    if (strBody.empty()) differ("body", "", "an HTML body");
-  } else if (!strBody.empty() && !fs::exists(dir / "Message.rtf")) {
-    differ("body length", std::to_string(strBody.size()), "no body");
   }
 }
 
@@ -240,7 +334,8 @@ fs::path TopDirectory(const fs::path& exportDir, CStoreFolder& top) {
 TEST(PffexportComparison, MessagesMatchWhatThePeerToolExports) {
   if (!testsupport::CorpusPresent())
     GTEST_SKIP() << "the corpus is not at " << testsupport::CorpusDir();
-  if (!HavePffexport()) GTEST_SKIP() << "pffexport (pff-tools) is not installed";
+  if (!HaveProgram("pffexport")) GTEST_SKIP() << "pffexport (pff-tools) is not installed";
+  if (!HaveProgram("unrtf")) GTEST_SKIP() << "unrtf is not installed";
   testsupport::TempDir dir;
   struct {
     const char* pszFile;
@@ -266,6 +361,7 @@ TEST(PffexportComparison, MessagesMatchWhatThePeerToolExports) {
       {"tika_testPST_variousBodyTypes.pst", ""},
   };
   CComparison result;
+  result.m_strScratch = dir.Path() + "/unrtf.txt";
   int nFile = 0;
   for (const auto& f : files) {
     SCOPED_TRACE(f.pszFile);
@@ -275,14 +371,17 @@ TEST(PffexportComparison, MessagesMatchWhatThePeerToolExports) {
     auto pStore = standin::OpenPstStore(strPath, f.pszPassword);
     auto pTop = pStore->GetRootFolder();
     CComparison one;
+    one.m_strScratch = result.m_strScratch;
     Walk(pTop, TopDirectory(strTarget + ".export", *pTop), f.pszFile, one);
     result.m_nMessages += one.m_nMessages;
+    result.m_nRtfBodies += one.m_nRtfBodies;
     result.m_differences.insert(result.m_differences.end(), one.m_differences.begin(),
                                 one.m_differences.end());
   }
   std::string strAll;
   for (const auto& d : result.m_differences) strAll += d + "\n";
   EXPECT_GT(result.m_nMessages, 150);
+  EXPECT_GE(result.m_nRtfBodies, 60) << "the OST's rich-text-only messages";
   EXPECT_EQ(strAll, "");
 }
 

@@ -53,6 +53,31 @@ TEST(ProfileSetTest, ProfilesListTheirStoresInNumberOrderFromTheFilesFolder) {
             "Only");
 }
 
+TEST(ProfileSetTest, EachStoreHasTheCodePageNamedBesideIt) {
+  const auto set = standin::CProfileSet::Parse(
+      "[Profile Work]\nStore1=a.pst\nCodePage2=932\nStore2=b.pst\ncodepage3 = 1251\n"
+      "Store3=msgs\n",
+      "p.ini", "/d");
+  EXPECT_EQ(set.Find("").m_storeCodePages, (std::vector<unsigned>{1252, 932, 1251}))
+      << "1252 where the profile names none";
+
+  // Stores given on a command line share the code page it names.
+  ScopedEnv stores("ZEDOVOVA_STORES", "/x/a.pst\n/x/b");
+  {
+    ScopedEnv codePage("ZEDOVOVA_STORE_CODE_PAGE", "932");
+    EXPECT_EQ(standin::CProfileSet::Load().Find("").m_storeCodePages,
+              (std::vector<unsigned>{932, 932}));
+  }
+  {
+    ScopedEnv codePage("ZEDOVOVA_STORE_CODE_PAGE", nullptr);
+    EXPECT_EQ(standin::CProfileSet::Load().Find("").m_storeCodePages,
+              (std::vector<unsigned>{1252, 1252}));
+  }
+  ScopedEnv codePage("ZEDOVOVA_STORE_CODE_PAGE", "shift-jis");
+  ExpectAutomationError([] { (void)standin::CProfileSet::Load(); }, automation::kDispE_Exception,
+                        {"$ZEDOVOVA_STORE_CODE_PAGE", "shift-jis"});
+}
+
 TEST(ProfileSetTest, MalformedProfilesFilesNameTheFileAndLine) {
   struct Case {
     const char* pszText;
@@ -73,6 +98,12 @@ TEST(ProfileSetTest, MalformedProfilesFilesNameTheFileAndLine) {
       {"[Profile A]\nStore1=a\nno equals sign\n", "line 3", "KEY=VALUE"},
       {"[Profiles]\nDefault=B\n[Profile A]\nStore1=a\n", "line 2", "\"B\", which the file"},
       {"[Profile A]\n", "'p.ini'", "names no store"},
+      {"[Profile A]\nStore1=a\nCodePage1=sjis\n", "line 3", "CodePage1 takes a Windows code page"},
+      {"[Profile A]\nStore1=a\nCodePage1=70000\n", "line 3", "takes a Windows code page"},
+      {"[Profile A]\nStore1=a\nCodePage0=932\n", "line 3", "numbered as the stores"},
+      {"[Profile A]\nStore1=a\nCodePage1=932\ncodepage1=936\n", "line 4", "given twice"},
+      {"[Profile A]\nStore1=a\nCodePage1=932\nCodePage01=936\n", "line 4", "given twice"},
+      {"[Profile A]\nStore1=a\nCodePage2=932\n", "'p.ini'", "CodePage2 but no Store2"},
   };
   for (const Case& c : aCases) {
     SCOPED_TRACE(c.pszText);
@@ -113,6 +144,8 @@ class ProfileLogonTest : public ::testing::Test {
                                           {"name": "Inbox", "itemType": "mail"}]})");
     WriteFile(m_dir.Path(), "b.json", R"({"store": "Store B"})");
     WriteFile(m_dir.Path(), "bad.json", R"({"store": "Bad", "folders": [{"name": "X"}]})");
+    WriteFile(m_dir.Path(), "c1.json", R"({"store": "C1", "storeId": "same"})");
+    WriteFile(m_dir.Path(), "c2.json", R"({"store": "C2", "storeId": "same"})");
     m_strIni = WriteFile(m_dir.Path(), "profiles.ini",
                          "[Profiles]\nDefault=Main\n"
                          "[Profile Main]\nStore1=a.json\nStore2=b.json\n"
@@ -120,7 +153,8 @@ class ProfileLogonTest : public ::testing::Test {
                              HashOf("open sesame") +
                              "\n"
                              "[Profile Broken]\nStore1=a.json\nStore2=bad.json\n"
-                             "[Profile Twice]\nStore1=a.json\nStore2=a.json\n");
+                             "[Profile Twice]\nStore1=a.json\nStore2=./a.json\nStore3=a.json\n"
+                             "[Profile Clash]\nStore1=c1.json\nStore2=c2.json\n");
     m_pEnv = std::make_unique<ScopedEnv>("ZEDOVOVA_PROFILES", m_strIni.c_str());
     m_ns = CallObject(standin::CreateApplication(), dispid::kGetNamespace, {Text("MAPI")});
   }
@@ -164,10 +198,17 @@ TEST_F(ProfileLogonTest, UnknownProfilesAndBadStoresFailWithoutHalfOpening) {
   Logon("Main", "");
   ExpectAutomationError([&] { Logon("Broken", ""); }, automation::kDispE_Exception,
                         {"bad.json", "/folders/0", "itemType"});
-  ExpectAutomationError([&] { Logon("Twice", ""); }, automation::kDispE_Exception,
-                        {"has the StoreID of"});
+  ExpectAutomationError([&] { Logon("Clash", ""); }, automation::kDispE_Exception,
+                        {"c2.json", "has the StoreID of", "c1.json"});
   // The failed logons left the session as it was.
   EXPECT_EQ(StoreNames(), (std::vector<std::string>{"Store A", "Store B"}));
+}
+
+// One file listed under several spellings is one store; its own StoreID depends on the spelling,
+// so without the file's identity it would appear once per spelling.
+TEST_F(ProfileLogonTest, TheSameFileListedTwiceOpensOnce) {
+  Logon("Twice", "");
+  EXPECT_EQ(StoreNames(), (std::vector<std::string>{"Store A"}));
 }
 
 TEST_F(ProfileLogonTest, TheDefaultInboxIsFoundAndItsAbsenceFailsTheProbe) {

@@ -17,11 +17,13 @@
 #include "standin/mapi_item.h"
 #include "standin/msg_store.h"
 #include "standin/objects.h"
+#include "standin/profiles.h"
 #include "standin/property_table.h"
 #include "standin/pst_store.h"
 #include "standin/text.h"
 #include "tests/standin/corpus.h"
 #include "tests/standin/standin_test_util.h"
+#include "tests/support/msg_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -350,6 +352,25 @@ std::string RootName(const std::string& strPath, const std::string& strPassword 
   return standin::OpenPstStore(strPath, strPassword)->GetRootFolder()->GetName();
 }
 
+TEST(PstStore, AFileKeptForOneCodePageIsOpenedAgainForAnother) {
+  SKIP_WITHOUT_CORPUS();
+  // Folder names are read in the store's code page when a file is opened: a file kept for one
+  // code page must not serve a logon that names another.
+  standin::ForgetKeptPstFiles();
+  const std::string strAnsi = Pst("go-pst_32-bit.pst");
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strAnsi, "", 1252); }), 1);
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strAnsi, "", 932); }), 1);
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strAnsi, "", 1252); }), 0);
+  EXPECT_EQ(Opened([&] { (void)standin::OpenPstStore(strAnsi, "", 932); }), 0);
+  EXPECT_EQ(Opened([&] {
+              ExpectAutomationError([&] { (void)standin::OpenPstStore(strAnsi, "", 50220); },
+                                    automation::kDispE_Exception,
+                                    {strAnsi, "cannot be read in code page 50220"});
+            }),
+            0);
+  standin::ForgetKeptPstFiles();
+}
+
 TEST(PstStore, ALaterOpenOfTheSameFileReusesTheOpenedFileAndItsFolders) {
   SKIP_WITHOUT_CORPUS();
   standin::ForgetKeptPstFiles();
@@ -519,6 +540,13 @@ class MsgStore : public ::testing::Test {
       m_links.push_back(strDir + "/.folder");
     }
   }
+  // Writes the MSG file `strName` with `properties` into folder `strFolder` (made by Folder).
+  void Write(const std::string& strFolder, const std::string& strName,
+             const std::vector<testsupport::CMsgProperty>& properties) {
+    const std::string strPath = m_dir.Path() + "/store/" + strFolder + "/" + strName;
+    ASSERT_TRUE(testsupport::WriteMsgFile(strPath, properties)) << strPath;
+    m_links.push_back(strPath);
+  }
   void TearDown() override {
     for (const auto& s : m_links) ::unlink(s.c_str());
     for (auto it = m_created.rbegin(); it != m_created.rend(); ++it) ::rmdir(it->c_str());
@@ -596,6 +624,62 @@ TEST_F(MsgStore, FoldersOfMsgFilesServeTheirItemKinds) {
   EXPECT_EQ(pStore->FindFolder(
                 standin::HexOf(reinterpret_cast<const std::uint8_t*>(strUp.data()), strUp.size())),
             nullptr);
+}
+
+TEST_F(MsgStore, EightBitTextsOfAnAnsiMsgReadInTheirCodePage) {
+  // "日本語" in Shift-JIS, as a Japanese Outlook writes 8-bit texts.
+  const std::vector<std::uint8_t> sjis = {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA};
+  const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+  using testsupport::BytesOf;
+  using testsupport::Le32Bytes;
+  Folder("Mail", {});
+  Folder("Contacts", {}, "IPF.Contact");
+  // ISO-2022-JP mail, whose 8-bit texts are in 932: once read as replacement characters.
+  Write("Mail", "1.msg",
+        {{0x001A001E, BytesOf("IPM.Note")}, {0x0037001E, sjis}, {0x3FDE0003, Le32Bytes(50220)}});
+  // A message that says nothing of its code page: the store's.
+  Write("Mail", "2.msg", {{0x001A001E, BytesOf("IPM.Note")}, {0x0037001E, sjis}});
+  // A contact whose locale is Japanese.
+  Write("Contacts", "1.msg",
+        {{0x001A001E, BytesOf("IPM.Contact")}, {0x3A11001E, sjis}, {0x3FF10003, Le32Bytes(1041)}});
+  // A rich-text-only mail.
+  Write("Mail", "3.msg",
+        {{0x001A001E, BytesOf("IPM.Note")},
+         {0x10090102, testsupport::LiteralLzfu("{\\rtf1\\ansi\\ansicpg932 \\'93\\'fa\\par ok}")}});
+
+  auto read = [&](standin::CStore& store, const char* pszFolder, std::size_t nItem,
+                  const char* pszMember) {
+    auto pFolder = Find(store, pszFolder);
+    EXPECT_NE(pFolder, nullptr);
+    if (pFolder == nullptr) return std::string();
+    auto pItem = pFolder->GetItem(nItem);
+    automation::Variant value;
+    const standin::CPropertyDef* pDef = standin::FindMemberByName(pItem->GetKind(), pszMember);
+    EXPECT_NE(pDef, nullptr) << pszMember;
+    if (pDef == nullptr || !pItem->GetProperty(*pDef, value)) return std::string("<none>");
+    return standin::Utf16ToUtf8(value.GetBstr());
+  };
+  const std::string strStore = m_dir.Path() + "/store";
+  auto pDefault = standin::OpenMsgFolderStore(strStore);
+  EXPECT_EQ(read(*pDefault, "Mail", 0, "Subject"), japanese);
+  EXPECT_EQ(read(*pDefault, "Contacts", 0, "LastName"), japanese);
+  EXPECT_EQ(read(*pDefault, "Mail", 1, "Subject"),
+            "\xE2\x80\x9C\xC3\xBA\xE2\x80\x93{\xC5\x92\xC3\xAA")
+      << "no code page anywhere: 1252";
+  EXPECT_EQ(read(*pDefault, "Mail", 2, "Body"), "\xE6\x97\xA5\r\nok");
+
+  auto pJapanese = standin::OpenMsgFolderStore(strStore, 932);
+  EXPECT_EQ(read(*pJapanese, "Mail", 1, "Subject"), japanese);
+
+  // The profile names the store's code page beside the store.
+  const auto set = standin::CProfileSet::Parse(
+      "[Profile Japan]\nStore1=" + strStore + "\nCodePage1=932\n", "profiles.ini", m_dir.Path());
+  auto stores = standin::OpenProfileStores(set.Find("Japan"));
+  ASSERT_EQ(stores.size(), 1u);
+  EXPECT_EQ(read(*stores[0], "Mail", 1, "Subject"), japanese);
+
+  ExpectAutomationError([&] { (void)standin::OpenMsgFolderStore(strStore, 50220); },
+                        automation::kDispE_Exception, {strStore, "code page 50220"});
 }
 
 TEST_F(MsgStore, AFileThatIsNoMsgFileIsAnItemThatRaises) {

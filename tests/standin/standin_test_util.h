@@ -69,6 +69,23 @@ inline std::string WriteFile(const std::string& dir, const std::string& name,
   return path;
 }
 
+// `text` (UTF-8) without its white space (no-break spaces among it) and NULs: two readings of
+// one body that may lay it out differently compare by their characters.
+inline std::string WithoutSpace(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '\0')
+      continue;
+    if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
+      ++i;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
 // Sets (or with null, removes) an environment variable for the lifetime of the object.
 class ScopedEnv {
  public:

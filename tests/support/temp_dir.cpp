@@ -40,4 +40,21 @@ std::vector<std::string> TempDir::Entries() const {
   return names;
 }
 
+std::vector<std::string> TempDir::OpenSpillFiles() const {
+  std::vector<std::string> names;
+  const std::string prefix = m_strPath + "/memo";
+  const std::string deleted = " (deleted)";
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (ec || target.rfind(prefix, 0) != 0 || target.size() < prefix.size() + deleted.size() ||
+        target.compare(target.size() - deleted.size(), deleted.size(), deleted) != 0)
+      continue;
+    names.push_back(
+        target.substr(m_strPath.size() + 1, target.size() - m_strPath.size() - 1 - deleted.size()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace testsupport

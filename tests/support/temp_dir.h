@@ -20,6 +20,10 @@ class TempDir {
   const std::string& Path() const { return m_strPath; }
   // Names of the entries in the directory, sorted.
   std::vector<std::string> Entries() const;
+  // Names of the driver's spill files that this process holds open in the directory, sorted
+  // (POSIX: seen through the process's descriptors, since they have no name in the folder while
+  // open; Windows: the "mem*.tmp" entries, which keep their names until closed).
+  std::vector<std::string> OpenSpillFiles() const;
 
  private:
   std::string m_strPath;

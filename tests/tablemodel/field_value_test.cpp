@@ -297,15 +297,17 @@ TEST_F(FieldValueMemo, ANullOrAbsentTextIsAnEmptyReference) {
   EXPECT_EQ(+reference.nPosition, 5u) << "the current end of the memo file";
 }
 
-TEST_F(FieldValueMemo, WithoutAMemoFileNothingIsWrittenAndTheResultIsTwo) {
+// The engine's buffer holds whatever an earlier record left there: a flag of 0 would hand those
+// bytes over as a memo reference.
+TEST_F(FieldValueMemo, WithoutAMemoFileNothingIsWrittenAndTheValueIsNull) {
   TestField field(zv::kTypeMemo, 10, zv::kTypeText);
   CSQLFieldValue value;
   value.m_pField = &field;
   value.SetText("text");
   std::vector<std::uint8_t> buffer(10, kFill);
-  std::uint16_t nNull = 1;
+  std::uint16_t nNull = 0;
   EXPECT_EQ(value.CopyTo(buffer.data(), nullptr, &nNull), zv::kResultFailed);
-  EXPECT_EQ(nNull, 0) << "the flag keeps the value's own indicator";
+  EXPECT_EQ(nNull, 1);
   EXPECT_EQ(WrittenPrefix(buffer), 0u);
 }
 

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <tuple>
 
+#include "language/language.h"
+#include "tests/support/text_orders.h"
 #include "tests/tablemodel/fake_outlook.h"
 #include "tests/tablemodel/message_capture.h"
 #include "tests/tablemodel/outlook_table_fixture.h"
@@ -59,25 +61,29 @@ const CTableDefinition& Definition(std::uint8_t nLists, bool bGuarded) {
   return kDefinitions[bGuarded ? 1 : 0][nLists];
 }
 
-class CTestRecord : public COutlookRecord {
- protected:
-  void ReadCustomValue(const CFieldRow&, CSQLFieldValue& value, bool) override {
-    const char kText[] = "MiXed Case";
-    char* pszBuffer = new char[sizeof kText];
-    std::memcpy(pszBuffer, kText, sizeof kText);
-    value.SetTextBuffer(pszBuffer);
-  }
-};
-
 class CTestTable : public COutlookTable {
  public:
   explicit CTestTable(std::uint8_t nLists, bool bGuarded = false)
       : COutlookTable(Definition(nLists, bGuarded)) {}
   bool CreateFields(std::uint16_t nCount) override { return InstallFields<COutlookField>(nCount); }
 
+  std::string m_strBufferText = "MiXed Case";  // what the custom row reads
+
  protected:
-  std::unique_ptr<COutlookRecord> MakeRecord() override { return std::make_unique<CTestRecord>(); }
+  std::unique_ptr<COutlookRecord> MakeRecord() override;
 };
+
+class CTestRecord : public COutlookRecord {
+ protected:
+  void ReadCustomValue(const CFieldRow&, CSQLFieldValue& value, bool) override {
+    const std::string& text = static_cast<CTestTable*>(m_pTable)->m_strBufferText;
+    char* pszBuffer = new char[text.size() + 1];
+    std::memcpy(pszBuffer, text.c_str(), text.size() + 1);
+    value.SetTextBuffer(pszBuffer);
+  }
+};
+
+std::unique_ptr<COutlookRecord> CTestTable::MakeRecord() { return std::make_unique<CTestRecord>(); }
 
 // A task-like item: subject and the three lists.
 fake::DispatchPtr ListItem(const std::string& subject, std::vector<std::string> categories,
@@ -200,7 +206,7 @@ TEST(OutlookTableTest, UserPropertiesBecomeFieldsOnceInOrderOfFirstAppearance) {
       {"Amount (User Defined)", 6, 8, 6, 8},
       {"effort (minutes) (User Defined)", 5, 4, 5, 4},
       {"Amount (minutes) (User Defined)", 5, 4, 5, 4},
-      {"Odd (User Defined)", 255, 0, 255, 0},
+      {"Odd (User Defined)", 11, 256, 11, 256},  // a formula: its result as text
   };
   EXPECT_EQ(table.m_nFields, std::size(kRows) + std::size(kUser));
   for (const Expected& e : kUser) {
@@ -235,6 +241,43 @@ TEST(OutlookTableTest, SortIgnoresCase) {
   EXPECT_GT(nZeta, fake::FieldIndex(table, "Subject"));
   for (std::size_t i = 1; i < names.size(); ++i)
     EXPECT_LE(CompareTextNoCase(names[i - 1].c_str(), names[i].c_str()), 0);
+}
+
+// A conversion problem that every record has shows its message once per field and query
+// set-up, in either form, not once a record.
+TEST(OutlookTableTest, AConversionMessageShowsOncePerFieldAndQuerySetUp) {
+  using fake::UserProperty;
+  std::vector<fake::DispatchPtr> items;
+  for (int i = 0; i < 3; ++i) {
+    items.push_back(fake::Item({{kCategories, fake::Strings({"a", "b"})}},
+                               {UserProperty("Amount", 3, fake::Text("many")),
+                                UserProperty("Ratio", 12, fake::Text("half"))}));
+  }
+  CTestTable table(1);
+  Open(table, items);
+  ASSERT_TRUE(table.BuildFields());
+  fake::CMessageCapture messages;
+  auto readAll = [&](const std::vector<std::string>& flat, const std::vector<std::string>& key) {
+    ASSERT_TRUE(fake::Select(table, flat, key));
+    ASSERT_TRUE(table.Rewind());
+    int nRecords = 0;
+    while (std::unique_ptr<CSQLRecord> pRecord = table.NextRecord()) {
+      ASSERT_NE(pRecord->FetchValues(), nullptr);
+      pRecord->DeleteValues();
+      ASSERT_NE(pRecord->FetchKeyValues(), nullptr);
+      pRecord->DeleteValues();
+      ++nRecords;
+    }
+    EXPECT_EQ(nRecords, 6);  // each item once per category
+  };
+  readAll({"Amount (User Defined)", "Ratio (User Defined)", "Categories"},
+          {"Amount (User Defined)"});
+  EXPECT_EQ(messages.m_texts, (std::vector<std::string>{"In case olNumber, no VT matches",
+                                                        "In case olPercent, no VT matches"}));
+  // A new query set-up shows them again, once.
+  messages.m_texts.clear();
+  readAll({"Categories"}, {"Amount (User Defined)"});
+  EXPECT_EQ(messages.m_texts, std::vector<std::string>{"In case olNumber, no VT matches"});
 }
 
 TEST(OutlookTableTest, ItemWithoutUserPropertiesCollectionFailsTheBuild) {
@@ -283,8 +326,10 @@ TEST(OutlookTableTest, TypeMapsFollowOutlookTypeCodes) {
   EXPECT_EQ(COutlookTable::UserTypeToType(7), 5);
   EXPECT_EQ(COutlookTable::UserTypeToLength(7), 4);
   EXPECT_EQ(COutlookTable::UserTypeToKeyType(14), 5);
-  EXPECT_EQ(COutlookTable::UserTypeToType(19), 255);
-  EXPECT_EQ(COutlookTable::UserTypeToLength(19), 0);
+  EXPECT_EQ(COutlookTable::UserTypeToType(19), 11);  // a combination: text
+  EXPECT_EQ(COutlookTable::UserTypeToLength(19), 256);
+  EXPECT_EQ(COutlookTable::UserTypeToType(20), 5);  // an integer
+  EXPECT_EQ(COutlookTable::UserTypeToKeyType(21), 5);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -680,6 +725,33 @@ TEST_F(MatchesKeyTest, OwnedStringsCompareExactlyBuffersIgnoringCase) {
   EXPECT_FALSE(Matches("Subject", "Hell"));
   EXPECT_TRUE(Matches("Message Class", "mixed CASE"));
   EXPECT_FALSE(Matches("Message Class", "mixed"));
+}
+
+TEST_F(MatchesKeyTest, BufferTextsMatchAsTheSystemComparesThem) {
+  ASSERT_TRUE(language::SetLanguageCode("en"));  // code page 1252
+  auto western = [](const char* pszUtf8) {
+    std::string text;
+    EXPECT_TRUE(testsupport::Utf8To1252(pszUtf8, text)) << pszUtf8;
+    return text;
+  };
+  m_table.m_strBufferText = western("Größe Æble Œuvre So\u00ADft Co-op");
+  struct Case {
+    const char* pszKey;
+    bool bMatches;
+  };
+  const Case kCases[] = {
+      {"GRÖSSE aeble œUVRE Soft co-op", true},  // expansions, soft hyphen and case
+      {"größe æble OEUVRE SO\u00ADFT CO-OP", true},
+      {"Grosse Æble Œuvre Soft Co-op", false},  // an accent is not ignored
+      {"Größe Æble Œuvre Soft Coop", false},    // nor is a hyphen, which breaks the tie
+      {"Größe Æble Œuvre Soft Co'op", false},
+      {"Größe Æble Œuvre Soft", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszKey);
+    EXPECT_EQ(Matches("Message Class", western(c.pszKey).c_str()), c.bMatches);
+  }
+  ASSERT_TRUE(language::SetLanguageCode(""));
 }
 
 TEST_F(MatchesKeyTest, NullKeyNeverMatches) {

@@ -228,7 +228,7 @@ TEST_F(SqlTableTest, SelectionsFollowTheEnginesMarksInFieldOrder) {
   pFields[0].bInFlat = 1;
   ASSERT_TRUE(table.SelectFields(&info, &memo));
   ASSERT_NE(memo, nullptr);
-  EXPECT_EQ(m_tempDir.Entries().size(), 1u);
+  EXPECT_TRUE(memo->IsOpen());
   EXPECT_EQ(table.m_valueSelection.m_nCount, 3);
   memo.reset();
   CSQLTable::FreeFieldDescriptions(pFields, nCount);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "tablemodel/field_value.h"
 #include "tests/tablemodel/fake_outlook.h"
@@ -32,10 +33,13 @@ TEST(UserTypeTest, FieldShapeOfEveryType) {
       {12, 6, 8, 6, 8},        // percent
       {14, 7, 8, 5, 4},        // currency
       {40, 6, 8, 6, 8},        // not an Outlook type; read as a number
-      {0, 255, 0, 255, 0},     // olOutlookInternal
-      {18, 255, 0, 255, 0},    // olFormula
-      {20, 255, 0, 255, 0},    // olInteger
-      {-1, 255, 0, 255, 0},
+      {18, 11, 256, 11, 256},  // olFormula: its result as text
+      {19, 11, 256, 11, 256},  // olCombination
+      {20, 5, 4, 5, 4},        // olInteger: a 32-bit number
+      {21, 5, 4, 5, 4},        // olEnumeration
+      {22, 11, 256, 11, 256},  // olSmartFrom
+      {0, 11, 256, 11, 256},   // olOutlookInternal, and any type without a row: text
+      {-1, 11, 256, 11, 256}, {99, 11, 256, 11, 256},
   };
   for (const ShapeCase& c : kCases) {
     SCOPED_TRACE(c.nUserType);
@@ -77,9 +81,9 @@ TEST(UserTypeTest, IsUserFieldOfAcceptsExactlyTheNamesOfTheInfos) {
     SCOPED_TRACE(nType);
     for (const CQXFieldInfo& info : UserFieldInfos("When", nType, kSuffix))
       EXPECT_TRUE(IsUserFieldOf(info.m_strName, "When", nType, kSuffix)) << info.m_strName;
-    for (const char* pszOther :
-         {"When", "When (User Defined) ", "when (User Defined)", "When (Date)", "Whe (User Defined)",
-          "When (minutes)", "When (Time) (User Defined)x", "", " (User Defined)"}) {
+    for (const char* pszOther : {"When", "When (User Defined) ", "when (User Defined)",
+                                 "When (Date)", "Whe (User Defined)", "When (minutes)",
+                                 "When (Time) (User Defined)x", "", " (User Defined)"}) {
       bool bInfo = false;
       for (const CQXFieldInfo& info : UserFieldInfos("When", nType, kSuffix))
         bInfo = bInfo || info.m_strName == pszOther;
@@ -167,14 +171,56 @@ std::vector<ConversionCase> Cases() {
        false},
       {"percent bad", 12, Variant::I4(3), 6, false, Expect::kDouble, 0, nullptr,
        "In case olPercent, no VT matches", true, false},
-      {"currency", 14, Variant::I4(1250), 7, false, Expect::kDouble, 12.5, nullptr, nullptr, true,
+      // A currency holds the amount times 10 000; its key is the amount in whole cents.
+      {"currency", 14, Variant::Cy(125000), 7, false, Expect::kDouble, 12.5, nullptr, nullptr, true,
        false},
-      {"currency key", 14, Variant::I4(1250), 7, true, Expect::kInteger, 1250, nullptr, nullptr,
+      {"currency key", 14, Variant::Cy(125000), 7, true, Expect::kInteger, 1250, nullptr, nullptr,
        true, false},
-      {"unknown type", 20, Variant::I4(1), 255, false, Expect::kNothing, 0, nullptr,
-       "Unknown ole data type", false, false},
-      {"unknown type key", 18, fake::Text("f"), 255, true, Expect::kNothing, 0, nullptr,
-       "Unknown ole data type", false, false},
+      {"currency negative", 14, Variant::Cy(-987654321), 7, false, Expect::kDouble, -98765.4321,
+       nullptr, nullptr, true, false},
+      {"currency negative key", 14, Variant::Cy(-987654321), 7, true, Expect::kInteger, -9876543,
+       nullptr, nullptr, true, false},
+      {"currency half a cent key", 14, Variant::Cy(12350), 7, true, Expect::kInteger, 124, nullptr,
+       nullptr, true, false},
+      {"currency beyond 32 bits key", 14, Variant::Cy(INT64_C(400000000000000)), 7, true,
+       Expect::kInteger, INT32_MAX, nullptr, nullptr, true, false},
+      {"currency below 32 bits key", 14, Variant::Cy(-INT64_C(400000000000000)), 7, true,
+       Expect::kInteger, INT32_MIN, nullptr, nullptr, true, false},
+      {"currency beyond 32 bits", 14, Variant::Cy(INT64_C(400000000000000)), 7, false,
+       Expect::kDouble, 40000000000.0, nullptr, nullptr, true, false},
+      // Another type is coerced to a currency; one that cannot be reads null.
+      {"currency from a double", 14, Variant::R8(12.5), 7, false, Expect::kDouble, 12.5, nullptr,
+       nullptr, true, false},
+      {"currency from an integer key", 14, Variant::I4(1250), 7, true, Expect::kInteger, 125000,
+       nullptr, nullptr, true, false},
+      {"currency from text", 14, fake::Text("12.5"), 7, false, Expect::kDouble, 12.5, nullptr,
+       nullptr, true, false},
+      {"currency not a number", 14, fake::Text("much"), 7, false, Expect::kNothing, 0, nullptr,
+       nullptr, true, true},
+      {"currency too large", 14, Variant::R8(1e300), 7, true, Expect::kNothing, 0, nullptr, nullptr,
+       true, true},
+      {"integer", 20, Variant::I4(-7), 5, false, Expect::kInteger, -7, nullptr, nullptr, true,
+       false},
+      {"integer key from a double", 20, Variant::R8(2.5), 5, true, Expect::kInteger, 2, nullptr,
+       nullptr, true, false},
+      {"enumeration", 21, Variant::I2(3), 5, false, Expect::kInteger, 3, nullptr, nullptr, true,
+       false},
+      {"integer not a number", 20, fake::Text("x"), 5, false, Expect::kNothing, 0, nullptr, nullptr,
+       true, true},
+      {"formula", 18, fake::Text("=1+1"), 11, false, Expect::kText, 0, "=1+1", nullptr, true,
+       false},
+      {"formula result a number", 18, Variant::R8(2.5), 11, true, Expect::kText, 0, "2.5", nullptr,
+       true, false},
+      {"combination", 19, fake::Text("Ann Lee"), 11, true, Expect::kText, 0, "Ann Lee", nullptr,
+       true, false},
+      {"smart from", 22, fake::Text("Bob"), 11, false, Expect::kText, 0, "Bob", nullptr, true,
+       false},
+      {"other type", 99, Variant::Bool(automation::kVariantTrue), 11, false, Expect::kText, 0, "-1",
+       nullptr, true, false},
+      {"other type long", 0, fake::Text(std::string(300, 'x')), 11, true, Expect::kText, 0, "255 x",
+       nullptr, true, false},
+      {"other type without text", 99, fake::Strings({"a"}), 11, false, Expect::kNothing, 0, nullptr,
+       nullptr, true, true},
   };
 }
 

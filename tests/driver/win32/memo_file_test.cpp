@@ -1,6 +1,6 @@
 // tests/driver/win32/memo_file_test.cpp: Win32 only. The memo spill file's Windows rules (its
-// name, its folder from TMP, binary mode), the counterpart of the POSIX checks in
-// tests/driver/memo_file_test.cpp.
+// name, its folder from TMP, delete-on-close, binary mode), the counterpart of the POSIX checks in
+// tests/driver/posix/memo_file_test.cpp.
 #include "driver/memo_file.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/win32/win32.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -26,6 +27,13 @@ TEST_F(MemoFileWin32Test, TheSpillFileLivesInTheTempFolderAndIsGoneAfterwards) {
     EXPECT_EQ(entries[0].rfind("mem", 0), 0u) << entries[0];
     EXPECT_EQ(entries[0].substr(entries[0].size() - 4), ".tmp") << entries[0];
     EXPECT_NE(path.find(entries[0]), std::string::npos) << path;
+    // Open delete-on-close without sharing: no one else opens it, and the system removes it
+    // with the last handle, also when the process is ended.
+    HANDLE hOther = ::CreateFileA(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(hOther, INVALID_HANDLE_VALUE) << "another handle opened the spill file";
+    if (hOther != INVALID_HANDLE_VALUE) ::CloseHandle(hOther);
   }
   EXPECT_TRUE(m_tempDir.Entries().empty());
 }
@@ -45,16 +53,67 @@ TEST_F(MemoFileWin32Test, TextsWithLineBreaksAndControlZReadBackByteForByte) {
   EXPECT_EQ(std::string(buffer, nRead), std::string(kText, nLength));
 }
 
-TEST_F(MemoFileWin32Test, AMissingTempFolderStillGivesAWorkingObject) {
-  ASSERT_EQ(::_putenv_s("TMP", (m_tempDir.Path() + "\\does-not-exist").c_str()), 0);
+TEST_F(MemoFileWin32Test, AMissingTempFolderIsNamedWithTheCause) {
+  const std::string missing = m_tempDir.Path() + "\\does-not-exist";
+  ASSERT_EQ(::_putenv_s("TMP", missing.c_str()), 0);
   {
     zv::MemoFile memo;
+    EXPECT_FALSE(memo.IsOpen());
     EXPECT_TRUE(memo.GetPath().empty());
+    EXPECT_EQ(memo.GetError().rfind("The memo file cannot be created in '" + missing, 0), 0u)
+        << memo.GetError();
     std::uint32_t nWritten = 1, nPosition = 0;
     EXPECT_FALSE(memo.Write("abc", 3, nWritten, nPosition));
     EXPECT_EQ(nWritten, 0u);
   }
   ASSERT_EQ(::_putenv_s("TMP", m_tempDir.Path().c_str()), 0);
+}
+
+// A process that is ended while it holds a spill file (an engine killed in the middle of a read)
+// leaves nothing: the system closes its handles, and the file goes with the last one. The suite
+// runs itself as that process, with ZV_HOLD_SPILL_FILE naming this test's folder.
+TEST_F(MemoFileWin32Test, AnEndedProcessLeavesNoSpillFile) {
+  if (const char* pszFolder = std::getenv("ZV_HOLD_SPILL_FILE")) {
+    // The child's spill file goes to the parent's folder; its own stays empty and goes now.
+    ::RemoveDirectoryA(m_tempDir.Path().c_str());
+    if (::_putenv_s("TMP", pszFolder) != 0) ::ExitProcess(2);
+    zv::MemoFile memo;
+    std::uint32_t nWritten = 0, nPosition = 0;
+    if (memo.Write("held", 4, nWritten, nPosition)) ::Sleep(INFINITE);
+    ::ExitProcess(3);
+  }
+  char szSelf[MAX_PATH];
+  ASSERT_NE(::GetModuleFileNameA(nullptr, szSelf, sizeof szSelf), 0u);
+  ASSERT_TRUE(::SetEnvironmentVariableA("ZV_HOLD_SPILL_FILE", m_tempDir.Path().c_str()));
+  std::string command = std::string("\"") + szSelf +
+                        "\" --gtest_filter=MemoFileWin32Test.AnEndedProcessLeavesNoSpillFile";
+  // The child's own report goes nowhere.
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE hNul = ::CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                              OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = hNul;
+  startup.hStdError = hNul;
+  PROCESS_INFORMATION process{};
+  const BOOL bStarted = ::CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                         nullptr, &startup, &process);
+  ::SetEnvironmentVariableA("ZV_HOLD_SPILL_FILE", nullptr);
+  if (hNul != INVALID_HANDLE_VALUE) ::CloseHandle(hNul);
+  ASSERT_TRUE(bStarted);
+  // Waits (at most a minute) for the child to hold its spill file.
+  for (int i = 0; i < 600 && m_tempDir.OpenSpillFiles().empty(); ++i) {
+    if (::WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;
+  }
+  EXPECT_EQ(m_tempDir.OpenSpillFiles().size(), 1u) << "the child holds no spill file";
+  ::TerminateProcess(process.hProcess, 9);
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  // The system closes the ended process's handles on its own time.
+  for (int i = 0; i < 100 && !m_tempDir.Entries().empty(); ++i) ::Sleep(100);
+  EXPECT_TRUE(m_tempDir.Entries().empty()) << "the ended process left its spill file";
 }
 
 }  // namespace

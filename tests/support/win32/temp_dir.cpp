@@ -53,4 +53,14 @@ std::vector<std::string> TempDir::Entries() const {
   return names;
 }
 
+std::vector<std::string> TempDir::OpenSpillFiles() const {
+  std::vector<std::string> names;
+  for (const std::string& name : Entries()) {
+    // GetTempFileNameA keeps three letters of the prefix and adds a hex number and ".tmp".
+    if (name.rfind("mem", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp")
+      names.push_back(name);
+  }
+  return names;
+}
+
 }  // namespace testsupport
