@@ -1,7 +1,7 @@
 // driver/exports_language.cpp: initialisation, language, database name and bitmap exports.
 #include "driver/exports.h"
 
-#include "driver/allocator.h"
+#include "abi/allocator.h"
 #include "driver/capture.h"
 #include "driver/data_file.h"
 #include "driver/module_state.h"

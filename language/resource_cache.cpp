@@ -5,7 +5,7 @@
 
 #include "language/language.h"
 #include "platform/exception.h"
-#include "resources/module_abi.h"
+#include "abi/language_module.h"
 #include "resources/resources.h"
 
 namespace language {

@@ -132,7 +132,7 @@ const ImageEntry* FindImage(const char* pszType, const char* pszName) {
 
 
 LOOKUPS = """
-// The look-ups a module answers with (resources/module_abi.h describes them).
+// The look-ups a module answers with (abi/language_module.h describes them).
 {linkage} int {prefix}ResourceString(unsigned nId, const char16_t** ppText, unsigned* pnLength) {{
   const StringEntry* entry = FindString(nId);
   if (entry == nullptr || ppText == nullptr || pnLength == nullptr) return 0;
@@ -162,7 +162,7 @@ def own_cpp(table, images, source):
 
 def module_cpp(table, images, source):
     text = cpp_tables(table, images, source)
-    text += '\n#include "resources/module_abi.h"\n'
+    text += '\n#include "abi/language_module.h"\n'
     text += LOOKUPS.format(linkage='extern "C" ZV_RESOURCE_EXPORT', prefix="Zv")
     return text
 

@@ -1,5 +1,5 @@
 // resources/module/version.cpp: the version answer every language module exports.
-#include "resources/module_abi.h"
+#include "abi/language_module.h"
 
 #ifndef ZV_RESOURCE_VERSION
 #define ZV_RESOURCE_VERSION resources::kResourceModuleVersion

@@ -1,6 +1,6 @@
 // resources/posix/module_resources.cpp: POSIX only. Strings and images through the look-ups a
 // module exports; the driver's own module answers from its generated table.
-#include "resources/module_abi.h"
+#include "abi/language_module.h"
 #include "resources/resources.h"
 
 namespace resources {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "driver/test_control.h"
+#include "abi/test_control.h"
 #include "host/driver_module.h"
 #include "tests/e2e/driver_suite.h"
 #include "tests/support/environment.h"

@@ -1,4 +1,4 @@
-// resources/module_abi.h: what a language module exports, and what the driver asks of it.
+// abi/language_module.h: what a language module exports, and what the driver asks of it.
 #pragma once
 
 #if defined(_WIN32)
