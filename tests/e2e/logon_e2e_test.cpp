@@ -17,7 +17,7 @@
 #include "tests/e2e/driver_suite.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/uncreatable_class.h"
+#include "tests/e2e/uncreatable_class.h"
 
 namespace {
 
