@@ -13,8 +13,6 @@ using zv::Result;
 
 namespace {
 
-// The file-name prefix of the language modules beside the driver.
-constexpr const char* kLanguageModulePrefix = "VOVIZ";
 // The database name is string 2000; the engine receives the base name of the bitmaps
 // "OUTLOOKS", "OUTLOOKU" and "OUTLOOKX".
 constexpr std::uint16_t kDatabaseNameId = 2000;
@@ -22,7 +20,7 @@ constexpr const char* kBitmapBaseName = "OUTLOOK";
 
 // Activates the resource cache and selects the module of the current language code.
 void SetUpResources() {
-  language::InitResourceCache(platform::GetOwnModule(), kLanguageModulePrefix);
+  language::InitResourceCache(platform::GetOwnModule());
   language::SetCurrentResourceModule(
       language::GetResourceModule(language::CurrentLanguageCode().c_str()));
 }

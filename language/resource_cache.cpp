@@ -3,33 +3,21 @@
 #include <map>
 #include <mutex>
 
+#include "abi/language_module.h"
 #include "language/language.h"
 #include "platform/exception.h"
-#include "abi/language_module.h"
 #include "resources/resources.h"
 
 namespace language {
 namespace {
 
-// The language code buffer holds 5 characters and a NUL.
-constexpr std::size_t kMaxCodeLength = 5;
-// A cache key is at most this many characters of the code.
-constexpr std::size_t kMaxKeyLength = 7;
-
-std::string CodeFromProfile() {
-  std::string code = platform::GetProfileString("intl", "sLanguage", "");
-  if (code.size() > kMaxCodeLength) code.resize(kMaxCodeLength);
-  return code;
-}
-
 // Everything process-wide, behind one lock: lookups, loads and unloads never interleave, so
 // concurrent callers load each module once and a lookup never reads a module being freed.
 struct LanguageState {
   std::mutex lock;
-  std::string strCode = CodeFromProfile();
+  std::string strCode = zv::ProfileLanguageCode();
   bool bActive = false;
   platform::ModuleHandle ownModule = nullptr;
-  std::string strPrefix;
   std::map<std::string, platform::ModuleHandle> modules;  // key -> module (or ownModule)
   platform::ModuleHandle currentModule = nullptr;
 };
@@ -42,58 +30,17 @@ LanguageState& State() {
 // The code is read from the profile when the module loads, not at its first use.
 [[maybe_unused]] const bool g_bStateAtLoad = (State(), true);
 
-bool IsKeyCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-';
-}
-
-std::string KeyOf(const char* pszCode) {
-  std::string key;
-  for (std::size_t i = 0; pszCode != nullptr && pszCode[i] != '\0' && i < kMaxKeyLength; ++i) {
-    char c = pszCode[i];
-    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  while (!key.empty() && key.back() == ' ') key.pop_back();
-  return key;
-}
-
-// A module that loaded is kept only when it answers the version of this driver's string ids.
-platform::ModuleHandle TryLoad(const std::string& path) {
-  platform::ModuleHandle module = platform::LoadModule(path);
-  if (module == nullptr) return nullptr;
-  auto version = reinterpret_cast<resources::VersionFunction>(
-      platform::GetModuleFunction(module, resources::kVersionSymbol));
-  if (version == nullptr || version() != resources::kResourceModuleVersion) {
-    platform::FreeModule(module);
-    return nullptr;
-  }
-  return module;
-}
-
 platform::ModuleHandle LoadForKey(LanguageState& state, const std::string& key) {
-  if (key.empty()) return state.ownModule;
-  // The key becomes part of a file name: only plain characters may, so no code can name a file
-  // outside the driver's directory.
-  for (char c : key) {
-    if (!IsKeyCharacter(c)) return state.ownModule;
-  }
+  if (!zv::IsUsableLanguageKey(key)) return state.ownModule;
   std::string directory = resources::DirectoryOf(platform::GetOwnModulePath());
   if (directory.empty()) return state.ownModule;
-  std::string name = state.strPrefix + key;
-  if (platform::ModuleHandle module = TryLoad(directory + name + resources::ModuleFileSuffix())) {
-    return module;
-  }
-  // "deu" falls back to "de": a region-specific code may use the language's module.
-  name.pop_back();
-  if (platform::ModuleHandle module = TryLoad(directory + name + resources::ModuleFileSuffix())) {
-    return module;
-  }
-  return state.ownModule;
+  platform::ModuleHandle module = zv::LoadLanguageModule(directory, key);
+  return module != nullptr ? module : state.ownModule;
 }
 
 platform::ModuleHandle GetResourceModuleLocked(LanguageState& state, const char* pszCode) {
   if (!state.bActive) return nullptr;
-  std::string key = KeyOf(pszCode);
+  std::string key = zv::LanguageModuleKey(pszCode);
   auto found = state.modules.find(key);
   if (found != state.modules.end()) return found->second;
   platform::ModuleHandle module = LoadForKey(state, key);
@@ -119,8 +66,8 @@ std::string CurrentLanguageCode() {
 
 bool SetLanguageCode(const char* pszCode) {
   std::string code = pszCode != nullptr ? pszCode : "";
-  if (code.size() > kMaxCodeLength) return false;
-  if (code.empty()) code = CodeFromProfile();
+  if (code.size() > zv::kMaxLanguageCodeLength) return false;
+  if (code.empty()) code = zv::ProfileLanguageCode();
   LanguageState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
   state.strCode = code;
@@ -132,11 +79,10 @@ bool SetLanguageCode(const char* pszCode) {
 // Resource cache
 // =============================================================================================
 
-void InitResourceCache(platform::ModuleHandle own, const char* pszPrefix) {
+void InitResourceCache(platform::ModuleHandle own) {
   LanguageState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
   state.ownModule = own;
-  state.strPrefix = pszPrefix != nullptr ? pszPrefix : "";
   state.bActive = true;
 }
 

@@ -24,7 +24,6 @@ class MemoExportsTest : public testsupport::TempDirTest {
   }
 };
 
-
 zv::MemoReference Reference(std::uint16_t nMagic, std::uint32_t nLength, std::uint32_t nPosition) {
   return zv::MemoReference{nMagic, nLength, nPosition};
 }

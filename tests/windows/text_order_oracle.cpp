@@ -339,7 +339,7 @@ int Check(const char* pszPath, const std::string& locale) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  language::InitResourceCache(platform::GetOwnModule(), "VOVIZ");
+  language::InitResourceCache(platform::GetOwnModule());
   const std::string locale = UserLocale();
   if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
     if (locale.empty()) {

@@ -1,5 +1,5 @@
-// tests/tablemodel/posix/memo_file_test.cpp: POSIX only. The spill file's POSIX rules: no name in its
-// folder while open, mode 0600, close-on-exec, the folder from $TMPDIR, the file-size limit.
+// tests/tablemodel/posix/memo_file_test.cpp: POSIX only. The spill file's POSIX rules: no name in
+// its folder while open, mode 0600, close-on-exec, the folder from $TMPDIR, the file-size limit.
 #include "tablemodel/memo_file.h"
 
 #include <fcntl.h>
