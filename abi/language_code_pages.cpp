@@ -7,9 +7,9 @@
 namespace zv {
 namespace {
 
-struct CodePageKeys {
-  unsigned nCodePage;
-  const char* const* ppszKeys;  // null-terminated
+struct CCodePageKeys {
+  unsigned m_nCodePage;
+  const char* const* m_ppszKeys;  // null-terminated
 };
 
 // Rows and keys in their stored order: a look-up takes the first equal key.
@@ -37,7 +37,7 @@ constexpr const char* k65001[] = {"FA", "GD", "HI", "IN", "MS", "SX", "TH",
                                   "TN", "TR", "TS", "UK", "UR", "VI", "XH",
                                   "ZH", "ZU", "PH", "ZW", "KP", "UA", nullptr};
 
-constexpr CodePageKeys kCodePages[] = {
+constexpr CCodePageKeys kCodePages[] = {
     {936, k936},     {950, k950},     {1252, k1252},   {932, k932},     {949, k949},
     {28591, k28591}, {28592, k28592}, {28593, k28593}, {28594, k28594}, {28595, k28595},
     {28596, k28596}, {28597, k28597}, {28598, k28598}, {28605, k28605}, {65001, k65001},
@@ -56,9 +56,9 @@ unsigned CodePageOfLanguage(const char* pszCode) {
   for (std::size_t i = 0; i < kMaxKeyLength && pszCode[i] != '\0'; ++i) {
     szKey[i] = UpperAscii(pszCode[i]);
   }
-  for (const CodePageKeys& row : kCodePages) {
-    for (const char* const* ppszKey = row.ppszKeys; *ppszKey != nullptr; ++ppszKey) {
-      if (std::strcmp(*ppszKey, szKey) == 0) return row.nCodePage;
+  for (const CCodePageKeys& row : kCodePages) {
+    for (const char* const* ppszKey = row.m_ppszKeys; *ppszKey != nullptr; ++ppszKey) {
+      if (std::strcmp(*ppszKey, szKey) == 0) return row.m_nCodePage;
     }
   }
   return 0;

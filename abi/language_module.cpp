@@ -15,13 +15,13 @@ bool IsKeyCharacter(char c) {
 
 }  // namespace
 
-std::string ProfileLanguageCode() {
+std::string LanguageCodeOfProfile() {
   std::string code = platform::GetProfileString("intl", "sLanguage", "");
   if (code.size() > kMaxLanguageCodeLength) code.resize(kMaxLanguageCodeLength);
   return code;
 }
 
-std::string LanguageModuleKey(const char* pszCode) {
+std::string KeyOfLanguageCode(const char* pszCode) {
   std::string key;
   for (std::size_t i = 0; pszCode != nullptr && pszCode[i] != '\0' && i < kMaxKeyLength; ++i) {
     char c = pszCode[i];
@@ -39,14 +39,14 @@ bool IsUsableLanguageKey(const std::string& key) noexcept {
   return true;
 }
 
-std::vector<std::string> LanguageModuleFileNames(const std::string& key) {
+std::vector<std::string> FileNamesOfLanguageKey(const std::string& key) {
   if (!IsUsableLanguageKey(key)) return {};
   const std::string name = kLanguageModulePrefix + key;
-  return {name + kLanguageModuleSuffix, name.substr(0, name.size() - 1) + kLanguageModuleSuffix};
+  return {name + LanguageModuleSuffix(), name.substr(0, name.size() - 1) + LanguageModuleSuffix()};
 }
 
 platform::ModuleHandle LoadLanguageModule(const std::string& strDirectory, const std::string& key) {
-  for (const std::string& name : LanguageModuleFileNames(key)) {
+  for (const std::string& name : FileNamesOfLanguageKey(key)) {
     platform::ModuleHandle module = platform::LoadModule(strDirectory + name);
     if (module == nullptr) continue;
     auto version =

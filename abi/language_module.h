@@ -9,11 +9,8 @@
 
 #include "platform/platform.h"
 
-#if defined(_WIN32)
-#define ZV_RESOURCE_EXPORT __declspec(dllexport)
-#else
-#define ZV_RESOURCE_EXPORT __attribute__((visibility("default")))
-#endif
+// A module's exports are marked ZV_RESOURCE_EXPORT, which its build defines for the platform
+// (zv_add_language_module).
 
 namespace zv {
 
@@ -44,31 +41,27 @@ using ImageFunction = int (*)(const char*, const char*, const unsigned char**, u
 // Which module a language code names
 // ---------------------------------------------------------------------------------------------
 
-// A module's file: the prefix, the key of a language code and the platform's suffix, in the
-// driver's own folder.
+// A module's file: the prefix, the key of a language code and the platform's suffix (abi/posix,
+// abi/win32: ".so", ".dll"), in the driver's own folder.
 constexpr const char* kLanguageModulePrefix = "VOVIZ";
-#if defined(_WIN32)
-constexpr const char* kLanguageModuleSuffix = ".dll";
-#else
-constexpr const char* kLanguageModuleSuffix = ".so";
-#endif
+const char* LanguageModuleSuffix() noexcept;
 
 // The language code the engine sets holds at most this many characters; a longer one is ignored.
 constexpr std::size_t kMaxLanguageCodeLength = 5;
 
 // The language code a process starts with: the profile's [intl] sLanguage, cut to the length
 // above.
-std::string ProfileLanguageCode();
+std::string LanguageCodeOfProfile();
 
 // The key of a language code: its first 7 characters, ASCII letters lower-cased, trailing spaces
 // removed ("" for null).
-std::string LanguageModuleKey(const char* pszCode);
+std::string KeyOfLanguageCode(const char* pszCode);
 // Whether `key` may name a module: not empty, and only letters, digits, '_' and '-', so that no
 // code names a file outside the driver's folder.
 bool IsUsableLanguageKey(const std::string& key) noexcept;
 // The files a usable key's module may be, in the order they are tried: the key's own, then the
 // key without its last character ("deu" falls back to "de"); none for a key that is not usable.
-std::vector<std::string> LanguageModuleFileNames(const std::string& key);
+std::vector<std::string> FileNamesOfLanguageKey(const std::string& key);
 
 // ---------------------------------------------------------------------------------------------
 // Reading a module

@@ -13,9 +13,9 @@ int OwnResourceString(unsigned nId, const char16_t** ppText, unsigned* pnLength)
 
 CLanguageModule::CLanguageModule(const std::string& strDirectory, const std::string& strCode)
     : m_strCode(strCode.empty() || strCode.size() > zv::kMaxLanguageCodeLength
-                    ? zv::ProfileLanguageCode()
+                    ? zv::LanguageCodeOfProfile()
                     : strCode),
-      m_module(zv::LoadLanguageModule(strDirectory, zv::LanguageModuleKey(m_strCode.c_str()))) {}
+      m_module(zv::LoadLanguageModule(strDirectory, zv::KeyOfLanguageCode(m_strCode.c_str()))) {}
 
 CLanguageModule::~CLanguageModule() {
   if (m_module != nullptr) platform::FreeModule(m_module);

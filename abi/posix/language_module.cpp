@@ -1,8 +1,10 @@
-// abi/posix/language_module.cpp: POSIX only. A language module's strings through the look-up it
-// exports.
+// abi/posix/language_module.cpp: POSIX only. A language module's file suffix, and its strings
+// through the look-up it exports.
 #include "abi/language_module.h"
 
 namespace zv {
+
+const char* LanguageModuleSuffix() noexcept { return ".so"; }
 
 bool ReadLanguageModuleString(platform::ModuleHandle module, std::uint16_t nId,
                               std::u16string& text) {

@@ -1,8 +1,11 @@
-// abi/win32/language_module.cpp: Win32 only. A language module's strings from its STRINGTABLE.
+// abi/win32/language_module.cpp: Win32 only. A language module's file suffix, and its strings
+// from its STRINGTABLE.
 #include "abi/language_module.h"
 #include "platform/win32/win32.h"
 
 namespace zv {
+
+const char* LanguageModuleSuffix() noexcept { return ".dll"; }
 
 bool ReadLanguageModuleString(platform::ModuleHandle module, std::uint16_t nId,
                               std::u16string& text) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(LanguageModuleKey, LowerCasesTheFirstSevenCharactersWithoutTrailingSpaces) {
+TEST(KeyOfLanguageCode, LowerCasesTheFirstSevenCharactersWithoutTrailingSpaces) {
   struct {
     const char* pszCode;
     const char* pszKey;
@@ -27,27 +27,27 @@ TEST(LanguageModuleKey, LowerCasesTheFirstSevenCharactersWithoutTrailingSpaces) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszCode);
-    EXPECT_EQ(zv::LanguageModuleKey(c.pszCode), c.pszKey);
+    EXPECT_EQ(zv::KeyOfLanguageCode(c.pszCode), c.pszKey);
   }
-  EXPECT_EQ(zv::LanguageModuleKey(nullptr), "");
+  EXPECT_EQ(zv::KeyOfLanguageCode(nullptr), "");
 }
 
-TEST(LanguageModuleFileNames, AreTheKeyThenTheKeyWithoutItsLastCharacter) {
-  const std::string suffix = zv::kLanguageModuleSuffix;
-  EXPECT_EQ(zv::LanguageModuleFileNames("deu"),
+TEST(FileNamesOfLanguageKey, AreTheKeyThenTheKeyWithoutItsLastCharacter) {
+  const std::string suffix = zv::LanguageModuleSuffix();
+  EXPECT_EQ(zv::FileNamesOfLanguageKey("deu"),
             (std::vector<std::string>{"VOVIZdeu" + suffix, "VOVIZde" + suffix}));
-  EXPECT_EQ(zv::LanguageModuleFileNames("de"),
+  EXPECT_EQ(zv::FileNamesOfLanguageKey("de"),
             (std::vector<std::string>{"VOVIZde" + suffix, "VOVIZd" + suffix}));
-  EXPECT_EQ(zv::LanguageModuleFileNames("zh_cn-1"),
+  EXPECT_EQ(zv::FileNamesOfLanguageKey("zh_cn-1"),
             (std::vector<std::string>{"VOVIZzh_cn-1" + suffix, "VOVIZzh_cn-" + suffix}));
 }
 
-TEST(LanguageModuleFileNames, NoneForAKeyThatCouldNameAnotherFile) {
+TEST(FileNamesOfLanguageKey, NoneForAKeyThatCouldNameAnotherFile) {
   for (const char* pszKey :
        {"", " de", "../de", "de/..", "/de", "d.e", "de\\x", "d e", "d\xc3\xa9", "de:x", "de\ty"}) {
     SCOPED_TRACE(pszKey);
     EXPECT_FALSE(zv::IsUsableLanguageKey(pszKey));
-    EXPECT_TRUE(zv::LanguageModuleFileNames(pszKey).empty());
+    EXPECT_TRUE(zv::FileNamesOfLanguageKey(pszKey).empty());
   }
   EXPECT_TRUE(zv::IsUsableLanguageKey("zh_cn-1"));
 }
