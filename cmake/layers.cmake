@@ -3,7 +3,8 @@
 # folders of the layers it links and no others.
 
 set(ZV_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layers)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/layers.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/cmake/layers.txt)
 
 # ZV_LAYER_FOLDERS: the layers that are folders of their own, lowest first.
 file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/layers.txt zv_layer_lines REGEX "^[a-z]")
