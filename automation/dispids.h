@@ -28,6 +28,9 @@ constexpr DispId kUnRead = 0xF01C;            // item: property
 // members and answers DISP_E_MEMBERNOTFOUND.
 constexpr DispId kStandInSource = 0x7A560001;  // where the item comes from: its file, its place
 constexpr DispId kStandInFault = 0x7A560002;   // empty when the item can be decoded, else why not
+// The Application's count of the calls made on the stand-in's objects in its process (VT_R8,
+// a count that wraps at 2^32; its own reads are not counted).
+constexpr DispId kStandInCalls = 0x7A560003;
 
 // Outlook's numbering of default folders and item types.
 constexpr int kFolderInbox = 6;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "automation/dispids.h"
+#include "standin/call_meter.h"
 #include "standin/profiles.h"
 #include "standin/property_table.h"
 #include "standin/secret.h"
@@ -202,12 +203,21 @@ class CSession {
 // Objects
 // =============================================================================================
 
+// Every call on every object passes the process's call meter once (the read of the count
+// itself excepted), then the object's own answer.
 class CObject : public automation::Dispatch {
  public:
   void AddRef() noexcept override { m_nRefs.fetch_add(1, std::memory_order_relaxed); }
   void Release() noexcept override {
     if (m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
+  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) final {
+    if (nDispId != dispid::kStandInCalls) CCallMeter::Process().Meter();
+    return Answer(nDispId, nKind, args);
+  }
+
+ protected:
+  virtual Variant Answer(DispId nDispId, InvokeKind nKind, const Args& args) = 0;
 
  private:
   std::atomic<long> m_nRefs{1};
@@ -220,7 +230,7 @@ class CRecurrencePattern final : public CObject {
   CRecurrencePattern(std::shared_ptr<CStoreItem> pItem, CItemName itemName)
       : m_pItem(std::move(pItem)), m_itemName(std::move(itemName)) {}
 
-  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+  Variant Answer(DispId nDispId, InvokeKind nKind, const Args& args) override {
     const auto name = [this] { return "the recurrence pattern of " + m_itemName.Text(); };
     const CPropertyDef* pDef = FindMemberByDispId(ItemKind::Pattern, nDispId);
     if (pDef == nullptr) ThrowNotFound(name, nDispId);
@@ -243,7 +253,7 @@ class CUserProperty final : public CObject {
   CUserProperty(std::shared_ptr<CStoreItem> pItem, std::size_t nIndex, CItemName itemName)
       : m_pItem(std::move(pItem)), m_nIndex(nIndex), m_itemName(std::move(itemName)) {}
 
-  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+  Variant Answer(DispId nDispId, InvokeKind nKind, const Args& args) override {
     const auto name = [this] {
       return "user property " + std::to_string(m_nIndex + 1) + " of " + m_itemName.Text();
     };
@@ -286,7 +296,7 @@ class CUserProperties final : public CObject {
   CUserProperties(std::shared_ptr<CStoreItem> pItem, CItemName itemName)
       : m_pItem(std::move(pItem)), m_itemName(std::move(itemName)) {}
 
-  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+  Variant Answer(DispId nDispId, InvokeKind nKind, const Args& args) override {
     const auto strObject = [this] { return "the UserProperties of " + m_itemName.Text(); };
     if (nDispId == dispid::kCount) {
       ExpectProperty(nKind, args, strObject, "Count", nDispId);
@@ -329,7 +339,7 @@ class CItem final : public CObject {
   CItem(std::shared_ptr<CStoreItem> pItem, CItemName name)
       : m_pItem(std::move(pItem)), m_name(std::move(name)) {}
 
-  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+  Variant Answer(DispId nDispId, InvokeKind nKind, const Args& args) override {
     const auto name = [this] { return m_name.Text(); };
     if (nDispId == dispid::kStandInSource || nDispId == dispid::kStandInFault) {
       const bool bSource = nDispId == dispid::kStandInSource;
@@ -385,7 +395,7 @@ class CItems final : public CObject {
       : m_pFolder(std::move(pFolder)),
         m_pFolderName(std::make_shared<const std::string>(m_pFolder->GetName())) {}
 
-  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+  Variant Answer(DispId nDispId, InvokeKind nKind, const Args& args) override {
     const auto strObject = [this] { return "the Items of " + *m_pFolderName; };
     if (nDispId == dispid::kCount) {
       ExpectProperty(nKind, args, strObject, "Count", nDispId);
@@ -418,7 +428,7 @@ class CFolder final : public CObject {
  public:
   explicit CFolder(std::shared_ptr<CStoreFolder> pFolder) : m_pFolder(std::move(pFolder)) {}
 
-  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override;
+  Variant Answer(DispId nDispId, InvokeKind nKind, const Args& args) override;
 
  private:
   std::shared_ptr<CStoreFolder> m_pFolder;
@@ -432,7 +442,7 @@ class CFolders final : public CObject {
   CFolders(std::shared_ptr<CStoreFolder> pParent)
       : m_pParent(std::move(pParent)), m_strObject("the Folders of " + m_pParent->GetName()) {}
 
-  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+  Variant Answer(DispId nDispId, InvokeKind nKind, const Args& args) override {
     if (nDispId == dispid::kCount) {
       ExpectProperty(nKind, args, m_strObject, "Count", nDispId);
       return Variant::I4(static_cast<std::int32_t>(Count()));
@@ -471,7 +481,7 @@ class CFolders final : public CObject {
   std::string m_strObject;
 };
 
-Variant CFolder::Invoke(DispId nDispId, InvokeKind nKind, const Args& args) {
+Variant CFolder::Answer(DispId nDispId, InvokeKind nKind, const Args& args) {
   const char* pszMember = nullptr;
   switch (nDispId) {
     case dispid::kName:
@@ -546,7 +556,7 @@ class CNameSpace final : public CObject {
  public:
   explicit CNameSpace(std::shared_ptr<CSession> pSession) : m_pSession(std::move(pSession)) {}
 
-  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+  Variant Answer(DispId nDispId, InvokeKind nKind, const Args& args) override {
     static const std::string strObject = "the NameSpace";
     switch (nDispId) {
       case dispid::kLogon: {
@@ -628,8 +638,12 @@ class CApplication final : public CObject {
  public:
   CApplication() : m_pSession(std::make_shared<CSession>()) {}
 
-  Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
+  Variant Answer(DispId nDispId, InvokeKind nKind, const Args& args) override {
     static const std::string strObject = "the Application";
+    if (nDispId == dispid::kStandInCalls) {
+      ExpectProperty(nKind, args, strObject, "StandInCalls", nDispId);
+      return Variant::R8(CCallMeter::Process().Count());
+    }
     if (nDispId != dispid::kGetNamespace) ThrowNotFound(strObject, nDispId);
     ExpectMethod(nKind, args, 1, 1, strObject, "GetNamespace", nDispId);
     if (args[0].Type() != automation::VT_BSTR) ThrowTypeMismatch("GetNamespace", "a string");

@@ -14,7 +14,7 @@ namespace standin {
 // it with (DISPID, call kind, argument and result types) and DISP_E_MEMBERNOTFOUND for any
 // other DISPID:
 //
-//   Application      GetNamespace("MAPI") -> NameSpace
+//   Application      GetNamespace("MAPI") -> NameSpace; the stand-in's own StandInCalls
 //   NameSpace        Logon(profile, password, show-dialog, new-session), Logoff,
 //                    GetFolderFromID(EntryID[, StoreID]), GetDefaultFolder(n), Folders
 //   Folders, Items, UserProperties     Count, Item(1-based index; Folders and UserProperties
@@ -30,6 +30,9 @@ namespace standin {
 // shared. Navigation before any Logon logs on to the default profile, as Outlook does when a
 // client touches its folders first. The first store of the profile is the default store: the
 // one GetDefaultFolder searches.
+//
+// Every call is counted and spends the delay that ZEDOVOVA_STANDIN_CALL_DELAY_US sets
+// (call_meter.h), on the POSIX module and the Windows servers alike.
 
 // A new Application object with one reference for the caller.
 automation::DispatchPtr CreateApplication();
