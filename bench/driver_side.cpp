@@ -4,7 +4,9 @@
 //   zv_bench_driver --store FILE --type mail [--repeat 5] [--lookups N --seed S] [--lists]
 //
 // Prints key=value lines: logon_s, then open_s and read_s (medians over the repeats), records,
-// and the resident set before, 1000 records into and at the end of the first read (KiB). With
+// and the resident set before, 1000 records into and at the end of the first read (KiB); with
+// the stand-in, the calls made on its objects by the first open, query set-up and read
+// (calls_open, calls_select, calls_read). With
 // --lookups it prints lookup_s instead: the time of N lookups of random Subjects. With --lists it
 // selects the table's key field and Categories only, so that every category of an item is a
 // record of its own: the read of multi-valued fields.
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/call_count.h"
 #include "host/engine.h"
 
 namespace {
@@ -108,15 +111,19 @@ int main(int argc, char** argv) {
       host::Connection::LogOn(*pDriver, options, r, error);
   if (pConnection == nullptr) Fail("logon: " + error);
   bench::Report("logon_s", bench::Now() - t0);
+  // The stand-in's calls of the first pass's open, query set-up and read.
+  const bench::CCallCount calls = bench::CCallCount::OfThisProcess();
 
   std::vector<double> opens, reads, cpuOpens, cpuReads;
   long nRecords = 0;
   for (long rep = 0; rep < nRepeat; ++rep) {
+    const bench::CCallSpan openCalls(calls);
     bench::CStopwatch open;
     std::unique_ptr<host::Table> pTable =
         host::Table::Open(*pConnection, pSpec->pszFolder, r, error);
     if (pTable == nullptr) Fail("open: " + error);
     open.Stop(opens, cpuOpens);
+    if (rep == 0) openCalls.Report("calls_open");
     const std::vector<int> fields = SelectedFields(*pTable, *pSpec, bLists);
 
     if (nLookups > 0) {
@@ -150,7 +157,10 @@ int main(int argc, char** argv) {
       continue;
     }
 
+    const bench::CCallSpan selectCalls(calls);
     if (pTable->Select(fields, {}, -1) != 0) Fail("query set-up failed");
+    if (rep == 0) selectCalls.Report("calls_select");
+    const bench::CCallSpan readCalls(calls);
     const long nExpected = nRecords;
     long nRead = 0;
     bool bRead = true;
@@ -166,6 +176,7 @@ int main(int argc, char** argv) {
     }
     read.Stop(reads, cpuReads);
     if (rep == 0) {
+      readCalls.Report("calls_read");
       bench::Report("rss_after_read_kb", bench::StatusKb("VmRSS"));
       nRecords = nRead;
     } else if (nRead != nExpected) {

@@ -12,7 +12,8 @@
 // Prints the same key=value lines as zv_bench_driver: logon_s (the logon, which opens the
 // store), open_s (every item's user properties, by name and type, as a field list needs),
 // read_s (the ten properties of every item), records, the resident set around the first read,
-// or lookup_s.
+// or lookup_s; and the calls made on the stand-in's objects by the first open and read
+// (calls_open, calls_read).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include "automation/dispatch_driver.h"
 #include "automation/dispids.h"
 #include "bench/bench_support.h"
+#include "bench/call_count.h"
 #include "tablemodel/memo_file.h"
 #include "platform/platform.h"
 
@@ -189,6 +191,7 @@ int main(int argc, char** argv) {
   }
   if (!folder) Fail(std::string("the store has no folder ") + pSpec->pszFolder);
   bench::Report("logon_s", bench::Now() - t0);
+  const bench::CCallCount calls(application);
 
   std::vector<std::u16string> userNames;
   for (const bench::CBenchField& f : pSpec->aFields)
@@ -197,6 +200,7 @@ int main(int argc, char** argv) {
   std::vector<double> opens, reads, cpuOpens, cpuReads;
   long nRecords = 0;
   for (long rep = 0; rep < nRepeat; ++rep) {
+    const bench::CCallSpan openCalls(calls);
     bench::CStopwatch open;
     DispatchPtr items = Get(folder, dispid::kItems).GetObject();
     const std::int32_t nCount = Get(items, dispid::kCount).GetI4();
@@ -206,6 +210,7 @@ int main(int argc, char** argv) {
       CollectUserProperties(items, nCount, pSpec->bFieldListReadsValues);
     }
     open.Stop(opens, cpuOpens);
+    if (rep == 0) openCalls.Report("calls_open");
     // The query set-up's spill file, removed after the pass as the table's close removes it.
     if (g_bDeliver) g_pMemoFile = std::make_unique<zv::MemoFile>();
 
@@ -243,6 +248,7 @@ int main(int argc, char** argv) {
     }
 
     if (rep == 0) bench::Report("rss_before_read_kb", bench::StatusKb("VmRSS"));
+    const bench::CCallSpan readCalls(calls);
     bench::CStopwatch read;
     for (std::int32_t i = 1; i <= Bound(items, nCount); ++i) {
       CodePageHold hold;
@@ -256,6 +262,7 @@ int main(int argc, char** argv) {
       if (rep == 0 && i == 1000) bench::Report("rss_1000_kb", bench::StatusKb("VmRSS"));
     }
     read.Stop(reads, cpuReads);
+    if (rep == 0) readCalls.Report("calls_read");
     if (rep == 0) bench::Report("rss_after_read_kb", bench::StatusKb("VmRSS"));
     g_pMemoFile.reset();
     nRecords = nCount;

@@ -5,7 +5,8 @@
 //   zv_bench [--types mail,appointment,contact,task,journal] [--sizes 10000,100000,1000000]
 //            [--repeat 5] [--seed 1] [--dir /tmp/zv-bench] [--lookups 100] [--lookup-items 10000]
 //            [--items read|keep] [--rounds 1] [--calls floor|driver] [--deliver none|texts]
-//            [--elements 1000,10000,100000] [--element-items 10000]
+//            [--elements 1000,10000,100000] [--element-items 10000] [--delays 0,20]
+//            [--delay-items 10000]
 //
 // --items is the stand-in's ZEDOVOVA_FIXTURE_ITEMS for both sides: "read" (the default) reads
 // an item from the store file whenever it is made, so both sides pay its parse on every pass;
@@ -19,6 +20,11 @@
 // --elements gives the numbers of categories on the one mail of the stores that measure the
 // growth of multi-valued fields (Categories expanded: a record per category), read beside
 // --element-items mails of 0 to 3 categories each; --elements 0 leaves that out.
+// --delays gives the stand-in's busy delays per call (ZEDOVOVA_STANDIN_CALL_DELAY_US, in
+// microseconds) at which each table of --delay-items items is read again, driver against the floor
+// that makes the driver's calls and delivers the texts, beside the calls each side makes per item
+// of the open and per record of the read (and those of the plain floor); --delays none leaves
+// that out.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -184,7 +190,77 @@ const bench::CCommand kCommand = {
          "categories on the one mail of each store that measures multi-valued fields (0: none)"},
         {"element-items", bench::COptionKind::kInteger, "N", "10000",
          "the mails of 0 to 3 categories read beside it"},
+        {"delays", bench::COptionKind::kText, "LIST", "0,20",
+         "the stand-in's busy microseconds per call of the latency table (none: no table)"},
+        {"delay-items", bench::COptionKind::kInteger, "N", "10000",
+         "the store size of the latency table"},
     }};
+
+// Calls per unit: `key` of `figures` over `dUnits`; 0 when either is missing.
+double PerUnit(const CFigures& figures, const char* key, double dUnits) {
+  const auto it = figures.find(key);
+  return it != figures.end() && dUnits > 0 ? it->second / dUnits : 0;
+}
+double Quotient(double a, double b) { return b > 0 ? a / b : 0; }
+
+// The latency table: for each table type, the calls the driver, the floor that makes the
+// driver's calls (bound) and the plain floor (least) make per item of the open and per record of
+// the read; then, at each of `delays` (the stand-in's busy microseconds per call), the driver's
+// open and read time against the bound floor that delivers the texts, in `nRounds` alternating
+// rounds.
+void PrintLatency(const std::vector<std::string>& types, const std::string& strDir, long nItems,
+                  long nSeed, const std::string& strRepeat, long nRounds,
+                  const std::vector<std::string>& delays) {
+  std::printf(
+      "\n# automation calls on the stand-in's objects, %ld items: per item of the open and per\n"
+      "# record of the read, for the driver, the floor making the driver's calls (bound) and the\n"
+      "# plain floor (least); then driver / bound floor delivering the texts, time of the open\n"
+      "# and the read with each busy delay per call (microseconds), medians of %ld round(s)\n",
+      nItems, nRounds);
+  std::printf("%-12s | %8s %8s %8s | %8s %8s %8s | %6s %6s |", "type", "open drv", "bound", "least",
+              "read drv", "bound", "least", "/bound", "/least");
+  for (const std::string& d : delays) std::printf(" %5sus open  read |", d.c_str());
+  std::printf("\n");
+  for (const std::string& type : types) {
+    const std::string store = Store(strDir, type, nItems, nSeed);
+    const std::vector<std::string> a = {"--store", store, "--type", type, "--repeat", strRepeat};
+    const std::vector<std::string> bound = FloorArgs(a, "driver", "texts");
+    std::vector<std::pair<double, double>> ratios;  // open, read at each delay
+    CFigures driver, floor;
+    for (const std::string& d : delays) {
+      ::setenv("ZEDOVOVA_STANDIN_CALL_DELAY_US", d.c_str(), 1);
+      std::vector<CFigures> drivers, floors;
+      for (long r = 0; r < nRounds; ++r) {
+        drivers.push_back(Run("zv_bench_driver", a));
+        floors.push_back(Run("zv_bench_floor", bound));
+      }
+      if (driver.empty()) {
+        driver = MedianOf(drivers);
+        floor = MedianOf(floors);
+      }
+      ratios.emplace_back(RatioOf(drivers, floors, "open_s"), RatioOf(drivers, floors, "read_s"));
+    }
+    ::unsetenv("ZEDOVOVA_STANDIN_CALL_DELAY_US");
+    CFigures least =
+        Run("zv_bench_floor",
+            FloorArgs({"--store", store, "--type", type, "--repeat", "1"}, "floor", "none"));
+    if (driver["ok"] == 0 || floor["ok"] == 0 || least["ok"] == 0) {
+      std::printf("%-12s | failed\n", type.c_str());
+      continue;
+    }
+    const double dItems = static_cast<double>(nItems);
+    const double dDriverRead = PerUnit(driver, "calls_read", driver["records"]);
+    const double dBoundRead = PerUnit(floor, "calls_read", floor["records"]);
+    const double dLeastRead = PerUnit(least, "calls_read", least["records"]);
+    std::printf("%-12s | %8.2f %8.2f %8.2f | %8.2f %8.2f %8.2f | %6.3f %6.3f |", type.c_str(),
+                PerUnit(driver, "calls_open", dItems), PerUnit(floor, "calls_open", dItems),
+                PerUnit(least, "calls_open", dItems), dDriverRead, dBoundRead, dLeastRead,
+                Quotient(dDriverRead, dBoundRead), Quotient(dDriverRead, dLeastRead));
+    for (const auto& ratio : ratios) std::printf(" %11.2f %5.2f |", ratio.first, ratio.second);
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+}
 
 }  // namespace
 
@@ -233,6 +309,20 @@ int main(int argc, char** argv) {
   const std::string strItems = args.Get("items");
   const std::string strCalls = args.Get("calls");
   const std::string strDeliver = args.Get("deliver");
+  std::vector<std::string> delays;
+  if (args.Get("delays") != "none") {
+    for (const std::string& s : Split(args.Get("delays"))) {
+      char* pszEnd = nullptr;
+      const long nDelay = std::strtol(s.c_str(), &pszEnd, 10);
+      if (*pszEnd != '\0' || nDelay < 0 || nDelay > 1000000) {
+        std::fprintf(stderr, "zv_bench: --delays takes microseconds from 0 to 1000000, not %s\n",
+                     s.c_str());
+        return 2;
+      }
+      delays.push_back(std::to_string(nDelay));
+    }
+  }
+  const long nDelayItems = args.GetLong("delay-items");
   // Inherited by both sides' processes.
   ::setenv("ZEDOVOVA_FIXTURE_ITEMS", strItems.c_str(), 1);
   ::mkdir(strDir.c_str(), 0700);
@@ -334,6 +424,9 @@ int main(int argc, char** argv) {
       row(std::to_string(nElementItems) + " mails, 0 to 3 each",
           Store(strDir, "mail", nElementItems, nSeed));
   }
+
+  if (!delays.empty() && nDelayItems > 0)
+    PrintLatency(types, strDir, nDelayItems, nSeed, strRepeat, nRounds, delays);
 
   if (nLookups > 0) {
     std::printf(
