@@ -100,6 +100,11 @@ bool g_bDriverCalls = false;
 std::int32_t Bound(const DispatchPtr& collection, std::int32_t nCount) {
   return g_bDriverCalls ? Get(collection, dispid::kCount).GetI4() : nCount;
 }
+// The Count a walk of `collection` starts from: read once here, unless Bound asks it at every
+// step (the first included).
+std::int32_t FirstCount(const DispatchPtr& collection) {
+  return g_bDriverCalls ? 0 : Get(collection, dispid::kCount).GetI4();
+}
 
 // What a field list needs: the name and type of every user property of every item, and its value
 // where the table offers no field for a value that is an object.
@@ -109,7 +114,7 @@ __attribute__((noinline)) void CollectUserProperties(const DispatchPtr& items, s
   for (std::int32_t i = 1; i <= Bound(items, nCount); ++i) {
     DispatchPtr item = Item(items, i);
     DispatchPtr props = Get(item, dispid::kUserProperties).GetObject();
-    const std::int32_t nProps = Get(props, dispid::kCount).GetI4();
+    const std::int32_t nProps = FirstCount(props);
     for (std::int32_t j = 1; j <= Bound(props, nProps); ++j) {
       DispatchPtr prop = Item(props, j);
       if (bValues) Consume(Get(prop, dispid::kValue));
@@ -123,7 +128,7 @@ __attribute__((noinline)) void CollectUserProperties(const DispatchPtr& items, s
 // object model offers nothing quicker).
 Variant UserValue(const DispatchPtr& item, const std::u16string& name) {
   DispatchPtr props = Get(item, dispid::kUserProperties).GetObject();
-  const std::int32_t nProps = Get(props, dispid::kCount).GetI4();
+  const std::int32_t nProps = FirstCount(props);
   for (std::int32_t j = 1; j <= Bound(props, nProps); ++j) {
     DispatchPtr prop = Item(props, j);
     if (g_bDriverCalls) Consume(Get(prop, dispid::kType));
