@@ -2,14 +2,16 @@
 // full read of one table through the built module's exports, as an engine makes those calls.
 //
 //   zv_bench_driver --store FILE --type mail [--repeat 5] [--lookups N --seed S] [--lists]
+//                   [--recurrence]
 //
 // Prints key=value lines: logon_s, then open_s and read_s (medians over the repeats), records,
 // and the resident set before, 1000 records into and at the end of the first read (KiB); with
 // the stand-in, the calls made on its objects by the first open, query set-up and read
-// (calls_open, calls_select, calls_read). With
-// --lookups it prints lookup_s instead: the time of N lookups of random Subjects. With --lists it
-// selects the table's key field and Categories only, so that every category of an item is a
-// record of its own: the read of multi-valued fields.
+// (calls_open, calls_select, calls_read). With --lookups it prints lookup_s instead: the time of
+// N lookups of random Subjects. With --lists it selects the table's key field and Categories
+// only, so that every category of an item is a record of its own: the read of multi-valued
+// fields. With --recurrence (appointments) it selects the key field and the fourteen recurrence
+// fields instead.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/call_count.h"
+#include "bench/recurrence_fields.h"
 #include "host/engine.h"
 
 namespace {
@@ -67,10 +70,25 @@ std::vector<int> SelectedFields(const host::Table& table, const bench::CBenchTab
   return fields;
 }
 
+// The positions of the key field and the appointment table's recurrence fields.
+std::vector<int> RecurrenceFields(const host::Table& table, const bench::CBenchTable& spec) {
+  std::vector<int> fields;
+  for (std::size_t i = 0; i < table.Fields().size(); ++i)
+    if (table.Fields()[i].nStringId == spec.key.nStringId) fields.push_back(static_cast<int>(i));
+  for (const bench::CRecurrenceField& f : bench::kRecurrenceFields) {
+    const std::size_t nBefore = fields.size();
+    for (std::size_t i = 0; i < table.Fields().size(); ++i)
+      if (table.Fields()[i].nStringId == f.nStringId) fields.push_back(static_cast<int>(i));
+    if (fields.size() == nBefore) Fail("the table has no field " + std::to_string(f.nStringId));
+  }
+  return fields;
+}
+
 std::vector<bench::COption> DriverOptions() {
   std::vector<bench::COption> options = bench::TableReadOptions();
   options.push_back({"lists", bench::COptionKind::kFlag, nullptr, "0",
                      "select the key field and Categories only: a record per category"});
+  options.push_back(bench::kRecurrenceOption);
   return options;
 }
 
@@ -89,6 +107,9 @@ int main(int argc, char** argv) {
   const long nRepeat = args.GetLong("repeat");
   const long nLookups = args.GetLong("lookups");
   const bool bLists = args.GetLong("lists") != 0;
+  const bool bRecurrence = args.GetLong("recurrence") != 0;
+  if (bRecurrence && std::string(pSpec->pszType) != "appointment")
+    Fail("--recurrence reads appointments only");
   if (strStore.empty() || pSpec == nullptr || nRepeat < 1)
     Fail("--store FILE is needed and --repeat N is at least 1");
 
@@ -124,7 +145,8 @@ int main(int argc, char** argv) {
     if (pTable == nullptr) Fail("open: " + error);
     open.Stop(opens, cpuOpens);
     if (rep == 0) openCalls.Report("calls_open");
-    const std::vector<int> fields = SelectedFields(*pTable, *pSpec, bLists);
+    const std::vector<int> fields =
+        bRecurrence ? RecurrenceFields(*pTable, *pSpec) : SelectedFields(*pTable, *pSpec, bLists);
 
     if (nLookups > 0) {
       // The subjects first (not timed), then lookups of random ones, each from the start.

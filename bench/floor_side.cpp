@@ -4,7 +4,7 @@
 // "Outlook.Application", logon to a profile of the store), so both sides run the same code.
 //
 //   zv_bench_floor --store FILE --type mail [--repeat 5] [--lookups N --seed S] [--calls driver]
-//                  [--deliver texts]
+//                  [--deliver texts] [--recurrence]
 //
 // --calls driver adds the calls the driver's reading is bound to; --deliver texts adds the least
 // that handing the values over asks (texts in the ANSI code page, memo texts to a spill file).
@@ -30,6 +30,7 @@
 #include "automation/dispids.h"
 #include "bench/bench_support.h"
 #include "bench/call_count.h"
+#include "bench/recurrence_fields.h"
 #include "tablemodel/memo_file.h"
 #include "platform/platform.h"
 
@@ -137,6 +138,22 @@ Variant UserValue(const DispatchPtr& item, const std::u16string& name) {
   return Variant();
 }
 
+// With --recurrence: an appointment's key and recurrence fields. Its pattern is fetched once,
+// when the item recurs; with the driver's calls the pattern's RecurrenceType and NoEndDate are
+// read first as well, which decide whether some of the fields show their values.
+void ConsumeRecurrence(const DispatchPtr& item, const bench::CBenchTable& spec) {
+  Consume(Get(item, spec.key.nDispId));
+  if (Get(item, bench::kIsRecurring).GetBool() == 0) return;
+  DispatchPtr pattern =
+      item->Invoke(bench::kGetRecurrencePattern, InvokeKind::Method, {}).GetObject();
+  if (g_bDriverCalls) {
+    Consume(Get(pattern, bench::kPatternRecurrenceType));
+    Consume(Get(pattern, bench::kPatternNoEndDate));
+  }
+  for (const bench::CRecurrenceField& f : bench::kRecurrenceFields)
+    Consume(Get(pattern, f.nDispId));
+}
+
 std::u16string Wide(const char* psz) {
   std::u16string out;
   for (; *psz != '\0'; ++psz) out.push_back(static_cast<char16_t>(*psz));
@@ -151,6 +168,7 @@ bench::CCommand FloorCommand() {
       bench::TableReadOptions()};
   command.options.push_back(bench::kCallsOption);
   command.options.push_back(bench::kDeliverOption);
+  command.options.push_back(bench::kRecurrenceOption);
   return command;
 }
 
@@ -166,6 +184,9 @@ int main(int argc, char** argv) {
     Fail("--store FILE is needed and --repeat N is at least 1");
   g_bDriverCalls = args.Get("calls") == "driver";
   g_bDeliver = args.Get("deliver") == "texts";
+  const bool bRecurrence = args.GetLong("recurrence") != 0;
+  if (bRecurrence && std::string(pSpec->pszType) != "appointment")
+    Fail("--recurrence reads appointments only");
 
   // The same profile of the one store as the driver's side logs on to.
   bench::CBenchProfile profile;
@@ -259,11 +280,12 @@ int main(int argc, char** argv) {
       CodePageHold hold;
       Hold(hold);
       DispatchPtr item = Item(items, i);
-      for (std::size_t k = 0; k < bench::kSelectedFields; ++k) {
+      for (std::size_t k = 0; k < bench::kSelectedFields && !bRecurrence; ++k) {
         const bench::CBenchField& f = pSpec->aFields[k];
         Consume(f.pszUserName != nullptr ? UserValue(item, userNames[k]) : Get(item, f.nDispId),
                 f.bMemo);
       }
+      if (bRecurrence) ConsumeRecurrence(item, *pSpec);
       if (rep == 0 && i == 1000) bench::Report("rss_1000_kb", bench::StatusKb("VmRSS"));
     }
     read.Stop(reads, cpuReads);

@@ -207,7 +207,7 @@ double Quotient(double a, double b) { return b > 0 ? a / b : 0; }
 // driver's calls (bound) and the plain floor (least) make per item of the open and per record of
 // the read; then, at each of `delays` (the stand-in's busy microseconds per call), the driver's
 // open and read time against the bound floor that delivers the texts, in `nRounds` alternating
-// rounds.
+// rounds. The row "recurrence" reads appointments with their key and recurrence fields.
 void PrintLatency(const std::vector<std::string>& types, const std::string& strDir, long nItems,
                   long nSeed, const std::string& strRepeat, long nRounds,
                   const std::vector<std::string>& delays) {
@@ -221,10 +221,18 @@ void PrintLatency(const std::vector<std::string>& types, const std::string& strD
               "read drv", "bound", "least", "/bound", "/least");
   for (const std::string& d : delays) std::printf(" %5sus open  read |", d.c_str());
   std::printf("\n");
+  // Appointments are read a second time with their recurrence fields selected.
+  std::vector<std::pair<std::string, bool>> rows;
   for (const std::string& type : types) {
+    rows.emplace_back(type, false);
+    if (type == "appointment") rows.emplace_back(type, true);
+  }
+  for (const auto& [type, bRecurrence] : rows) {
     const std::string store = Store(strDir, type, nItems, nSeed);
-    const std::vector<std::string> a = {"--store", store, "--type", type, "--repeat", strRepeat};
+    std::vector<std::string> a = {"--store", store, "--type", type, "--repeat", strRepeat};
+    if (bRecurrence) a.push_back("--recurrence");
     const std::vector<std::string> bound = FloorArgs(a, "driver", "texts");
+    const std::string strName = bRecurrence ? "recurrence" : type;
     std::vector<std::pair<double, double>> ratios;  // open, read at each delay
     CFigures driver, floor;
     for (const std::string& d : delays) {
@@ -241,18 +249,18 @@ void PrintLatency(const std::vector<std::string>& types, const std::string& strD
       ratios.emplace_back(RatioOf(drivers, floors, "open_s"), RatioOf(drivers, floors, "read_s"));
     }
     ::unsetenv("ZEDOVOVA_STANDIN_CALL_DELAY_US");
-    CFigures least =
-        Run("zv_bench_floor",
-            FloorArgs({"--store", store, "--type", type, "--repeat", "1"}, "floor", "none"));
+    std::vector<std::string> leastArgs = {"--store", store, "--type", type, "--repeat", "1"};
+    if (bRecurrence) leastArgs.push_back("--recurrence");
+    CFigures least = Run("zv_bench_floor", FloorArgs(leastArgs, "floor", "none"));
     if (driver["ok"] == 0 || floor["ok"] == 0 || least["ok"] == 0) {
-      std::printf("%-12s | failed\n", type.c_str());
+      std::printf("%-12s | failed\n", strName.c_str());
       continue;
     }
     const double dItems = static_cast<double>(nItems);
     const double dDriverRead = PerUnit(driver, "calls_read", driver["records"]);
     const double dBoundRead = PerUnit(floor, "calls_read", floor["records"]);
     const double dLeastRead = PerUnit(least, "calls_read", least["records"]);
-    std::printf("%-12s | %8.2f %8.2f %8.2f | %8.2f %8.2f %8.2f | %6.3f %6.3f |", type.c_str(),
+    std::printf("%-12s | %8.2f %8.2f %8.2f | %8.2f %8.2f %8.2f | %6.3f %6.3f |", strName.c_str(),
                 PerUnit(driver, "calls_open", dItems), PerUnit(floor, "calls_open", dItems),
                 PerUnit(least, "calls_open", dItems), dDriverRead, dBoundRead, dLeastRead,
                 Quotient(dDriverRead, dBoundRead), Quotient(dDriverRead, dLeastRead));
