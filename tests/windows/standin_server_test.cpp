@@ -84,6 +84,23 @@ TEST_F(StandInServer, ServesTheSampleStoreThroughIDispatch) {
   pApplication->Release();
 }
 
+TEST_F(StandInServer, CountsEveryCallItsServedObjectsAnswer) {
+  IDispatch* pApplication = CreateApplication();
+  ASSERT_NE(nullptr, pApplication);
+  automation::DispatchDriver application(automation::WrapComDispatch(pApplication));
+  const auto calls = [&] { return application.GetVariant(dispid::kStandInCalls).GetR8(); };
+  const double dBefore = calls();
+  auto pNameSpace = application.CallObjectMethod(dispid::kGetNamespace,
+                                                 {automation::Variant::Bstr(Wide("MAPI"))});
+  ASSERT_NE(nullptr, pNameSpace);
+  auto pStores = pNameSpace->GetObject(dispid::kFolders);
+  ASSERT_NE(nullptr, pStores);
+  EXPECT_EQ(1, pStores->GetCount());
+  // GetNamespace, Folders and Count; the reads of the count are not counted.
+  EXPECT_EQ(3.0, calls() - dBefore);
+  pApplication->Release();
+}
+
 TEST_F(StandInServer, EveryServedObjectIsForeignToTheClientsAdapter) {
   IDispatch* pApplication = CreateApplication();
   ASSERT_NE(nullptr, pApplication);
