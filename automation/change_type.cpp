@@ -9,6 +9,7 @@
 
 #include "automation/dispatch.h"
 #include "automation/variant.h"
+#include "platform/ascii.h"
 
 namespace automation {
 namespace {
@@ -43,30 +44,12 @@ bool NarrowAscii(const std::u16string& text, std::string& out) {
   return true;
 }
 
-std::string Trim(const std::string& text) {
-  const char* kSpace = " \t\r\n";
-  std::string::size_type nFirst = text.find_first_not_of(kSpace);
-  if (nFirst == std::string::npos) return std::string();
-  std::string::size_type nLast = text.find_last_not_of(kSpace);
-  return text.substr(nFirst, nLast - nFirst + 1);
-}
-
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-  std::string::size_type i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    char ca = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    char cb = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (ca != cb) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
-
 // Parses a number as OLE reads one from text: optional blanks around it, a sign, digits with a
 // decimal point and an exponent, or "&H" followed by hexadecimal digits. No other characters.
 bool ParseNumber(const std::u16string& text, double& dValue) {
   std::string narrow;
   if (!NarrowAscii(text, narrow)) return false;
-  std::string body = Trim(narrow);
+  std::string body = platform::ascii::Trim(narrow);
   if (body.empty()) return false;
   if (body.size() > 2 && body[0] == '&' && (body[1] == 'H' || body[1] == 'h')) {
     std::uint64_t nValue = 0;
@@ -194,7 +177,7 @@ bool ParseTime(const std::string& text, std::string::size_type& nPos, double& dF
 bool ParseDate(const std::u16string& text, double& dDate) {
   std::string narrow;
   if (!NarrowAscii(text, narrow)) return false;
-  std::string body = Trim(narrow);
+  std::string body = platform::ascii::Trim(narrow);
   std::string::size_type nPos = 0;
   double dDays = 0.0;
   double dFraction = 0.0;
@@ -404,9 +387,9 @@ Variant ChangeTypeOnce(const Variant& value, VarType nTargetType, bool bFollowDe
       if (nTargetType == VT_BOOL) {
         std::string narrow;
         if (NarrowAscii(text, narrow)) {
-          std::string word = Trim(narrow);
-          if (EqualsIgnoringCase(word, "true")) return Variant::Bool(kVariantTrue);
-          if (EqualsIgnoringCase(word, "false")) return Variant::Bool(kVariantFalse);
+          const std::string word = platform::ascii::Trim(narrow);
+          if (platform::ascii::EqualsNoCase(word, "true")) return Variant::Bool(kVariantTrue);
+          if (platform::ascii::EqualsNoCase(word, "false")) return Variant::Bool(kVariantFalse);
         }
       }
       double d = 0.0;

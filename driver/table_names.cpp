@@ -1,9 +1,9 @@
 // driver/table_names.cpp: table names from locations, and the LIKE matcher.
 #include "driver/table_names.h"
 
-#include <cctype>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/platform.h"
 
 namespace zv {
@@ -48,12 +48,6 @@ std::string TableNameOfLocation(const char* pszLocation, std::size_t nMaxBytes) 
 
 namespace {
 
-std::string LowerBytes(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // Whether the whole name matches the whole pattern. A '%' takes the shortest run first and
 // grows it only when the rest fails; keeping just the last '%' to retry is enough for a yes or no
 // and keeps the work at name length times pattern length, whatever the pattern.
@@ -81,7 +75,7 @@ bool MatchWhole(const std::string& name, const std::string& pattern) {
 }  // namespace
 
 bool MatchesNamePattern(const std::string& name, const std::string& pattern) {
-  return MatchWhole(LowerBytes(name), LowerBytes(pattern));
+  return MatchWhole(platform::ascii::Lower(name), platform::ascii::Lower(pattern));
 }
 
 }  // namespace zv

@@ -1,7 +1,7 @@
 // standin/item_kind.cpp: item kinds from folder item types and message classes.
 #include "standin/item_kind.h"
 
-#include "standin/text.h"
+#include "platform/ascii.h"
 
 namespace standin {
 
@@ -23,20 +23,11 @@ ItemKind KindOfItemType(std::int32_t nItemType) noexcept {
   }
 }
 
-namespace {
-
-bool StartsWithNoCase(const std::string& strText, const std::string& strPrefix) {
-  return strText.size() >= strPrefix.size() &&
-         EqualsNoCase(strText.substr(0, strPrefix.size()), strPrefix);
-}
-
-}  // namespace
-
 ItemKind KindOfMessageClass(const std::string& strClass) noexcept {
   // Reports name the class of the message they report on after their own prefix.
-  if (StartsWithNoCase(strClass, "REPORT.")) return ItemKind::Report;
-  if (StartsWithNoCase(strClass, "IPM.Schedule.Meeting.") ||
-      EqualsNoCase(strClass, "IPM.Schedule.Meeting")) {
+  if (platform::ascii::StartsWithNoCase(strClass, "REPORT.")) return ItemKind::Report;
+  if (platform::ascii::StartsWithNoCase(strClass, "IPM.Schedule.Meeting.") ||
+      platform::ascii::EqualsNoCase(strClass, "IPM.Schedule.Meeting")) {
     return ItemKind::Meeting;
   }
   // "IPM.Appointment.Custom" -> "IPM.Appointment": derived form classes keep their base kind.
@@ -55,7 +46,7 @@ ItemKind KindOfMessageClass(const std::string& strClass) noexcept {
       {"IPM.Remote", ItemKind::Remote},           {"IPM.Document", ItemKind::Document},
   };
   for (const auto& base : kBases) {
-    if (EqualsNoCase(strBase, base.m_pszBase)) return base.m_nKind;
+    if (platform::ascii::EqualsNoCase(strBase, base.m_pszBase)) return base.m_nKind;
   }
   return ItemKind::Mail;
 }

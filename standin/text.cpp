@@ -1,7 +1,6 @@
-// standin/text.cpp: UTF-8 and UTF-16 conversion and small text helpers of the stand-in.
+// standin/text.cpp: UTF-8 and UTF-16 conversion of the stand-in.
 #include "standin/text.h"
 
-#include <cctype>
 #include <cstdint>
 
 namespace standin {
@@ -120,24 +119,6 @@ std::string SecretUtf16ToUtf8(const std::u16string& text) {
   out.reserve(text.size() * 3 + 16);
   AppendUtf8Of(text, out);
   return out;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string Trim(const std::string& text) {
-  const std::size_t nFirst = text.find_first_not_of(" \t\r");
-  if (nFirst == std::string::npos) return {};
-  const std::size_t nLast = text.find_last_not_of(" \t\r");
-  return text.substr(nFirst, nLast - nFirst + 1);
 }
 
 }  // namespace standin

@@ -1,7 +1,9 @@
-// standin/text.h: UTF-8 and UTF-16 conversion and small text helpers of the stand-in.
+// standin/text.h: UTF-8 and UTF-16 conversion of the stand-in, and the text rules it shares.
 #pragma once
 
 #include <string>
+
+#include "platform/ascii.h"
 
 namespace standin {
 
@@ -17,10 +19,8 @@ std::string Utf16ToUtf8(const std::u16string& text);
 // conversion leaves no copy of it anywhere else; the caller wipes the result.
 std::string SecretUtf16ToUtf8(const std::u16string& text);
 
-// ASCII case-insensitive equality.
-bool EqualsNoCase(const std::string& a, const std::string& b) noexcept;
-
-// `text` without leading and trailing spaces and tabs.
-std::string Trim(const std::string& text);
+// Names compare, and lines are trimmed, by the platform's ASCII rule.
+using platform::ascii::EqualsNoCase;
+using platform::ascii::Trim;
 
 }  // namespace standin
