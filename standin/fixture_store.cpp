@@ -1237,7 +1237,7 @@ class CFixtureFolder final : public CStoreFolder {
   std::set<std::string> m_raise;
   const CItemList* m_pItems;  // where the folder's items lie in the file, or null
   std::vector<std::shared_ptr<CStoreFolder>> m_folders;
-  std::mutex m_keptMutex;                       // guards m_kept
+  std::mutex m_keptMutex;                           // guards m_kept
   std::vector<std::shared_ptr<const json>> m_kept;  // items read so far, when they are kept
 };
 
@@ -1273,7 +1273,9 @@ class CFixtureStore final : public CStore {
     if (name == root.end() || !name->is_string() || name->get<std::string>().empty()) {
       path.Fail("a store needs \"store\", the root folder's name, as a non-empty string");
     }
-    m_pRoot = MakeFolder(root, name->get<std::string>(), kItemTypeMail, nullptr, "", path, 0);
+    m_pRoot =
+        MakeFolder(root, name->get<std::string>(),
+                   automation::ol::NumberOf(automation::ol::ItemType::kMail), nullptr, "", path, 0);
   }
 
  private:
