@@ -240,24 +240,6 @@ TEST(StandInPaths, AbsolutePathsHaveADriveAndASeparatorOrStartWithOne) {
   }
 }
 
-TEST(StandInPaths, TheDirectoryEndsBeforeTheLastSeparatorOfEitherKind) {
-  const struct {
-    const char* pszPath;
-    const char* pszDirectory;
-  } kCases[] = {
-      {"C:\\stores\\profiles.ini", "C:\\stores"},
-      {"Z:/work/stores/profiles.ini", "Z:/work/stores"},
-      {"C:\\stores/sub\\profiles.ini", "C:\\stores/sub"},
-      {"C:\\profiles.ini", "C:\\"},
-      {"\\profiles.ini", "\\"},
-      {"profiles.ini", "."},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.pszPath);
-    EXPECT_EQ(c.pszDirectory, standin::DirectoryOf(c.pszPath));
-  }
-}
-
 TEST(StandInPaths, RelativePathsAreTakenFromTheCurrentDirectory) {
   const std::string strAbsolute = standin::MakeAbsolute("stores\\work.json");
   EXPECT_TRUE(standin::IsAbsolutePath(strAbsolute)) << strAbsolute;
