@@ -71,8 +71,8 @@ void ExpectProperty(InvokeKind nKind, const Args& args, const Name& name, const 
   }
   if (!args.empty()) {
     throw AutomationError(automation::kDispE_BadParamCount,
-                          "Stand-in: property " + std::string(pszMember) + " of " + NameText(name) +
-                              " takes no arguments");
+                          "Stand-in: property " + std::string(pszMember) + " of " +
+                              NameText(name) + " takes no arguments");
   }
 }
 
@@ -88,7 +88,8 @@ void ExpectMethod(InvokeKind nKind, const Args& args, std::size_t nMin, std::siz
   if (args.size() < nMin || args.size() > nMax) {
     throw AutomationError(automation::kDispE_BadParamCount,
                           "Stand-in: " + std::string(pszMember) + " of " + NameText(name) +
-                              " takes " + std::to_string(nMin) +
+                              " takes " +
+                              std::to_string(nMin) +
                               (nMin == nMax ? "" : " to " + std::to_string(nMax)) +
                               " arguments, not " + std::to_string(args.size()));
   }
