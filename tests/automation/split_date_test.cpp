@@ -101,8 +101,8 @@ TEST(SplitDateTest, AgreesWithACalendarCountOverTheWholeRange) {
 // just before midnight (which rounds into the next day).
 TEST(SplitDateTest, BothArithmeticsSplitAlike) {
   auto same = [](const CDateParts& a, const CDateParts& b) {
-    return a.m_nYear == b.m_nYear && a.m_nMonth == b.m_nMonth && a.m_nDay == b.m_nDay && a.m_nHour == b.m_nHour &&
-           a.m_nMinute == b.m_nMinute && a.m_nSecond == b.m_nSecond;
+    return a.m_nYear == b.m_nYear && a.m_nMonth == b.m_nMonth && a.m_nDay == b.m_nDay &&
+           a.m_nHour == b.m_nHour && a.m_nMinute == b.m_nMinute && a.m_nSecond == b.m_nSecond;
   };
   std::vector<double> dates = {0.0, -0.0, 0.5, -0.5, -1.25, 1.999999, -657434.0, -657434.99999,
                                2958465.0, 2958465.99999, 36526.5, -36526.75};
@@ -125,10 +125,10 @@ TEST(SplitDateTest, BothArithmeticsSplitAlike) {
     const CDateParts sse2 = detail::SplitDate(dDate, true);
     const CDateParts x87 = detail::SplitDate(dDate, false);
     ASSERT_TRUE(same(sse2, x87)) << std::hexfloat << dDate << ": " << sse2.m_nYear << "-"
-                                 << sse2.m_nMonth << "-" << sse2.m_nDay << " " << sse2.m_nHour << ":"
-                                 << sse2.m_nMinute << ":" << sse2.m_nSecond << " against " << x87.m_nYear
-                                 << "-" << x87.m_nMonth << "-" << x87.m_nDay << " " << x87.m_nHour << ":"
-                                 << x87.m_nMinute << ":" << x87.m_nSecond;
+                                 << sse2.m_nMonth << "-" << sse2.m_nDay << " " << sse2.m_nHour
+                                 << ":" << sse2.m_nMinute << ":" << sse2.m_nSecond << " against "
+                                 << x87.m_nYear << "-" << x87.m_nMonth << "-" << x87.m_nDay << " "
+                                 << x87.m_nHour << ":" << x87.m_nMinute << ":" << x87.m_nSecond;
   }
 }
 
