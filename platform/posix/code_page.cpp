@@ -146,10 +146,10 @@ bool Run(CIconv& cd, const char* pIn, std::size_t nIn, Out& out, Substitute subs
   char buffer[512];
   // A text that may be a secret leaves no copy in the stack's buffer.
   struct CWipe {
-    char* p;
-    std::size_t n;
+    char* m_p;
+    std::size_t m_n;
     ~CWipe() {
-      if (p != nullptr) WipeMemory(p, n);
+      if (m_p != nullptr) WipeMemory(m_p, m_n);
     }
   } wipe{bWipe ? buffer : nullptr, sizeof buffer};
   char* pSource = const_cast<char*>(pIn);
