@@ -32,13 +32,4 @@ constexpr DispId kStandInFault = 0x7A560002;   // empty when the item can be dec
 // a count that wraps at 2^32; its own reads are not counted).
 constexpr DispId kStandInCalls = 0x7A560003;
 
-// Outlook's numbering of default folders and item types.
-constexpr int kFolderInbox = 6;
-constexpr int kItemTypeMail = 0;
-constexpr int kItemTypeAppointment = 1;
-constexpr int kItemTypeContact = 2;
-constexpr int kItemTypeTask = 3;
-constexpr int kItemTypeJournal = 4;
-constexpr int kItemTypeNote = 5;
-
 }  // namespace automation::dispid
