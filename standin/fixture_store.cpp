@@ -25,13 +25,13 @@
 #include <nlohmann/json.hpp>
 
 #include "automation/dispatch.h"
+#include "standin/error.h"
 #include "standin/fixture_file.h"
 #include "standin/text.h"
 
 namespace standin {
 namespace {
 
-using automation::AutomationError;
 using automation::Variant;
 using nlohmann::json;
 
@@ -235,8 +235,8 @@ class CUnknownObject final : public automation::Dispatch {
   }
   Variant Invoke(automation::DispId nDispId, automation::InvokeKind,
                  const std::vector<Variant>&) override {
-    throw AutomationError(automation::kDispE_MemberNotFound,
-                          "Stand-in: an unknown object has no member " + std::to_string(nDispId));
+    ThrowStandIn("an unknown object has no member " + std::to_string(nDispId),
+                 automation::kDispE_MemberNotFound);
   }
 
  private:
@@ -602,9 +602,8 @@ std::int32_t ReadItemType(const json& value, CPath& path) {
 }
 
 [[noreturn]] void ThrowChanged(const std::string& strSource, const std::string& strWhat) {
-  throw AutomationError(automation::kDispE_Exception, "Stand-in: store file '" + strSource +
-                                                          "' changed since it was opened: " +
-                                                          strWhat + " no longer reads as it did");
+  ThrowStandIn("store file '" + strSource + "' changed since it was opened: " + strWhat +
+               " no longer reads as it did");
 }
 
 // Where a store's bytes come from: its file, kept open for the store's life, or its text.
@@ -653,30 +652,26 @@ class CTextSource final : public CStoreSource {
 class CFileSource final : public CStoreSource {
  public:
   explicit CFileSource(const std::string& strPath) : m_strPath(strPath), m_abBlock(65536) {
-    m_pFile = OpenFileForReading(strPath);
-    if (m_pFile == nullptr) Fail("cannot be opened", errno);
+    m_file.reset(OpenFileForReading(strPath));
+    if (m_file == nullptr) Fail("cannot be opened", errno);
     // Unbuffered: the pass reads in large blocks of its own, and an item read back after a seek
     // must come from the file, never from what a buffer kept of an earlier read.
-    std::setvbuf(m_pFile, nullptr, _IONBF, 0);
-    if (!StampFile(m_pFile, m_stamp)) Fail("cannot be read", errno);
+    std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
+    if (!StampFile(m_file.get(), m_stamp)) Fail("cannot be read", errno);
     // A directory may open but cannot be read.
     if (m_stamp.m_bDirectory) Fail("cannot be read", EISDIR);
   }
-  ~CFileSource() override {
-    if (m_pFile != nullptr) std::fclose(m_pFile);
-  }
-  CFileSource(const CFileSource&) = delete;
-  CFileSource& operator=(const CFileSource&) = delete;
 
   void Rewind() override {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!SeekFile(m_pFile, 0)) m_nReadError = errno;
+    if (!SeekFile(m_file.get(), 0)) m_nReadError = errno;
   }
   bool NextBlock(const char*& pBlock, std::size_t& nSize) override {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nReadError != 0) return false;
-    nSize = std::fread(m_abBlock.data(), 1, m_abBlock.size(), m_pFile);
-    if (nSize < m_abBlock.size() && std::ferror(m_pFile)) m_nReadError = errno != 0 ? errno : EIO;
+    nSize = std::fread(m_abBlock.data(), 1, m_abBlock.size(), m_file.get());
+    if (nSize < m_abBlock.size() && std::ferror(m_file.get()))
+      m_nReadError = errno != 0 ? errno : EIO;
     pBlock = m_abBlock.data();
     return nSize != 0;
   }
@@ -686,24 +681,26 @@ class CFileSource final : public CStoreSource {
   bool ReadAt(std::uint64_t nOffset, std::uint32_t nLength, std::string& strBytes) override {
     std::lock_guard<std::mutex> lock(m_mutex);
     CFileStamp stamp;
-    if (!StampFile(m_pFile, stamp) || stamp != m_stamp) return false;
+    if (!StampFile(m_file.get(), stamp) || stamp != m_stamp) return false;
     if (nOffset > stamp.m_nSize || nLength > stamp.m_nSize - nOffset) return false;
-    if (!SeekFile(m_pFile, nOffset)) return false;
+    if (!SeekFile(m_file.get(), nOffset)) return false;
     strBytes.resize(nLength);
-    const bool bRead = std::fread(&strBytes[0], 1, nLength, m_pFile) == nLength;
-    std::clearerr(m_pFile);
+    const bool bRead = std::fread(&strBytes[0], 1, nLength, m_file.get()) == nLength;
+    std::clearerr(m_file.get());
     return bRead;
   }
 
  private:
   [[noreturn]] void Fail(const char* pszWhat, int nError) const {
-    throw AutomationError(
-        automation::kDispE_Exception,
-        "Stand-in: store file '" + m_strPath + "' " + pszWhat + ": " + std::strerror(nError));
+    ThrowStandIn("store file '" + m_strPath + "' " + pszWhat + ": " + std::strerror(nError));
   }
 
+  struct CClose {
+    void operator()(std::FILE* p) const noexcept { (void)std::fclose(p); }
+  };
+
   std::string m_strPath;
-  std::FILE* m_pFile = nullptr;
+  std::unique_ptr<std::FILE, CClose> m_file;
   CFileStamp m_stamp;  // as opened
   std::vector<char> m_abBlock;
   int m_nReadError = 0;
@@ -1237,7 +1234,7 @@ class CFixtureFolder final : public CStoreFolder {
   std::set<std::string> m_raise;
   const CItemList* m_pItems;  // where the folder's items lie in the file, or null
   std::vector<std::shared_ptr<CStoreFolder>> m_folders;
-  std::mutex m_keptMutex;                       // guards m_kept
+  std::mutex m_keptMutex;                           // guards m_kept
   std::vector<std::shared_ptr<const json>> m_kept;  // items read so far, when they are kept
 };
 
@@ -1416,9 +1413,8 @@ std::string ParseErrorText(const json::parse_error& error) {
 }
 
 [[noreturn]] void ThrowMalformed(const std::string& strSource, const CFixtureError& error) {
-  throw AutomationError(automation::kDispE_Exception, "Stand-in: store file '" + strSource +
-                                                          "' is malformed at " + error.m_strPlace +
-                                                          ": " + error.m_strWhat);
+  ThrowStandIn("store file '" + strSource + "' is malformed at " + error.m_strPlace + ": " +
+               error.m_strWhat);
 }
 
 }  // namespace
@@ -1507,10 +1503,9 @@ bool FixtureItemsAreKept() {
   if (strSetting == "keep") return true;
   std::string strShown;
   for (char c : strSetting) strShown += (c >= 0x20 && c < 0x7F) ? c : '?';
-  throw AutomationError(automation::kDispE_Exception,
-                        "Stand-in: ZEDOVOVA_FIXTURE_ITEMS is \"" + strShown +
-                            "\"; it must be \"read\" (items read from the file when asked for) or "
-                            "\"keep\" (kept after their first read)");
+  ThrowStandIn("ZEDOVOVA_FIXTURE_ITEMS is \"" + strShown +
+               "\"; it must be \"read\" (items read from the file when asked for) or \"keep\" "
+               "(kept after their first read)");
 }
 
 }  // namespace standin

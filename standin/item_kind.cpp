@@ -32,7 +32,7 @@ bool StartsWithNoCase(const std::string& strText, const std::string& strPrefix) 
 
 }  // namespace
 
-ItemKind KindOfMessageClass(const std::string& strClass) noexcept {
+ItemKind KindOfMessageClass(const std::string& strClass) {
   // Reports name the class of the message they report on after their own prefix.
   if (StartsWithNoCase(strClass, "REPORT.")) return ItemKind::Report;
   if (StartsWithNoCase(strClass, "IPM.Schedule.Meeting.") ||

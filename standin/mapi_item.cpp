@@ -8,6 +8,7 @@
 
 #include "automation/dispatch.h"
 #include "standin/compressed_rtf.h"
+#include "standin/error.h"
 #include "standin/html_text.h"
 #include "standin/property_table.h"
 #include "standin/rtf_text.h"
@@ -16,7 +17,6 @@
 namespace standin {
 namespace {
 
-using automation::AutomationError;
 using automation::Variant;
 
 constexpr std::uint16_t kList = automation::VT_ARRAY | automation::VT_BSTR;
@@ -457,8 +457,8 @@ void CMapiItem::Load() const {
     m_nCodePage = m_bag.CodePage(m_nStoreCodePage);
   } catch (const std::exception& error) {
     m_bag = CPropertyBag();
-    m_strError = error.what();
-    if (m_strError.rfind("Stand-in: ", 0) == 0) m_strError.erase(0, 10);
+    const auto* pStandIn = dynamic_cast<const CStandInError*>(&error);
+    m_strError = pStandIn != nullptr ? pStandIn->GetReason() : error.what();
     // The message names the item already.
     if (m_strError.rfind(m_strDescription + ": ", 0) == 0)
       m_strError.erase(0, m_strDescription.size() + 2);
@@ -470,8 +470,7 @@ void CMapiItem::Load() const {
 const CPropertyBag& CMapiItem::Loaded() const {
   Load();
   if (!m_strError.empty()) {
-    throw AutomationError(automation::kDispE_Exception,
-                          "Stand-in: " + m_strDescription + " cannot be read: " + m_strError);
+    ThrowStandIn(m_strDescription + " cannot be read: " + m_strError);
   }
   return m_bag;
 }
@@ -852,9 +851,7 @@ const CRecurrence* CMapiItem::Recurrence() {
     }
   }
   if (!m_strRecurrenceError.empty()) {
-    throw AutomationError(
-        automation::kDispE_Exception,
-        "Stand-in: the recurrence pattern of " + m_strDescription + ": " + m_strRecurrenceError);
+    ThrowStandIn("the recurrence pattern of " + m_strDescription + ": " + m_strRecurrenceError);
   }
   return m_recurrence ? &*m_recurrence : nullptr;
 }

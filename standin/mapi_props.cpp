@@ -135,6 +135,8 @@ class CConverters {
     for (const auto& open : m_open) {
       if (open.first == nCodePage) return open.second;
     }
+    // Room first: nothing may throw between the open and the converter's keeping.
+    m_open.reserve(kKept);
     iconv_t cd = ::iconv_open("UTF-8", IconvNameOf(nCodePage).c_str());
     if (cd == kNoConverter) return nCodePage == 1252 ? kNoConverter : Get(1252);
     if (m_open.size() >= kKept) {  // a file may name any number of code pages

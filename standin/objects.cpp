@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "automation/dispids.h"
+#include "standin/error.h"
 #include "standin/profiles.h"
 #include "standin/property_table.h"
 #include "standin/secret.h"
@@ -15,7 +16,6 @@
 namespace standin {
 namespace {
 
-using automation::AutomationError;
 using automation::DispatchPtr;
 using automation::DispId;
 using automation::InvokeKind;
@@ -45,19 +45,14 @@ std::string NameText(const MakeName& makeName) {
 
 template <typename Name>
 [[noreturn]] void ThrowNotFound(const Name& name, DispId nDispId) {
-  throw AutomationError(automation::kDispE_MemberNotFound,
-                        "Stand-in: " + NameText(name) + " has no member " + Hex(nDispId));
+  ThrowStandIn(NameText(name) + " has no member " + Hex(nDispId),
+               automation::kDispE_MemberNotFound);
 }
 
 template <typename Name>
 [[noreturn]] void ThrowRaised(const char* pszKind, const std::string& strMember, const Name& name) {
-  throw AutomationError(automation::kDispE_Exception, std::string("Stand-in: ") + pszKind + " " +
-                                                          strMember + " of " + NameText(name) +
-                                                          " raised by the store");
-}
-
-[[noreturn]] void ThrowFailed(const std::string& strText) {
-  throw AutomationError(automation::kDispE_Exception, "Stand-in: " + strText);
+  ThrowStandIn(std::string(pszKind) + " " + strMember + " of " + NameText(name) +
+               " raised by the store");
 }
 
 // A property get: called as one, without arguments.
@@ -65,14 +60,14 @@ template <typename Name>
 void ExpectProperty(InvokeKind nKind, const Args& args, const Name& name, const char* pszMember,
                     DispId nDispId) {
   if (nKind != InvokeKind::PropertyGet) {
-    throw AutomationError(automation::kDispE_MemberNotFound,
-                          "Stand-in: " + std::string(pszMember) + " (" + Hex(nDispId) + ") of " +
-                              NameText(name) + " is a property, not a method");
+    ThrowStandIn(std::string(pszMember) + " (" + Hex(nDispId) + ") of " + NameText(name) +
+                     " is a property, not a method",
+                 automation::kDispE_MemberNotFound);
   }
   if (!args.empty()) {
-    throw AutomationError(automation::kDispE_BadParamCount,
-                          "Stand-in: property " + std::string(pszMember) + " of " +
-                              NameText(name) + " takes no arguments");
+    ThrowStandIn(
+        "property " + std::string(pszMember) + " of " + NameText(name) + " takes no arguments",
+        automation::kDispE_BadParamCount);
   }
 }
 
@@ -81,23 +76,21 @@ template <typename Name>
 void ExpectMethod(InvokeKind nKind, const Args& args, std::size_t nMin, std::size_t nMax,
                   const Name& name, const char* pszMember, DispId nDispId) {
   if (nKind != InvokeKind::Method) {
-    throw AutomationError(automation::kDispE_MemberNotFound,
-                          "Stand-in: " + std::string(pszMember) + " (" + Hex(nDispId) + ") of " +
-                              NameText(name) + " is a method, not a property");
+    ThrowStandIn(std::string(pszMember) + " (" + Hex(nDispId) + ") of " + NameText(name) +
+                     " is a method, not a property",
+                 automation::kDispE_MemberNotFound);
   }
   if (args.size() < nMin || args.size() > nMax) {
-    throw AutomationError(automation::kDispE_BadParamCount,
-                          "Stand-in: " + std::string(pszMember) + " of " + NameText(name) +
-                              " takes " +
-                              std::to_string(nMin) +
-                              (nMin == nMax ? "" : " to " + std::to_string(nMax)) +
-                              " arguments, not " + std::to_string(args.size()));
+    ThrowStandIn(std::string(pszMember) + " of " + NameText(name) + " takes " +
+                     std::to_string(nMin) + (nMin == nMax ? "" : " to " + std::to_string(nMax)) +
+                     " arguments, not " + std::to_string(args.size()),
+                 automation::kDispE_BadParamCount);
   }
 }
 
 [[noreturn]] void ThrowTypeMismatch(const char* pszMember, const char* pszExpected) {
-  throw AutomationError(automation::kDispE_TypeMismatch, std::string("Stand-in: the argument of ") +
-                                                             pszMember + " must be " + pszExpected);
+  ThrowStandIn("the argument of " + std::string(pszMember) + " must be " + pszExpected,
+               automation::kDispE_TypeMismatch);
 }
 
 // An optional text argument (VT_BSTR, or missing/VT_EMPTY for none), as UTF-8.
@@ -167,7 +160,7 @@ class CSession {
       const CProfileSet profiles = CProfileSet::Load();
       const CProfile& profile = profiles.Find(strProfile);
       if (!CheckPassword(profile, strPassword)) {
-        ThrowFailed("the password for profile \"" + profile.m_strName + "\" is wrong");
+        ThrowStandIn("the password for profile \"" + profile.m_strName + "\" is wrong");
       }
       stores = OpenProfileStores(profile, strPassword);
     } catch (...) {
@@ -298,10 +291,9 @@ class CUserProperties final : public CObject {
     std::int32_t nIndex = 0;
     if (IntegerArgument(args[0], nIndex)) {
       if (nIndex < 1 || static_cast<std::size_t>(nIndex) > nCount) {
-        throw AutomationError(automation::kDispE_BadIndex,
-                              "Stand-in: " + strObject() + " has no user property " +
-                                  std::to_string(nIndex) + " (it holds " + std::to_string(nCount) +
-                                  ")");
+        ThrowStandIn(strObject() + " has no user property " + std::to_string(nIndex) +
+                         " (it holds " + std::to_string(nCount) + ")",
+                     automation::kDispE_BadIndex);
       }
       return Variant::Object(
           Make<CUserProperty>(m_pItem, static_cast<std::size_t>(nIndex - 1), m_itemName));
@@ -314,7 +306,7 @@ class CUserProperties final : public CObject {
         return Variant::Object(Make<CUserProperty>(m_pItem, i, m_itemName));
       }
     }
-    ThrowFailed(strObject() + " has no user property named \"" + strName + "\"");
+    ThrowStandIn(strObject() + " has no user property named \"" + strName + "\"");
   }
 
  private:
@@ -397,9 +389,9 @@ class CItems final : public CObject {
     if (!IntegerArgument(args[0], nIndex)) ThrowTypeMismatch("Item", "an index");
     const std::size_t nCount = m_pFolder->GetItemCount();
     if (nIndex < 1 || static_cast<std::size_t>(nIndex) > nCount) {
-      throw AutomationError(automation::kDispE_BadIndex,
-                            "Stand-in: " + strObject() + " has no item " + std::to_string(nIndex) +
-                                " (it holds " + std::to_string(nCount) + ")");
+      ThrowStandIn(strObject() + " has no item " + std::to_string(nIndex) + " (it holds " +
+                       std::to_string(nCount) + ")",
+                   automation::kDispE_BadIndex);
     }
     std::shared_ptr<CStoreItem> pItem = m_pFolder->GetItem(static_cast<std::size_t>(nIndex - 1));
     pItem->Open();
@@ -443,10 +435,9 @@ class CFolders final : public CObject {
     std::int32_t nIndex = 0;
     if (IntegerArgument(args[0], nIndex)) {
       if (nIndex < 1 || static_cast<std::size_t>(nIndex) > nCount) {
-        throw AutomationError(automation::kDispE_BadIndex,
-                              "Stand-in: " + m_strObject + " has no folder " +
-                                  std::to_string(nIndex) + " (it holds " + std::to_string(nCount) +
-                                  ")");
+        ThrowStandIn(m_strObject + " has no folder " + std::to_string(nIndex) + " (it holds " +
+                         std::to_string(nCount) + ")",
+                     automation::kDispE_BadIndex);
       }
       return Variant::Object(Make<CFolder>(At(static_cast<std::size_t>(nIndex - 1))));
     }
@@ -457,7 +448,7 @@ class CFolders final : public CObject {
       std::shared_ptr<CStoreFolder> pFolder = At(i);
       if (EqualsNoCase(pFolder->GetName(), strName)) return Variant::Object(Make<CFolder>(pFolder));
     }
-    ThrowFailed(m_strObject + " hold no folder named \"" + strName + "\"");
+    ThrowStandIn(m_strObject + " hold no folder named \"" + strName + "\"");
   }
 
  private:
@@ -592,9 +583,9 @@ class CNameSpace final : public CObject {
       if (auto pFolder = pStore->FindFolder(strEntryId)) return pFolder;
     }
     if (!bStoreFound)
-      ThrowFailed("no store of this session has the StoreID \"" + strStoreId + "\"");
-    ThrowFailed("no folder has the EntryID \"" + strEntryId + "\"" +
-                (strStoreId.empty() ? std::string() : " in the store \"" + strStoreId + "\""));
+      ThrowStandIn("no store of this session has the StoreID \"" + strStoreId + "\"");
+    ThrowStandIn("no folder has the EntryID \"" + strEntryId + "\"" +
+                 (strStoreId.empty() ? std::string() : " in the store \"" + strStoreId + "\""));
   }
 
   std::shared_ptr<CStoreFolder> FindDefaultFolder(std::int32_t nNumber) {
@@ -603,9 +594,9 @@ class CNameSpace final : public CObject {
       if (folder.m_nNumber == nNumber) pDefault = &folder;
     }
     if (pDefault == nullptr)
-      ThrowFailed("GetDefaultFolder(" + std::to_string(nNumber) + ") is not served");
+      ThrowStandIn("GetDefaultFolder(" + std::to_string(nNumber) + ") is not served");
     const auto& stores = m_pSession->GetStores();
-    if (stores.empty()) ThrowFailed("the session has no store");
+    if (stores.empty()) ThrowStandIn("the session has no store");
     const std::shared_ptr<CStoreFolder> pRoot = stores.front()->GetRootFolder();
     for (std::size_t i = 0; i < pRoot->GetFolderCount(); ++i) {
       std::shared_ptr<CStoreFolder> pFolder = pRoot->GetFolder(i);
@@ -617,8 +608,8 @@ class CNameSpace final : public CObject {
     if (pDefault->m_bAnyOfType) {
       if (auto pFolder = FindFirstOfType(pRoot, pDefault->m_nItemType, 0)) return pFolder;
     }
-    ThrowFailed("the default store " + pRoot->GetName() + " has no " + pDefault->m_pszName +
-                " folder");
+    ThrowStandIn("the default store " + pRoot->GetName() + " has no " + pDefault->m_pszName +
+                 " folder");
   }
 
   std::shared_ptr<CSession> m_pSession;
@@ -634,7 +625,7 @@ class CApplication final : public CObject {
     ExpectMethod(nKind, args, 1, 1, strObject, "GetNamespace", nDispId);
     if (args[0].Type() != automation::VT_BSTR) ThrowTypeMismatch("GetNamespace", "a string");
     if (!EqualsNoCase(Utf16ToUtf8(args[0].GetBstr()), "MAPI")) {
-      ThrowFailed("GetNamespace knows only the namespace \"MAPI\"");
+      ThrowStandIn("GetNamespace knows only the namespace \"MAPI\"");
     }
     return Variant::Object(Make<CNameSpace>(m_pSession));
   }

@@ -376,8 +376,7 @@ TEST(FixtureStoreTest, KeptItemsAreReadFromTheFileOnceAndTheSettingIsChecked) {
     EXPECT_FALSE(standin::FixtureItemsAreKept()) << pszSetting;
   }
   ScopedEnv setting("ZEDOVOVA_FIXTURE_ITEMS", "always\x1b[2J");
-  ExpectAutomationError([&] { standin::OpenFixtureStore(strPath); },
-                        automation::kDispE_Exception,
+  ExpectAutomationError([&] { standin::OpenFixtureStore(strPath); }, automation::kDispE_Exception,
                         {"ZEDOVOVA_FIXTURE_ITEMS is \"always?[2J\"", "\"read\"", "\"keep\""});
 }
 
@@ -550,13 +549,26 @@ TEST(FixtureStoreTest, FoldersNestedTooDeeplyAreRefused) {
                         automation::kDispE_Exception, {"deep.json", "nested too deeply"});
 }
 
+// The descriptors the process has open.
+std::size_t CountOpenDescriptors() {
+  std::size_t nCount = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++nCount;
+  }
+  return nCount;
+}
+
 TEST(FixtureStoreTest, FilesThatCannotBeReadNameTheFileAndTheReason) {
   testsupport::TempDir dir;
   ExpectAutomationError([&] { standin::OpenFixtureStore(dir.Path() + "/missing.json"); },
                         automation::kDispE_Exception,
                         {dir.Path() + "/missing.json", "cannot be opened", "No such file"});
+  // A folder opens but cannot be read; it is closed again as it is refused.
+  const std::size_t nOpen = CountOpenDescriptors();
   ExpectAutomationError([&] { standin::OpenFixtureStore(dir.Path()); },
                         automation::kDispE_Exception, {dir.Path(), "cannot be read"});
+  EXPECT_EQ(CountOpenDescriptors(), nOpen);
   const std::string strPath = WriteFile(dir.Path(), "ok.json", R"({"store": "From file"})");
   EXPECT_EQ(standin::OpenFixtureStore(strPath)->GetRootFolder()->GetName(), "From file");
 }

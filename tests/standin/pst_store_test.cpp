@@ -7,8 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <fstream>
+#include <functional>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,7 @@
 #include "standin/text.h"
 #include "tests/standin/corpus.h"
 #include "tests/standin/standin_test_util.h"
+#include "tests/support/heap_faults.h"
 #include "tests/support/msg_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,30 +54,35 @@ struct CWalk {
   std::size_t m_nDamaged = 0;
 };
 
+// Reads every member of the item's kind, its pattern and its user properties, as a table read
+// would.
+void ReadItem(CStoreItem& item) {
+  std::size_t nCount = 0;
+  const standin::CPropertyDef* pTable = standin::GetPropertyTable(nCount);
+  const standin::ItemKind nKind = item.GetKind();
+  for (std::size_t j = 0; j < nCount; ++j) {
+    const standin::CPropertyDef& def = pTable[j];
+    automation::Variant value;
+    if ((def.m_nKinds & standin::KindBit(nKind)) != 0 &&
+        def.m_nSource == standin::MemberSource::Stored) {
+      (void)item.GetProperty(def, value);
+    }
+    if (def.m_nKinds == standin::KindBit(standin::ItemKind::Pattern) &&
+        item.HasRecurrencePattern()) {
+      (void)item.GetPatternProperty(def, value);
+    }
+  }
+  for (std::size_t u = 0; u < item.GetUserPropertyCount(); ++u) (void)item.GetUserProperty(u);
+}
+
 // Reads every member of every item below `pFolder`, as a table read would.
 void Walk(const std::shared_ptr<CStoreFolder>& pFolder, const std::string& strPath, CWalk& walk) {
   walk.m_types[strPath] = pFolder->GetDefaultItemType();
   if (pFolder->GetItemCount() > 0) walk.m_items[strPath] = pFolder->GetItemCount();
-  std::size_t nCount = 0;
-  const standin::CPropertyDef* pTable = standin::GetPropertyTable(nCount);
   for (std::size_t i = 0; i < pFolder->GetItemCount(); ++i) {
     std::shared_ptr<CStoreItem> pItem = pFolder->GetItem(i);
     try {
-      const standin::ItemKind nKind = pItem->GetKind();
-      for (std::size_t j = 0; j < nCount; ++j) {
-        const standin::CPropertyDef& def = pTable[j];
-        automation::Variant value;
-        if ((def.m_nKinds & standin::KindBit(nKind)) != 0 &&
-            def.m_nSource == standin::MemberSource::Stored) {
-          (void)pItem->GetProperty(def, value);
-        }
-        if (def.m_nKinds == standin::KindBit(standin::ItemKind::Pattern) &&
-            pItem->HasRecurrencePattern()) {
-          (void)pItem->GetPatternProperty(def, value);
-        }
-      }
-      for (std::size_t u = 0; u < pItem->GetUserPropertyCount(); ++u)
-        (void)pItem->GetUserProperty(u);
+      ReadItem(*pItem);
     } catch (const automation::AutomationError& error) {
       ++walk.m_nDamaged;
       EXPECT_NE(std::string(error.what()).find("cannot be read"), std::string::npos)
@@ -177,6 +189,54 @@ TEST(PstStore, EveryReadableCorpusFileWalksToTheEndWithItsItemCounts) {
     }
     EXPECT_TRUE(testsupport::StateOf(strPath) == before) << "the file changed";
   }
+}
+
+// Runs `read` with the Nth allocation failing, for every N until it succeeds, opening the file
+// anew each time: each run must end in an automation error or std::bad_alloc, and lose no libpff
+// handle or other block on the way out (the leak check needs a sanitized build).
+void ExpectNoLeakWhenAnAllocationFails(const std::function<void()>& read) {
+  long nRuns = 0;
+  for (bool bFailed = true; bFailed; ++nRuns) {
+    standin::ForgetKeptPstFiles();
+    testsupport::FailHeapAllocation(nRuns + 1);
+    try {
+      read();
+    } catch (const automation::AutomationError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    bFailed = testsupport::HeapAllocationFailed();
+    testsupport::FailHeapAllocation(0);
+  }
+  EXPECT_GT(nRuns, 100) << "the loop ended before the reads";
+  standin::ForgetKeptPstFiles();
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leaks are listed above";
+#endif
+}
+
+// The folder tree and the first item of each folder, every member read: a calendar's series,
+// and mail with HTML and compressed RTF bodies.
+TEST(PstStore, AnAllocationThatFailsWhileReadingItemsLeaksNothing) {
+  SKIP_WITHOUT_CORPUS();
+  std::function<void(const std::shared_ptr<CStoreFolder>&)> readTree;
+  readTree = [&readTree](const std::shared_ptr<CStoreFolder>& pFolder) {
+    (void)pFolder->GetDefaultItemType();
+    if (pFolder->GetItemCount() > 0) ReadItem(*pFolder->GetItem(0));
+    for (std::size_t i = 0; i < pFolder->GetFolderCount(); ++i) readTree(pFolder->GetFolder(i));
+  };
+  for (const char* pszFile : {"go-pst_32-bit.pst", "tika_testPST_variousBodyTypes.pst"}) {
+    SCOPED_TRACE(pszFile);
+    ExpectNoLeakWhenAnAllocationFails(
+        [&] { readTree(standin::OpenPstStore(Pst(pszFile), "")->GetRootFolder()); });
+  }
+}
+
+// An OST names no top folder: it is searched for below the root.
+TEST(PstStore, AnAllocationThatFailsWhileLookingForAnOstsTopFolderLeaksNothing) {
+  SKIP_WITHOUT_CORPUS();
+  ExpectNoLeakWhenAnAllocationFails([] {
+    (void)standin::OpenPstStore(Pst("aspose-net_SampleOstFile.ost"), "")->GetRootFolder();
+  });
 }
 
 TEST(PstStore, ItemsAreDecodedOnlyWhenRead) {
