@@ -8,7 +8,9 @@
 #include <string>
 
 #include "automation/dispatch.h"
+#include "automation/ole_date.h"
 #include "automation/variant.h"
+#include "platform/ascii.h"
 
 namespace automation {
 namespace {
@@ -43,30 +45,12 @@ bool NarrowAscii(const std::u16string& text, std::string& out) {
   return true;
 }
 
-std::string Trim(const std::string& text) {
-  const char* kSpace = " \t\r\n";
-  std::string::size_type nFirst = text.find_first_not_of(kSpace);
-  if (nFirst == std::string::npos) return std::string();
-  std::string::size_type nLast = text.find_last_not_of(kSpace);
-  return text.substr(nFirst, nLast - nFirst + 1);
-}
-
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-  std::string::size_type i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    char ca = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    char cb = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (ca != cb) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
-
 // Parses a number as OLE reads one from text: optional blanks around it, a sign, digits with a
 // decimal point and an exponent, or "&H" followed by hexadecimal digits. No other characters.
 bool ParseNumber(const std::u16string& text, double& dValue) {
   std::string narrow;
   if (!NarrowAscii(text, narrow)) return false;
-  std::string body = Trim(narrow);
+  std::string body = platform::ascii::Trim(narrow);
   if (body.empty()) return false;
   if (body.size() > 2 && body[0] == '&' && (body[1] == 'H' || body[1] == 'h')) {
     std::uint64_t nValue = 0;
@@ -152,17 +136,6 @@ std::string FormatDate(double dDate) {
   return text;
 }
 
-// Days from 30 December 1899 to a date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t nYear, unsigned nMonth, unsigned nDay) {
-  nYear -= nMonth <= 2 ? 1 : 0;
-  const std::int64_t nEra = (nYear >= 0 ? nYear : nYear - 399) / 400;
-  const std::int64_t nYearOfEra = nYear - nEra * 400;
-  const std::int64_t nDayOfYear = (153 * (nMonth + (nMonth > 2 ? -3 : 9)) + 2) / 5 + nDay - 1;
-  const std::int64_t nDayOfEra = nYearOfEra * 365 + nYearOfEra / 4 - nYearOfEra / 100 + nDayOfYear;
-  // 719468 days lie between 0000-03-01 and 1970-01-01, 25569 between 1899-12-30 and 1970-01-01.
-  return nEra * 146097 + nDayOfEra - 719468 + 25569;
-}
-
 bool ReadDigits(const std::string& text, std::string::size_type& nPos, unsigned nMin, unsigned nMax,
                 unsigned& nValue) {
   unsigned nCount = 0;
@@ -175,7 +148,8 @@ bool ReadDigits(const std::string& text, std::string::size_type& nPos, unsigned 
   return nCount >= nMin;
 }
 
-bool ParseTime(const std::string& text, std::string::size_type& nPos, double& dFraction) {
+// Reads "h[h]:mm[:ss]" into the seconds since midnight.
+bool ParseTime(const std::string& text, std::string::size_type& nPos, std::int64_t& nSeconds) {
   unsigned nHour = 0, nMinute = 0, nSecond = 0;
   if (!ReadDigits(text, nPos, 1, 2, nHour) || nPos >= text.size() || text[nPos] != ':')
     return false;
@@ -186,7 +160,7 @@ bool ParseTime(const std::string& text, std::string::size_type& nPos, double& dF
     if (!ReadDigits(text, nPos, 2, 2, nSecond)) return false;
   }
   if (nHour > 23 || nMinute > 59 || nSecond > 59) return false;
-  dFraction = (nHour * 3600.0 + nMinute * 60.0 + nSecond) / 86400.0;
+  nSeconds = nHour * 3600 + nMinute * 60 + nSecond;
   return true;
 }
 
@@ -194,10 +168,10 @@ bool ParseTime(const std::string& text, std::string::size_type& nPos, double& dF
 bool ParseDate(const std::u16string& text, double& dDate) {
   std::string narrow;
   if (!NarrowAscii(text, narrow)) return false;
-  std::string body = Trim(narrow);
+  std::string body = platform::ascii::Trim(narrow);
   std::string::size_type nPos = 0;
-  double dDays = 0.0;
-  double dFraction = 0.0;
+  std::int64_t nDays = 0;
+  std::int64_t nSeconds = 0;
   bool bHasDate = body.size() >= 10 && body[4] == '-';
   if (bHasDate) {
     unsigned nYear = 0, nMonth = 0, nDay = 0;
@@ -206,24 +180,21 @@ bool ParseDate(const std::u16string& text, double& dDate) {
         !ReadDigits(body, nPos, 2, 2, nDay)) {
       return false;
     }
-    static const unsigned kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool bLeap = (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
     if (nYear < 100 || nMonth < 1 || nMonth > 12 || nDay < 1 ||
-        nDay > kDaysInMonth[nMonth - 1] + (nMonth == 2 && bLeap ? 1 : 0)) {
+        nDay > static_cast<unsigned>(DaysInMonth(nYear, static_cast<int>(nMonth)))) {
       return false;
     }
-    dDays = static_cast<double>(DaysFromCivil(nYear, nMonth, nDay));
+    nDays = DayOfCivil(nYear, static_cast<int>(nMonth), static_cast<int>(nDay));
     if (nPos < body.size()) {
       if (body[nPos] != ' ') return false;
       while (nPos < body.size() && body[nPos] == ' ') ++nPos;
-      if (!ParseTime(body, nPos, dFraction)) return false;
+      if (!ParseTime(body, nPos, nSeconds)) return false;
     }
-  } else if (!ParseTime(body, nPos, dFraction)) {
+  } else if (!ParseTime(body, nPos, nSeconds)) {
     return false;
   }
   if (nPos != body.size()) return false;
-  // Before day 0 the time still counts forward from midnight, so it widens the magnitude.
-  dDate = dDays < 0 ? dDays - dFraction : dDays + dFraction;
+  dDate = OleDateOfDay(nDays, nSeconds);
   return true;
 }
 
@@ -404,9 +375,9 @@ Variant ChangeTypeOnce(const Variant& value, VarType nTargetType, bool bFollowDe
       if (nTargetType == VT_BOOL) {
         std::string narrow;
         if (NarrowAscii(text, narrow)) {
-          std::string word = Trim(narrow);
-          if (EqualsIgnoringCase(word, "true")) return Variant::Bool(kVariantTrue);
-          if (EqualsIgnoringCase(word, "false")) return Variant::Bool(kVariantFalse);
+          const std::string word = platform::ascii::Trim(narrow);
+          if (platform::ascii::EqualsNoCase(word, "true")) return Variant::Bool(kVariantTrue);
+          if (platform::ascii::EqualsNoCase(word, "false")) return Variant::Bool(kVariantFalse);
         }
       }
       double d = 0.0;

@@ -12,6 +12,7 @@
 #include "outlook/folder_dialog.h"
 #include "outlook/session.h"
 #include "platform/platform.h"
+#include "platform/secret.h"
 
 using zv::NotRead;
 using zv::Result;
@@ -34,19 +35,6 @@ void WriteRecordText(char (&field)[kRecordTextSize], const std::string& text) {
   std::memcpy(field, text.data(), nLength);
   field[nLength] = '\0';
 }
-
-// A copy of a secret (the password), overwritten before its memory goes back to the heap, on
-// every way out of the logon.
-struct CSecretText {
-  std::string m_strText;
-  CSecretText() = default;
-  CSecretText(const CSecretText&) = delete;
-  CSecretText& operator=(const CSecretText&) = delete;
-  ~CSecretText() {
-    volatile char* p = m_strText.empty() ? nullptr : &m_strText[0];
-    for (std::size_t i = 0; i < m_strText.size(); ++i) p[i] = '\0';
-  }
-};
 
 // The string id of the table name for a folder's DefaultItemType; 0 for an item type that no
 // table reads (notes, and anything newer).
@@ -159,9 +147,9 @@ ZV_API Result SQLLogOnSQLServerWithExtendableOptions(
   COutlookConnection* pConnection = nullptr;
   Result nResult = zv::CaptureExceptions(pszError, [&] {
     const std::string profile = ReadRecordText(pLogon->szProfile);
-    CSecretText password;
-    password.m_strText = pszPassword != nullptr ? pszPassword : "";
-    return LogOn(pLogon, pConnection, profile, password.m_strText, nLogonMode, pszError);
+    // Wiped on every way out of the logon.
+    const platform::CSecretString password(pszPassword != nullptr ? pszPassword : "");
+    return LogOn(pLogon, pConnection, profile, password.Get(), nLogonMode, pszError);
   });
   if (nResult == zv::kResultOk) {
     *ppConnection = pConnection;

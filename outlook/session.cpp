@@ -25,29 +25,13 @@ constexpr std::size_t kMessageBufferSize = 255;
 // Multi-byte text
 // ---------------------------------------------------------------------------------------------
 
-// True when `c` starts a two-byte character in the double-byte code page `nCodePage`. In those
-// code pages the second byte may be "@" (0x40), so a plain byte search would split a character.
-// UTF-8 needs no care: its continuation bytes are never ASCII.
-bool IsLeadByte(unsigned nCodePage, unsigned char c) {
-  switch (nCodePage) {
-    case 932:  // Japanese (Shift-JIS)
-      return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    case 936:  // Simplified Chinese (GBK)
-    case 949:  // Korean (Unified Hangul)
-    case 950:  // Traditional Chinese (Big5)
-      return c >= 0x81 && c <= 0xFE;
-    case 1361:  // Korean (Johab)
-      return (c >= 0x84 && c <= 0xD3) || (c >= 0xD8 && c <= 0xDE) || (c >= 0xE0 && c <= 0xF9);
-    default:
-      return false;
-  }
-}
-
+// The first "@" that is no trail byte of a double-byte character in the ANSI code page.
 std::string::size_type FindSeparator(const std::string& text) {
   const unsigned nCodePage = platform::GetAnsiCodePage();
   for (std::string::size_type i = 0; i < text.size(); ++i) {
     if (text[i] == '@') return i;
-    if (IsLeadByte(nCodePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ++i;
+    if (platform::IsLeadByte(nCodePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size())
+      ++i;
   }
   return std::string::npos;
 }

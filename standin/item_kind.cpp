@@ -1,7 +1,7 @@
 // standin/item_kind.cpp: item kinds from folder item types and message classes.
 #include "standin/item_kind.h"
 
-#include "standin/text.h"
+#include "platform/ascii.h"
 
 namespace standin {
 
@@ -23,27 +23,19 @@ ItemKind KindOfItemType(std::int32_t nItemType) noexcept {
   }
 }
 
-namespace {
-
-bool StartsWithNoCase(const std::string& strText, const std::string& strPrefix) {
-  return strText.size() >= strPrefix.size() &&
-         EqualsNoCase(strText.substr(0, strPrefix.size()), strPrefix);
-}
-
-}  // namespace
-
-ItemKind KindOfMessageClass(const std::string& strClass) {
+ItemKind KindOfMessageClass(const std::string& strClass) noexcept {
   // Reports name the class of the message they report on after their own prefix.
-  if (StartsWithNoCase(strClass, "REPORT.")) return ItemKind::Report;
-  if (StartsWithNoCase(strClass, "IPM.Schedule.Meeting.") ||
-      EqualsNoCase(strClass, "IPM.Schedule.Meeting")) {
+  if (platform::ascii::StartsWithNoCase(strClass, "REPORT.")) return ItemKind::Report;
+  if (platform::ascii::StartsWithNoCase(strClass, "IPM.Schedule.Meeting.") ||
+      platform::ascii::EqualsNoCase(strClass, "IPM.Schedule.Meeting")) {
     return ItemKind::Meeting;
   }
   // "IPM.Appointment.Custom" -> "IPM.Appointment": derived form classes keep their base kind.
   std::size_t nFirstDot = strClass.find('.');
   std::size_t nEnd =
       nFirstDot == std::string::npos ? std::string::npos : strClass.find('.', nFirstDot + 1);
-  const std::string strBase = strClass.substr(0, nEnd);
+  // A view: nothing here may allocate.
+  const std::string_view strBase = std::string_view(strClass).substr(0, nEnd);
   static const struct {
     const char* m_pszBase;
     ItemKind m_nKind;
@@ -55,7 +47,7 @@ ItemKind KindOfMessageClass(const std::string& strClass) {
       {"IPM.Remote", ItemKind::Remote},           {"IPM.Document", ItemKind::Document},
   };
   for (const auto& base : kBases) {
-    if (EqualsNoCase(strBase, base.m_pszBase)) return base.m_nKind;
+    if (platform::ascii::EqualsNoCase(strBase, base.m_pszBase)) return base.m_nKind;
   }
   return ItemKind::Mail;
 }

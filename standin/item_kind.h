@@ -44,7 +44,7 @@ ItemKind KindOfItemType(std::int32_t nItemType) noexcept;
 // "IPM.Schedule.Meeting.…" a meeting item, and any other class counts by its first two
 // dot-separated parts ("IPM.Note.Custom" is mail, "IPM.TaskRequest.Accept" a task request); a
 // class Outlook does not know reads as mail.
-ItemKind KindOfMessageClass(const std::string& strClass);
+ItemKind KindOfMessageClass(const std::string& strClass) noexcept;
 
 // The message class an item of `nKind` has when its store names none ("IPM.Note" and so on).
 const char* DefaultMessageClass(ItemKind nKind) noexcept;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "automation/dispatch.h"
+#include "automation/ole_date.h"
 #include "standin/compressed_rtf.h"
 #include "standin/error.h"
 #include "standin/html_text.h"
@@ -276,7 +277,7 @@ void ToLocalTime(CRecurrence& recurrence, const CTimeZone& zone) {
   };
   auto dayOf = [](std::int64_t nMinutes) {
     const std::int64_t nDay = nMinutes >= 0 ? nMinutes / 1440 : (nMinutes - 1439) / 1440;
-    return OleDateOfMinutes(static_cast<std::uint32_t>(std::max<std::int64_t>(nDay, 0) * 1440));
+    return automation::OleDateOfMinutes1601(std::max<std::int64_t>(nDay, 0) * 1440);
   };
   auto timeOf = [](std::int64_t nMinutes) {
     return static_cast<double>(((nMinutes % 1440) + 1440) % 1440) / 1440.0;

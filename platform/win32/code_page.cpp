@@ -35,7 +35,7 @@ std::u16string OnePerCharacter(const std::u16string& text) {
 std::size_t WholeCharacters(unsigned nCodePage, const std::string& text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    if (::IsDBCSLeadByteEx(nCodePage, static_cast<BYTE>(text[i]))) {
+    if (IsLeadByte(nCodePage, static_cast<unsigned char>(text[i]))) {
       if (i + 1 >= text.size()) return i;
       i += 2;
     } else {

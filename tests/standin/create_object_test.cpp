@@ -70,6 +70,17 @@ TEST_F(CreateObjectTest, WhatCannotBeMadeGivesNull) {
   EXPECT_FALSE(automation::CreateObject("Outlook.Application"));
 }
 
+// The registry was read through a 4096-byte line buffer, so the tail of a longer comment came
+// back as a line of its own, and here as the class's entry.
+TEST_F(CreateObjectTest, TheTailOfALongCommentIsNoEntry) {
+  const std::string strComment = "; " + std::string(4093, 'c');
+  const std::string strPath =
+      WriteFile(m_dir.Path(), "classes.ini",
+                "[Classes]\n" + strComment + "Outlook.Application=" + ZV_STANDIN_MODULE + "\n");
+  ScopedEnv registry("ZEDOVOVA_CLASSES", strPath.c_str());
+  EXPECT_FALSE(automation::CreateObject("Outlook.Application"));
+}
+
 TEST(CreateObjectDefaultTest, WithoutARegistryTheStandInBesideTheModuleServesOutlook) {
   // This test binary and the stand-in are both built into the bin folder.
   ScopedEnv none("ZEDOVOVA_CLASSES", nullptr);
