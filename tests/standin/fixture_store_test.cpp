@@ -549,16 +549,6 @@ TEST(FixtureStoreTest, FoldersNestedTooDeeplyAreRefused) {
                         automation::kDispE_Exception, {"deep.json", "nested too deeply"});
 }
 
-// The descriptors the process has open.
-std::size_t CountOpenDescriptors() {
-  std::size_t nCount = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    (void)entry;
-    ++nCount;
-  }
-  return nCount;
-}
-
 TEST(FixtureStoreTest, FilesThatCannotBeReadNameTheFileAndTheReason) {
   testsupport::TempDir dir;
   ExpectAutomationError([&] { standin::OpenFixtureStore(dir.Path() + "/missing.json"); },

@@ -7,18 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <fstream>
 #include <functional>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "automation/dispatch.h"
+#include "automation/item_dispids.h"
 #include "standin/fixture_store.h"
 #include "standin/mapi_item.h"
 #include "standin/msg_store.h"
@@ -193,25 +189,18 @@ TEST(PstStore, EveryReadableCorpusFileWalksToTheEndWithItsItemCounts) {
 
 // Runs `read` with the Nth allocation failing, for every N until it succeeds, opening the file
 // anew each time: each run must end in an automation error or std::bad_alloc, and lose no libpff
-// handle or other block on the way out (the leak check needs a sanitized build).
+// handle or other block on the way out.
 void ExpectNoLeakWhenAnAllocationFails(const std::function<void()>& read) {
-  long nRuns = 0;
-  for (bool bFailed = true; bFailed; ++nRuns) {
-    standin::ForgetKeptPstFiles();
-    testsupport::FailHeapAllocation(nRuns + 1);
-    try {
-      read();
-    } catch (const automation::AutomationError&) {
-    } catch (const std::bad_alloc&) {
-    }
-    bFailed = testsupport::HeapAllocationFailed();
-    testsupport::FailHeapAllocation(0);
-  }
+  const long nRuns = testsupport::RunFailingEachAllocation(
+      [&] {
+        try {
+          read();
+        } catch (const automation::AutomationError&) {
+        }
+      },
+      standin::ForgetKeptPstFiles);
   EXPECT_GT(nRuns, 100) << "the loop ended before the reads";
-  standin::ForgetKeptPstFiles();
-#if defined(__SANITIZE_ADDRESS__)
-  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leaks are listed above";
-#endif
+  EXPECT_TRUE(testsupport::NothingLeaked()) << "the leaks are listed above";
 }
 
 // The folder tree and the first item of each folder, every member read: a calendar's series,
@@ -684,6 +673,54 @@ TEST_F(MsgStore, FoldersOfMsgFilesServeTheirItemKinds) {
   EXPECT_EQ(pStore->FindFolder(
                 standin::HexOf(reinterpret_cast<const std::uint8_t*>(strUp.data()), strUp.size())),
             nullptr);
+}
+
+// A logon to a folder of MSG files and a read of its items, with the Nth allocation failing for
+// every N until they succeed: each run ends in an automation error or std::bad_alloc, and leaves
+// no file or folder open (the profiles file, the listings, the MSG files) and nothing leaked.
+TEST_F(MsgStore, AnAllocationThatFailsInALogonOrAReadLeavesNothingBehind) {
+  using namespace standintest;
+  using testsupport::BytesOf;
+  Folder("Mail", {});
+  Write("Mail", "1.msg",
+        {{0x001A001E, BytesOf("IPM.Note")},
+         {0x0037001E, BytesOf("Hello")},
+         {0x0E040003, testsupport::Le32Bytes(1)},
+         {0x10090102, testsupport::LiteralLzfu("{\\rtf1\\ansi Body\\par}")}});
+  Write("Mail", "2.msg",
+        {{0x001A001E, BytesOf("IPM.Note")},
+         {0x1013001E, BytesOf("<html><body><p>Hello</p><p>there</p></body></html>")}});
+  const std::string strProfiles =
+      WriteFile(m_dir.Path(), "profiles.ini", "[Profile Msg]\nStore1=" + m_dir.Path() + "/store\n");
+  m_links.push_back(strProfiles);
+  ScopedEnv env("ZEDOVOVA_PROFILES", strProfiles.c_str());
+  auto logOnAndRead = [] {
+    DispatchPtr app = standin::CreateApplication();
+    DispatchPtr ns = CallObject(app, automation::dispid::kGetNamespace, {Text("MAPI")});
+    Call(ns, automation::dispid::kLogon,
+         {Text("Msg"), Text(""), Variant::Bool(0), Variant::Bool(0)});
+    DispatchPtr root = ItemAt(GetObject(ns, automation::dispid::kFolders), 1);
+    DispatchPtr items = GetObject(ItemAt(GetObject(root, automation::dispid::kFolders), 1),
+                                  automation::dispid::kItems);
+    for (std::int32_t i = 1; i <= 2; ++i) {
+      DispatchPtr item = ItemAt(items, i);
+      (void)Get(item, automation::dispid::kSubject);
+      (void)Get(item, automation::dispid::kBody);
+    }
+  };
+  // The first logon loads what the libraries keep for the process.
+  logOnAndRead();
+  const std::size_t nOpen = CountOpenDescriptors();
+  const long nRuns = testsupport::RunFailingEachAllocation(
+      [&] {
+        try {
+          logOnAndRead();
+        } catch (const automation::AutomationError&) {
+        }
+      },
+      [&] { EXPECT_EQ(CountOpenDescriptors(), nOpen); });
+  EXPECT_GT(nRuns, 100) << "the loop ended before the reads";
+  EXPECT_TRUE(testsupport::NothingLeaked()) << "the leaks are listed above";
 }
 
 TEST_F(MsgStore, EightBitTextsOfAnAnsiMsgReadInTheirCodePage) {

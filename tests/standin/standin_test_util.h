@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,16 @@ inline std::string WriteFile(const std::string& dir, const std::string& name,
     std::fclose(pFile);
   }
   return path;
+}
+
+// How many descriptors the process has open.
+inline std::size_t CountOpenDescriptors() {
+  std::size_t nCount = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++nCount;
+  }
+  return nCount;
 }
 
 // `text` (UTF-8) without its white space (no-break spaces among it) and NULs: two readings of

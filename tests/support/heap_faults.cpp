@@ -5,6 +5,10 @@
 
 #include <dlfcn.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <atomic>
 #include <cstddef>
 #include <new>
@@ -42,6 +46,31 @@ void FailHeapAllocation(long nth) noexcept {
 }
 
 bool HeapAllocationFailed() noexcept { return g_bFailed.load(); }
+
+long RunFailingEachAllocation(const std::function<void()>& run,
+                              const std::function<void()>& settle) {
+  if (settle) settle();
+  long nRuns = 0;
+  for (bool bFailed = true; bFailed; ++nRuns) {
+    FailHeapAllocation(nRuns + 1);
+    try {
+      run();
+    } catch (const std::bad_alloc&) {
+    }
+    bFailed = HeapAllocationFailed();
+    FailHeapAllocation(0);
+    if (settle) settle();
+  }
+  return nRuns;
+}
+
+bool NothingLeaked() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __lsan_do_recoverable_leak_check() == 0;
+#else
+  return true;
+#endif
+}
 
 }  // namespace testsupport
 
