@@ -8,6 +8,7 @@
 #include "driver/capture.h"
 #include "driver/connection.h"
 #include "driver/exports.h"
+#include "itemtables/table_factory.h"
 #include "language/language.h"
 #include "outlook/folder_dialog.h"
 #include "outlook/session.h"
@@ -34,25 +35,6 @@ void WriteRecordText(char (&field)[kRecordTextSize], const std::string& text) {
   std::size_t nLength = text.size() < kRecordTextSize - 1 ? text.size() : kRecordTextSize - 1;
   std::memcpy(field, text.data(), nLength);
   field[nLength] = '\0';
-}
-
-// The string id of the table name for a folder's DefaultItemType; 0 for an item type that no
-// table reads (notes, and anything newer).
-std::uint16_t TableNameIdOf(std::int32_t nItemType) {
-  switch (nItemType) {
-    case automation::dispid::kItemTypeMail:
-      return 2005;  // "Mail"
-    case automation::dispid::kItemTypeAppointment:
-      return 2001;  // "Appointment"
-    case automation::dispid::kItemTypeContact:
-      return 2002;  // "Contact"
-    case automation::dispid::kItemTypeTask:
-      return 2004;  // "Task"
-    case automation::dispid::kItemTypeJournal:
-      return 2003;  // "Journal Entry"
-    default:
-      return 0;
-  }
 }
 
 // The logon proper, once the logon mode is accepted and the cursor shows. The new connection is
@@ -101,7 +83,7 @@ Result LogOn(zv::LogonRecord* pLogon, COutlookConnection*& pConnection,
     return zv::kResultLogonFailed;
   }
   const std::uint16_t nNameId =
-      TableNameIdOf(pFolder->GetLong(automation::dispid::kDefaultItemType));
+      TableNameIdOfItemType(pFolder->GetLong(automation::dispid::kDefaultItemType));
   const std::string tableName = nNameId != 0 ? language::LoadEngineString(nNameId) : std::string();
   pFolder.reset();
 

@@ -2,6 +2,7 @@
 #include "outlook/folder_dialog.h"
 
 #include "automation/dispids.h"
+#include "automation/outlook_enums.h"
 #include "outlook/session.h"
 
 namespace outlook {
@@ -154,7 +155,7 @@ void CFoldersTreeDlg::OnSelChanged(TreeItem hNew) {
     bTypeKnown = false;
   }
 
-  if (bTypeKnown && nItemType == dispid::kItemTypeNote) {
+  if (bTypeKnown && nItemType == automation::ol::NumberOf(automation::ol::ItemType::kNote)) {
     platform::ShowMessageBox(kMessageCaption, kNotesRefusedText);
     // The selection goes back to the first store, which makes that the choice and its location
     // the current one. The notes folder must not stay chosen, nor leave its location behind.

@@ -5,6 +5,7 @@
 
 #include "automation/create_object.h"
 #include "automation/dispids.h"
+#include "automation/outlook_enums.h"
 #include "language/language.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
@@ -96,8 +97,9 @@ bool LogonProfile(DispatchDriver& nameSpace, const std::string& strProfile,
 
   // Logon can return without error on a profile that does not work; only a real folder proves it.
   try {
-    std::unique_ptr<DispatchDriver> pInbox =
-        nameSpace.CallObjectMethod(dispid::kGetDefaultFolder, {Variant::I4(dispid::kFolderInbox)});
+    std::unique_ptr<DispatchDriver> pInbox = nameSpace.CallObjectMethod(
+        dispid::kGetDefaultFolder,
+        {Variant::I4(automation::ol::NumberOf(automation::ol::DefaultFolder::kInbox))});
     return pInbox != nullptr;
   } catch (const automation::AutomationError& error) {
     if (pstrReason != nullptr) *pstrReason = error.GetMessage();

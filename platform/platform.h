@@ -110,6 +110,15 @@ class CScratchFile {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Paths
+// ---------------------------------------------------------------------------------------------
+
+// The folder part of `strPath`: what stands before its last separator ("/"; on Win32 "\" too),
+// which is kept only where it is the root ("/"; on Win32 "\" and "C:\" as well). Empty when the
+// path has no separator: each caller says what the folder of a bare file name is.
+std::string DirectoryOf(const std::string& strPath);
+
+// ---------------------------------------------------------------------------------------------
 // Modules
 // ---------------------------------------------------------------------------------------------
 

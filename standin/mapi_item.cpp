@@ -318,24 +318,6 @@ bool ItemTypeOfContainerClass(const std::string& strClass, std::int32_t& nItemTy
   return true;
 }
 
-std::int32_t ItemTypeOfKind(ItemKind nKind) noexcept {
-  switch (nKind) {
-    case ItemKind::Appointment:
-      return 1;
-    case ItemKind::Contact:
-    case ItemKind::DistList:
-      return 2;
-    case ItemKind::Task:
-      return 3;
-    case ItemKind::Journal:
-      return 4;
-    case ItemKind::Note:
-      return 5;
-    default:
-      return 0;
-  }
-}
-
 ItemKind KindOfBag(const CPropertyBag& bag, ItemKind nFallback) {
   const CMapiValue* pClass = bag.Find(CPropertyKey::Tag(0x001A));
   if (pClass == nullptr || !IsStringType(pClass->m_nType)) return nFallback;

@@ -26,6 +26,12 @@ namespace {
 
 constexpr const char* kBuiltInProfile = "Outlook";
 
+// The folder of `strPath`, "." for a bare file name.
+std::string FolderOf(const std::string& strPath) {
+  const std::string strFolder = platform::DirectoryOf(strPath);
+  return strFolder.empty() ? "." : strFolder;
+}
+
 // A kind of path that holds no store, as the words of a message.
 const char* DescribeKind(PathKind nKind) {
   switch (nKind) {
@@ -265,7 +271,7 @@ CProfileSet CProfileSet::Load() {
 
   std::string strText;
   if (!strPath.empty() && ReadFile(strPath, strText)) {
-    return Parse(strText, strPath, DirectoryOf(strPath));
+    return Parse(strText, strPath, FolderOf(strPath));
   }
   if (bNamed || (!strPath.empty() && errno != ENOENT)) {
     ThrowStandIn("profiles file '" + strPath + "' cannot be read: " + std::strerror(errno));
@@ -292,7 +298,7 @@ const CProfile& CProfileSet::Find(const std::string& strName) const {
 std::string GetSampleStorePath() {
   const std::string strModule = platform::GetOwnModulePath();
   if (strModule.empty()) return {};
-  return DirectoryOf(MakeAbsolute(strModule)) + "/samples/personal-folders.json";
+  return FolderOf(MakeAbsolute(strModule)) + "/samples/personal-folders.json";
 }
 
 std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile,

@@ -18,12 +18,6 @@ namespace {
 // stand-in, built beside the driver.
 constexpr const char* kDefaultOutlookModule = "zvoutlook.so";
 
-std::string DirectoryOf(const std::string& strPath) {
-  const std::size_t nSlash = strPath.rfind('/');
-  if (nSlash == std::string::npos) return {};
-  return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
-}
-
 // The module path the registry file `strRegistry` gives `progId` in its [Classes] section
 // (ProgIDs compare ignoring case, as COM's do); a relative path is taken from the file's folder,
 // so a registry never makes the loader search. Empty when the file or the entry is missing.
@@ -54,7 +48,7 @@ std::string LookUpRegistry(const std::string& strRegistry, const std::string& pr
     }
   }
   if (strModule.empty() || strModule[0] == '/') return strModule;
-  std::string strBase = DirectoryOf(strRegistry);
+  std::string strBase = platform::DirectoryOf(strRegistry);
   if (strBase.empty() || strBase[0] != '/') return {};  // a relative registry path: no anchor
   return strBase + "/" + strModule;
 }
@@ -69,7 +63,7 @@ std::string FindClassModule(const std::string& progId) {
   const std::string strOwn = platform::GetOwnModulePath();
   char* pszReal = strOwn.empty() ? nullptr : ::realpath(strOwn.c_str(), nullptr);
   if (pszReal == nullptr) return {};
-  const std::string strDirectory = DirectoryOf(pszReal);
+  const std::string strDirectory = platform::DirectoryOf(pszReal);
   std::free(pszReal);
   if (strDirectory.empty()) return {};
   return strDirectory + "/" + kDefaultOutlookModule;

@@ -1,0 +1,28 @@
+// tests/platform/posix/path_test.cpp: POSIX only. The folder part of a path ("/" separates).
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+
+namespace {
+
+TEST(DirectoryOf, EndsBeforeTheLastSeparatorAndKeepsTheRoot) {
+  const struct {
+    const char* pszPath;
+    const char* pszDirectory;
+  } cases[] = {
+      {"/home/u/.config/zedovova/profiles.ini", "/home/u/.config/zedovova"},
+      {"stores/work.json", "stores"},
+      {"/profiles.ini", "/"},
+      {"/", "/"},
+      {"a//b", "a/"},
+      {"C:\\stores\\profiles.ini", ""},  // "\" is a file-name character here
+      {"profiles.ini", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszPath);
+    EXPECT_EQ(platform::DirectoryOf(c.pszPath), c.pszDirectory);
+  }
+}
+
+}  // namespace
