@@ -27,6 +27,7 @@
 #include "automation/dispatch.h"
 #include "standin/error.h"
 #include "standin/fixture_file.h"
+#include "standin/mapi_types.h"
 #include "standin/text.h"
 
 namespace standin {
@@ -390,28 +391,6 @@ Variant ReadValue(const json& value, CPath& path, std::size_t nArrayDepth, Value
       path.Fail("null is not a value (leave the key out, or give {\"vt\": \"VT_EMPTY\"})");
     default:
       path.Fail(std::string("unsupported value: ") + JsonTypeName(value));
-  }
-}
-
-// The value of a user property whose file gives none: Outlook's empty value of its type.
-Variant EmptyUserValue(std::int32_t nType) {
-  switch (nType) {
-    case 1:   // text
-    case 11:  // keywords
-      return Variant::Bstr(u"");
-    case 7:  // duration (olDuration)
-      return Variant::I4(0);
-    case 5:  // date and time
-      return Variant::Date(kNoDate);
-    case 6:  // yes/no
-      return Variant::Bool(automation::kVariantFalse);
-    case 3:   // number (olNumber)
-    case 12:  // percent
-      return Variant::R8(0);
-    case 14:  // currency
-      return Variant::Cy(0);
-    default:
-      return Variant();
   }
 }
 

@@ -20,6 +20,7 @@
 #include "automation/dispatch.h"
 #include "standin/error.h"
 #include "standin/mapi_item.h"
+#include "standin/mapi_types.h"
 #include "standin/text.h"
 
 namespace standin {

@@ -221,6 +221,31 @@ class CRecurrencePattern final : public CObject {
 
 // ----- UserProperty and UserProperties -------------------------------------------------------
 
+// A property get of an object: its DISPID, Outlook's name for it and how its value is made from
+// what the object reads.
+template <typename TSource>
+struct CMember {
+  DispId m_nDispId;
+  const char* m_pszName;
+  Variant (*m_pGet)(TSource& source);
+};
+
+// The member `nDispId` of `members`, or null.
+template <typename TSource, std::size_t N>
+const CMember<TSource>* FindMember(const CMember<TSource> (&members)[N], DispId nDispId) {
+  for (const CMember<TSource>& member : members) {
+    if (member.m_nDispId == nDispId) return &member;
+  }
+  return nullptr;
+}
+
+const CMember<CUserPropertyData> kUserPropertyMembers[] = {
+    {dispid::kName, "Name",
+     [](CUserPropertyData& data) { return Variant::Bstr(Utf8ToUtf16(data.m_strName)); }},
+    {dispid::kType, "Type", [](CUserPropertyData& data) { return Variant::I4(data.m_nType); }},
+    {dispid::kValue, "Value", [](CUserPropertyData& data) { return std::move(data.m_value); }},
+};
+
 class CUserProperty final : public CObject {
  public:
   CUserProperty(std::shared_ptr<CStoreItem> pItem, std::size_t nIndex, CItemName itemName)
@@ -230,32 +255,15 @@ class CUserProperty final : public CObject {
     const auto name = [this] {
       return "user property " + std::to_string(m_nIndex + 1) + " of " + m_itemName.Text();
     };
-    const char* pszMember = nullptr;
-    switch (nDispId) {
-      case dispid::kName:
-        pszMember = "Name";
-        break;
-      case dispid::kType:
-        pszMember = "Type";
-        break;
-      case dispid::kValue:
-        pszMember = "Value";
-        break;
-      default:
-        ThrowNotFound(name, nDispId);
-    }
-    ExpectProperty(nKind, args, name, pszMember, nDispId);
-    if (m_pItem->UserPropertyRaises(m_nIndex, pszMember)) ThrowRaised("property", pszMember, name);
+    const CMember<CUserPropertyData>* pMember = FindMember(kUserPropertyMembers, nDispId);
+    if (pMember == nullptr) ThrowNotFound(name, nDispId);
+    ExpectProperty(nKind, args, name, pMember->m_pszName, nDispId);
+    if (m_pItem->UserPropertyRaises(m_nIndex, pMember->m_pszName))
+      ThrowRaised("property", pMember->m_pszName, name);
+    // Only the value may cost a decoding.
     CUserPropertyData data = nDispId == dispid::kValue ? m_pItem->GetUserProperty(m_nIndex)
                                                        : m_pItem->GetUserPropertyHeader(m_nIndex);
-    switch (nDispId) {
-      case dispid::kName:
-        return Variant::Bstr(Utf8ToUtf16(data.m_strName));
-      case dispid::kType:
-        return Variant::I4(data.m_nType);
-      default:
-        return std::move(data.m_value);
-    }
+    return pMember->m_pGet(data);
   }
 
  private:
@@ -452,47 +460,30 @@ class CFolders final : public CObject {
   std::string m_strObject;
 };
 
+using CFolderSource = std::shared_ptr<CStoreFolder>;
+
+const CMember<CFolderSource> kFolderMembers[] = {
+    {dispid::kName, "Name",
+     [](CFolderSource& pFolder) { return Variant::Bstr(Utf8ToUtf16(pFolder->GetName())); }},
+    {dispid::kEntryID, "EntryID",
+     [](CFolderSource& pFolder) { return Variant::Bstr(Utf8ToUtf16(pFolder->GetEntryId())); }},
+    {dispid::kStoreID, "StoreID",
+     [](CFolderSource& pFolder) { return Variant::Bstr(Utf8ToUtf16(pFolder->GetStoreId())); }},
+    {dispid::kDefaultItemType, "DefaultItemType",
+     [](CFolderSource& pFolder) { return Variant::I4(pFolder->GetDefaultItemType()); }},
+    {dispid::kFolders, "Folders",
+     [](CFolderSource& pFolder) { return Variant::Object(Make<CFolders>(pFolder)); }},
+    {dispid::kItems, "Items",
+     [](CFolderSource& pFolder) { return Variant::Object(Make<CItems>(pFolder)); }},
+};
+
 Variant CFolder::Invoke(DispId nDispId, InvokeKind nKind, const Args& args) {
-  const char* pszMember = nullptr;
-  switch (nDispId) {
-    case dispid::kName:
-      pszMember = "Name";
-      break;
-    case dispid::kEntryID:
-      pszMember = "EntryID";
-      break;
-    case dispid::kStoreID:
-      pszMember = "StoreID";
-      break;
-    case dispid::kDefaultItemType:
-      pszMember = "DefaultItemType";
-      break;
-    case dispid::kFolders:
-      pszMember = "Folders";
-      break;
-    case dispid::kItems:
-      pszMember = "Items";
-      break;
-    default:
-      ThrowNotFound("folder " + m_pFolder->GetName(), nDispId);
-  }
   const auto strObject = [this] { return "folder " + m_pFolder->GetName(); };
-  ExpectProperty(nKind, args, strObject, pszMember, nDispId);
-  if (m_pFolder->Raises(pszMember)) ThrowRaised("property", pszMember, strObject);
-  switch (nDispId) {
-    case dispid::kName:
-      return Variant::Bstr(Utf8ToUtf16(m_pFolder->GetName()));
-    case dispid::kEntryID:
-      return Variant::Bstr(Utf8ToUtf16(m_pFolder->GetEntryId()));
-    case dispid::kStoreID:
-      return Variant::Bstr(Utf8ToUtf16(m_pFolder->GetStoreId()));
-    case dispid::kDefaultItemType:
-      return Variant::I4(m_pFolder->GetDefaultItemType());
-    case dispid::kFolders:
-      return Variant::Object(Make<CFolders>(m_pFolder));
-    default:
-      return Variant::Object(Make<CItems>(m_pFolder));
-  }
+  const CMember<CFolderSource>* pMember = FindMember(kFolderMembers, nDispId);
+  if (pMember == nullptr) ThrowNotFound(strObject, nDispId);
+  ExpectProperty(nKind, args, strObject, pMember->m_pszName, nDispId);
+  if (m_pFolder->Raises(pMember->m_pszName)) ThrowRaised("property", pMember->m_pszName, strObject);
+  return pMember->m_pGet(m_pFolder);
 }
 
 // ----- NameSpace and Application -------------------------------------------------------------

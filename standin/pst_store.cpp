@@ -14,6 +14,7 @@
 #include "standin/file_identity.h"
 #include "standin/mapi_item.h"
 #include "standin/mapi_props.h"
+#include "standin/mapi_types.h"
 #include "standin/pff_handle.h"
 
 namespace standin {

@@ -148,6 +148,36 @@ TEST(FixtureValueTest, OleDatesCountDaysFrom1899AndKeepTheTimeOfDayPositive) {
   EXPECT_EQ(standin::MakeOleDate(1900, 3, 1, 0, 0, 0), 61.0);  // no 1900-02-29 in OLE dates
 }
 
+// A user property the file gives no value reads as Outlook's empty value of its type, the value a
+// PST or MSG item's user property without one reads as too.
+TEST(FixtureValueTest, AUserPropertyWithoutAValueReadsAsTheEmptyValueOfItsType) {
+  const struct {
+    std::int32_t nType;
+    std::uint16_t nVarType;
+  } aCases[] = {
+      {1, automation::VT_BSTR},
+      {3, automation::VT_R8},
+      {5, automation::VT_DATE},
+      {6, automation::VT_BOOL},
+      {7, automation::VT_I4},
+      {11, automation::VT_BSTR},
+      {12, automation::VT_R8},
+      {14, automation::VT_CY},
+      {18, automation::VT_EMPTY},
+      {19, automation::VT_EMPTY},
+      {42, automation::VT_EMPTY},
+      // Regression: an olInteger property without a value read as VT_EMPTY from a fixture store,
+      // where a PST item's reads as 0, as Outlook's does.
+      {20, automation::VT_I4},
+  };
+  for (const auto& c : aCases) {
+    SCOPED_TRACE(c.nType);
+    auto pItem = FirstItem(StoreWithItem(R"("UserProperties": [{"Name": "P", "Type": )" +
+                                         std::to_string(c.nType) + "}]"));
+    ExpectEmptyValueOfType(pItem->GetUserProperty(0).m_value, c.nVarType);
+  }
+}
+
 // =============================================================================================
 
 TEST(FixtureStoreTest, FoldersKeepTheirOrderTypesAndIdentities) {

@@ -1,6 +1,6 @@
 // tests/standin/mapi_item_test.cpp: the MAPI mapping layer on hand-made property bags: raw
 // multi-value layouts, 8-bit text in code pages, named properties kept apart by property set,
-// the computed members, user properties, definition and verb streams, recurrence, damage.
+// the computed members, user properties, recurrence, damage.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -361,44 +361,8 @@ TEST(MapiItem, TaskAndContactConversions) {
   EXPECT_EQ(ListOf(Get(*person, "Children")), (std::vector<std::string>{"Tim", "Sue"}));
 }
 
-// A version-2 definition stream with one custom field and one built-in one.
-Bytes DefinitionStream() {
-  Bytes s = {0x03, 0x01};  // version 0x0103
-  for (auto b : Le32(2)) s.push_back(b);
-  auto field = [&](std::uint32_t nFlags, std::uint16_t nVt, const std::u16string& name,
-                   std::uint32_t nInternal) {
-    for (auto b : Le32(nFlags)) s.push_back(b);
-    s.push_back(static_cast<std::uint8_t>(nVt));
-    s.push_back(0);
-    for (auto b : Le32(0)) s.push_back(b);
-    s.push_back(static_cast<std::uint8_t>(name.size()));
-    s.push_back(0);
-    for (auto b : Utf16(name)) s.push_back(b);
-    s.push_back(3);  // NameANSI "abc"
-    s.insert(s.end(), {'a', 'b', 'c'});
-    for (int i = 0; i < 4; ++i) s.push_back(0);  // formula, rule, text, error
-    for (auto b : Le32(nInternal)) s.push_back(b);
-    for (auto b : Le32(2)) s.push_back(b);  // one skip block of 2 bytes
-    s.insert(s.end(), {0xAA, 0xBB});
-    for (auto b : Le32(0)) s.push_back(b);
-  };
-  field(0x45, 3, u"Hours", 6);  // a custom duration field
-  field(0x00, 8, u"Builtin", 0);
-  return s;
-}
-
 TEST(MapiItem, UserPropertiesFromTheDefinitionStreamElseFromPublicStrings) {
-  std::vector<standin::CFieldDefinition> fields;
-  const Bytes stream = DefinitionStream();
-  ASSERT_TRUE(standin::ParsePropertyDefinitionStream(stream.data(), stream.size(), fields));
-  ASSERT_EQ(fields.size(), 1u) << "only custom fields are user properties";
-  EXPECT_EQ(fields[0].m_strName, "Hours");
-  EXPECT_EQ(fields[0].m_nType, 7) << "olDuration";
-  for (std::size_t n = 0; n < stream.size(); ++n) {
-    std::vector<standin::CFieldDefinition> cut;
-    EXPECT_FALSE(standin::ParsePropertyDefinitionStream(stream.data(), n, cut)) << n;
-  }
-
+  const Bytes stream = standintest::DefinitionStream();
   CPropertyBag bag;
   bag.Set(CPropertyKey::Lid(PropertySet::Common, 0x8540), Value(standin::kPtBinary, stream));
   bag.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Hours"), Long(90));
@@ -426,29 +390,6 @@ TEST(MapiItem, UserPropertiesFromTheDefinitionStreamElseFromPublicStrings) {
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::int32_t>>{
                       {"Amount", 14}, {"Done", 6}, {"Tags", 11}}));
   EXPECT_EQ(looseItem->GetUserProperty(0).m_value.GetCy(), 10000);
-}
-
-TEST(MapiItem, VotingOptionsAreTheVerbStreamsVoteNames) {
-  Bytes s = {0x02, 0x01};
-  for (auto b : Le32(3)) s.push_back(b);
-  auto option = [&](std::uint32_t nType, const std::string& name) {
-    for (auto b : Le32(nType)) s.push_back(b);
-    s.push_back(static_cast<std::uint8_t>(name.size()));
-    s.insert(s.end(), name.begin(), name.end());
-    s.push_back(8);
-    for (char c : std::string("IPM.Note")) s.push_back(static_cast<std::uint8_t>(c));
-    s.push_back(0);
-    s.push_back(static_cast<std::uint8_t>(name.size()));
-    s.insert(s.end(), name.begin(), name.end());
-    s.insert(s.end(), 29, 0);
-  };
-  option(4, "Yes");
-  option(1, "Reply");
-  option(4, "No");
-  std::string strOptions;
-  ASSERT_TRUE(standin::ParseVotingOptions(s.data(), s.size(), strOptions));
-  EXPECT_EQ(strOptions, "Yes;No");
-  EXPECT_FALSE(standin::ParseVotingOptions(s.data(), s.size() - 1, strOptions));
 }
 
 TEST(MapiItem, ADamagedItemRaisesOnEveryReadAndKeepsItsFolderKind) {

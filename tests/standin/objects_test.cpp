@@ -122,25 +122,7 @@ TEST_F(StandinObjectsTest, ItemsAnswerStoredValuesAndOutlooksEmptyValues) {
     SCOPED_TRACE(c.pszName);
     const auto* pDef = standin::FindMemberByName(standin::ItemKind::Appointment, c.pszName);
     ASSERT_NE(pDef, nullptr);
-    const Variant value = Get(bare, pDef->m_nDispId);
-    ASSERT_EQ(value.Type(), c.nType);
-    switch (c.nType) {
-      case automation::VT_BSTR:
-        EXPECT_EQ(value.GetBstr(), u"");
-        break;
-      case automation::VT_I4:
-        EXPECT_EQ(value.GetI4(), 0);
-        break;
-      case automation::VT_BOOL:
-        EXPECT_EQ(value.GetBool(), 0);
-        break;
-      case automation::VT_DATE:
-        EXPECT_EQ(value.GetDate(), standin::kNoDate);
-        break;
-      default:
-        EXPECT_TRUE(value.GetArray().m_elements.empty());
-        EXPECT_EQ(value.GetArray().m_nElementType, automation::VT_BSTR);
-    }
+    ExpectEmptyValueOfType(Get(bare, pDef->m_nDispId), c.nType);
   }
   // The message class is never empty; the item's kind follows it.
   EXPECT_EQ(TextOf(Get(Item("Inbox", 1), 0x001A)), "IPM.Note");
