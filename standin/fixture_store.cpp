@@ -1213,7 +1213,7 @@ class CFixtureFolder final : public CStoreFolder {
   std::set<std::string> m_raise;
   const CItemList* m_pItems;  // where the folder's items lie in the file, or null
   std::vector<std::shared_ptr<CStoreFolder>> m_folders;
-  std::mutex m_keptMutex;                           // guards m_kept
+  std::mutex m_keptMutex;                       // guards m_kept
   std::vector<std::shared_ptr<const json>> m_kept;  // items read so far, when they are kept
 };
 
