@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "automation/ole_date.h"
 #include "standin/code_pages.h"
-#include "standin/fixture_store.h"
 #include "standin/property_table.h"
 #include "standin/text.h"
 
@@ -37,38 +37,15 @@ const Guid g_aGuids[] = {
 };
 const Guid g_zeroGuid{};
 
-// Days from 0000-03-01 to 1601-01-01 in the proleptic Gregorian calendar.
-constexpr std::int64_t kDays0000To1601 = 584694;
 constexpr std::int64_t kSeconds1601To1970 = 11644473600LL;
 
-struct CCivil {
-  std::int64_t m_nYear;
-  int m_nMonth;
-  int m_nDay;
-};
-
-// The calendar date of a day counted from 1601-01-01.
-CCivil CivilOfDay(std::int64_t nDays1601) {
-  const std::int64_t z = nDays1601 + kDays0000To1601;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const int nDay = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int nMonth = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return CCivil{yoe + era * 400 + (nMonth <= 2 ? 1 : 0), nMonth, nDay};
-}
-
-double OleDateOfSeconds1601(std::int64_t nSeconds) {
-  const std::int64_t nDays = nSeconds / 86400;
-  const std::int64_t nRest = nSeconds % 86400;
-  const CCivil civil = CivilOfDay(nDays);
-  if (civil.m_nYear >= 4500 || civil.m_nYear > 9999) return kNoDate;
-  if (civil.m_nYear < 1601) return kNoDate;
-  return MakeOleDate(static_cast<int>(civil.m_nYear), civil.m_nMonth, civil.m_nDay,
-                     static_cast<int>(nRest / 3600), static_cast<int>(nRest % 3600 / 60),
-                     static_cast<int>(nRest % 60));
+// The OLE date of a count of seconds since 1601-01-01, kNoDate outside the years 1601 to 4499
+// that a store's dates are read in.
+double StoreDateOfSeconds1601(std::int64_t nSeconds) {
+  const std::int64_t nDay = nSeconds / 86400 - automation::kDaysFrom1601ToDayZero;
+  const std::int64_t nYear = automation::CivilOfDay(nDay).m_nYear;
+  if (nYear < 1601 || nYear >= 4500) return kNoDate;
+  return automation::OleDateOfDay(nDay, nSeconds % 86400);
 }
 
 // The local zone's offset from UTC, in seconds, at `nUnixTime` (clamped to what time_t holds).
@@ -341,7 +318,7 @@ bool BytesOfHex(const std::string& strHex, std::vector<std::uint8_t>& bytes) {
 
 double LocalOleDateOfFileTime(std::uint64_t nFileTime) {
   const auto nSeconds = static_cast<std::int64_t>(nFileTime / 10000000ULL);
-  return OleDateOfSeconds1601(nSeconds + LocalOffsetAt(nSeconds - kSeconds1601To1970));
+  return StoreDateOfSeconds1601(nSeconds + LocalOffsetAt(nSeconds - kSeconds1601To1970));
 }
 
 std::int64_t LocalMinutesOfUtcMinutes(std::int64_t nUtcMinutes) {
@@ -349,7 +326,7 @@ std::int64_t LocalMinutesOfUtcMinutes(std::int64_t nUtcMinutes) {
 }
 
 double FloatingOleDateOfFileTime(std::uint64_t nFileTime) {
-  return OleDateOfSeconds1601(static_cast<std::int64_t>(nFileTime / 10000000ULL));
+  return StoreDateOfSeconds1601(static_cast<std::int64_t>(nFileTime / 10000000ULL));
 }
 
 }  // namespace standin

@@ -1,5 +1,6 @@
 // tests/standin/fixture_store_test.cpp: fixture store files: value forms, identities, faults.
 #include "standin/fixture_store.h"
+#include "automation/ole_date.h"
 
 #include <gtest/gtest.h>
 
@@ -141,11 +142,11 @@ TEST(FixtureValueTest, ListsAreArraysOfStringsAndVariantArraysHoldAnyValue) {
 }
 
 TEST(FixtureValueTest, OleDatesCountDaysFrom1899AndKeepTheTimeOfDayPositive) {
-  EXPECT_EQ(standin::MakeOleDate(1899, 12, 30, 0, 0, 0), 0.0);
-  EXPECT_EQ(standin::MakeOleDate(2000, 1, 1, 0, 0, 0), 36526.0);
-  EXPECT_EQ(standin::MakeOleDate(4501, 1, 1, 0, 0, 0), standin::kNoDate);
-  EXPECT_EQ(standin::MakeOleDate(1899, 12, 29, 18, 0, 0), -1.75);
-  EXPECT_EQ(standin::MakeOleDate(1900, 3, 1, 0, 0, 0), 61.0);  // no 1900-02-29 in OLE dates
+  EXPECT_EQ(automation::OleDateOfCivil(1899, 12, 30, 0, 0, 0), 0.0);
+  EXPECT_EQ(automation::OleDateOfCivil(2000, 1, 1, 0, 0, 0), 36526.0);
+  EXPECT_EQ(automation::OleDateOfCivil(4501, 1, 1, 0, 0, 0), standin::kNoDate);
+  EXPECT_EQ(automation::OleDateOfCivil(1899, 12, 29, 18, 0, 0), -1.75);
+  EXPECT_EQ(automation::OleDateOfCivil(1900, 3, 1, 0, 0, 0), 61.0);  // no 1900-02-29 in OLE dates
 }
 
 // A user property the file gives no value reads as Outlook's empty value of its type, the value a

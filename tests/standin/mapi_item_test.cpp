@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "automation/dispatch.h"
+#include "automation/ole_date.h"
 #include "standin/fixture_store.h"
 #include "standin/html_text.h"
 #include "standin/mapi_item.h"
@@ -158,9 +159,9 @@ TEST(LocalDates, UtcFileTimesReadInTheLocalZoneAndLateOnesAreNoDate) {
   // 2000-01-01 12:00 UTC is 13:00 in Berlin (the suites run with TZ=Europe/Berlin).
   const std::uint64_t nNoon2000 = (145731ULL * 86400 + 12 * 3600) * 10000000ULL;
   EXPECT_DOUBLE_EQ(standin::LocalOleDateOfFileTime(nNoon2000),
-                   standin::MakeOleDate(2000, 1, 1, 13, 0, 0));
+                   automation::OleDateOfCivil(2000, 1, 1, 13, 0, 0));
   EXPECT_DOUBLE_EQ(standin::FloatingOleDateOfFileTime(nNoon2000),
-                   standin::MakeOleDate(2000, 1, 1, 12, 0, 0));
+                   automation::OleDateOfCivil(2000, 1, 1, 12, 0, 0));
   // From the year 4500 on a date is Outlook's "none".
   const std::uint64_t n4501 = 0x7FFFFFFFFFFFFFFFULL / 2;
   EXPECT_DOUBLE_EQ(standin::LocalOleDateOfFileTime(n4501), standin::kNoDate);
@@ -342,9 +343,10 @@ TEST(MapiItem, TaskAndContactConversions) {
   task.Set(CPropertyKey::Lid(PropertySet::Task, 0x810F), FileTime(nMidnight));
   auto item = Item(task);
   EXPECT_EQ(Get(*item, "PercentComplete").GetI4(), 26);
-  EXPECT_DOUBLE_EQ(Get(*item, "DueDate").GetDate(), standin::MakeOleDate(2000, 1, 1, 0, 0, 0));
+  EXPECT_DOUBLE_EQ(Get(*item, "DueDate").GetDate(),
+                   automation::OleDateOfCivil(2000, 1, 1, 0, 0, 0));
   EXPECT_DOUBLE_EQ(Get(*item, "DateCompleted").GetDate(),
-                   standin::MakeOleDate(2000, 1, 1, 1, 0, 0));
+                   automation::OleDateOfCivil(2000, 1, 1, 1, 0, 0));
 
   CPropertyBag contact;
   contact.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Contact"));
@@ -457,7 +459,7 @@ TEST(MapiItem, ASeriesInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
   // Every Tuesday 08:00-08:30 Pacific time, 2016-08-02 to 2016-08-30: 15:00 UTC.
   auto minutesOf = [](int nYear, int nMonth, int nDay) {
     return static_cast<std::uint32_t>(
-        (standin::MakeOleDate(nYear, nMonth, nDay, 0, 0, 0) + 109205.0) * 1440.0 + 0.5);
+        (automation::OleDateOfCivil(nYear, nMonth, nDay, 0, 0, 0) + 109205.0) * 1440.0 + 0.5);
   };
   Bytes blob = {0x04, 0x30, 0x04, 0x30, 0x0B, 0x20, 0x01, 0, 0, 0};
   for (std::uint32_t n : {0u, 1u, 0u, 4u, 0x2021u, 5u, 0u, 0u, 0u, minutesOf(2016, 8, 2),
@@ -487,7 +489,7 @@ TEST(MapiItem, ASeriesInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
         << pszName;
     return value.GetDate();
   };
-  auto date = [](int y, int m, int d) { return standin::MakeOleDate(y, m, d, 0, 0, 0); };
+  auto date = [](int y, int m, int d) { return automation::OleDateOfCivil(y, m, d, 0, 0, 0); };
   auto time = [](int h, int m) { return (h * 60 + m) / 1440.0; };
   const Bytes definitionAgreeing =
       ZoneDefinition({{2007, true, 480, -60, {11, 0, 1, 2}, {3, 0, 2, 2}}});

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "automation/dispatch.h"
+#include "automation/ole_date.h"
 #include "standin/compressed_rtf.h"
 #include "standin/fixture_store.h"
 #include "standin/mapi_item.h"
@@ -159,8 +160,8 @@ bool LocalDateOf(const std::string& strText, double& dDate) {
   const std::time_t t = ::timegm(&utc);
   std::tm local{};
   ::localtime_r(&t, &local);
-  dDate = standin::MakeOleDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                               local.tm_min, local.tm_sec);
+  dDate = automation::OleDateOfCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                     local.tm_hour, local.tm_min, local.tm_sec);
   return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "automation/dispatch.h"
 #include "automation/item_dispids.h"
+#include "automation/ole_date.h"
 #include "standin/fixture_store.h"
 #include "standin/mapi_item.h"
 #include "standin/msg_store.h"
@@ -309,7 +310,7 @@ TEST(PstStore, CategoriesAndTheWeeklySeriesOfTheSamples) {
   EXPECT_EQ(pattern("NoEndDate").GetBool(), automation::kVariantTrue);
   EXPECT_EQ(pattern("Occurrences").GetI4(), 10);
   EXPECT_DOUBLE_EQ(pattern("PatternStartDate").GetDate(),
-                   standin::MakeOleDate(2016, 8, 2, 0, 0, 0));
+                   automation::OleDateOfCivil(2016, 8, 2, 0, 0, 0));
   EXPECT_EQ(pattern("Duration").GetI4(), 30);
 }
 
