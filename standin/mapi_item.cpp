@@ -56,7 +56,7 @@ std::string JoinLines(const std::string& strFirst, const std::string& strSecond)
 // `strError` set when what it has cannot be decoded.
 bool SeriesTimeZone(const CPropertyBag& bag, CTimeZone& zone, std::string& strError) {
   auto blob = [&bag](std::uint32_t nLid) {
-    const CMapiValue* pValue = bag.Find(CPropertyKey::Lid(PropertySet::Appointment, nLid));
+    const CMapiValue* pValue = bag.Find(CPropertyKey::Lid(PropertySet::kAppointment, nLid));
     return pValue != nullptr && pValue->m_nType == kPtBinary && !pValue->m_data.empty() ? pValue
                                                                                         : nullptr;
   };
@@ -129,9 +129,9 @@ ItemKind KindOfBag(const CPropertyBag& bag, ItemKind nFallback) {
   // A meeting request kept in a calendar is the appointment it carries (Outlook puts one there
   // when the request arrives); anywhere else it is a message.
   constexpr std::string_view kMeeting = "IPM.Schedule.Meeting.";
-  if (nFallback == ItemKind::Appointment && strClass.size() > kMeeting.size() &&
+  if (nFallback == ItemKind::kAppointment && strClass.size() > kMeeting.size() &&
       platform::ascii::StartsWithNoCase(strClass, kMeeting)) {
-    return ItemKind::Appointment;
+    return ItemKind::kAppointment;
   }
   return KindOfMessageClass(strClass);
 }
@@ -319,7 +319,7 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
       return text(strBody);
     }
     case 0x9000:  // Categories: the Keywords strings
-      return fromKey(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), false);
+      return fromKey(CPropertyKey::Name(PropertySet::kPublicStrings, "Keywords"), false);
     case 0x0017:  // Importance: normal unless the item says otherwise
       if (fromKey(CPropertyKey::Tag(0x0017), false)) return true;
       value = Variant::I4(1);
@@ -348,7 +348,7 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
       return text(strList);
     }
     case 0xF01B: {  // VotingOptions, from the verb stream
-      const CMapiValue* pStream = bag.Find(CPropertyKey::Lid(PropertySet::Common, 0x8520));
+      const CMapiValue* pStream = bag.Find(CPropertyKey::Lid(PropertySet::kCommon, 0x8520));
       std::string strOptions;
       if (pStream == nullptr || pStream->m_nType != kPtBinary ||
           !ParseVotingOptions(pStream->m_data.data(), pStream->m_data.size(), strOptions)) {
@@ -358,9 +358,9 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
     }
     case 0xF61F:  // PercentComplete: a stored fraction, answered in whole percent
     {
-      const CMapiValue* pValue = bag.Find(CPropertyKey::Lid(PropertySet::Task, 0x8102));
+      const CMapiValue* pValue = bag.Find(CPropertyKey::Lid(PropertySet::kTask, 0x8102));
       if (pValue == nullptr || pValue->m_nType != kPtDouble || pValue->m_data.size() < 8)
-        return fromKey(CPropertyKey::Lid(PropertySet::Task, 0x8102), false);
+        return fromKey(CPropertyKey::Lid(PropertySet::kTask, 0x8102), false);
       const double d = DoubleOf(pValue->m_data) * 100.0;
       if (!(std::fabs(d) < 2147483647.0)) return false;
       value = Variant::I4(static_cast<std::int32_t>(std::lround(d)));
@@ -383,7 +383,7 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
     }
     case 0x8104:  // task start and due dates hold a wall-clock midnight
     case 0x8105:
-      return fromKey(CPropertyKey::Lid(PropertySet::Task, nDispId), true);
+      return fromKey(CPropertyKey::Lid(PropertySet::kTask, nDispId), true);
     default:
       break;
   }
@@ -433,7 +433,7 @@ void CMapiItem::LoadUserProperties() {
   if (m_bUserPropertiesLoaded) return;
   const CPropertyBag& bag = Loaded();
   std::vector<CFieldDefinition> fields;
-  const CMapiValue* pStream = bag.Find(CPropertyKey::Lid(PropertySet::Common, 0x8540));
+  const CMapiValue* pStream = bag.Find(CPropertyKey::Lid(PropertySet::kCommon, 0x8540));
   bool bDefined =
       pStream != nullptr && pStream->m_nType == kPtBinary &&
       ParsePropertyDefinitionStream(pStream->m_data.data(), pStream->m_data.size(), fields);
@@ -443,8 +443,8 @@ void CMapiItem::LoadUserProperties() {
     fields.clear();
     for (const auto& entry : bag.All()) {
       const CPropertyKey& key = entry.first;
-      if (key.m_nKind != CPropertyKey::Kind::Name) continue;
-      if (key.m_guid != GuidOf(PropertySet::PublicStrings)) continue;
+      if (key.m_nKind != CPropertyKey::Kind::kName) continue;
+      if (key.m_guid != GuidOf(PropertySet::kPublicStrings)) continue;
       if (EqualsNoCase(key.m_strName, "Keywords")) continue;
       if (key.m_strName.find_first_of(":/") != std::string::npos) continue;
       const std::int32_t nType = TypeOfMapiType(entry.second.m_nType);
@@ -458,7 +458,7 @@ void CMapiItem::LoadUserProperties() {
     data.m_nType = field.m_nType;
     data.m_value = EmptyUserValue(field.m_nType);
     const CMapiValue* pValue =
-        bag.Find(CPropertyKey::Name(PropertySet::PublicStrings, field.m_strName));
+        bag.Find(CPropertyKey::Name(PropertySet::kPublicStrings, field.m_strName));
     if (pValue != nullptr) {
       const std::vector<std::uint8_t>& raw = pValue->m_data;
       switch (pValue->m_nType) {
@@ -534,10 +534,11 @@ const CRecurrence* CMapiItem::Recurrence() {
   if (!m_bRecurrenceDecoded) {
     const CPropertyBag& bag = Loaded();
     m_bRecurrenceDecoded = true;
-    const bool bAppointment = m_nKind == ItemKind::Appointment;
-    const CPropertyKey key = bAppointment ? CPropertyKey::Lid(PropertySet::Appointment, 0x8216)
-                                          : CPropertyKey::Lid(PropertySet::Task, 0x8116);
-    const CMapiValue* pBlob = (bAppointment || m_nKind == ItemKind::Task) ? bag.Find(key) : nullptr;
+    const bool bAppointment = m_nKind == ItemKind::kAppointment;
+    const CPropertyKey key = bAppointment ? CPropertyKey::Lid(PropertySet::kAppointment, 0x8216)
+                                          : CPropertyKey::Lid(PropertySet::kTask, 0x8116);
+    const CMapiValue* pBlob =
+        (bAppointment || m_nKind == ItemKind::kTask) ? bag.Find(key) : nullptr;
     if (pBlob != nullptr && pBlob->m_nType == kPtBinary) {
       CRecurrence recurrence;
       CTimeZone zone;
@@ -561,18 +562,18 @@ const CRecurrence* CMapiItem::Recurrence() {
 
 bool CMapiItem::HasRecurrencePattern() {
   const CPropertyBag& bag = Loaded();
-  const CPropertyKey key = m_nKind == ItemKind::Appointment
-                               ? CPropertyKey::Lid(PropertySet::Appointment, 0x8216)
-                               : CPropertyKey::Lid(PropertySet::Task, 0x8116);
+  const CPropertyKey key = m_nKind == ItemKind::kAppointment
+                               ? CPropertyKey::Lid(PropertySet::kAppointment, 0x8216)
+                               : CPropertyKey::Lid(PropertySet::kTask, 0x8116);
   const CMapiValue* pBlob = bag.Find(key);
   return pBlob != nullptr && pBlob->m_nType == kPtBinary && !pBlob->m_data.empty();
 }
 
 bool CMapiItem::GetStoredIsRecurring(bool& bRecurring) {
   const CPropertyBag& bag = Loaded();
-  const CPropertyKey key = m_nKind == ItemKind::Appointment
-                               ? CPropertyKey::Lid(PropertySet::Appointment, 0x8223)
-                               : CPropertyKey::Lid(PropertySet::Task, 0x8126);
+  const CPropertyKey key = m_nKind == ItemKind::kAppointment
+                               ? CPropertyKey::Lid(PropertySet::kAppointment, 0x8223)
+                               : CPropertyKey::Lid(PropertySet::kTask, 0x8126);
   const CMapiValue* pFlag = bag.Find(key);
   if (pFlag == nullptr || pFlag->m_nType != kPtBoolean || pFlag->m_data.empty()) return false;
   bRecurring = pFlag->m_data[0] != 0;

@@ -78,7 +78,7 @@ class CMapiItem final : public CStoreItem {
   mutable bool m_bLoaded = false;
   mutable std::string m_strError;  // set when the decode failed
   mutable CPropertyBag m_bag;
-  mutable ItemKind m_nKind = ItemKind::Mail;
+  mutable ItemKind m_nKind = ItemKind::kMail;
   mutable unsigned m_nCodePage = 1252;
 
   mutable bool m_bBodyRead = false;  // m_strBody and m_bHasBody hold what BodyText gives

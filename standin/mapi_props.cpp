@@ -142,7 +142,7 @@ PropertySet SetOfGuid(const Guid& guid) noexcept {
   for (std::size_t i = 0; i < sizeof(g_aGuids) / sizeof(g_aGuids[0]); ++i) {
     if (g_aGuids[i] == guid) return static_cast<PropertySet>(i);
   }
-  return PropertySet::Other;
+  return PropertySet::kOther;
 }
 
 CPropertyKey CPropertyKey::Tag(std::uint16_t nId) {
@@ -155,7 +155,7 @@ CPropertyKey CPropertyKey::Lid(PropertySet nSet, std::uint32_t nLid) {
 }
 CPropertyKey CPropertyKey::Lid(const Guid& guid, std::uint32_t nLid) {
   CPropertyKey key;
-  key.m_nKind = Kind::Lid;
+  key.m_nKind = Kind::kLid;
   key.m_guid = guid;
   key.m_nId = nLid;
   return key;
@@ -165,7 +165,7 @@ CPropertyKey CPropertyKey::Name(PropertySet nSet, const std::string& strName) {
 }
 CPropertyKey CPropertyKey::Name(const Guid& guid, const std::string& strName) {
   CPropertyKey key;
-  key.m_nKind = Kind::Name;
+  key.m_nKind = Kind::kName;
   key.m_guid = guid;
   key.m_strName = strName;
   return key;
@@ -182,9 +182,9 @@ void CPropertyBag::Set(const CPropertyKey& key, CMapiValue value) {
 const CMapiValue* CPropertyBag::Find(const CPropertyKey& key) const {
   auto it = m_values.find(key);
   if (it != m_values.end()) return &it->second;
-  if (key.m_nKind != CPropertyKey::Kind::Tag &&
-      (key.m_guid == GuidOf(PropertySet::Mapi) ||
-       key.m_guid == GuidOf(PropertySet::PublicStrings))) {
+  if (key.m_nKind != CPropertyKey::Kind::kTag &&
+      (key.m_guid == GuidOf(PropertySet::kMapi) ||
+       key.m_guid == GuidOf(PropertySet::kPublicStrings))) {
     CPropertyKey zero = key;
     zero.m_guid = g_zeroGuid;
     it = m_values.find(zero);

@@ -78,10 +78,10 @@ const CMapping<UserType, MakeValue> kEmptyValues[] = {
 
 // By the high byte of the LID; any other range is the common set's.
 constexpr CMapping<std::uint32_t, PropertySet> kLidRanges[] = {
-    {0x8000, PropertySet::Address},
-    {0x8100, PropertySet::Task},
-    {0x8200, PropertySet::Appointment},
-    {0x8700, PropertySet::Log},
+    {0x8000, PropertySet::kAddress},
+    {0x8100, PropertySet::kTask},
+    {0x8200, PropertySet::kAppointment},
+    {0x8700, PropertySet::kLog},
 };
 
 constexpr CMapping<const char*, ol::ItemType> kContainerClasses[] = {
@@ -113,7 +113,7 @@ Variant EmptyUserValue(std::int32_t nType) {
 
 PropertySet SetOfLid(std::uint32_t nLid) noexcept {
   const PropertySet* pSet = Find(kLidRanges, nLid & 0xFF00);
-  return pSet != nullptr ? *pSet : PropertySet::Common;
+  return pSet != nullptr ? *pSet : PropertySet::kCommon;
 }
 
 bool ItemTypeOfContainerClass(const std::string& strClass, std::int32_t& nItemType) {

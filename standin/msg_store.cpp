@@ -114,9 +114,9 @@ std::map<std::uint16_t, CPropertyKey> ReadNameMap(GsfInfile* pRoot, const std::s
     const std::uint16_t nGuidIndex = static_cast<std::uint16_t>(nGuidAndKind >> 1);
     Guid guid{};
     if (nGuidIndex == 1) {
-      guid = GuidOf(PropertySet::Mapi);
+      guid = GuidOf(PropertySet::kMapi);
     } else if (nGuidIndex == 2) {
-      guid = GuidOf(PropertySet::PublicStrings);
+      guid = GuidOf(PropertySet::kPublicStrings);
     } else if (nGuidIndex >= 3) {
       const std::size_t nAt = static_cast<std::size_t>(nGuidIndex - 3) * 16;
       if (nAt + 16 > guids.size()) continue;
@@ -298,7 +298,7 @@ class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_thi
       if (!m_listing.m_items.empty()) {
         auto pItem = std::static_pointer_cast<CMapiItem>(GetItem(0));
         try {
-          m_nDefaultType = ItemTypeOfKind(KindOfBag(pItem->Bag(), ItemKind::Mail));
+          m_nDefaultType = ItemTypeOfKind(KindOfBag(pItem->Bag(), ItemKind::kMail));
         } catch (const AutomationError&) {
           // A damaged first item raises when it is read; the folder stays a mail folder.
         }

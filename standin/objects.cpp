@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "automation/dispids.h"
+#include "automation/outlook_enums.h"
 #include "platform/secret.h"
 #include "standin/error.h"
 #include "standin/profiles.h"
@@ -205,7 +206,7 @@ class CRecurrencePattern final : public CObject {
 
   Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
     const auto name = [this] { return "the recurrence pattern of " + m_itemName.Text(); };
-    const CPropertyDef* pDef = FindMemberByDispId(ItemKind::Pattern, nDispId);
+    const CPropertyDef* pDef = FindMemberByDispId(ItemKind::kPattern, nDispId);
     if (pDef == nullptr) ThrowNotFound(name, nDispId);
     ExpectProperty(nKind, args, name, pDef->m_pszName, nDispId);
     if (m_pItem->PatternRaises(pDef->m_pszName)) ThrowRaised("property", pDef->m_pszName, name);
@@ -331,7 +332,7 @@ class CItem final : public CObject {
     const ItemKind nItemKind = m_pItem->GetKind();
     const CPropertyDef* pDef = FindMemberByDispId(nItemKind, nDispId);
     if (pDef == nullptr) ThrowNotFound(m_name.Text() + " (" + KindName(nItemKind) + ")", nDispId);
-    const bool bMethod = pDef->m_nSource == MemberSource::GetRecurrencePattern;
+    const bool bMethod = pDef->m_nSource == MemberSource::kGetRecurrencePattern;
     if (bMethod) {
       ExpectMethod(nKind, args, 0, 0, name, pDef->m_pszName, nDispId);
     } else {
@@ -342,22 +343,22 @@ class CItem final : public CObject {
     }
 
     switch (pDef->m_nSource) {
-      case MemberSource::Stored: {
+      case MemberSource::kStored: {
         Variant value;
         if (m_pItem->GetProperty(*pDef, value)) return value;
         // Outlook never leaves an item without a class.
         if (nDispId == 0x001A) return Variant::Bstr(Utf8ToUtf16(DefaultMessageClass(nItemKind)));
         return EmptyValueOf(*pDef);
       }
-      case MemberSource::UserProperties:
+      case MemberSource::kUserProperties:
         return Variant::Object(Make<CUserProperties>(m_pItem, m_name));
-      case MemberSource::IsRecurring: {
+      case MemberSource::kIsRecurring: {
         bool bRecurring = false;
         if (!m_pItem->GetStoredIsRecurring(bRecurring))
           bRecurring = m_pItem->HasRecurrencePattern();
         return Variant::Bool(bRecurring ? automation::kVariantTrue : automation::kVariantFalse);
       }
-      case MemberSource::GetRecurrencePattern:
+      case MemberSource::kGetRecurrencePattern:
         // Outlook answers a pattern for every appointment; one that does not recur reads empty.
         return Variant::Object(Make<CRecurrencePattern>(m_pItem, m_name));
     }
@@ -491,17 +492,27 @@ Variant CFolder::Invoke(DispId nDispId, InvokeKind nKind, const Args& args) {
 // Outlook's default folders that a store file can hold: the number GetDefaultFolder takes, the
 // folder's usual name and its item type.
 struct CDefaultFolder {
-  std::int32_t m_nNumber;
+  automation::ol::DefaultFolder m_nFolder;
   const char* m_pszName;
-  std::int32_t m_nItemType;
+  automation::ol::ItemType m_nItemType;
   bool m_bAnyOfType;  // the first folder of the type serves when none has the name
 };
 
 const CDefaultFolder g_aDefaultFolders[] = {
-    {3, "Deleted Items", 0, false}, {4, "Outbox", 0, false},  {5, "Sent Items", 0, false},
-    {6, "Inbox", 0, true},          {9, "Calendar", 1, true}, {10, "Contacts", 2, true},
-    {11, "Journal", 4, true},       {12, "Notes", 5, true},   {13, "Tasks", 3, true},
-    {16, "Drafts", 0, false},
+    {automation::ol::DefaultFolder::kDeletedItems, "Deleted Items", automation::ol::ItemType::kMail,
+     false},
+    {automation::ol::DefaultFolder::kOutbox, "Outbox", automation::ol::ItemType::kMail, false},
+    {automation::ol::DefaultFolder::kSentMail, "Sent Items", automation::ol::ItemType::kMail,
+     false},
+    {automation::ol::DefaultFolder::kInbox, "Inbox", automation::ol::ItemType::kMail, true},
+    {automation::ol::DefaultFolder::kCalendar, "Calendar", automation::ol::ItemType::kAppointment,
+     true},
+    {automation::ol::DefaultFolder::kContacts, "Contacts", automation::ol::ItemType::kContact,
+     true},
+    {automation::ol::DefaultFolder::kJournal, "Journal", automation::ol::ItemType::kJournal, true},
+    {automation::ol::DefaultFolder::kNotes, "Notes", automation::ol::ItemType::kNote, true},
+    {automation::ol::DefaultFolder::kTasks, "Tasks", automation::ol::ItemType::kTask, true},
+    {automation::ol::DefaultFolder::kDrafts, "Drafts", automation::ol::ItemType::kMail, false},
 };
 
 std::shared_ptr<CStoreFolder> FindFirstOfType(const std::shared_ptr<CStoreFolder>& pFolder,
@@ -573,7 +584,7 @@ class CNameSpace final : public CObject {
   std::shared_ptr<CStoreFolder> FindDefaultFolder(std::int32_t nNumber) {
     const CDefaultFolder* pDefault = nullptr;
     for (const CDefaultFolder& folder : g_aDefaultFolders) {
-      if (folder.m_nNumber == nNumber) pDefault = &folder;
+      if (automation::ol::NumberOf(folder.m_nFolder) == nNumber) pDefault = &folder;
     }
     if (pDefault == nullptr)
       ThrowStandIn("GetDefaultFolder(" + std::to_string(nNumber) + ") is not served");
@@ -582,13 +593,14 @@ class CNameSpace final : public CObject {
     const std::shared_ptr<CStoreFolder> pRoot = stores.front()->GetRootFolder();
     for (std::size_t i = 0; i < pRoot->GetFolderCount(); ++i) {
       std::shared_ptr<CStoreFolder> pFolder = pRoot->GetFolder(i);
-      if (pFolder->GetDefaultItemType() == pDefault->m_nItemType &&
+      if (pFolder->GetDefaultItemType() == automation::ol::NumberOf(pDefault->m_nItemType) &&
           EqualsNoCase(pFolder->GetName(), pDefault->m_pszName)) {
         return pFolder;
       }
     }
     if (pDefault->m_bAnyOfType) {
-      if (auto pFolder = FindFirstOfType(pRoot, pDefault->m_nItemType, 0)) return pFolder;
+      if (auto pFolder = FindFirstOfType(pRoot, automation::ol::NumberOf(pDefault->m_nItemType), 0))
+        return pFolder;
     }
     ThrowStandIn("the default store " + pRoot->GetName() + " has no " + pDefault->m_pszName +
                  " folder");

@@ -220,7 +220,7 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
       if (ItemCount() > 0) {
         auto pItem = std::static_pointer_cast<CMapiItem>(GetItem(0));
         try {
-          m_nDefaultType = ItemTypeOfKind(KindOfBag(pItem->Bag(), ItemKind::Mail));
+          m_nDefaultType = ItemTypeOfKind(KindOfBag(pItem->Bag(), ItemKind::kMail));
         } catch (const AutomationError&) {
           // A damaged first item raises when it is read; the folder stays a mail folder.
         }
@@ -625,11 +625,11 @@ std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::stri
   const std::int64_t nNow = NowNanoseconds();
   CFileIdentity identity;
   switch (ReadFileIdentity(strPath, identity)) {
-    case FileKind::Missing:
+    case FileKind::kMissing:
       ThrowStandIn(strFile + " cannot be opened: it does not exist");
-    case FileKind::NotRegular:
+    case FileKind::kNotRegular:
       ThrowStandIn(strFile + " is not a regular file");
-    case FileKind::Regular:
+    case FileKind::kRegular:
       break;
   }
   CKeptStore kept;
@@ -640,7 +640,7 @@ std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::stri
     // Kept only when the file did not change while it was read, and has stood long enough
     // that any later change will show.
     CFileIdentity after;
-    if (ReadFileIdentity(strPath, after) == FileKind::Regular && after == identity &&
+    if (ReadFileIdentity(strPath, after) == FileKind::kRegular && after == identity &&
         IsQuiet(identity, nNow)) {
       kept.m_identity = identity;
       KeptStores().Keep(kept);

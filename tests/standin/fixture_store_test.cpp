@@ -47,7 +47,7 @@ Variant ReadSubject(const std::string& strValue) {
   auto pItem = FirstItem(StoreWithItem("\"Subject\": " + strValue));
   Variant value;
   EXPECT_TRUE(
-      pItem->GetProperty(*standin::FindMemberByName(standin::ItemKind::Mail, "Subject"), value));
+      pItem->GetProperty(*standin::FindMemberByName(standin::ItemKind::kMail, "Subject"), value));
   return value;
 }
 
@@ -216,9 +216,9 @@ TEST(FixtureStoreTest, MessageClassDecidesTheItemKind) {
           {"MessageClass": "ipm.task", "TeamTask": true}]}]})",
                                            "kinds.json");
   auto pFolder = pStore->GetRootFolder()->GetFolder(0);
-  EXPECT_EQ(pFolder->GetItem(0)->GetKind(), standin::ItemKind::Mail);
-  EXPECT_EQ(pFolder->GetItem(1)->GetKind(), standin::ItemKind::Appointment);
-  EXPECT_EQ(pFolder->GetItem(2)->GetKind(), standin::ItemKind::Task);
+  EXPECT_EQ(pFolder->GetItem(0)->GetKind(), standin::ItemKind::kMail);
+  EXPECT_EQ(pFolder->GetItem(1)->GetKind(), standin::ItemKind::kAppointment);
+  EXPECT_EQ(pFolder->GetItem(2)->GetKind(), standin::ItemKind::kTask);
 }
 
 TEST(FixtureStoreTest, ItemsAreMadeOnlyWhenAskedFor) {
@@ -330,12 +330,12 @@ TEST(FixtureStoreTest, AFolderMayGiveItsItemTypeAfterItsItems) {
     EXPECT_EQ(pFolder->GetDefaultItemType(), 1);
     ASSERT_EQ(pFolder->GetItemCount(), 2u);
     auto pItem = pFolder->GetItem(0);
-    EXPECT_EQ(pItem->GetKind(), standin::ItemKind::Appointment);
+    EXPECT_EQ(pItem->GetKind(), standin::ItemKind::kAppointment);
     Variant value;
     ASSERT_TRUE(pItem->GetProperty(
-        *standin::FindMemberByName(standin::ItemKind::Appointment, "AllDayEvent"), value));
+        *standin::FindMemberByName(standin::ItemKind::kAppointment, "AllDayEvent"), value));
     EXPECT_EQ(value.GetBool(), automation::kVariantTrue);
-    EXPECT_EQ(pFolder->GetItem(1)->GetKind(), standin::ItemKind::Mail);
+    EXPECT_EQ(pFolder->GetItem(1)->GetKind(), standin::ItemKind::kMail);
   }
 }
 

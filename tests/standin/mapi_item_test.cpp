@@ -65,7 +65,7 @@ CMapiValue List(const std::vector<std::u16string>& texts) {
   return value;
 }
 
-std::shared_ptr<CMapiItem> Item(CPropertyBag bag, ItemKind nFolderKind = ItemKind::Mail,
+std::shared_ptr<CMapiItem> Item(CPropertyBag bag, ItemKind nFolderKind = ItemKind::kMail,
                                 unsigned nCodePage = 1252) {
   return std::make_shared<CMapiItem>([bag](CPropertyBag& out) { out = bag; }, nFolderKind, "ID",
                                      nCodePage, "item 1 of folder Test");
@@ -173,17 +173,17 @@ TEST(MapiItem, NamedPropertiesAreKeptApartByPropertySet) {
   // The same LID in two sets, and a tag whose id a meeting LID shares: each answers its own.
   CPropertyBag bag;
   bag.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Appointment"));
-  bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8208), Text(u"Room 1"));
-  bag.Set(CPropertyKey::Lid(PropertySet::Common, 0x8208), Text(u"wrong set"));
-  bag.Set(CPropertyKey::Lid(PropertySet::Meeting, 0x0005), Flag(true));
-  bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8205), Long(2));
-  auto item = Item(bag, ItemKind::Mail);
-  EXPECT_EQ(item->GetKind(), ItemKind::Appointment) << "the message class decides the kind";
+  bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8208), Text(u"Room 1"));
+  bag.Set(CPropertyKey::Lid(PropertySet::kCommon, 0x8208), Text(u"wrong set"));
+  bag.Set(CPropertyKey::Lid(PropertySet::kMeeting, 0x0005), Flag(true));
+  bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8205), Long(2));
+  auto item = Item(bag, ItemKind::kMail);
+  EXPECT_EQ(item->GetKind(), ItemKind::kAppointment) << "the message class decides the kind";
   EXPECT_EQ(TextOf(Get(*item, "Location")), "Room 1");
   EXPECT_EQ(Get(*item, "BusyStatus").GetI4(), 2);
 
   CPropertyBag mail;
-  mail.Set(CPropertyKey::Lid(PropertySet::Meeting, 0x0005), Flag(true));
+  mail.Set(CPropertyKey::Lid(PropertySet::kMeeting, 0x0005), Flag(true));
   auto mailItem = Item(mail);
   EXPECT_EQ(Get(*mailItem, "AutoForwarded").Type(), automation::VT_EMPTY)
       << "a meeting LID 0x0005 is not PidTagAutoForwarded";
@@ -196,8 +196,8 @@ TEST(MapiItem, ComputedMembers) {
   bag.Set(CPropertyKey::Tag(0x0E08), Long(4096));
   bag.Set(CPropertyKey::Tag(0x1000), Text(u"Body text"));
   bag.Set(CPropertyKey::Tag(0x0071), Value(standin::kPtBinary, {0x01, 0xAB}));
-  bag.Set(CPropertyKey::Lid(PropertySet::Common, 0x8552), Long(154420));
-  bag.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), List({u"Green", u"Blue"}));
+  bag.Set(CPropertyKey::Lid(PropertySet::kCommon, 0x8552), Long(154420));
+  bag.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Keywords"), List({u"Green", u"Blue"}));
   bag.m_bHasRecipientTable = true;
   bag.m_recipients = {{1, "Ann"}, {2, "Bob"}, {1, "Cy"}, {3, "Dee"}};
   auto item = Item(bag);
@@ -224,7 +224,7 @@ TEST(MapiItem, ComputedMembers) {
 
   // A Keywords property of the wrong type is no list of categories.
   CPropertyBag wrong;
-  wrong.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), Long(1));
+  wrong.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Keywords"), Long(1));
   EXPECT_EQ(Get(*Item(wrong), "Categories").Type(), automation::VT_EMPTY);
 }
 
@@ -255,9 +255,9 @@ TEST(MapiItem, AnHtmlOnlyBodyReadsAsItsText) {
 TEST(MapiItem, EightBitTextUsesTheMessageCodePage) {
   CPropertyBag bag;
   bag.Set(CPropertyKey::Tag(0x0037), Value(standin::kPtString8, {0xCF, 0xF0, 0xE8}));
-  EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::Mail, 1252), "Subject")), "\xC3\x8F\xC3\xB0\xC3\xA8");
+  EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::kMail, 1252), "Subject")), "\xC3\x8F\xC3\xB0\xC3\xA8");
   bag.Set(CPropertyKey::Tag(0x3FFD), Long(1251));
-  EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::Mail, 1252), "Subject")), "\xD0\x9F\xD1\x80\xD0\xB8");
+  EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::kMail, 1252), "Subject")), "\xD0\x9F\xD1\x80\xD0\xB8");
 }
 
 TEST(MapiItem, EightBitTextFollowsMessageThenInternetThenLocaleThenStoreCodePage) {
@@ -295,7 +295,7 @@ TEST(MapiItem, EightBitTextFollowsMessageThenInternetThenLocaleThenStoreCodePage
       bag.Set(CPropertyKey::Tag(0x3FDE), Long(static_cast<std::uint32_t>(c.nInternet)));
     if (c.nLocale >= 0)
       bag.Set(CPropertyKey::Tag(0x3FF1), Long(static_cast<std::uint32_t>(c.nLocale)));
-    EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::Mail, c.nStore), "Subject")), c.text);
+    EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::kMail, c.nStore), "Subject")), c.text);
   }
 }
 
@@ -336,11 +336,11 @@ TEST(MapiItem, TaskAndContactConversions) {
   double d = 0.255;
   Bytes raw(8);
   std::memcpy(raw.data(), &d, 8);
-  task.Set(CPropertyKey::Lid(PropertySet::Task, 0x8102), Value(standin::kPtDouble, raw));
+  task.Set(CPropertyKey::Lid(PropertySet::kTask, 0x8102), Value(standin::kPtDouble, raw));
   // The due date is a wall-clock midnight: no zone conversion.
   const std::uint64_t nMidnight = 145731ULL * 86400 * 10000000ULL;  // 2000-01-01 00:00
-  task.Set(CPropertyKey::Lid(PropertySet::Task, 0x8105), FileTime(nMidnight));
-  task.Set(CPropertyKey::Lid(PropertySet::Task, 0x810F), FileTime(nMidnight));
+  task.Set(CPropertyKey::Lid(PropertySet::kTask, 0x8105), FileTime(nMidnight));
+  task.Set(CPropertyKey::Lid(PropertySet::kTask, 0x810F), FileTime(nMidnight));
   auto item = Item(task);
   EXPECT_EQ(Get(*item, "PercentComplete").GetI4(), 26);
   EXPECT_DOUBLE_EQ(Get(*item, "DueDate").GetDate(),
@@ -366,22 +366,22 @@ TEST(MapiItem, TaskAndContactConversions) {
 TEST(MapiItem, UserPropertiesFromTheDefinitionStreamElseFromPublicStrings) {
   const Bytes stream = standintest::DefinitionStream();
   CPropertyBag bag;
-  bag.Set(CPropertyKey::Lid(PropertySet::Common, 0x8540), Value(standin::kPtBinary, stream));
-  bag.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Hours"), Long(90));
-  bag.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Other"), Text(u"not defined"));
+  bag.Set(CPropertyKey::Lid(PropertySet::kCommon, 0x8540), Value(standin::kPtBinary, stream));
+  bag.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Hours"), Long(90));
+  bag.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Other"), Text(u"not defined"));
   auto item = Item(bag);
   ASSERT_EQ(item->GetUserPropertyCount(), 1u);
   EXPECT_EQ(item->GetUserProperty(0).m_value.GetI4(), 90);
 
   // Without a stream: the public string names a user can have made, typed by their values.
   CPropertyBag loose;
-  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), List({u"x"}));
-  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "urn:schemas:x"), Text(u"sys"));
-  loose.Set(CPropertyKey::Name(PropertySet::InternetHeaders, "X-Header"), Text(u"header"));
-  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Amount"),
+  loose.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Keywords"), List({u"x"}));
+  loose.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "urn:schemas:x"), Text(u"sys"));
+  loose.Set(CPropertyKey::Name(PropertySet::kInternetHeaders, "X-Header"), Text(u"header"));
+  loose.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Amount"),
             Value(standin::kPtCurrency, {0x10, 0x27, 0, 0, 0, 0, 0, 0}));
-  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Done"), Flag(true));
-  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Tags"), List({u"a", u"b"}));
+  loose.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Done"), Flag(true));
+  loose.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Tags"), List({u"a", u"b"}));
   auto looseItem = Item(loose);
   ASSERT_EQ(looseItem->GetUserPropertyCount(), 3u);
   std::vector<std::pair<std::string, std::int32_t>> seen;
@@ -397,9 +397,9 @@ TEST(MapiItem, UserPropertiesFromTheDefinitionStreamElseFromPublicStrings) {
 TEST(MapiItem, ADamagedItemRaisesOnEveryReadAndKeepsItsFolderKind) {
   auto item = std::make_shared<CMapiItem>(
       [](CPropertyBag&) { throw std::runtime_error("unsupported value type 0x0000"); },
-      ItemKind::Contact, "ID", 1252, "item 3 of folder Contacts in 'x.pst'");
-  EXPECT_EQ(item->GetKind(), ItemKind::Contact);
-  const standin::CPropertyDef* pDef = standin::FindMemberByName(ItemKind::Contact, "FullName");
+      ItemKind::kContact, "ID", 1252, "item 3 of folder Contacts in 'x.pst'");
+  EXPECT_EQ(item->GetKind(), ItemKind::kContact);
+  const standin::CPropertyDef* pDef = standin::FindMemberByName(ItemKind::kContact, "FullName");
   Variant value;
   try {
     (void)item->GetProperty(*pDef, value);
@@ -416,7 +416,7 @@ TEST(MapiItem, ADamagedItemRaisesOnEveryReadAndKeepsItsFolderKind) {
   EXPECT_EQ(item->GetSource(), "item 3 of folder Contacts in 'x.pst'");
   EXPECT_NE(item->GetFault().find("unsupported value type 0x0000"), std::string::npos);
 
-  CMapiItem sound([](CPropertyBag&) {}, ItemKind::Mail, "ID", 1252, "item 1 of folder Inbox",
+  CMapiItem sound([](CPropertyBag&) {}, ItemKind::kMail, "ID", 1252, "item 1 of folder Inbox",
                   "'/m/Inbox/a.msg'");
   EXPECT_EQ(sound.GetFault(), "");
   EXPECT_EQ(sound.GetSource(), "'/m/Inbox/a.msg'");
@@ -425,14 +425,14 @@ TEST(MapiItem, ADamagedItemRaisesOnEveryReadAndKeepsItsFolderKind) {
 TEST(MapiItem, RecurrenceFromTheBlobAndTheStoredFlag) {
   CPropertyBag bag;
   bag.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Appointment"));
-  bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8223), Flag(true));
+  bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8223), Flag(true));
   // Every day from 1601-01-02, ten times, 09:00-10:00.
   Bytes blob = {0x04, 0x30, 0x04, 0x30, 0x0A, 0x20, 0, 0, 0, 0};
   for (std::uint32_t n :
        {0u, 1440u, 0u, 0x2022u, 10u, 0u, 0u, 0u, 1440u, 1440u * 10, 0x3006u, 0x3009u, 540u, 600u}) {
     for (auto b : Le32(n)) blob.push_back(b);
   }
-  bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8216), Value(standin::kPtBinary, blob));
+  bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8216), Value(standin::kPtBinary, blob));
   auto item = Item(bag);
   bool bRecurring = false;
   ASSERT_TRUE(item->GetStoredIsRecurring(bRecurring));
@@ -440,16 +440,16 @@ TEST(MapiItem, RecurrenceFromTheBlobAndTheStoredFlag) {
   EXPECT_TRUE(item->HasRecurrencePattern());
   Variant value;
   ASSERT_TRUE(
-      item->GetPatternProperty(*standin::FindMemberByName(ItemKind::Pattern, "Duration"), value));
+      item->GetPatternProperty(*standin::FindMemberByName(ItemKind::kPattern, "Duration"), value));
   EXPECT_EQ(value.GetI4(), 60);
 
   // A blob that does not decode makes the pattern's reads raise, naming the item.
   CPropertyBag broken = bag;
-  broken.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8216),
+  broken.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8216),
              Value(standin::kPtBinary, {0x04, 0x30}));
   auto brokenItem = Item(broken);
   EXPECT_THROW((void)brokenItem->GetPatternProperty(
-                   *standin::FindMemberByName(ItemKind::Pattern, "Interval"), value),
+                   *standin::FindMemberByName(ItemKind::kPattern, "Interval"), value),
                automation::AutomationError);
 }
 
@@ -473,19 +473,19 @@ TEST(MapiItem, ASeriesInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
   auto series = [&](const Bytes* pStruct, const Bytes* pDefinition) {
     CPropertyBag bag;
     bag.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Appointment"));
-    bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8216), Value(standin::kPtBinary, blob));
+    bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8216), Value(standin::kPtBinary, blob));
     if (pStruct != nullptr)
-      bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8233),
+      bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8233),
               Value(standin::kPtBinary, *pStruct));
     if (pDefinition != nullptr)
-      bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8260),
+      bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8260),
               Value(standin::kPtBinary, *pDefinition));
     return Item(bag);
   };
   auto pattern = [](CMapiItem& item, const char* pszName) {
     Variant value;
     EXPECT_TRUE(
-        item.GetPatternProperty(*standin::FindMemberByName(ItemKind::Pattern, pszName), value))
+        item.GetPatternProperty(*standin::FindMemberByName(ItemKind::kPattern, pszName), value))
         << pszName;
     return value.GetDate();
   };
@@ -535,7 +535,7 @@ TEST(MapiItem, ASeriesInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
   Variant value;
   standintest::ExpectAutomationError(
       [&] {
-        (void)item->GetPatternProperty(*standin::FindMemberByName(ItemKind::Pattern, "StartTime"),
+        (void)item->GetPatternProperty(*standin::FindMemberByName(ItemKind::kPattern, "StartTime"),
                                        value);
       },
       automation::kDispE_Exception, {"time zone cannot be decoded"});

@@ -41,10 +41,10 @@ TEST(MapiTypes, ALidsRangeNamesItsPropertySet) {
     std::uint32_t nLid;
     standin::PropertySet nSet;
   } aCases[] = {
-      {0x8005, standin::PropertySet::Address}, {0x80FF, standin::PropertySet::Address},
-      {0x8101, standin::PropertySet::Task},    {0x8223, standin::PropertySet::Appointment},
-      {0x8700, standin::PropertySet::Log},     {0x8580, standin::PropertySet::Common},
-      {0x8300, standin::PropertySet::Common},
+      {0x8005, standin::PropertySet::kAddress}, {0x80FF, standin::PropertySet::kAddress},
+      {0x8101, standin::PropertySet::kTask},    {0x8223, standin::PropertySet::kAppointment},
+      {0x8700, standin::PropertySet::kLog},     {0x8580, standin::PropertySet::kCommon},
+      {0x8300, standin::PropertySet::kCommon},
   };
   for (const auto& c : aCases) {
     SCOPED_TRACE(c.nLid);

@@ -120,7 +120,7 @@ TEST_F(StandinObjectsTest, ItemsAnswerStoredValuesAndOutlooksEmptyValues) {
                          {"Start", automation::VT_DATE}};
   for (const Case& c : aCases) {
     SCOPED_TRACE(c.pszName);
-    const auto* pDef = standin::FindMemberByName(standin::ItemKind::Appointment, c.pszName);
+    const auto* pDef = standin::FindMemberByName(standin::ItemKind::kAppointment, c.pszName);
     ASSERT_NE(pDef, nullptr);
     ExpectEmptyValueOfType(Get(bare, pDef->m_nDispId), c.nType);
   }
@@ -133,10 +133,10 @@ TEST_F(StandinObjectsTest, ItemsAnswerStoredValuesAndOutlooksEmptyValues) {
 TEST_F(StandinObjectsTest, EveryTableMemberOfEveryKindAnswersWithItsType) {
   // Every member of an item's kind answers, set or not, with the type Outlook gives it.
   const std::pair<const char*, standin::ItemKind> aFolders[] = {
-      {"Inbox", standin::ItemKind::Mail},
-      {"Calendar", standin::ItemKind::Appointment},
-      {"Tasks", standin::ItemKind::Task},
-      {"Notes", standin::ItemKind::Note}};
+      {"Inbox", standin::ItemKind::kMail},
+      {"Calendar", standin::ItemKind::kAppointment},
+      {"Tasks", standin::ItemKind::kTask},
+      {"Notes", standin::ItemKind::kNote}};
   std::size_t nCount = 0;
   const standin::CPropertyDef* pTable = standin::GetPropertyTable(nCount);
   for (const auto& folder : aFolders) {
@@ -144,7 +144,7 @@ TEST_F(StandinObjectsTest, EveryTableMemberOfEveryKindAnswersWithItsType) {
     for (std::size_t i = 0; i < nCount; ++i) {
       const standin::CPropertyDef& def = pTable[i];
       if ((def.m_nKinds & standin::KindBit(folder.second)) == 0) continue;
-      if (def.m_nSource == standin::MemberSource::GetRecurrencePattern) continue;
+      if (def.m_nSource == standin::MemberSource::kGetRecurrencePattern) continue;
       SCOPED_TRACE(std::string(folder.first) + " " + def.m_pszName);
       const Variant value = Get(item, def.m_nDispId);
       EXPECT_EQ(value.Type(), def.m_nType);
@@ -382,7 +382,7 @@ class CDamagedFolder final : public CTestFolder {
         [nIndex](standin::CPropertyBag&) {
           if (nIndex == 1) throw std::runtime_error("unsupported value type 0x0000");
         },
-        standin::ItemKind::Contact, "ID", 1252,
+        standin::ItemKind::kContact, "ID", 1252,
         "item " + std::to_string(nIndex + 1) + " of Contacts");
   }
 };

@@ -26,8 +26,8 @@
 #include "standin/property_table.h"
 #include "standin/pst_store.h"
 #include "standin/text.h"
-#include "tests/support/corpus.h"
 #include "tests/standin/standin_test_util.h"
+#include "tests/support/corpus.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -255,7 +255,7 @@ void Compare(const std::string& strWhere, standin::CStoreItem& item, const fs::p
   automation::Variant value;
   differ("subject", Get(item, "Subject", value), header("Subject"));
   CompareBody(strWhere, item, dir, result);
-  if (item.GetKind() != standin::ItemKind::Mail) return;  // the rest are mail fields
+  if (item.GetKind() != standin::ItemKind::kMail) return;  // the rest are mail fields
   differ("sender", Get(item, "SenderName", value), header("Sender name"));
   const auto lists = Lists(dir / "Recipients.txt");
   auto list = [&](const char* pszType) {

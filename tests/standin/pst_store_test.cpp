@@ -24,8 +24,8 @@
 #include "standin/property_table.h"
 #include "standin/pst_store.h"
 #include "standin/text.h"
-#include "tests/support/corpus.h"
 #include "tests/standin/standin_test_util.h"
+#include "tests/support/corpus.h"
 #include "tests/support/heap_faults.h"
 #include "tests/support/msg_file.h"
 #include "tests/support/temp_dir.h"
@@ -61,10 +61,10 @@ void ReadItem(CStoreItem& item) {
     const standin::CPropertyDef& def = pTable[j];
     automation::Variant value;
     if ((def.m_nKinds & standin::KindBit(nKind)) != 0 &&
-        def.m_nSource == standin::MemberSource::Stored) {
+        def.m_nSource == standin::MemberSource::kStored) {
       (void)item.GetProperty(def, value);
     }
-    if (def.m_nKinds == standin::KindBit(standin::ItemKind::Pattern) &&
+    if (def.m_nKinds == standin::KindBit(standin::ItemKind::kPattern) &&
         item.HasRecurrencePattern()) {
       (void)item.GetPatternProperty(def, value);
     }
@@ -244,7 +244,7 @@ TEST(PstStore, ItemsAreDecodedOnlyWhenRead) {
   for (std::size_t i = 0; i < pInbox->GetItemCount(); ++i) items.push_back(pInbox->GetItem(i));
   EXPECT_EQ(standin::CountMapiItemsDecoded(), nBefore) << "counting and handing out decode nothing";
   automation::Variant value;
-  const auto* pSubject = standin::FindMemberByName(standin::ItemKind::Mail, "Subject");
+  const auto* pSubject = standin::FindMemberByName(standin::ItemKind::kMail, "Subject");
   (void)items[28]->GetProperty(*pSubject, value);
   (void)items[28]->GetProperty(*pSubject, value);
   EXPECT_EQ(standin::CountMapiItemsDecoded(), nBefore + 1) << "one item, decoded once";
@@ -280,8 +280,8 @@ TEST(PstStore, CategoriesAndTheWeeklySeriesOfTheSamples) {
   auto pSample = standin::OpenPstStore(Pst("pstsdk_sample1.pst"), "");
   auto pItem = pSample->GetRootFolder()->GetFolder(1)->GetItem(0);
   automation::Variant value;
-  ASSERT_TRUE(
-      pItem->GetProperty(*standin::FindMemberByName(standin::ItemKind::Mail, "Categories"), value));
+  ASSERT_TRUE(pItem->GetProperty(*standin::FindMemberByName(standin::ItemKind::kMail, "Categories"),
+                                 value));
   ASSERT_EQ(value.GetArray().m_elements.size(), 2u);
   EXPECT_EQ(standin::Utf16ToUtf8(value.GetArray().m_elements[0].GetBstr()), "Green Category");
   EXPECT_EQ(standin::Utf16ToUtf8(value.GetArray().m_elements[1].GetBstr()), "Blue Category");
@@ -300,7 +300,7 @@ TEST(PstStore, CategoriesAndTheWeeklySeriesOfTheSamples) {
   auto pattern = [&](const char* pszName) {
     automation::Variant v;
     EXPECT_TRUE(pAppointment->GetPatternProperty(
-        *standin::FindMemberByName(standin::ItemKind::Pattern, pszName), v))
+        *standin::FindMemberByName(standin::ItemKind::kPattern, pszName), v))
         << pszName;
     return v;
   };
@@ -630,11 +630,11 @@ TEST_F(MsgStore, FoldersOfMsgFilesServeTheirItemKinds) {
     const char* pszFolder;
     std::int32_t nType;
     standin::ItemKind nKind;
-  } cases[] = {{"Calendar", 1, standin::ItemKind::Appointment},
-               {"Contacts", 2, standin::ItemKind::Contact},
-               {"Notes", 5, standin::ItemKind::Note},
-               {"Tasks", 3, standin::ItemKind::Task},
-               {"Mail", 0, standin::ItemKind::Mail}};
+  } cases[] = {{"Calendar", 1, standin::ItemKind::kAppointment},
+               {"Contacts", 2, standin::ItemKind::kContact},
+               {"Notes", 5, standin::ItemKind::kNote},
+               {"Tasks", 3, standin::ItemKind::kTask},
+               {"Mail", 0, standin::ItemKind::kMail}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszFolder);
     auto pFolder = Find(*pStore, c.pszFolder);
@@ -649,7 +649,7 @@ TEST_F(MsgStore, FoldersOfMsgFilesServeTheirItemKinds) {
   EXPECT_TRUE(pMeeting->HasRecurrencePattern());
   automation::Variant value;
   ASSERT_TRUE(pMeeting->GetPatternProperty(
-      *standin::FindMemberByName(standin::ItemKind::Pattern, "RecurrenceType"), value));
+      *standin::FindMemberByName(standin::ItemKind::kPattern, "RecurrenceType"), value));
   EXPECT_EQ(value.GetI4(), 1);
 
   // Keywords, a user property, 8-bit text in its code page; the fuzzed file never crashes.
@@ -657,13 +657,13 @@ TEST_F(MsgStore, FoldersOfMsgFilesServeTheirItemKinds) {
   CWalk walk;
   Walk(pMail, "", walk);
   ASSERT_TRUE(pMail->GetItem(0)->GetProperty(
-      *standin::FindMemberByName(standin::ItemKind::Mail, "Subject"), value));
+      *standin::FindMemberByName(standin::ItemKind::kMail, "Subject"), value));
   EXPECT_EQ(standin::Utf16ToUtf8(value.GetBstr()),
             "Subject "
             "\xD0\xB0\xD0\xB2\xD1\x82\xD0\xBE\xD0\xBC\xD0\xB0\xD1\x82\xD0\xB8\xD1\x87\xD0\xB5\xD1"
             "\x81\xD0\xBA\xD0\xB8 Subject");
   ASSERT_TRUE(pMail->GetItem(2)->GetProperty(
-      *standin::FindMemberByName(standin::ItemKind::Mail, "Categories"), value));
+      *standin::FindMemberByName(standin::ItemKind::kMail, "Categories"), value));
   EXPECT_EQ(value.GetArray().m_elements.size(), 4u);
   auto pCustom = pMail->GetItem(3);
   ASSERT_EQ(pCustom->GetUserPropertyCount(), 1u);
@@ -791,7 +791,7 @@ TEST_F(MsgStore, AFileThatIsNoMsgFileIsAnItemThatRaises) {
   automation::Variant value;
   try {
     (void)pInbox->GetItem(0)->GetProperty(
-        *standin::FindMemberByName(standin::ItemKind::Mail, "Subject"), value);
+        *standin::FindMemberByName(standin::ItemKind::kMail, "Subject"), value);
     FAIL() << "read";
   } catch (const automation::AutomationError& error) {
     EXPECT_NE(std::string(error.what()).find(strBad), std::string::npos) << error.what();
