@@ -117,20 +117,20 @@ std::string FormatCurrency(std::int64_t nTenThousandths) {
 // Dates are written as "YYYY-MM-DD hh:mm:ss": the date alone when the time is midnight, the time
 // alone on day 0 (30 December 1899), the way OLE leaves out the part that is zero.
 std::string FormatDate(double dDate) {
-  DateParts parts = SplitDate(dDate);
-  if (parts.nYear < 0) ThrowOverflow();
-  bool bTime = parts.nHour != 0 || parts.nMinute != 0 || parts.nSecond != 0;
-  bool bDate = !(parts.nYear == 1899 && parts.nMonth == 12 && parts.nDay == 30) || !bTime;
+  CDateParts parts = SplitDate(dDate);
+  if (parts.m_nYear < 0) ThrowOverflow();
+  bool bTime = parts.m_nHour != 0 || parts.m_nMinute != 0 || parts.m_nSecond != 0;
+  bool bDate = !(parts.m_nYear == 1899 && parts.m_nMonth == 12 && parts.m_nDay == 30) || !bTime;
   char szBuffer[48];
   std::string text;
   if (bDate) {
-    std::snprintf(szBuffer, sizeof szBuffer, "%04d-%02d-%02d", parts.nYear, parts.nMonth,
-                  parts.nDay);
+    std::snprintf(szBuffer, sizeof szBuffer, "%04d-%02d-%02d", parts.m_nYear, parts.m_nMonth,
+                  parts.m_nDay);
     text = szBuffer;
   }
   if (bTime) {
-    std::snprintf(szBuffer, sizeof szBuffer, "%s%02d:%02d:%02d", bDate ? " " : "", parts.nHour,
-                  parts.nMinute, parts.nSecond);
+    std::snprintf(szBuffer, sizeof szBuffer, "%s%02d:%02d:%02d", bDate ? " " : "", parts.m_nHour,
+                  parts.m_nMinute, parts.m_nSecond);
     text += szBuffer;
   }
   return text;

@@ -19,7 +19,7 @@ bool IsInRange(double dOleDate) {
 // 29 December 1899, 06:00. Seconds are to the nearest, as the system does; a time that rounds
 // up to midnight belongs to the next calendar day (one further on in day numbers, whichever
 // side of day 0).
-DateParts PartsOf(std::int32_t nDays, std::int32_t nSeconds) {
+CDateParts PartsOf(std::int32_t nDays, std::int32_t nSeconds) {
   if (nSeconds >= 86400) {
     nSeconds -= 86400;
     nDays += 1;
@@ -27,17 +27,17 @@ DateParts PartsOf(std::int32_t nDays, std::int32_t nSeconds) {
   // The days of the dates SplitDate accepts fit in 32 bits.
   const CCivilDate date = detail::CivilOfDayIn<std::int32_t>(nDays);
   if (date.m_nYear < 100 || date.m_nYear > 9999) return {-1, -1, -1, -1, -1, -1};
-  DateParts parts;
-  parts.nYear = static_cast<std::int16_t>(date.m_nYear);
-  parts.nMonth = static_cast<std::int16_t>(date.m_nMonth);
-  parts.nDay = static_cast<std::int16_t>(date.m_nDay);
-  parts.nHour = static_cast<std::int16_t>(nSeconds / 3600);
-  parts.nMinute = static_cast<std::int16_t>(nSeconds / 60 % 60);
-  parts.nSecond = static_cast<std::int16_t>(nSeconds % 60);
+  CDateParts parts;
+  parts.m_nYear = static_cast<std::int16_t>(date.m_nYear);
+  parts.m_nMonth = static_cast<std::int16_t>(date.m_nMonth);
+  parts.m_nDay = static_cast<std::int16_t>(date.m_nDay);
+  parts.m_nHour = static_cast<std::int16_t>(nSeconds / 3600);
+  parts.m_nMinute = static_cast<std::int16_t>(nSeconds / 60 % 60);
+  parts.m_nSecond = static_cast<std::int16_t>(nSeconds % 60);
   return parts;
 }
 
-DateParts SplitX87(double dOleDate) {
+CDateParts SplitX87(double dOleDate) {
   const double dDay = std::trunc(dOleDate);
   const double dFraction = std::fabs(dOleDate - dDay);
   return PartsOf(static_cast<std::int32_t>(dDay),
@@ -56,7 +56,7 @@ DateParts SplitX87(double dOleDate) {
 #else
 #define ZV_SSE2_ARITHMETIC __attribute__((target("sse2,fpmath=sse"), used, noinline))
 #endif
-ZV_SSE2_ARITHMETIC DateParts SplitSse2(double dOleDate) {
+ZV_SSE2_ARITHMETIC CDateParts SplitSse2(double dOleDate) {
   const std::int32_t nDays = static_cast<std::int32_t>(dOleDate);  // toward zero
   const double dFraction = std::fabs(dOleDate - static_cast<double>(nDays));
   const double dSeconds = dFraction * 86400.0;
@@ -67,9 +67,9 @@ ZV_SSE2_ARITHMETIC DateParts SplitSse2(double dOleDate) {
 
 }  // namespace
 
-DateParts SplitDate(double dOleDate) { return detail::SplitDate(dOleDate, detail::HasSse2()); }
+CDateParts SplitDate(double dOleDate) { return detail::SplitDate(dOleDate, detail::HasSse2()); }
 
-DateParts detail::SplitDate(double dOleDate, bool bSse2) {
+CDateParts detail::SplitDate(double dOleDate, bool bSse2) {
   if (!IsInRange(dOleDate)) return {-1, -1, -1, -1, -1, -1};
   return bSse2 && HasSse2() ? SplitSse2(dOleDate) : SplitX87(dOleDate);
 }

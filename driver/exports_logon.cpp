@@ -125,7 +125,7 @@ ZV_API Result SQLLogOnSQLServerWithExtendableOptions(
     return zv::kResultBadArgument;
   }
 
-  platform::ScopedWaitCursor cursor;
+  platform::CScopedWaitCursor cursor;
   COutlookConnection* pConnection = nullptr;
   Result nResult = zv::CaptureExceptions(pszError, [&] {
     const std::string profile = ReadRecordText(pLogon->szProfile);

@@ -98,7 +98,7 @@ bool CFoldersTreeDlg::OnInitDialog(platform::CTreeControl& tree) {
   std::unique_ptr<automation::DispatchDriver> pTop;
   bool bFilled = false;
   {
-    platform::ScopedWaitCursor wait;
+    platform::CScopedWaitCursor wait;
     try {
       pTop = m_pNameSpace->GetObject(dispid::kFolders);
       bFilled = pTop && FillTreeLevel(*pTop, kTreeRoot, 0);
@@ -129,7 +129,7 @@ void CFoldersTreeDlg::OnItemExpanding(TreeItem hItem) {
     // One subfolder is already in the tree (the chain AddFirstChild inserted); only a folder
     // with more needs its level read.
     if (pSubfolders->GetCount() > 1 && HasSingleChild(hItem)) {
-      platform::ScopedWaitCursor wait;
+      platform::CScopedWaitCursor wait;
       (void)FillTreeLevel(*pSubfolders, hItem, 1);
     }
   } catch (const CException&) {

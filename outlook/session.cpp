@@ -52,7 +52,7 @@ SessionResult StartSession(DispatchDriver& application, DispatchDriver& nameSpac
                            std::uint16_t nLogonMode, std::string* pstrReason) {
   {
     // Outlook can take a while to start; the cursor comes back whether it starts or not.
-    platform::ScopedWaitCursor waitCursor;
+    platform::CScopedWaitCursor waitCursor;
     const char* const kProgId = "Outlook.Application";
     automation::DispatchPtr object =
         g_pObjectFactory != nullptr ? g_pObjectFactory(kProgId) : automation::CreateObject(kProgId);

@@ -250,12 +250,12 @@ unsigned GetAnsiCodePage() noexcept { return t_nHolds != 0 ? t_nHeldCodePage : C
 
 const char* detail::CharsetOfCodePage(unsigned nCodePage) noexcept { return CharsetOf(nCodePage); }
 
-AnsiCodePageHold::AnsiCodePageHold() noexcept {
+CAnsiCodePageHold::CAnsiCodePageHold() noexcept {
   if (t_nHolds == 0) t_nHeldCodePage = CodePageOfLocale();
   ++t_nHolds;
 }
 
-AnsiCodePageHold::~AnsiCodePageHold() { --t_nHolds; }
+CAnsiCodePageHold::~CAnsiCodePageHold() { --t_nHolds; }
 
 bool ConvertFromUtf16(unsigned nCodePage, const std::u16string& text, std::string& out) {
   out.clear();

@@ -51,8 +51,8 @@ unsigned GetAnsiCodePage() noexcept { return ::GetACP(); }
 
 // GetACP reads a value the process keeps from its start, as cheap as a held one: a hold has
 // nothing to keep here.
-AnsiCodePageHold::AnsiCodePageHold() noexcept = default;
-AnsiCodePageHold::~AnsiCodePageHold() = default;
+CAnsiCodePageHold::CAnsiCodePageHold() noexcept = default;
+CAnsiCodePageHold::~CAnsiCodePageHold() = default;
 
 bool ConvertFromUtf16(unsigned nCodePage, const std::u16string& text, std::string& out) {
   out.clear();

@@ -123,18 +123,18 @@ TEST_F(FolderDialogTest, OpensWithStoresAndOneChainOfFirstSubfoldersEach) {
 }
 
 TEST_F(FolderDialogTest, WaitCursorIsRestoredAfterFillingEvenWhenFillingFails) {
-  platform::CursorCounts before = platform::GetCursorCounts();
+  platform::CCursorCounts before = platform::GetCursorCounts();
   ASSERT_TRUE(Init());
-  platform::CursorCounts after = platform::GetCursorCounts();
-  EXPECT_GE(after.nShown - before.nShown, 1);
-  EXPECT_EQ(after.nShown - before.nShown, after.nRestored - before.nRestored);
+  platform::CCursorCounts after = platform::GetCursorCounts();
+  EXPECT_GE(after.m_nShown - before.m_nShown, 1);
+  EXPECT_EQ(after.m_nShown - before.m_nShown, after.m_nRestored - before.m_nRestored);
 
   m_outlook.NameSpace().m_pTop->m_bItemGivesNothing = true;
   before = platform::GetCursorCounts();
   EXPECT_FALSE(Init());
   after = platform::GetCursorCounts();
-  EXPECT_EQ(after.nShown - before.nShown, 1);
-  EXPECT_EQ(after.nRestored - before.nRestored, 1);
+  EXPECT_EQ(after.m_nShown - before.m_nShown, 1);
+  EXPECT_EQ(after.m_nRestored - before.m_nRestored, 1);
 }
 
 TEST_F(FolderDialogTest, FolderWithAnUnreadablePropertyIsLeftOut) {

@@ -70,8 +70,7 @@ TEST_F(CreateObjectTest, WhatCannotBeMadeGivesNull) {
   EXPECT_FALSE(automation::CreateObject("Outlook.Application"));
 }
 
-// The registry was read through a 4096-byte line buffer, so the tail of a longer comment came
-// back as a line of its own, and here as the class's entry.
+// A comment longer than any line buffer stays a comment: its tail is not the class's entry.
 TEST_F(CreateObjectTest, TheTailOfALongCommentIsNoEntry) {
   const std::string strComment = "; " + std::string(4093, 'c');
   const std::string strPath =

@@ -43,8 +43,7 @@ TEST_F(ProfileStringTest, FindsTheKeyOfItsSectionAsWindowsDoes) {
       {"another section's key", "[other]\nsLanguage=deu\n[intl]\nx=1\n", "(default)"},
       {"a key before any section", "sLanguage=deu\n[intl]\n", "(default)"},
       {"text after the header", "[intl] ; note\nsLanguage=deu\n", "deu"},
-      // The profile took the name to the first "]", the class registry and the stand-in's
-      // profiles to the last; all three read it one way now.
+      // Every ini file of the system takes a header's name to its last "]".
       {"a header's name runs to its last ']'", "[intl]x]\nsLanguage=deu\n", "(default)"},
       {"a header without ']' ends the section", "[intl]\n[broken\nsLanguage=deu\n", "(default)"},
       {"lines without '=' are passed over", "[intl]\nnonsense\nsLanguage=deu\n", "deu"},
