@@ -156,20 +156,10 @@ TEST(FixtureValueTest, AUserPropertyWithoutAValueReadsAsTheEmptyValueOfItsType) 
     std::int32_t nType;
     std::uint16_t nVarType;
   } aCases[] = {
-      {1, automation::VT_BSTR},
-      {3, automation::VT_R8},
-      {5, automation::VT_DATE},
-      {6, automation::VT_BOOL},
-      {7, automation::VT_I4},
-      {11, automation::VT_BSTR},
-      {12, automation::VT_R8},
-      {14, automation::VT_CY},
-      {18, automation::VT_EMPTY},
-      {19, automation::VT_EMPTY},
-      {42, automation::VT_EMPTY},
-      // Regression: an olInteger property without a value read as VT_EMPTY from a fixture store,
-      // where a PST item's reads as 0, as Outlook's does.
-      {20, automation::VT_I4},
+      {1, automation::VT_BSTR},   {3, automation::VT_R8},     {5, automation::VT_DATE},
+      {6, automation::VT_BOOL},   {7, automation::VT_I4},     {11, automation::VT_BSTR},
+      {12, automation::VT_R8},    {14, automation::VT_CY},    {18, automation::VT_EMPTY},
+      {19, automation::VT_EMPTY}, {42, automation::VT_EMPTY},
   };
   for (const auto& c : aCases) {
     SCOPED_TRACE(c.nType);
@@ -177,6 +167,15 @@ TEST(FixtureValueTest, AUserPropertyWithoutAValueReadsAsTheEmptyValueOfItsType) 
                                          std::to_string(c.nType) + "}]"));
     ExpectEmptyValueOfType(pItem->GetUserProperty(0).m_value, c.nVarType);
   }
+}
+
+// Regression: an integer-type (olInteger, 20) user property without a value is I4 0 in a fixture
+// store, as in a PST or MSG item and as Outlook answers, not VT_EMPTY.
+TEST(FixtureValueTest, AnIntegerUserPropertyWithoutAValueReadsAsZero) {
+  auto pItem = FirstItem(StoreWithItem(R"("UserProperties": [{"Name": "Count", "Type": 20}])"));
+  const Variant value = pItem->GetUserProperty(0).m_value;
+  ASSERT_EQ(value.Type(), automation::VT_I4);
+  EXPECT_EQ(value.GetI4(), 0);
 }
 
 // =============================================================================================
