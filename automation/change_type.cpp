@@ -204,19 +204,19 @@ bool ParseDate(const std::u16string& text, double& dDate) {
 
 // A numeric source value: exact integers (I2, I4, BOOL), currency, or a double (R4, R8, DATE,
 // parsed text).
-struct Number {
-  enum Kind { Integer, Currency, Real } m_nKind;
-  std::int64_t m_nInteger;  // Integer: the value; Currency: ten-thousandths
+struct CNumber {
+  enum Kind { kInteger, kCurrency, kReal } m_nKind;
+  std::int64_t m_nInteger;  // kInteger: the value; kCurrency: ten-thousandths
   double m_dReal;
 };
 
-double ToDouble(const Number& number) {
+double ToDouble(const CNumber& number) {
   switch (number.m_nKind) {
-    case Number::Integer:
+    case CNumber::kInteger:
       return static_cast<double>(number.m_nInteger);
-    case Number::Currency:
+    case CNumber::kCurrency:
       return static_cast<double>(number.m_nInteger) / 10000.0;
-    case Number::Real:
+    case CNumber::kReal:
       break;
   }
   return number.m_dReal;
@@ -224,12 +224,12 @@ double ToDouble(const Number& number) {
 
 // The integer nearest to the number, halves to the even neighbour, as OLE rounds into integer
 // types; false when that integer lies outside [nMin, nMax].
-bool RoundToInteger(const Number& number, std::int64_t nMin, std::int64_t nMax,
+bool RoundToInteger(const CNumber& number, std::int64_t nMin, std::int64_t nMax,
                     std::int64_t& nOut) {
   std::int64_t nRounded = 0;
-  if (number.m_nKind == Number::Integer) {
+  if (number.m_nKind == CNumber::kInteger) {
     nRounded = number.m_nInteger;
-  } else if (number.m_nKind == Number::Currency) {
+  } else if (number.m_nKind == CNumber::kCurrency) {
     std::int64_t nWhole = number.m_nInteger / 10000;
     std::int64_t nRest = number.m_nInteger % 10000;  // same sign as the value
     if (nRest > 5000 || (nRest == 5000 && nWhole % 2 != 0)) ++nWhole;
@@ -247,7 +247,7 @@ bool RoundToInteger(const Number& number, std::int64_t nMin, std::int64_t nMax,
   return true;
 }
 
-Variant FromNumber(const Number& number, VarType nTargetType) {
+Variant FromNumber(const CNumber& number, VarType nTargetType) {
   switch (nTargetType) {
     case VT_I2: {
       std::int64_t n = 0;
@@ -267,7 +267,7 @@ Variant FromNumber(const Number& number, VarType nTargetType) {
     case VT_R8:
       return Variant::R8(ToDouble(number));
     case VT_CY: {
-      if (number.m_nKind == Number::Currency) return Variant::Cy(number.m_nInteger);
+      if (number.m_nKind == CNumber::kCurrency) return Variant::Cy(number.m_nInteger);
       // 2^63 / 10000: the largest magnitude a currency holds.
       constexpr double kCurrencyLimit = 922337203685477.5807;
       double d = ToDouble(number);
@@ -280,16 +280,17 @@ Variant FromNumber(const Number& number, VarType nTargetType) {
       return Variant::Date(d);
     }
     case VT_BOOL: {
-      bool bTrue = number.m_nKind == Number::Real ? number.m_dReal != 0.0 : number.m_nInteger != 0;
+      bool bTrue =
+          number.m_nKind == CNumber::kReal ? number.m_dReal != 0.0 : number.m_nInteger != 0;
       return Variant::Bool(bTrue ? kVariantTrue : kVariantFalse);
     }
     case VT_BSTR:
       switch (number.m_nKind) {
-        case Number::Integer:
+        case CNumber::kInteger:
           return Variant::Bstr(Widen(std::to_string(number.m_nInteger)));
-        case Number::Currency:
+        case CNumber::kCurrency:
           return Variant::Bstr(Widen(FormatCurrency(number.m_nInteger)));
-        case Number::Real:
+        case CNumber::kReal:
           break;
       }
       return Variant::Bstr(Widen(FormatReal(number.m_dReal, 15)));
@@ -347,30 +348,30 @@ Variant ChangeTypeOnce(const Variant& value, VarType nTargetType, bool bFollowDe
   switch (nSourceType) {
     case VT_EMPTY:
       if (nTargetType == VT_BSTR) return Variant::Bstr(std::u16string());
-      return FromNumber(Number{Number::Integer, 0, 0.0}, nTargetType);
+      return FromNumber(CNumber{CNumber::kInteger, 0, 0.0}, nTargetType);
     case VT_I2:
-      return FromNumber(Number{Number::Integer, value.GetI2(), 0.0}, nTargetType);
+      return FromNumber(CNumber{CNumber::kInteger, value.GetI2(), 0.0}, nTargetType);
     case VT_I4:
-      return FromNumber(Number{Number::Integer, value.GetI4(), 0.0}, nTargetType);
+      return FromNumber(CNumber{CNumber::kInteger, value.GetI4(), 0.0}, nTargetType);
     case VT_BOOL:
       // The word itself is the number: true reads as -1.
-      return FromNumber(Number{Number::Integer, value.GetBool(), 0.0}, nTargetType);
+      return FromNumber(CNumber{CNumber::kInteger, value.GetBool(), 0.0}, nTargetType);
     case VT_CY:
-      return FromNumber(Number{Number::Currency, value.GetCy(), 0.0}, nTargetType);
+      return FromNumber(CNumber{CNumber::kCurrency, value.GetCy(), 0.0}, nTargetType);
     case VT_R4:
       if (nTargetType == VT_BSTR) return Variant::Bstr(Widen(FormatReal(value.GetR4(), 7)));
-      return FromNumber(Number{Number::Real, 0, value.GetR4()}, nTargetType);
+      return FromNumber(CNumber{CNumber::kReal, 0, value.GetR4()}, nTargetType);
     case VT_R8:
-      return FromNumber(Number{Number::Real, 0, value.GetR8()}, nTargetType);
+      return FromNumber(CNumber{CNumber::kReal, 0, value.GetR8()}, nTargetType);
     case VT_DATE:
       if (nTargetType == VT_BSTR) return Variant::Bstr(Widen(FormatDate(value.GetDate())));
-      return FromNumber(Number{Number::Real, 0, value.GetDate()}, nTargetType);
+      return FromNumber(CNumber{CNumber::kReal, 0, value.GetDate()}, nTargetType);
     case VT_BSTR: {
       const std::u16string& text = value.GetBstr();
       if (nTargetType == VT_DATE) {
         double dDate = 0.0;
         if (!ParseDate(text, dDate)) ThrowTypeMismatch();
-        return FromNumber(Number{Number::Real, 0, dDate}, VT_DATE);
+        return FromNumber(CNumber{CNumber::kReal, 0, dDate}, VT_DATE);
       }
       if (nTargetType == VT_BOOL) {
         std::string narrow;
@@ -382,7 +383,7 @@ Variant ChangeTypeOnce(const Variant& value, VarType nTargetType, bool bFollowDe
       }
       double d = 0.0;
       if (!ParseNumber(text, d)) ThrowTypeMismatch();
-      return FromNumber(Number{Number::Real, 0, d}, nTargetType);
+      return FromNumber(CNumber{CNumber::kReal, 0, d}, nTargetType);
     }
     case VT_DISPATCH:
     case VT_UNKNOWN:

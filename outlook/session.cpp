@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "abi/records.h"
 #include "automation/create_object.h"
 #include "automation/dispids.h"
 #include "automation/outlook_enums.h"
@@ -20,7 +21,6 @@ namespace {
 
 // The string the logon shows when a location names no usable folder.
 constexpr std::uint16_t kFolderNotFoundId = 3001;
-constexpr std::size_t kMessageBufferSize = 255;
 
 // ---------------------------------------------------------------------------------------------
 // Multi-byte text
@@ -177,7 +177,7 @@ bool ResolveFolder(DispatchDriver& nameSpace, const std::string& strLocation,
   if (!bFound || strEntryId.empty() || strStoreId.empty()) {
     if (pszMessage != nullptr) {
       CopyMessageText(language::LoadEngineString(kFolderNotFoundId), pszMessage,
-                      kMessageBufferSize);
+                      zv::kErrorBufferSize);
     }
     return false;
   }

@@ -117,6 +117,9 @@ class CScratchFile {
 // which is kept only where it is the root ("/"; on Win32 "\" and "C:\" as well). Empty when the
 // path has no separator: each caller says what the folder of a bare file name is.
 std::string DirectoryOf(const std::string& strPath);
+// The folder part of `strPath` with the separator that ends it: the prefix a file name of that
+// folder is appended to. Empty when the path has no separator.
+std::string DirectoryPrefixOf(const std::string& strPath);
 
 // ---------------------------------------------------------------------------------------------
 // Modules

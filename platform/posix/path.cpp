@@ -9,4 +9,9 @@ std::string DirectoryOf(const std::string& strPath) {
   return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
 }
 
+std::string DirectoryPrefixOf(const std::string& strPath) {
+  const std::size_t nSlash = strPath.rfind('/');
+  return nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
+}
+
 }  // namespace platform

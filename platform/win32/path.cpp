@@ -11,4 +11,9 @@ std::string DirectoryOf(const std::string& strPath) {
   return strPath.substr(0, nSlash);
 }
 
+std::string DirectoryPrefixOf(const std::string& strPath) {
+  const std::size_t nSlash = strPath.find_last_of("\\/");
+  return nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
+}
+
 }  // namespace platform

@@ -38,8 +38,8 @@ TEST(TableNameOfLocation, AnAtThatEndsADoubleByteCharacterIsNoSeparator) {
       {936, "Store@\x81\x40x", "\x81\x40x"},       // GBK
       {1252, "Store@\x83@Name", "Name"},           // no lead bytes in 1252
       {65001, "Store@\xE3\x81\x82@Name", "Name"},  // UTF-8 never has an ASCII trail
-      // Johab: the driver's own table lacked code page 1361, so its trail byte "@" cut the table
-      // name where the folder walk did not.
+      // Johab (1361): a trail byte may be "@", which cuts the table name no more than the folder
+      // walk cuts the location there.
       {1361, "Store@Folder\xD9\x40Name", "Folder\xD9\x40Name"},
       {1361, "Store@\xD9\x40", "\xD9\x40"},
       {1361, "Store@\xD4@Name", "Name"},  // 0xD4 leads nothing in Johab
