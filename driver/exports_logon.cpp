@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "automation/dispids.h"
 #include "abi/allocator.h"
+#include "abi/language_module.h"
+#include "automation/dispids.h"
 #include "driver/capture.h"
 #include "driver/connection.h"
 #include "driver/exports.h"
-#include "itemtables/table_factory.h"
 #include "language/language.h"
 #include "outlook/folder_dialog.h"
 #include "outlook/session.h"
@@ -83,7 +83,7 @@ Result LogOn(zv::LogonRecord* pLogon, COutlookConnection*& pConnection,
     return zv::kResultLogonFailed;
   }
   const std::uint16_t nNameId =
-      TableNameIdOfItemType(pFolder->GetLong(automation::dispid::kDefaultItemType));
+      zv::TableNameIdOfItemType(pFolder->GetLong(automation::dispid::kDefaultItemType));
   const std::string tableName = nNameId != 0 ? language::LoadEngineString(nNameId) : std::string();
   pFolder.reset();
 

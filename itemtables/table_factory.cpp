@@ -1,7 +1,6 @@
 // itemtables/table_factory.cpp: the item-type names and the table class each one makes.
 #include "itemtables/table_factory.h"
 
-#include "automation/outlook_enums.h"
 #include "itemtables/appointment_table.h"
 #include "itemtables/contact_table.h"
 #include "itemtables/journal_table.h"
@@ -16,20 +15,17 @@ std::unique_ptr<COutlookTable> Make() {
   return std::make_unique<Table>();
 }
 
-namespace ol = automation::ol;
-
 struct CTableType {
-  ol::ItemType nItemType;  // the DefaultItemType of the folders the table reads
-  std::uint16_t nNameId;   // the table name's string id
+  std::uint16_t nNameId;  // the table name's string id
   std::unique_ptr<COutlookTable> (*pMake)();
 };
 
 constexpr CTableType kTableTypes[] = {
-    {ol::ItemType::kAppointment, 2001, &Make<CAppointmentTable>},  // "Appointment"
-    {ol::ItemType::kContact, 2002, &Make<CContactTable>},          // "Contact"
-    {ol::ItemType::kJournal, 2003, &Make<CJournalTable>},          // "Journal Entry"
-    {ol::ItemType::kTask, 2004, &Make<CTaskTable>},                // "Task"
-    {ol::ItemType::kMail, 2005, &Make<CMailTable>},                // "Mail"
+    {2001, &Make<CAppointmentTable>},  // "Appointment"
+    {2002, &Make<CContactTable>},      // "Contact"
+    {2003, &Make<CJournalTable>},      // "Journal Entry"
+    {2004, &Make<CTaskTable>},         // "Task"
+    {2005, &Make<CMailTable>},         // "Mail"
 };
 
 }  // namespace
@@ -41,11 +37,4 @@ std::unique_ptr<COutlookTable> MakeTableForTypeName(const std::u16string& typeNa
     if (name == typeName) return type.pMake();
   }
   return nullptr;
-}
-
-std::uint16_t TableNameIdOfItemType(std::int32_t nItemType) noexcept {
-  for (const CTableType& type : kTableTypes) {
-    if (ol::NumberOf(type.nItemType) == nItemType) return type.nNameId;
-  }
-  return 0;
 }

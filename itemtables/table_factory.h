@@ -1,7 +1,6 @@
 // itemtables/table_factory.h: making the item table that a folder's item-type name asks for.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,7 +9,3 @@
 // A new, empty table (owned by the caller) of the class whose string-table name (2001 to 2005,
 // from the current resource module) equals `typeName` exactly; null for any other name.
 std::unique_ptr<COutlookTable> MakeTableForTypeName(const std::u16string& typeName);
-
-// The string id of the name of the table that reads folders of DefaultItemType `nItemType`
-// (automation::ol::ItemType); 0 for an item type no table reads (notes, and anything newer).
-std::uint16_t TableNameIdOfItemType(std::int32_t nItemType) noexcept;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "platform/ascii.h"
 #include "platform/platform.h"
 #include "platform/posix/charsets.h"
 
@@ -145,10 +146,10 @@ bool Run(CIconv& cd, const char* pIn, std::size_t nIn, Out& out, Substitute subs
   char buffer[512];
   // A text that may be a secret leaves no copy in the stack's buffer.
   struct CWipe {
-    char* p;
-    std::size_t n;
+    char* m_p;
+    std::size_t m_n;
     ~CWipe() {
-      if (p != nullptr) WipeMemory(p, n);
+      if (m_p != nullptr) WipeMemory(m_p, m_n);
     }
   } wipe{bWipe ? buffer : nullptr, sizeof buffer};
   char* pSource = const_cast<char*>(pIn);
@@ -236,7 +237,7 @@ unsigned CodePageOfLocale() noexcept {
   std::size_t n = 0;
   for (const char* p = pszDot + 1; *p != '\0' && *p != '@' && n + 1 < sizeof szCodeset; ++p) {
     if (*p == '-' || *p == '_') continue;
-    szCodeset[n++] = (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
+    szCodeset[n++] = ascii::ToUpper(*p);
   }
   for (const CCodeset& c : kCodesets) {
     if (std::strcmp(c.m_pszName, szCodeset) == 0) return c.m_nCodePage;
