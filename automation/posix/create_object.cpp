@@ -48,9 +48,9 @@ std::string LookUpRegistry(const std::string& strRegistry, const std::string& pr
     }
   }
   if (strModule.empty() || strModule[0] == '/') return strModule;
-  std::string strBase = platform::DirectoryOf(strRegistry);
+  const std::string strBase = platform::DirectoryPrefixOf(strRegistry);
   if (strBase.empty() || strBase[0] != '/') return {};  // a relative registry path: no anchor
-  return strBase + "/" + strModule;
+  return strBase + strModule;
 }
 
 // The module registered for `progId`, or empty when none is.
@@ -63,10 +63,10 @@ std::string FindClassModule(const std::string& progId) {
   const std::string strOwn = platform::GetOwnModulePath();
   char* pszReal = strOwn.empty() ? nullptr : ::realpath(strOwn.c_str(), nullptr);
   if (pszReal == nullptr) return {};
-  const std::string strDirectory = platform::DirectoryOf(pszReal);
+  const std::string strDirectory = platform::DirectoryPrefixOf(pszReal);
   std::free(pszReal);
   if (strDirectory.empty()) return {};
-  return strDirectory + "/" + kDefaultOutlookModule;
+  return strDirectory + kDefaultOutlookModule;
 }
 
 }  // namespace
