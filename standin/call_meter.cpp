@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "automation/dispatch.h"
+#include "standin/error.h"
 
 namespace standin {
 
@@ -23,7 +23,7 @@ bool ParseCallDelay(const char* pszValue, std::uint32_t& nMicroseconds, std::str
   std::string strShown;
   for (const char* p = pszValue; *p != '\0' && strShown.size() < 40; ++p)
     strShown += (*p >= 0x20 && *p < 0x7F) ? *p : '?';
-  strError = std::string("Stand-in: ") + kCallDelayVariable + " is \"" + strShown +
+  strError = std::string(kCallDelayVariable) + " is \"" + strShown +
              "\"; it must be a whole number of microseconds from 0 to " +
              std::to_string(kMaxCallDelayUs);
   return false;
@@ -41,8 +41,7 @@ CCallMeter::CCallMeter(const char* pszDelay) {
 }
 
 void CCallMeter::Meter() {
-  if (!m_strError.empty())
-    throw automation::AutomationError(automation::kDispE_Exception, m_strError);
+  if (!m_strError.empty()) ThrowStandIn(m_strError);
   m_nCalls.fetch_add(1, std::memory_order_relaxed);
   if (m_nDelayUs != 0) SpendBusy(m_nDelayUs);
 }

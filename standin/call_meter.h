@@ -30,7 +30,7 @@ class CCallMeter {
   CCallMeter& operator=(const CCallMeter&) = delete;
 
   // One call: counted, then the delay spent. A bad setting fails every call with its text
-  // (AutomationError), so that the first call of a logon reports it.
+  // (CStandInError), so that the first call of a logon reports it.
   void Meter();
   // The calls metered so far; wraps at 2^32, so a caller takes differences in this type.
   std::uint32_t Count() const noexcept { return m_nCalls.load(std::memory_order_relaxed); }
