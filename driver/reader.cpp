@@ -24,7 +24,8 @@ Result SetUpQuery(CDataFile** ppFiles, DataFileInfo** ppInfos, IndexInfo** ppInd
   for (std::uint16_t i = 0; i < nFiles; ++i) {
     CDataFile* pFile = ppFiles[i];
     // A data file whose open failed has no table to take a selection.
-    if (pFile == nullptr || pFile->m_pTable == nullptr || ppInfos[i] == nullptr) return kResultFailed;
+    if (pFile == nullptr || pFile->m_pTable == nullptr || ppInfos[i] == nullptr)
+      return kResultFailed;
     pFile->m_strQueryError.clear();
     try {
       if (!pFile->m_pTable->SelectFields(ppInfos[i], &pFile->m_pMemoFile)) return kResultFailed;
@@ -55,17 +56,17 @@ Result SetUpQuery(CDataFile** ppFiles, DataFileInfo** ppInfos, IndexInfo** ppInd
 bool BuffersFit(const CDataFile& file, const RecordBuffers& buffers) noexcept {
   if (file.m_pTable == nullptr) return true;  // nothing is read into them
   const CSQLTable& table = *file.m_pTable;
-  if (table.m_valueSelection.m_nCount != 0 &&
+  if (table.GetValueSelection().m_nCount != 0 &&
       (buffers.pFlat == nullptr || buffers.pFlatNulls == nullptr))
     return false;
-  return table.m_keySelection.m_nCount == 0 ||
+  return table.GetKeySelection().m_nCount == 0 ||
          (buffers.pKey != nullptr && buffers.pKeyNulls != nullptr);
 }
 
 Result DeliverRecord(CDataFile& file, CSQLRecord& record, const RecordBuffers& buffers) {
   if (!record.IsReadable()) return kResultSkipped;
   CSQLTable& table = *file.m_pTable;
-  const CFieldSelection& values = table.m_valueSelection;
+  const CFieldSelection& values = table.GetValueSelection();
   if (values.m_nCount != 0) {
     CSQLFieldValue* pValues = record.FetchValues();
     if (pValues == nullptr) return kResultSkipped;
@@ -76,7 +77,7 @@ Result DeliverRecord(CDataFile& file, CSQLRecord& record, const RecordBuffers& b
     }
     record.DeleteValues();
   }
-  const CFieldSelection& keys = table.m_keySelection;
+  const CFieldSelection& keys = table.GetKeySelection();
   if (keys.m_nCount != 0) {
     CSQLFieldValue* pKeys = record.FetchKeyValues();
     if (pKeys != nullptr) {

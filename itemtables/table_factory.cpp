@@ -1,11 +1,7 @@
 // itemtables/table_factory.cpp: the item-type names and the table class each one makes.
 #include "itemtables/table_factory.h"
 
-#include "itemtables/appointment_table.h"
-#include "itemtables/contact_table.h"
-#include "itemtables/journal_table.h"
-#include "itemtables/mail_table.h"
-#include "itemtables/task_table.h"
+#include "itemtables/item_tables.h"
 #include "language/language.h"
 
 namespace {

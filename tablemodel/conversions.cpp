@@ -134,6 +134,16 @@ std::vector<std::string> ReadElementList(automation::DispatchDriver& item,
   return ElementsOf(item.GetVariant(nDispId));
 }
 
+std::vector<std::string> ReadElementListIfAny(automation::DispatchDriver& item,
+                                              automation::DispId nDispId) {
+  try {
+    return ReadElementList(item, nDispId);
+  } catch (const automation::AutomationError& error) {
+    if (!automation::IsMissingMember(error)) throw;
+    return {};
+  }
+}
+
 std::string JoinKeywords(const automation::Variant& value) {
   std::string joined;
   if (!value.IsArray()) return joined;
@@ -148,6 +158,11 @@ std::string JoinKeywords(const automation::Variant& value) {
     if (i + 1 < elements.size()) joined += ", ";
   }
   return joined;
+}
+
+int CompareTextNoCase(const char* pszLeft, const char* pszRight) {
+  return platform::CompareTextIgnoringCase(pszLeft, pszRight, language::CurrentCodePage(),
+                                           language::CurrentLanguageCode().c_str());
 }
 
 std::string CutText(std::string text, std::size_t nMaxBytes) {

@@ -34,6 +34,9 @@ std::string FormatTime(double dOleDate);
 // so the list always has one entry per index. Automation errors propagate.
 std::vector<std::string> ReadElementList(automation::DispatchDriver& item,
                                          automation::DispId nDispId);
+// ReadElementList, where an item of a kind without the member has no elements.
+std::vector<std::string> ReadElementListIfAny(automation::DispatchDriver& item,
+                                              automation::DispId nDispId);
 
 // The elements of an array value as ReadElementList reads them.
 std::vector<std::string> ElementsOf(const automation::Variant& value);
@@ -46,6 +49,11 @@ std::string JoinKeywords(const automation::Variant& value);
 // `text` in the ANSI code page (without a converter for ASCII and UTF-8 texts: values are read
 // by the million). Throws CException when it cannot be converted, so no text is lost silently.
 std::string AnsiText(const std::u16string& text);
+
+// Compares two texts as the system's comparison that ignores case does, in the current
+// language's code page and locale (the field-list order and the key match of buffer-held
+// texts): negative, 0 or positive. Throws CException when texts cannot be ordered at all.
+int CompareTextNoCase(const char* pszLeft, const char* pszRight);
 
 // Cuts ANSI text to at most `nMaxBytes` bytes without splitting a character of a UTF-8 ANSI
 // code page.

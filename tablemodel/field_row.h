@@ -5,8 +5,11 @@
 #include <cstdint>
 
 #include "automation/dispatch.h"
+#include "automation/dispatch_driver.h"
 #include "automation/variant.h"
 #include "tablemodel/enum_texts.h"
+#include "tablemodel/field_value.h"
+#include "tablemodel/sql_field.h"
 
 // How a built-in field turns its property into the value form and the key form.
 enum class ConversionKind : std::uint8_t {
@@ -20,8 +23,24 @@ enum class ConversionKind : std::uint8_t {
   kTimeOfDay,    // VT_DATE: "hh:mm:ss" text; key form the packed time
   kEnumeration,  // VT_I4: the value's text; key form the integer
   kElement,      // one element of a multi-valued property, in both forms
-  kCustom,       // read by the item record itself (COutlookRecord::ReadCustomValue)
 };
+
+// What a built-in field's property is read from.
+enum class ValueSource : std::uint8_t {
+  kItem,               // the item
+  kRecurrencePattern,  // the recurrence pattern of a recurring item
+};
+
+// When a field read from the recurrence pattern shows its value in the value form; the key form
+// always holds it.
+struct CRecurrenceCondition {
+  // Bit t set: shown for RecurrenceType t; kAnyRecurrenceType asks nothing of the type.
+  std::uint8_t nTypeMask;
+  // Null while the pattern has no end date.
+  bool bUnlessNoEndDate;
+};
+constexpr std::uint8_t kAnyRecurrenceType = 0xFF;
+constexpr CRecurrenceCondition kAlwaysShown = {kAnyRecurrenceType, false};
 
 // One built-in field: its name's string id, the shapes of its two forms, and the property
 // behind it.
@@ -36,6 +55,8 @@ struct CFieldRow {
   ConversionKind nKind;
   EnumerationId nEnumeration;  // kEnumeration rows: the enumeration of the text
   std::uint8_t nListLevel;     // kElement rows: the list property (index in the table's lists)
+  ValueSource nSource;
+  CRecurrenceCondition condition;  // kRecurrencePattern rows: when the value form shows the value
 };
 
 // The eight expand flags of an Outlook table: set when the engine selects the named
@@ -62,8 +83,14 @@ struct CListProperty {
 // An item table holds at most this many list properties (the Task table's three).
 constexpr std::size_t kMaxListLevels = 3;
 
-// What makes one item table: its built-in fields in declaration order and its list properties,
-// slowest-turning first.
+// A table's own value form of a user value of type `nUserType` for `field`.
+using CUserValueConversion = void (*)(std::int32_t nUserType, const automation::Variant& data,
+                                      const COutlookField& field, CSQLFieldValue& value);
+// Whether a user property of an item makes a field.
+using CUserPropertyFilter = bool (*)(automation::DispatchDriver& property);
+
+// What makes one item table: its built-in fields in declaration order, its list properties,
+// slowest-turning first, and where it departs from the shared reading.
 struct CTableDefinition {
   const CFieldRow* pRows;
   std::uint16_t nRows;
@@ -72,6 +99,13 @@ struct CTableDefinition {
   // The item's UserProperties collection is fetched under an exception guard: a failing fetch
   // means "no collection" instead of an error.
   bool bGuardUserProperties;
+  // An item whose UserProperties collection cannot be fetched is not read in value form: its
+  // record is skipped.
+  bool bValuesNeedUserProperties;
+  // The item's IsRecurring, which rows read from the recurrence pattern ask first.
+  automation::DispId nIsRecurring;
+  CUserPropertyFilter pAcceptsUserProperty;  // null: every user property makes a field
+  CUserValueConversion pConvertUserValue;    // null: the shared value form (ConvertUserVariant)
 };
 
 // Short names for the rows of the item tables, one per usual shape of a conversion kind.
@@ -84,8 +118,8 @@ constexpr CFieldRow Row(std::uint16_t nId, std::uint16_t nType, std::uint16_t nK
                         automation::VarType nResultType, ConversionKind nKind,
                         EnumerationId nEnumeration = EnumerationId::kNone,
                         std::uint8_t nListLevel = 0) {
-  return {nId,     nType,       nKeyType, nLength,      nKeySize,
-          nDispId, nResultType, nKind,    nEnumeration, nListLevel};
+  return {nId,         nType, nKeyType,     nLength,    nKeySize,           nDispId,
+          nResultType, nKind, nEnumeration, nListLevel, ValueSource::kItem, kAlwaysShown};
 }
 
 constexpr CFieldRow Text(std::uint16_t nId, DispId nDispId) {
@@ -96,6 +130,10 @@ constexpr CFieldRow Memo(std::uint16_t nId, DispId nDispId) {
 }
 constexpr CFieldRow Integer(std::uint16_t nId, DispId nDispId) {
   return Row(nId, 4, 4, 4, 4, nDispId, automation::VT_I4, ConversionKind::kInteger);
+}
+// A 32-bit integer declared as a long (type 5) in both forms.
+constexpr CFieldRow Long(std::uint16_t nId, DispId nDispId) {
+  return Row(nId, 5, 5, 4, 4, nDispId, automation::VT_I4, ConversionKind::kInteger);
 }
 constexpr CFieldRow Boolean(std::uint16_t nId, DispId nDispId) {
   return Row(nId, 8, 1, 2, 1, nDispId, automation::VT_BOOL, ConversionKind::kBoolean);
@@ -121,6 +159,13 @@ constexpr CFieldRow Element(std::uint16_t nId, DispId nDispId, std::uint8_t nLis
 // A declared text field that no property feeds.
 constexpr CFieldRow Unbound(std::uint16_t nId) {
   return Row(nId, 11, 11, 256, 256, 0, automation::VT_EMPTY, ConversionKind::kNone);
+}
+// `row` with its property read from the item's recurrence pattern.
+constexpr CFieldRow FromRecurrencePattern(CFieldRow row,
+                                          CRecurrenceCondition condition = kAlwaysShown) {
+  row.nSource = ValueSource::kRecurrencePattern;
+  row.condition = condition;
+  return row;
 }
 
 }  // namespace fieldrow

@@ -2,9 +2,11 @@
 #include "tablemodel/field_value.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "driver/memo_file.h"
 #include "platform/exception.h"
+#include "tablemodel/conversions.h"
 #include "tablemodel/sql_field.h"
 
 CSQLFieldValue::CSQLFieldValue() noexcept : m_nKind(kKindNone), m_pField(nullptr), m_bNull(0) {
@@ -187,39 +189,46 @@ zv::Result CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMem
 
 }  // namespace
 
+namespace {
+
+// The bytes a value of fixed width writes, by type code, and whether that type has a key form;
+// 0 for a type written otherwise (10 and up) or not at all.
+struct CFixedWidth {
+  std::uint8_t nBytes;
+  bool bKeyForm;
+};
+constexpr CFixedWidth kFixedWidths[] = {
+    {1, true},   // 0
+    {1, true},   // 1: byte
+    {2, true},   // 2
+    {2, true},   // 3: 16 bits
+    {4, true},   // 4: 32 bits
+    {4, true},   // 5: long
+    {8, true},   // 6: double
+    {8, false},  // 7: currency, whose key form is a long
+    {1, false},  // 8: boolean, whose key form is a byte
+    {4, true},   // 9: day number
+};
+static_assert(std::size(kFixedWidths) == zv::kTypeDayNumber + 1, "every type below 10");
+
+}  // namespace
+
 zv::Result CSQLFieldValue::CopyTo(void* pDest, zv::MemoFile* pMemoFile, std::uint16_t* pIsNull) {
   *pIsNull = m_bNull != 0 ? 1 : 0;
   if (m_pField == nullptr) {
     *pIsNull = 1;
     return zv::kResultBadArgument;
   }
-  switch (m_pField->m_nType) {
-    case 0:
-    case 1:
-    case zv::kTypeBoolean:
-      std::memcpy(pDest, m_value.abRaw, 1);
-      return zv::kResultOk;
-    case 2:
-    case 3:
-      std::memcpy(pDest, m_value.abRaw, 2);
-      return zv::kResultOk;
-    case 4:
-    case 5:
-    case zv::kTypeDayNumber:
-      std::memcpy(pDest, m_value.abRaw, 4);
-      return zv::kResultOk;
-    case 6:
-    case zv::kTypeCurrency:
-      std::memcpy(pDest, m_value.abRaw, 8);
-      return zv::kResultOk;
-    case zv::kTypeText:
-      return CopyText(*this, pDest, pIsNull);
-    case zv::kTypeMemo:
-      return CopyMemo(*this, pDest, pMemoFile, pIsNull);
-    default:  // 10, 12 and everything above 13 have no value form
-      *pIsNull = 1;
-      return zv::kResultBadArgument;
+  const std::uint16_t nType = m_pField->m_nType;
+  if (nType < std::size(kFixedWidths)) {
+    std::memcpy(pDest, m_value.abRaw, kFixedWidths[nType].nBytes);
+    return zv::kResultOk;
   }
+  if (nType == zv::kTypeText) return CopyText(*this, pDest, pIsNull);
+  if (nType == zv::kTypeMemo) return CopyMemo(*this, pDest, pMemoFile, pIsNull);
+  // 10, 12 and everything above 13 have no value form.
+  *pIsNull = 1;
+  return zv::kResultBadArgument;
 }
 
 zv::Result CSQLFieldValue::CopyKeyTo(void* pDest, std::uint16_t* pIsNull) {
@@ -228,27 +237,53 @@ zv::Result CSQLFieldValue::CopyKeyTo(void* pDest, std::uint16_t* pIsNull) {
     *pIsNull = 1;
     return zv::kResultBadArgument;
   }
+  const std::uint16_t nKeyType = m_pField->m_nKeyType;
+  if (nKeyType < std::size(kFixedWidths) && kFixedWidths[nKeyType].bKeyForm) {
+    std::memcpy(pDest, m_value.abRaw, kFixedWidths[nKeyType].nBytes);
+    return zv::kResultOk;
+  }
+  if (nKeyType == zv::kTypeText) return CopyText(*this, pDest, pIsNull);
+  *pIsNull = 1;
+  return zv::kResultBadArgument;
+}
+
+bool CSQLFieldValue::KeyEquals(const void* pKey) const {
+  if (m_pField == nullptr) return false;
+  // The key sits in the engine's buffer at any offset: read it bytewise.
+  const auto* pbKey = static_cast<const unsigned char*>(pKey);
   switch (m_pField->m_nKeyType) {
-    case 0:
-    case 1:
-      std::memcpy(pDest, m_value.abRaw, 1);
-      return zv::kResultOk;
-    case 2:
-    case 3:
-      std::memcpy(pDest, m_value.abRaw, 2);
-      return zv::kResultOk;
-    case 4:
-    case 5:
-    case zv::kTypeDayNumber:
-      std::memcpy(pDest, m_value.abRaw, 4);
-      return zv::kResultOk;
-    case 6:
-      std::memcpy(pDest, m_value.abRaw, 8);
-      return zv::kResultOk;
-    case zv::kTypeText:
-      return CopyText(*this, pDest, pIsNull);
+    case zv::kTypeByte:
+      return m_value.nByte == pbKey[0];
+    case zv::kTypeWord: {
+      std::uint16_t n = 0;
+      std::memcpy(&n, pbKey, sizeof n);
+      return m_value.nWord == n;
+    }
+    case zv::kTypeInteger:
+    case zv::kTypeLong: {
+      std::int32_t n = 0;
+      std::memcpy(&n, pbKey, sizeof n);
+      return m_value.nInteger == n;
+    }
+    case zv::kTypeDouble: {
+      double d = 0.0;
+      std::memcpy(&d, pbKey, sizeof d);
+      return m_value.dDouble == d;  // a NaN never matches
+    }
+    case zv::kTypeText: {
+      const char* pszKey = static_cast<const char*>(pKey);
+      if (m_nKind != kKindBuffer && m_nKind != kKindString) return m_value.abRaw[0] == pbKey[0];
+      const char* pszText = GetText();
+      if (pszText == nullptr) return false;
+      // The engine's key holds the text as the key buffer does: tabs expanded and cut to the
+      // field's length, so the text is compared in that form.
+      std::string text = ExpandTabs(pszText);
+      std::size_t nMax = m_pField->m_nLength > 0 ? m_pField->m_nLength - 1u : 0u;
+      if (text.size() > nMax) text.resize(nMax);
+      if (m_nKind == kKindBuffer) return CompareTextNoCase(text.c_str(), pszKey) == 0;
+      return std::strcmp(text.c_str(), pszKey) == 0;
+    }
     default:
-      *pIsNull = 1;
-      return zv::kResultBadArgument;
+      return false;
   }
 }

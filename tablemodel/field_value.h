@@ -35,6 +35,12 @@ class CSQLFieldValue {
   // Writes the key form at `pDest`; the null flag starts at 0 whatever m_bNull says. Returns 0,
   // or 7 for a key type that has no key form (nothing written, null flag 1).
   virtual zv::Result CopyKeyTo(void* pDest, std::uint16_t* pIsNull);
+  // Whether the value, read in key form, equals the key at `pKey` (at any alignment) by its
+  // field's key type: 1, 3, 4, 5 and 6 by their bytes (a NaN never matches); a text as the key
+  // buffer holds it (tabs expanded, cut to the field's length), an owned buffer compared as the
+  // system compares ignoring case, an owned string byte for byte; no text never matches, and a
+  // value without text storage compares its first byte. False for any other key type.
+  bool KeyEquals(const void* pKey) const;
 
   // Setters; each first frees what the value owned.
   void SetText(std::string text);            // the value's own string (kind 3)

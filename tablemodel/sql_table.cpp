@@ -1,6 +1,8 @@
 // tablemodel/sql_table.cpp: field and index descriptions, selections and field-list ownership.
 #include "tablemodel/sql_table.h"
 
+#include <algorithm>
+#include <cassert>
 #include <new>
 
 #include "driver/allocator.h"
@@ -33,10 +35,13 @@ void CFieldSelection::Free() noexcept {
 // CSQLRecord
 // ---------------------------------------------------------------------------------------------
 
-void CSQLRecord::DeleteValues() noexcept {
-  delete[] m_pValues;
+CSQLFieldValue* CSQLRecord::TakeValues() noexcept {
+  CSQLFieldValue* pValues = m_pValues;
   m_pValues = nullptr;
+  return pValues;
 }
+
+void CSQLRecord::DeleteValues() noexcept { delete[] TakeValues(); }
 
 bool CSQLRecord::MatchesKey(std::uint16_t, CSQLField*, const void*, const std::uint16_t*) {
   return false;
@@ -55,6 +60,11 @@ void CSQLTable::DeleteFields() noexcept {
   }
   m_ppFields = nullptr;
   m_nFields = 0;
+}
+
+void CSQLTable::ReorderFields(const std::vector<CSQLField*>& fields) noexcept {
+  assert(fields.size() == m_nFields && "every field once");
+  std::copy(fields.begin(), fields.end(), m_ppFields);
 }
 
 std::uint16_t CSQLTable::CountIndexableFields() const noexcept {

@@ -76,11 +76,12 @@ class CScriptedTable : public CSQLTable {
  private:
   void Set(int i, const char* pszName, std::uint16_t nType, std::uint16_t nLength,
            std::uint16_t nKeyType, std::uint16_t nKeySize) {
-    m_ppFields[i]->m_strName = pszName;
-    m_ppFields[i]->m_nType = nType;
-    m_ppFields[i]->m_nLength = nLength;
-    m_ppFields[i]->m_nKeyType = nKeyType;
-    m_ppFields[i]->m_nKeySize = nKeySize;
+    CSQLField* pField = GetField(static_cast<std::uint16_t>(i));
+    pField->m_strName = pszName;
+    pField->m_nType = nType;
+    pField->m_nLength = nLength;
+    pField->m_nKeyType = nKeyType;
+    pField->m_nKeySize = nKeySize;
   }
   std::vector<Row> m_rows;
   std::size_t m_nNext = 0;
@@ -88,25 +89,26 @@ class CScriptedTable : public CSQLTable {
 
 CSQLFieldValue* CScriptedRecord::Fetch(const CFieldSelection& selection) {
   DeleteValues();
-  m_pValues = new CSQLFieldValue[selection.m_nCount];
+  SetValues(new CSQLFieldValue[selection.m_nCount]);
+  CSQLFieldValue* pValues = GetValues();
   for (std::uint16_t k = 0; k < selection.m_nCount; ++k) {
     std::uint16_t nField = selection.m_pFieldIndexes[k];
-    m_pValues[k].m_pField = m_table.GetField(nField);
+    pValues[k].m_pField = m_table.GetField(nField);
     if (nField == 0) {
-      m_pValues[k].SetInteger(m_row.nKey);
+      pValues[k].SetInteger(m_row.nKey);
     } else {
-      m_pValues[k].SetText(m_row.text);
+      pValues[k].SetText(m_row.text);
     }
   }
-  return m_pValues;
+  return pValues;
 }
 
 CSQLFieldValue* CScriptedRecord::FetchValues() {
   if (!m_row.bReadable) return nullptr;
-  return Fetch(m_table.m_valueSelection);
+  return Fetch(m_table.GetValueSelection());
 }
 
-CSQLFieldValue* CScriptedRecord::FetchKeyValues() { return Fetch(m_table.m_keySelection); }
+CSQLFieldValue* CScriptedRecord::FetchKeyValues() { return Fetch(m_table.GetKeySelection()); }
 
 // The engine's side of one data file: its descriptions with marks, its buffers.
 class ReaderTest : public testsupport::TempDirTest {
@@ -154,7 +156,11 @@ class ReaderTest : public testsupport::TempDirTest {
 };
 
 TEST_F(ReaderTest, SkippedRecordsAreCountedBeforeTheOneDelivered) {
-  Open({{"bad1", 1, false}, {"bad2", 2, false}, {"bad3", 3, false}, {"good", 4}, {"bad5", 5, false}});
+  Open({{"bad1", 1, false},
+        {"bad2", 2, false},
+        {"bad3", 3, false},
+        {"good", 4},
+        {"bad5", 5, false}});
   Flat(2, 0);
   ASSERT_EQ(SetUp1(), zv::kResultOk);
   std::uint16_t bRead = 9;

@@ -1,5 +1,5 @@
 // tests/itemtables/journal_table_test.cpp: the Journal table's fields, properties and records.
-#include "itemtables/journal_table.h"
+#include "itemtables/item_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ class JournalTableTest : public testing::Test {
 
 TEST_F(JournalTableTest, FolderWithoutUserPropertiesHas29NamedFields) {
   OpenWith({FullEntry()});
-  EXPECT_EQ(m_table.m_nFields, 29);
+  EXPECT_EQ(m_table.CountFields(), 29);
   std::set<std::string> names;
   for (const std::string& name : fake::FieldNames(m_table)) {
     EXPECT_FALSE(name.empty());
@@ -70,7 +70,7 @@ TEST_F(JournalTableTest, FolderWithoutUserPropertiesHas29NamedFields) {
 
 // Every row's result type is the one its conversion kind reads.
 TEST(JournalDefinitionTest, RowsAgreeWithTheirKinds) {
-  const CTableDefinition& d = CJournalTable::Definition();
+  const CTableDefinition& d = JournalDefinition();
   for (std::uint16_t r = 0; r < d.nRows; ++r) {
     const CFieldRow& row = d.pRows[r];
     SCOPED_TRACE(row.nStringId);
@@ -168,7 +168,7 @@ TEST_F(JournalTableTest, NumbersDatesAndFlagsInBothForms) {
     fake::CDelivered d = fake::ReadField(m_table, c.pszField);
     int nField = fake::FieldIndex(m_table, c.pszField);
     ASSERT_GE(nField, 0);
-    auto& field = *m_table.m_ppFields[nField];
+    auto& field = *m_table.GetField(static_cast<std::uint16_t>(nField));
     if (c.nFlat != -1) {
       if (field.m_nType == zv::kTypeBoolean) {
         EXPECT_EQ(d.abFlat[0], c.nFlat);
@@ -284,9 +284,11 @@ TEST_F(JournalTableTest, TextKeyLookupComparesTheFormTheKeyBufferHolds) {
   int nNotes = fake::FieldIndex(m_table, "Notes");
   ASSERT_GE(nNotes, 0);
   std::uint16_t bNull = 0;
-  EXPECT_TRUE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes), m_table.m_ppFields[nNotes],
-                                  "a long   ", &bNull));
-  EXPECT_FALSE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes), m_table.m_ppFields[nNotes],
+  EXPECT_TRUE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes),
+                                  m_table.GetField(static_cast<std::uint16_t>(nNotes)), "a long   ",
+                                  &bNull));
+  EXPECT_FALSE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes),
+                                   m_table.GetField(static_cast<std::uint16_t>(nNotes)),
                                    "a long\tjournal text", &bNull));
 }
 

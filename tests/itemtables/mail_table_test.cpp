@@ -1,5 +1,5 @@
 // tests/itemtables/mail_table_test.cpp: the Mail table: its fields and its three departures.
-#include "itemtables/mail_table.h"
+#include "itemtables/item_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ class MailTableTest : public testing::Test {
 
 TEST_F(MailTableTest, FolderWithoutUserPropertiesHas58Fields) {
   OpenWith({Message({})});
-  EXPECT_EQ(m_table.m_nFields, 58);
+  EXPECT_EQ(m_table.CountFields(), 58);
   for (const char* psz : {"Mail Company", "Message", "Categories", "From", "To", "BCC",
                           "Received On Behalf of Entry ID", "Voting Response"})
     EXPECT_GE(fake::FieldIndex(m_table, psz), 0) << psz;

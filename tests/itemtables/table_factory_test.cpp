@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "itemtables/journal_table.h"
-#include "itemtables/mail_table.h"
+#include "itemtables/item_tables.h"
 
 namespace {
 

@@ -1,14 +1,12 @@
 // tests/itemtables/task_table_test.cpp: the Task table's fields, three-level expansion and
 // enumerations.
-#include "itemtables/task_table.h"
+#include "itemtables/item_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "itemtables/appointment_table.h"
-#include "itemtables/contact_table.h"
 #include "itemtables/table_factory.h"
 #include "tests/itemtables/item_reader.h"
 #include "tests/itemtables/record_rows.h"
@@ -43,12 +41,12 @@ class TaskTableTest : public testing::Test {
 
 TEST_F(TaskTableTest, FolderWithoutUserPropertiesHas46SortedFieldsAndNoPatternField) {
   OpenWith({Task("t", {}, {}, {})});
-  EXPECT_EQ(m_table.m_nFields, 46);
+  EXPECT_EQ(m_table.CountFields(), 46);
   fake::ExpectSortedDistinctNames(m_table);
   for (const char* psz : {"Task Company", "Contacts", "Recurring", "% Complete", "Status"})
     EXPECT_GE(fake::FieldIndex(m_table, psz), 0) << psz;
-  for (std::uint16_t i = 0; i < m_table.m_nFields; ++i) {
-    auto* pField = static_cast<COutlookField*>(m_table.m_ppFields[i]);
+  for (std::uint16_t i = 0; i < m_table.CountFields(); ++i) {
+    auto* pField = static_cast<COutlookField*>(m_table.GetField(static_cast<std::uint16_t>(i)));
     EXPECT_FALSE(pField->m_nStringId >= 2739 && pField->m_nStringId <= 2782 &&
                  pField->m_nStringId != 2734 && pField->m_nStringId != 2735 &&
                  pField->m_nStringId != 2737 && pField->m_nStringId != 2738)
@@ -150,8 +148,7 @@ namespace {
 // Each list row reads the property of its list level, and no two rows share a string id.
 TEST(ItemDefinitionsTest, ListRowsMatchTheirLevelsAndIdsAreDistinct) {
   for (const CTableDefinition* pDefinition :
-       {&CTaskTable::Definition(), &CContactTable::Definition(),
-        &CAppointmentTable::Definition()}) {
+       {&TaskDefinition(), &ContactDefinition(), &AppointmentDefinition()}) {
     const CTableDefinition& d = *pDefinition;
     std::set<std::uint16_t> ids;
     int nListRows = 0;

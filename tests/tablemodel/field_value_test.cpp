@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "driver/memo_file.h"
+#include "language/language.h"
 #include "tablemodel/sql_field.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_orders.h"
 
 namespace {
 
@@ -216,6 +218,61 @@ TEST(FieldValueText, ATextFieldWithoutTextStorageWritesNothingAndKeepsTheFlag) {
   EXPECT_EQ(value.CopyTo(buffer.data(), nullptr, &nNull), zv::kResultOk);
   EXPECT_EQ(nNull, 0);
   EXPECT_EQ(WrittenPrefix(buffer), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key comparison of texts
+// ---------------------------------------------------------------------------------------------
+
+// A value holding `text` in an owned buffer (kind 2), which key lookups compare ignoring case.
+void SetBuffer(CSQLFieldValue& value, const std::string& text) {
+  char* pszBuffer = new char[text.size() + 1];
+  std::memcpy(pszBuffer, text.c_str(), text.size() + 1);
+  value.SetTextBuffer(pszBuffer);
+}
+
+TEST(FieldValueKey, OwnedStringsCompareExactlyBuffersIgnoringCase) {
+  TestField field(zv::kTypeText, 256, zv::kTypeText);
+  CSQLFieldValue value;
+  value.m_pField = &field;
+  value.SetText("MiXed Case");
+  EXPECT_TRUE(value.KeyEquals("MiXed Case"));
+  EXPECT_FALSE(value.KeyEquals("mixed CASE"));
+  SetBuffer(value, "MiXed Case");
+  EXPECT_TRUE(value.KeyEquals("mixed CASE"));
+  EXPECT_FALSE(value.KeyEquals("mixed"));
+  value.SetTextBuffer(nullptr);
+  EXPECT_FALSE(value.KeyEquals("")) << "no text never matches";
+}
+
+TEST(FieldValueKey, BufferTextsMatchAsTheSystemComparesThem) {
+  ASSERT_TRUE(language::SetLanguageCode("en"));  // code page 1252
+  auto western = [](const char* pszUtf8) {
+    std::string text;
+    EXPECT_TRUE(testsupport::Utf8To1252(pszUtf8, text)) << pszUtf8;
+    return text;
+  };
+  TestField field(zv::kTypeText, 256, zv::kTypeText);
+  CSQLFieldValue value;
+  value.m_pField = &field;
+  SetBuffer(value, western("Größe Æble Œuvre So\u00ADft Co-op"));
+  struct Case {
+    const char* pszKey;
+    bool bMatches;
+  };
+  const Case kCases[] = {
+      {"GRÖSSE aeble œUVRE Soft co-op", true},  // expansions, soft hyphen and case
+      {"größe æble OEUVRE SO\u00ADFT CO-OP", true},
+      {"Grosse Æble Œuvre Soft Co-op", false},  // an accent is not ignored
+      {"Größe Æble Œuvre Soft Coop", false},    // nor is a hyphen, which breaks the tie
+      {"Größe Æble Œuvre Soft Co'op", false},
+      {"Größe Æble Œuvre Soft", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszKey);
+    EXPECT_EQ(value.KeyEquals(western(c.pszKey).c_str()), c.bMatches);
+  }
+  ASSERT_TRUE(language::SetLanguageCode(""));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -56,16 +56,16 @@ inline bool Select(CSQLTable& table, const std::vector<std::string>& flat,
 
 // The position of the field named `name`, or -1.
 inline int FieldIndex(const CSQLTable& table, const std::string& name) {
-  for (std::uint16_t i = 0; i < table.m_nFields; ++i)
-    if (table.m_ppFields[i]->m_strName == name) return i;
+  for (std::uint16_t i = 0; i < table.CountFields(); ++i)
+    if (table.GetField(i)->m_strName == name) return i;
   return -1;
 }
 
 // The names of the table's fields in field order.
 inline std::vector<std::string> FieldNames(const CSQLTable& table) {
   std::vector<std::string> names;
-  for (std::uint16_t i = 0; i < table.m_nFields; ++i)
-    names.push_back(table.m_ppFields[i]->m_strName);
+  for (std::uint16_t i = 0; i < table.CountFields(); ++i)
+    names.push_back(table.GetField(i)->m_strName);
   return names;
 }
 

@@ -26,8 +26,8 @@ class CFixedTable : public CSQLTable {
   bool CreateFields(std::uint16_t nCount) override { return InstallFields<COutlookField>(nCount); }
   bool BuildFields() override {
     if (!CreateFields(static_cast<std::uint16_t>(m_rows.size()))) return false;
-    for (std::uint16_t i = 0; i < m_nFields; ++i) {
-      auto* pField = static_cast<COutlookField*>(m_ppFields[i]);
+    for (std::uint16_t i = 0; i < CountFields(); ++i) {
+      auto* pField = static_cast<COutlookField*>(GetField(i));
       pField->m_strName = m_rows[i].pszName;
       pField->m_nType = m_rows[i].nType;
       pField->m_nLength = m_rows[i].nLength;
@@ -50,12 +50,9 @@ class CFixedTable : public CSQLTable {
 };
 
 const std::vector<FieldRow> kMixedRows = {
-    {"Body", 13, 10, 11, 10, 2200},
-    {"Date", 9, 4, 5, 4, 2201},
-    {"Importance", 11, 18, 4, 4, 2204},
-    {"Notes", 13, 10, 11, 10, 2202},
-    {"Subject", 11, 256, 11, 256, 2203},
-    {"Size (User Defined)", 4, 4, 4, 4, 0},
+    {"Body", 13, 10, 11, 10, 2200},      {"Date", 9, 4, 5, 4, 2201},
+    {"Importance", 11, 18, 4, 4, 2204},  {"Notes", 13, 10, 11, 10, 2202},
+    {"Subject", 11, 256, 11, 256, 2203}, {"Size (User Defined)", 4, 4, 4, 4, 0},
 };
 
 class SqlTableTest : public testsupport::TempDirTest {
@@ -140,7 +137,6 @@ TEST_F(SqlTableTest, DescribeFieldsFreesEverythingWhenAnAllocationFails) {
 TEST_F(SqlTableTest, EveryNonMemoFieldIsAOneFieldIndexAtItsPosition) {
   CFixedTable table(kMixedRows);
   ASSERT_TRUE(table.BuildFields());
-  EXPECT_EQ(table.CountIndexableFields(), 4);
   zv::IndexInfo info{};
   ASSERT_EQ(table.DescribeIndexes(&info), zv::kResultOk);
   ASSERT_EQ(info.nIndexes, 4);
@@ -211,15 +207,15 @@ TEST_F(SqlTableTest, SelectionsFollowTheEnginesMarksInFieldOrder) {
   std::unique_ptr<zv::MemoFile> memo;
   ASSERT_TRUE(table.SelectFields(&info, &memo));
   EXPECT_EQ(memo, nullptr) << "no memo field is read in value form";
-  ASSERT_EQ(table.m_valueSelection.m_nCount, 2);
-  EXPECT_EQ(table.m_valueSelection.m_pFieldIndexes[0], 1);
-  EXPECT_EQ(table.m_valueSelection.m_pOffsets[0], 40);
-  EXPECT_EQ(table.m_valueSelection.m_pFieldIndexes[1], 4);
-  EXPECT_EQ(table.m_valueSelection.m_pOffsets[1], 4);
-  ASSERT_EQ(table.m_keySelection.m_nCount, 2);
-  EXPECT_EQ(table.m_keySelection.m_pFieldIndexes[0], 4);
-  EXPECT_EQ(table.m_keySelection.m_pOffsets[0], 100);
-  EXPECT_EQ(table.m_keySelection.m_pFieldIndexes[1], 5);
+  ASSERT_EQ(table.GetValueSelection().m_nCount, 2);
+  EXPECT_EQ(table.GetValueSelection().m_pFieldIndexes[0], 1);
+  EXPECT_EQ(table.GetValueSelection().m_pOffsets[0], 40);
+  EXPECT_EQ(table.GetValueSelection().m_pFieldIndexes[1], 4);
+  EXPECT_EQ(table.GetValueSelection().m_pOffsets[1], 4);
+  ASSERT_EQ(table.GetKeySelection().m_nCount, 2);
+  EXPECT_EQ(table.GetKeySelection().m_pFieldIndexes[0], 4);
+  EXPECT_EQ(table.GetKeySelection().m_pOffsets[0], 100);
+  EXPECT_EQ(table.GetKeySelection().m_pFieldIndexes[1], 5);
 
   // A memo read in value form brings a memo file; a memo read only as a key does not.
   pFields[3].bInKey = 1;
@@ -229,19 +225,27 @@ TEST_F(SqlTableTest, SelectionsFollowTheEnginesMarksInFieldOrder) {
   ASSERT_TRUE(table.SelectFields(&info, &memo));
   ASSERT_NE(memo, nullptr);
   EXPECT_TRUE(memo->IsOpen());
-  EXPECT_EQ(table.m_valueSelection.m_nCount, 3);
+  EXPECT_EQ(table.GetValueSelection().m_nCount, 3);
   memo.reset();
   CSQLTable::FreeFieldDescriptions(pFields, nCount);
 }
 
-TEST_F(SqlTableTest, DeleteFieldsEmptiesTheListAndCanRunTwice) {
+// The fields of the list before are deleted (a leak shows under the sanitizer), and an empty
+// list describes no field and no index.
+TEST_F(SqlTableTest, BuildingTheFieldsAgainReplacesTheList) {
   CFixedTable table(kMixedRows);
   ASSERT_TRUE(table.BuildFields());
-  table.DeleteFields();
-  EXPECT_EQ(table.m_nFields, 0);
-  EXPECT_EQ(table.m_ppFields, nullptr);
-  table.DeleteFields();
-  EXPECT_EQ(table.CountIndexableFields(), 0);
+  ASSERT_TRUE(table.BuildFields());
+  EXPECT_EQ(table.CountFields(), kMixedRows.size());
+  CFixedTable empty({});
+  ASSERT_TRUE(empty.BuildFields());
+  ASSERT_TRUE(empty.BuildFields());
+  EXPECT_EQ(empty.CountFields(), 0);
+  EXPECT_EQ(empty.GetField(0), nullptr);
+  zv::IndexInfo info{};
+  ASSERT_EQ(empty.DescribeIndexes(&info), zv::kResultOk);
+  EXPECT_EQ(info.nIndexes, 0);
+  CSQLTable::FreeIndexDescriptions(info.pIndexes, info.nIndexes);
 }
 
 // A record that serves a fixed text for every selected field.
@@ -249,10 +253,10 @@ class CTextRecord : public CSQLRecord {
  public:
   CSQLFieldValue* FetchValues() override {
     DeleteValues();
-    m_pValues = new CSQLFieldValue[2];
-    m_pValues[0].SetText("a");
-    m_pValues[1].SetText("b");
-    return m_pValues;
+    SetValues(new CSQLFieldValue[2]);
+    GetValues()[0].SetText("a");
+    GetValues()[1].SetText("b");
+    return GetValues();
   }
   CSQLFieldValue* FetchKeyValues() override { return FetchValues(); }
 };
@@ -262,7 +266,6 @@ TEST(SqlRecord, DeleteValuesIsHarmlessBeforeAFetchAndWhenRepeated) {
   record.DeleteValues();
   ASSERT_NE(record.FetchValues(), nullptr);
   record.DeleteValues();
-  EXPECT_EQ(record.m_pValues, nullptr);
   record.DeleteValues();
   record.FetchKeyValues();  // the destructor frees this one
 }
