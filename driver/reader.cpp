@@ -72,8 +72,8 @@ Result DeliverRecord(CDataFile& file, CSQLRecord& record, const RecordBuffers& b
     if (pValues == nullptr) return kResultSkipped;
     for (std::uint16_t i = 0; i < values.m_nCount; ++i) {
       // A value that cannot be delivered only sets its null flag; the read goes on.
-      (void)pValues[i].CopyTo(static_cast<char*>(buffers.pFlat) + values.m_pOffsets[i],
-                              file.m_pMemoFile.get(), &buffers.pFlatNulls[i]);
+      pValues[i].CopyTo(static_cast<char*>(buffers.pFlat) + values.m_pOffsets[i],
+                        file.m_pMemoFile.get(), &buffers.pFlatNulls[i]);
     }
     record.DeleteValues();
   }
@@ -82,8 +82,8 @@ Result DeliverRecord(CDataFile& file, CSQLRecord& record, const RecordBuffers& b
     CSQLFieldValue* pKeys = record.FetchKeyValues();
     if (pKeys != nullptr) {
       for (std::uint16_t i = 0; i < keys.m_nCount; ++i)
-        (void)pKeys[i].CopyKeyTo(static_cast<char*>(buffers.pKey) + keys.m_pOffsets[i],
-                                 &buffers.pKeyNulls[i]);
+        pKeys[i].CopyKeyTo(static_cast<char*>(buffers.pKey) + keys.m_pOffsets[i],
+                           &buffers.pKeyNulls[i]);
       record.DeleteValues();
     }
   }

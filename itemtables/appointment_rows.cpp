@@ -71,15 +71,11 @@ constexpr auto kRows = JoinRows(
     });
 static_assert(std::size(kRows) == 55, "the Appointment table declares 55 built-in fields");
 
-constexpr CTableDefinition kDefinition = {kRows.data(),
-                                          std::size(kRows),
-                                          kLists,
-                                          std::size(kLists),
-                                          /*bGuardUserProperties=*/false,
-                                          /*bValuesNeedUserProperties=*/false,
-                                          dispid::kAppointmentIsRecurring,
-                                          /*pAcceptsUserProperty=*/nullptr,
-                                          /*pConvertUserValue=*/nullptr};
+constexpr CTableDefinition kDefinition = [] {
+  CTableDefinition definition = DefinitionOf(kRows, kLists);
+  definition.nIsRecurring = dispid::kAppointmentIsRecurring;
+  return definition;
+}();
 
 }  // namespace
 

@@ -27,6 +27,15 @@ constexpr std::array<CFieldRow, (N + ...)> JoinRows(const std::array<CFieldRow, 
   return rows;
 }
 
+// The definition of `rows` and `lists` that reads as the shared model does; a table with
+// departures sets them on the result.
+template <std::size_t nRows, std::size_t nLists>
+constexpr CTableDefinition DefinitionOf(const std::array<CFieldRow, nRows>& rows,
+                                        const CListProperty (&lists)[nLists]) {
+  static_assert(nLists <= kMaxListLevels, "the odometer's levels");
+  return {rows.data(), nRows, lists, nLists, false, false, 0, nullptr, nullptr};
+}
+
 constexpr CFieldRow kRowBillingInformation = Text(2200, dispid::kBillingInformation);
 
 // Every item's own members after its body and categories. The Appointment table lists Saved

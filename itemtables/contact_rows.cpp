@@ -125,15 +125,12 @@ constexpr auto kRows = JoinRows(
     });
 static_assert(std::size(kRows) == 116, "the Contact table declares 116 built-in fields");
 
-constexpr CTableDefinition kDefinition = {kRows.data(),
-                                          std::size(kRows),
-                                          kLists,
-                                          std::size(kLists),
-                                          /*bGuardUserProperties=*/false,
-                                          /*bValuesNeedUserProperties=*/false,
-                                          /*nIsRecurring=*/0,
-                                          &AcceptsContactUserProperty,
-                                          &ConvertContactUserVariant};
+constexpr CTableDefinition kDefinition = [] {
+  CTableDefinition definition = DefinitionOf(kRows, kLists);
+  definition.pAcceptsUserProperty = &AcceptsContactUserProperty;
+  definition.pConvertUserValue = &ConvertContactUserVariant;
+  return definition;
+}();
 
 }  // namespace
 

@@ -33,15 +33,7 @@ constexpr auto kRows = JoinRows(
     });
 static_assert(std::size(kRows) == 29, "the Journal table declares 29 built-in fields");
 
-constexpr CTableDefinition kDefinition = {kRows.data(),
-                                          std::size(kRows),
-                                          kLists,
-                                          std::size(kLists),
-                                          /*bGuardUserProperties=*/false,
-                                          /*bValuesNeedUserProperties=*/false,
-                                          /*nIsRecurring=*/0,
-                                          /*pAcceptsUserProperty=*/nullptr,
-                                          /*pConvertUserValue=*/nullptr};
+constexpr CTableDefinition kDefinition = DefinitionOf(kRows, kLists);
 
 }  // namespace
 

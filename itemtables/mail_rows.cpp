@@ -58,15 +58,12 @@ constexpr auto kRows = JoinRows(
     });
 static_assert(std::size(kRows) == 58, "the Mail table declares 58 built-in fields");
 
-constexpr CTableDefinition kDefinition = {kRows.data(),
-                                          std::size(kRows),
-                                          kLists,
-                                          std::size(kLists),
-                                          /*bGuardUserProperties=*/true,
-                                          /*bValuesNeedUserProperties=*/true,
-                                          /*nIsRecurring=*/0,
-                                          /*pAcceptsUserProperty=*/nullptr,
-                                          /*pConvertUserValue=*/nullptr};
+constexpr CTableDefinition kDefinition = [] {
+  CTableDefinition definition = DefinitionOf(kRows, kLists);
+  definition.bGuardUserProperties = true;
+  definition.bValuesNeedUserProperties = true;
+  return definition;
+}();
 
 }  // namespace
 

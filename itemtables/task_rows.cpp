@@ -50,15 +50,7 @@ constexpr auto kRows = JoinRows(
     });
 static_assert(std::size(kRows) == 46, "the Task table declares 46 built-in fields");
 
-constexpr CTableDefinition kDefinition = {kRows.data(),
-                                          std::size(kRows),
-                                          kLists,
-                                          std::size(kLists),
-                                          /*bGuardUserProperties=*/false,
-                                          /*bValuesNeedUserProperties=*/false,
-                                          /*nIsRecurring=*/0,
-                                          /*pAcceptsUserProperty=*/nullptr,
-                                          /*pConvertUserValue=*/nullptr};
+constexpr CTableDefinition kDefinition = DefinitionOf(kRows, kLists);
 
 }  // namespace
 

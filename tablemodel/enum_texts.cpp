@@ -79,28 +79,3 @@ std::uint16_t EnumStringId(EnumerationId nEnumeration, std::int32_t nValue) noex
 std::string EnumText(EnumerationId nEnumeration, std::int32_t nValue) {
   return language::LoadEngineStringChecked(EnumStringId(nEnumeration, nValue));
 }
-
-std::string ImportanceText(std::int32_t n) { return EnumText(EnumerationId::kImportance, n); }
-std::string SensitivityText(std::int32_t n) { return EnumText(EnumerationId::kSensitivity, n); }
-std::string BusyStatusText(std::int32_t n) { return EnumText(EnumerationId::kBusyStatus, n); }
-std::string MeetingStatusText(std::int32_t n) { return EnumText(EnumerationId::kMeetingStatus, n); }
-std::string ResponseStatusText(std::int32_t n) {
-  return EnumText(EnumerationId::kResponseStatus, n);
-}
-std::string GenderText(std::int32_t n) { return EnumText(EnumerationId::kGender, n); }
-std::string MailingAddressText(std::int32_t n) {
-  return EnumText(EnumerationId::kMailingAddress, n);
-}
-std::string FlagStatusText(std::int32_t n) { return EnumText(EnumerationId::kFlagStatus, n); }
-std::string RemoteStatusText(std::int32_t n) { return EnumText(EnumerationId::kRemoteStatus, n); }
-std::string DelegationStateText(std::int32_t n) {
-  return EnumText(EnumerationId::kDelegationState, n);
-}
-std::string OwnershipText(std::int32_t n) { return EnumText(EnumerationId::kOwnership, n); }
-std::string TaskStatusText(std::int32_t n) { return EnumText(EnumerationId::kTaskStatus, n); }
-std::string DayOfWeekText(std::int32_t n) { return EnumText(EnumerationId::kDayOfWeek, n); }
-std::string InstanceText(std::int32_t n) { return EnumText(EnumerationId::kInstance, n); }
-std::string MonthText(std::int32_t n) { return EnumText(EnumerationId::kMonth, n); }
-std::string RecurrenceTypeText(std::int32_t n) {
-  return EnumText(EnumerationId::kRecurrenceType, n);
-}

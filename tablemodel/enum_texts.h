@@ -51,22 +51,3 @@ std::uint16_t EnumStringId(EnumerationId nEnumeration, std::int32_t nValue) noex
 // The text of that string id from the current resource module, in the current language's code
 // page (empty when the id has no text there). Throws std::bad_alloc when memory runs out.
 std::string EnumText(EnumerationId nEnumeration, std::int32_t nValue);
-
-// One converter per enumeration, each EnumText of its own table. A day-of-week value is a bit
-// mask: only a mask with exactly one day bit names a day; several days or none read "Unknown".
-std::string ImportanceText(std::int32_t nValue);
-std::string SensitivityText(std::int32_t nValue);
-std::string BusyStatusText(std::int32_t nValue);
-std::string MeetingStatusText(std::int32_t nValue);
-std::string ResponseStatusText(std::int32_t nValue);
-std::string GenderText(std::int32_t nValue);
-std::string MailingAddressText(std::int32_t nValue);
-std::string FlagStatusText(std::int32_t nValue);
-std::string RemoteStatusText(std::int32_t nValue);
-std::string DelegationStateText(std::int32_t nValue);
-std::string OwnershipText(std::int32_t nValue);
-std::string TaskStatusText(std::int32_t nValue);
-std::string DayOfWeekText(std::int32_t nValue);
-std::string InstanceText(std::int32_t nValue);
-std::string MonthText(std::int32_t nValue);
-std::string RecurrenceTypeText(std::int32_t nValue);

@@ -143,6 +143,16 @@ class ReaderTest : public testsupport::TempDirTest {
     return zv::SetUpQuery(files, infos, indexes, 1);
   }
   zv::RecordBuffers Buffers() { return {m_flat, m_flatNulls, m_key, m_keyNulls}; }
+  // One ReadNextRecord into the buffers: whether a record was read, how many were skipped.
+  struct CRead {
+    std::uint16_t bRead = 9;  // both start set: the read must answer them
+    std::uint32_t nSkipped = 9;
+  };
+  CRead ReadNext() {
+    CRead read;
+    EXPECT_EQ(zv::ReadNextRecord(m_file, Buffers(), read.bRead, read.nSkipped), zv::kResultOk);
+    return read;
+  }
 
   CDataFile m_file;
   zv::FieldDescription* m_pFields = nullptr;
@@ -163,27 +173,23 @@ TEST_F(ReaderTest, SkippedRecordsAreCountedBeforeTheOneDelivered) {
         {"bad5", 5, false}});
   Flat(2, 0);
   ASSERT_EQ(SetUp1(), zv::kResultOk);
-  std::uint16_t bRead = 9;
-  std::uint32_t nSkipped = 9;
-  EXPECT_EQ(zv::ReadNextRecord(m_file, Buffers(), bRead, nSkipped), zv::kResultOk);
-  EXPECT_EQ(bRead, 1);
-  EXPECT_EQ(nSkipped, 3u);
+  CRead read = ReadNext();
+  EXPECT_EQ(read.bRead, 1);
+  EXPECT_EQ(read.nSkipped, 3u);
   EXPECT_STREQ(m_flat, "good");
   // Unreadable records at the end: no record, but the count of those skipped.
-  EXPECT_EQ(zv::ReadNextRecord(m_file, Buffers(), bRead, nSkipped), zv::kResultOk);
-  EXPECT_EQ(bRead, 0);
-  EXPECT_EQ(nSkipped, 1u);
+  read = ReadNext();
+  EXPECT_EQ(read.bRead, 0);
+  EXPECT_EQ(read.nSkipped, 1u);
 }
 
 TEST_F(ReaderTest, WithoutAValueSelectionNoRecordIsSkipped) {
   Open({{"bad1", 1, false}, {"bad2", 2, false}});
   Key(0, 0);
   ASSERT_EQ(SetUp1(), zv::kResultOk);
-  std::uint16_t bRead = 0;
-  std::uint32_t nSkipped = 0;
-  ASSERT_EQ(zv::ReadNextRecord(m_file, Buffers(), bRead, nSkipped), zv::kResultOk);
-  EXPECT_EQ(bRead, 1);
-  EXPECT_EQ(nSkipped, 0u);
+  CRead read = ReadNext();
+  EXPECT_EQ(read.bRead, 1);
+  EXPECT_EQ(read.nSkipped, 0u);
   std::int32_t n;
   std::memcpy(&n, m_key, 4);
   EXPECT_EQ(n, 1);
@@ -198,9 +204,7 @@ TEST_F(ReaderTest, ValuesGoToTheEnginesOffsetsInBothBuffers) {
   ASSERT_EQ(SetUp1(), zv::kResultOk);
   EXPECT_EQ(m_file.m_pMemoFile, nullptr);
   std::memset(m_flat, '#', sizeof m_flat);
-  std::uint16_t bRead = 0;
-  std::uint32_t nSkipped = 0;
-  ASSERT_EQ(zv::ReadNextRecord(m_file, Buffers(), bRead, nSkipped), zv::kResultOk);
+  ASSERT_EQ(ReadNext().bRead, 1);
   std::int32_t n = 0;
   std::memcpy(&n, m_flat + 20, 4);
   EXPECT_EQ(n, 77);
@@ -218,9 +222,7 @@ TEST_F(ReaderTest, MemoTextsGoToTheSpillFileAndComeBackThroughTheExport) {
   ASSERT_NE(m_file.m_pMemoFile, nullptr);
   const zv::MemoReference kExpected[] = {{11, 10, 0}, {11, 20, 10}};
   for (const zv::MemoReference& expected : kExpected) {
-    std::uint16_t bRead = 0;
-    std::uint32_t nSkipped = 0;
-    ASSERT_EQ(zv::ReadNextRecord(m_file, Buffers(), bRead, nSkipped), zv::kResultOk);
+    ASSERT_EQ(ReadNext().bRead, 1);
     zv::MemoReference reference;
     std::memcpy(&reference, m_flat, sizeof reference);
     EXPECT_EQ(+reference.nMagic, +expected.nMagic);
@@ -313,9 +315,7 @@ TEST_F(ReaderTest, LookupsScanForwardAndRestartOnRequest) {
   EXPECT_EQ(bFound, 1);
   EXPECT_STREQ(m_flat, "one");
   // A lookup consumes what it passes: the next read continues after the found record.
-  std::uint16_t bRead = 0;
-  std::uint32_t nSkipped = 0;
-  ASSERT_EQ(zv::ReadNextRecord(m_file, Buffers(), bRead, nSkipped), zv::kResultOk);
+  ASSERT_EQ(ReadNext().bRead, 1);
   EXPECT_STREQ(m_flat, "two");
   // A null key matches nothing.
   bKeyNull = 1;

@@ -90,19 +90,13 @@ fake::DispatchPtr Appointment(fake::DispatchPtr pattern = {},
   return fake::Item(std::move(properties), {}, ppSelf);
 }
 
-class AppointmentTableTest : public testing::Test {
+class AppointmentTableTest : public fake::CItemTableTest<CAppointmentTable> {
  protected:
-  void OpenWith(std::vector<fake::DispatchPtr> items) {
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(fake::Collection(std::move(items))));
-    ASSERT_TRUE(m_table.OpenFolder(nameSpace, "e", "s", "Calendar"));
-    ASSERT_TRUE(m_table.BuildFields());
-  }
   // The first record's value-form text of `field` ("-" when null).
   std::string FlatText(const std::string& field) {
     fake::CDelivered d = fake::ReadField(m_table, field);
     return d.bFlatNull != 0 ? "-" : d.FlatText();
   }
-  CAppointmentTable m_table;
 };
 
 TEST_F(AppointmentTableTest, FolderWithoutUserPropertiesHas55SortedFields) {
@@ -186,10 +180,7 @@ TEST_F(AppointmentTableTest, TypeConditionsApplyToTheValueFormOnly) {
   for (const ConditionCase& c : kCases) {
     SCOPED_TRACE(c.pszName);
     CAppointmentTable table;
-    automation::DispatchDriver nameSpace(
-        fake::NameSpaceWith(fake::Collection({Appointment(Pattern(c.pattern))})));
-    ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "Calendar"));
-    ASSERT_TRUE(table.BuildFields());
+    fake::OpenFolderOf(table, {Appointment(Pattern(c.pattern))});
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(kFields[i]);
       fake::CDelivered d = fake::ReadField(table, kFields[i]);
@@ -219,10 +210,7 @@ TEST_F(AppointmentTableTest, NoEndDateNullsTheEndOnlyInTheValueForm) {
     v.nType = 1;
     v.bNoEndDate = bNoEndDate;
     CAppointmentTable table;
-    automation::DispatchDriver nameSpace(
-        fake::NameSpaceWith(fake::Collection({Appointment(Pattern(v))})));
-    ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "Calendar"));
-    ASSERT_TRUE(table.BuildFields());
+    fake::OpenFolderOf(table, {Appointment(Pattern(v))});
     for (const Case& c : kCases) {
       SCOPED_TRACE(c.pszField);
       fake::CDelivered d = fake::ReadField(table, c.pszField);

@@ -32,15 +32,7 @@ fake::DispatchPtr Contact(const std::string& name, std::vector<std::string> cate
                     std::move(userProperties));
 }
 
-class ContactTableTest : public testing::Test {
- protected:
-  void OpenWith(std::vector<fake::DispatchPtr> items) {
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(fake::Collection(std::move(items))));
-    ASSERT_TRUE(m_table.OpenFolder(nameSpace, "e", "s", "Contacts"));
-    ASSERT_TRUE(m_table.BuildFields());
-  }
-  CContactTable m_table;
-};
+using ContactTableTest = fake::CItemTableTest<CContactTable>;
 
 TEST_F(ContactTableTest, FolderWithoutUserPropertiesHas116SortedFields) {
   OpenWith({Contact("Ann", {}, {})});
@@ -93,10 +85,7 @@ TEST_F(ContactTableTest, OneListExpandedOrNone) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pszName);
     CContactTable table;  // the expand flags are never cleared, so a fresh table each time
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(
-        fake::Collection({Contact("Ann", {"A", "B"}, {"X", "Y"}), Contact("Cid", {"C"}, {})})));
-    ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "Contacts"));
-    ASSERT_TRUE(table.BuildFields());
+    fake::OpenFolderOf(table, {Contact("Ann", {"A", "B"}, {"X", "Y"}), Contact("Cid", {"C"}, {})});
     EXPECT_EQ(fake::ReadRows(table, c.fields), c.expected);
   }
 }

@@ -1,5 +1,5 @@
-// tests/itemtables/item_reader.h: reading one field of one record in both forms, as the reader
-// does.
+// tests/itemtables/item_reader.h: opening an item table on a folder of fake items, and reading
+// one field of one record in both forms, as the reader does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +10,25 @@
 #include <vector>
 
 #include "tablemodel/outlook_table.h"
+#include "tests/tablemodel/fake_outlook.h"
 #include "tests/tablemodel/outlook_table_fixture.h"
 
 namespace fake {
+
+// Opens `table` on a folder holding `items` and builds its fields.
+inline void OpenFolderOf(COutlookTable& table, std::vector<DispatchPtr> items) {
+  automation::DispatchDriver nameSpace(NameSpaceWith(Collection(std::move(items))));
+  ASSERT_TRUE(table.OpenFolder(nameSpace, "entry", "store", "Folder"));
+  ASSERT_TRUE(table.BuildFields());
+}
+
+// The suite of one item table: m_table, opened by OpenWith on the test's items.
+template <class Table>
+class CItemTableTest : public testing::Test {
+ protected:
+  void OpenWith(std::vector<DispatchPtr> items) { OpenFolderOf(m_table, std::move(items)); }
+  Table m_table;
+};
 
 // What one field of a record delivered: the bytes at its place in the flat record and in the
 // key buffer, and both null flags.

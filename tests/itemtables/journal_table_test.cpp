@@ -44,15 +44,7 @@ fake::DispatchPtr FullEntry(std::vector<std::string> categories = {"A", "B"}) {
   });
 }
 
-class JournalTableTest : public testing::Test {
- protected:
-  void OpenWith(std::vector<fake::DispatchPtr> items) {
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(fake::Collection(std::move(items))));
-    ASSERT_TRUE(m_table.OpenFolder(nameSpace, "e", "s", "Journal"));
-    ASSERT_TRUE(m_table.BuildFields());
-  }
-  CJournalTable m_table;
-};
+using JournalTableTest = fake::CItemTableTest<CJournalTable>;
 
 TEST_F(JournalTableTest, FolderWithoutUserPropertiesHas29NamedFields) {
   OpenWith({FullEntry()});

@@ -28,15 +28,7 @@ fake::DispatchPtr Unreadable(const std::string& subject) {
   return item;
 }
 
-class MailTableTest : public testing::Test {
- protected:
-  void OpenWith(std::vector<fake::DispatchPtr> items) {
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(fake::Collection(std::move(items))));
-    ASSERT_TRUE(m_table.OpenFolder(nameSpace, "e", "s", "Inbox"));
-    ASSERT_TRUE(m_table.BuildFields());
-  }
-  CMailTable m_table;
-};
+using MailTableTest = fake::CItemTableTest<CMailTable>;
 
 TEST_F(MailTableTest, FolderWithoutUserPropertiesHas58Fields) {
   OpenWith({Message({})});
@@ -64,10 +56,7 @@ TEST_F(MailTableTest, EnumerationsAreCutToTheirFieldInTheFlatRecordOnly) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.pszField << " " << c.nValue);
     CMailTable table;
-    automation::DispatchDriver nameSpace(
-        fake::NameSpaceWith(fake::Collection({Message({{c.nDispId, Variant::I4(c.nValue)}})})));
-    ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "Inbox"));
-    ASSERT_TRUE(table.BuildFields());
+    fake::OpenFolderOf(table, {Message({{c.nDispId, Variant::I4(c.nValue)}})});
     fake::CDelivered d = fake::ReadField(table, c.pszField);
     EXPECT_EQ(d.FlatText(), c.pszFlat);
     EXPECT_EQ(d.Key<std::int32_t>(), c.nValue);

@@ -29,15 +29,7 @@ fake::DispatchPtr Task(const std::string& subject, std::vector<std::string> cate
                      {0xF617, Variant::Bool(automation::kVariantTrue)}});
 }
 
-class TaskTableTest : public testing::Test {
- protected:
-  void OpenWith(std::vector<fake::DispatchPtr> items) {
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(fake::Collection(std::move(items))));
-    ASSERT_TRUE(m_table.OpenFolder(nameSpace, "e", "s", "Tasks"));
-    ASSERT_TRUE(m_table.BuildFields());
-  }
-  CTaskTable m_table;
-};
+using TaskTableTest = fake::CItemTableTest<CTaskTable>;
 
 TEST_F(TaskTableTest, FolderWithoutUserPropertiesHas46SortedFieldsAndNoPatternField) {
   OpenWith({Task("t", {}, {}, {})});
@@ -99,11 +91,8 @@ TEST(TaskOdometerTest, EveryCombinationOfExpandedListsGivesTheNestedLoops) {
           }
     }
     CTaskTable table;
-    automation::DispatchDriver nameSpace(
-        fake::NameSpaceWith(fake::Collection({Task("t", kLists[0], kLists[1], kLists[2]),
-                                              Task("u", kSecond[0], kSecond[1], kSecond[2])})));
-    ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "Tasks"));
-    ASSERT_TRUE(table.BuildFields());
+    fake::OpenFolderOf(table, {Task("t", kLists[0], kLists[1], kLists[2]),
+                               Task("u", kSecond[0], kSecond[1], kSecond[2])});
     EXPECT_EQ(fake::ReadRows(table, flat), expected);
   }
 }

@@ -55,33 +55,32 @@ TEST(FieldValueWidths, EachTypeCodeWritesItsWidthOrNothing) {
     value.m_pField = &field;
     std::memcpy(value.m_value.abRaw, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
 
+    // What one form wrote: `nBytes` of the value, or (-1) nothing and the null flag set.
+    auto expectWritten = [&](zv::Result r, std::uint16_t nNull,
+                             const std::vector<std::uint8_t>& buffer, int nBytes) {
+      if (nBytes < 0) {
+        EXPECT_EQ(r, zv::kResultBadArgument);
+        EXPECT_EQ(nNull, 1);
+        EXPECT_EQ(WrittenPrefix(buffer), 0u);
+        return;
+      }
+      EXPECT_EQ(r, zv::kResultOk);
+      EXPECT_EQ(nNull, 0);
+      ASSERT_EQ(WrittenPrefix(buffer), static_cast<std::size_t>(nBytes));
+      EXPECT_EQ(std::memcmp(buffer.data(), value.m_value.abRaw, nBytes), 0);
+    };
     std::vector<std::uint8_t> flat(16, kFill);
     std::uint16_t nNull = 99;
     zv::Result r = value.CopyTo(flat.data(), nullptr, &nNull);
-    if (c.nValueBytes < 0) {
-      EXPECT_EQ(r, zv::kResultBadArgument);
-      EXPECT_EQ(nNull, 1);
-      EXPECT_EQ(WrittenPrefix(flat), 0u);
-    } else {
-      EXPECT_EQ(r, zv::kResultOk);
-      EXPECT_EQ(nNull, 0);
-      ASSERT_EQ(WrittenPrefix(flat), static_cast<std::size_t>(c.nValueBytes));
-      EXPECT_EQ(std::memcmp(flat.data(), value.m_value.abRaw, c.nValueBytes), 0);
+    {
+      SCOPED_TRACE("value form");
+      expectWritten(r, nNull, flat, c.nValueBytes);
     }
-
     std::vector<std::uint8_t> key(16, kFill);
     nNull = 99;
     r = value.CopyKeyTo(key.data(), &nNull);
-    if (c.nKeyBytes < 0) {
-      EXPECT_EQ(r, zv::kResultBadArgument);
-      EXPECT_EQ(nNull, 1);
-      EXPECT_EQ(WrittenPrefix(key), 0u);
-    } else {
-      EXPECT_EQ(r, zv::kResultOk);
-      EXPECT_EQ(nNull, 0);
-      ASSERT_EQ(WrittenPrefix(key), static_cast<std::size_t>(c.nKeyBytes));
-      EXPECT_EQ(std::memcmp(key.data(), value.m_value.abRaw, c.nKeyBytes), 0);
-    }
+    SCOPED_TRACE("key form");
+    expectWritten(r, nNull, key, c.nKeyBytes);
   }
 }
 

@@ -20,30 +20,22 @@ inline bool Select(CSQLTable& table, const std::vector<std::string>& flat,
   zv::FieldDescription* pFields = nullptr;
   std::uint16_t nFields = 0;
   EXPECT_EQ(table.DescribeFields(&pFields, &nFields), zv::kResultOk);
-  std::uint16_t nFlat = 0;
-  std::uint16_t nKey = 0;
-  for (const std::string& name : flat) {
-    bool bFound = false;
-    for (std::uint16_t i = 0; i < nFields; ++i) {
-      if (name != pFields[i].pszName) continue;
-      pFields[i].bInFlat = 1;
-      pFields[i].nFlatOffset = static_cast<std::uint16_t>(256 * nFlat++);
-      bFound = true;
-      break;
+  using Mark = std::uint16_t zv::FieldDescription::*;
+  auto mark = [&](const std::vector<std::string>& names, Mark pbIn, Mark pnOffset) {
+    std::uint16_t nNext = 0;
+    for (const std::string& name : names) {
+      bool bFound = false;
+      for (std::uint16_t i = 0; i < nFields && !bFound; ++i) {
+        if (name != pFields[i].pszName) continue;
+        pFields[i].*pbIn = 1;
+        pFields[i].*pnOffset = static_cast<std::uint16_t>(256 * nNext++);
+        bFound = true;
+      }
+      EXPECT_TRUE(bFound) << name;
     }
-    EXPECT_TRUE(bFound) << name;
-  }
-  for (const std::string& name : key) {
-    bool bFound = false;
-    for (std::uint16_t i = 0; i < nFields; ++i) {
-      if (name != pFields[i].pszName) continue;
-      pFields[i].bInKey = 1;
-      pFields[i].nKeyBufOffset = static_cast<std::uint16_t>(256 * nKey++);
-      bFound = true;
-      break;
-    }
-    EXPECT_TRUE(bFound) << name;
-  }
+  };
+  mark(flat, &zv::FieldDescription::bInFlat, &zv::FieldDescription::nFlatOffset);
+  mark(key, &zv::FieldDescription::bInKey, &zv::FieldDescription::nKeyBufOffset);
   zv::DataFileInfo info{};
   info.nOne = 1;
   info.nFields = nFields;

@@ -55,6 +55,21 @@ const std::vector<FieldRow> kMixedRows = {
     {"Subject", 11, 256, 11, 256, 2203}, {"Size (User Defined)", 4, 4, 4, 4, 0},
 };
 
+// A table of `rows` with its fields built and described; the descriptions go back with it.
+struct CDescribedTable {
+  explicit CDescribedTable(std::vector<FieldRow> rows) : m_table(std::move(rows)) {
+    EXPECT_TRUE(m_table.BuildFields());
+    EXPECT_EQ(m_table.DescribeFields(&m_pFields, &m_nCount), zv::kResultOk);
+  }
+  ~CDescribedTable() { CSQLTable::FreeFieldDescriptions(m_pFields, m_nCount); }
+  CDescribedTable(const CDescribedTable&) = delete;
+  CDescribedTable& operator=(const CDescribedTable&) = delete;
+
+  CFixedTable m_table;
+  zv::FieldDescription* m_pFields = nullptr;
+  std::uint16_t m_nCount = 0;
+};
+
 class SqlTableTest : public testsupport::TempDirTest {
  protected:
   void TearDown() override {
@@ -70,11 +85,9 @@ class SqlTableTest : public testsupport::TempDirTest {
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(SqlTableTest, DescribeFieldsFillsEveryWordInFieldOrder) {
-  CFixedTable table(kMixedRows);
-  ASSERT_TRUE(table.BuildFields());
-  zv::FieldDescription* pFields = nullptr;
-  std::uint16_t nCount = 0;
-  ASSERT_EQ(table.DescribeFields(&pFields, &nCount), zv::kResultOk);
+  CDescribedTable described(kMixedRows);
+  const zv::FieldDescription* pFields = described.m_pFields;
+  const std::uint16_t nCount = described.m_nCount;
   ASSERT_EQ(nCount, kMixedRows.size());
   std::uint16_t nOffset = 0;
   for (std::uint16_t i = 0; i < nCount; ++i) {
@@ -96,21 +109,17 @@ TEST_F(SqlTableTest, DescribeFieldsFillsEveryWordInFieldOrder) {
     EXPECT_EQ(d.nKeyBufOffset, 0);
     nOffset = static_cast<std::uint16_t>(nOffset + kMixedRows[i].nKeySize);
   }
-  CSQLTable::FreeFieldDescriptions(pFields, nCount);
 }
 
 TEST_F(SqlTableTest, RunningKeyOffsetsWrapAt16Bits) {
   // 300 text fields of key size 256: the running offset passes 65536 after 256 of them.
   std::vector<FieldRow> rows(300, FieldRow{"T", 11, 256, 11, 256, 0});
-  CFixedTable table(rows);
-  ASSERT_TRUE(table.BuildFields());
-  zv::FieldDescription* pFields = nullptr;
-  std::uint16_t nCount = 0;
-  ASSERT_EQ(table.DescribeFields(&pFields, &nCount), zv::kResultOk);
+  CDescribedTable described(rows);
+  const zv::FieldDescription* pFields = described.m_pFields;
+  ASSERT_EQ(described.m_nCount, 300);
   EXPECT_EQ(pFields[255].nKeyOffset, 65280);
   EXPECT_EQ(pFields[256].nKeyOffset, 0);
   EXPECT_EQ(pFields[299].nKeyOffset, (299 * 256) % 65536);
-  CSQLTable::FreeFieldDescriptions(pFields, nCount);
 }
 
 TEST_F(SqlTableTest, DescribeFieldsFreesEverythingWhenAnAllocationFails) {
@@ -188,11 +197,11 @@ TEST_F(SqlTableTest, DescribeIndexesFreesEverythingWhenAnAllocationFails) {
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(SqlTableTest, SelectionsFollowTheEnginesMarksInFieldOrder) {
-  CFixedTable table(kMixedRows);
-  ASSERT_TRUE(table.BuildFields());
-  zv::FieldDescription* pFields = nullptr;
-  std::uint16_t nCount = 0;
-  ASSERT_EQ(table.DescribeFields(&pFields, &nCount), zv::kResultOk);
+  CDescribedTable described(kMixedRows);
+  CFixedTable& table = described.m_table;
+  zv::FieldDescription* pFields = described.m_pFields;
+  const std::uint16_t nCount = described.m_nCount;
+  ASSERT_NE(pFields, nullptr);
   pFields[1].bInFlat = 1;
   pFields[1].nFlatOffset = 40;
   pFields[4].bInFlat = 1;
@@ -227,7 +236,6 @@ TEST_F(SqlTableTest, SelectionsFollowTheEnginesMarksInFieldOrder) {
   EXPECT_TRUE(memo->IsOpen());
   EXPECT_EQ(table.GetValueSelection().m_nCount, 3);
   memo.reset();
-  CSQLTable::FreeFieldDescriptions(pFields, nCount);
 }
 
 // The fields of the list before are deleted (a leak shows under the sanitizer), and an empty
