@@ -31,10 +31,11 @@ constexpr DispId kReminderSet = 0x8503;              // VT_BOOL
 constexpr DispId kReminderSoundFile = 0x851F;        // VT_BSTR
 constexpr DispId kReminderTime = 0x8502;             // VT_DATE
 
-// Recurrence: appointments and tasks number IsRecurring differently, but share the method.
-constexpr DispId kAppointmentIsRecurring = 0x8223;  // VT_BOOL
-constexpr DispId kTaskIsRecurring = 0xF617;         // VT_BOOL
-constexpr DispId kGetRecurrencePattern = 0xF0A4;    // method, VT_DISPATCH
+// Recurrence: the appointment's IsRecurring; a task numbers its own differently, and both have
+// the method.
+constexpr DispId kIsRecurring = 0x8223;           // VT_BOOL
+constexpr DispId kTaskIsRecurring = 0xF617;       // VT_BOOL
+constexpr DispId kGetRecurrencePattern = 0xF0A4;  // method, VT_DISPATCH
 
 // Property gets of the recurrence pattern object.
 constexpr DispId kPatternDayOfMonth = 0x1000;      // VT_I4

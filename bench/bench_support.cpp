@@ -39,15 +39,15 @@ const std::vector<CBenchTable>& BenchTables() {
        "Appointment",
        "Calendar",
        "appointment",
-       {{2213, dispid::kSubject, nullptr},                 // Subject
-        {2506, 0x8208, nullptr},                           // Location
-        {2521, 0x820D, nullptr},                           // Start Date
-        {2522, 0x820D, nullptr},                           // Start Time
-        {2503, 0x820E, nullptr},                           // End Date
-        {2502, 0x8213, nullptr},                           // Duration
-        {2501, 0x8205, nullptr},                           // Busy Status
-        {2505, dispid::kAppointmentIsRecurring, nullptr},  // Recurring
-        {2544, dispid::kBody, nullptr, true},              // Notes
+       {{2213, dispid::kSubject, nullptr},      // Subject
+        {2506, 0x8208, nullptr},                // Location
+        {2521, 0x820D, nullptr},                // Start Date
+        {2522, 0x820D, nullptr},                // Start Time
+        {2503, 0x820E, nullptr},                // End Date
+        {2502, 0x8213, nullptr},                // Duration
+        {2501, 0x8205, nullptr},                // Busy Status
+        {2505, dispid::kIsRecurring, nullptr},  // Recurring
+        {2544, dispid::kBody, nullptr, true},   // Notes
         {0, 0, "Project"}},
        {2213, dispid::kSubject, nullptr},
        false},

@@ -32,7 +32,7 @@ constexpr auto kRows = JoinRows(
         Integer(2502, 0x8213),                                         // Duration
         Date(2503, 0x820E),                                            // End Date
         TimeOfDay(2504, 0x820E),                                       // End Time
-        Boolean(2505, dispid::kAppointmentIsRecurring),                // Recurring
+        Boolean(2505, dispid::kIsRecurring),                           // Recurring
         Text(2506, 0x8208),                                            // Location
         Enumeration(2507, 18, 0x8217, EnumerationId::kMeetingStatus),  // Meeting Status
         Text(2508, 0x0E03),                                            // Optional Attendees
@@ -73,7 +73,7 @@ static_assert(std::size(kRows) == 55, "the Appointment table declares 55 built-i
 
 constexpr CTableDefinition kDefinition = [] {
   CTableDefinition definition = DefinitionOf(kRows, kLists);
-  definition.nIsRecurring = dispid::kAppointmentIsRecurring;
+  definition.nIsRecurring = dispid::kIsRecurring;
   return definition;
 }();
 

@@ -3,7 +3,6 @@
 #include "itemtables/contact_values.h"
 
 #include "automation/dispids.h"
-#include "language/language.h"
 #include "tablemodel/conversions.h"
 #include "tablemodel/user_values.h"
 
@@ -31,8 +30,8 @@ void ConvertContactUserVariant(std::int32_t nUserType, const Variant& data,
   }
   switch (nConversion) {
     case UserConversion::kText:
-      value.SetText(CutText(language::ToAnsiText(Coerced(data, automation::VT_BSTR).GetBstr()),
-                            kMaxUserText));
+      value.SetText(
+          CutText(AnsiTextOrEmpty(Coerced(data, automation::VT_BSTR).GetBstr()), kMaxUserText));
       return;
     case UserConversion::kDuration:
       value.SetInteger(Coerced(data, automation::VT_I4).GetI4());
@@ -47,7 +46,7 @@ void ConvertContactUserVariant(std::int32_t nUserType, const Variant& data,
       }
       double dDate = Coerced(data, automation::VT_DATE).GetDate();
       if (field.m_nType == zv::kTypeDayNumber) {
-        value.SetInteger(DateDayNumber(dDate));
+        value.SetInteger(DayNumberOfOleDate(dDate));
       } else {
         value.SetText(FormatTime(dDate));
       }
@@ -61,7 +60,7 @@ void ConvertContactUserVariant(std::int32_t nUserType, const Variant& data,
       if (data.IsArray()) {
         value.SetText(JoinKeywords(data));
       } else {
-        value.SetText(language::ToAnsiText(Coerced(data, automation::VT_BSTR).GetBstr()));
+        value.SetText(AnsiTextOrEmpty(Coerced(data, automation::VT_BSTR).GetBstr()));
       }
       return;
     case UserConversion::kPercent:

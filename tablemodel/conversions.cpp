@@ -27,7 +27,8 @@ bool IsSplit(const automation::DateParts& parts) noexcept { return parts.nYear !
 // Day numbers
 // ---------------------------------------------------------------------------------------------
 
-std::int32_t DateToDayNumber(std::int16_t nYear, std::int16_t nMonth, std::int16_t nDay) noexcept {
+std::int32_t DayNumberOfCivilDate(std::int16_t nYear, std::int16_t nMonth,
+                                  std::int16_t nDay) noexcept {
   if (nYear >= 4501 || nYear < -4713) return -1;
   static constexpr std::int32_t kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (nMonth < 1 || nMonth > 12) return -1;
@@ -56,9 +57,9 @@ std::int32_t DateToDayNumber(std::int16_t nYear, std::int16_t nMonth, std::int16
   return g + (1461 * y) / 4 + (306001 * m) / 10000 + nDay + 1720994;
 }
 
-std::int32_t DateDayNumber(double dOleDate) noexcept {
+std::int32_t DayNumberOfOleDate(double dOleDate) noexcept {
   automation::DateParts parts = automation::SplitDate(dOleDate);
-  return DateToDayNumber(parts.nYear, parts.nMonth, parts.nDay);
+  return DayNumberOfCivilDate(parts.nYear, parts.nMonth, parts.nDay);
 }
 
 std::int32_t PackDate(double dOleDate) noexcept {
@@ -100,13 +101,13 @@ namespace {
 // The element's text, or false when it is not a string (SafeArrayGetElement into a BSTR fails).
 bool ReadElement(const automation::Variant& element, std::string& text) {
   if (element.Type() != automation::VT_BSTR) return false;
-  text = AnsiText(element.GetBstr());
+  text = AnsiTextOrThrow(element.GetBstr());
   return true;
 }
 
 }  // namespace
 
-std::string AnsiText(const std::u16string& text) {
+std::string AnsiTextOrThrow(const std::u16string& text) {
   std::string out;
   // A text that silently became empty would be a category, name or value lost without a trace:
   // the read fails with a message instead, as for any other failed read of Outlook.

@@ -160,7 +160,7 @@ void COutlookRecord::ReadProperty(automation::DispatchDriver& source, const CFie
       return;
     case ConversionKind::kDate: {
       double dDate = source.GetDate(row.nDispId);
-      value.SetInteger(bKeyForm ? PackDate(dDate) : DateDayNumber(dDate));
+      value.SetInteger(bKeyForm ? PackDate(dDate) : DayNumberOfOleDate(dDate));
       return;
     }
     case ConversionKind::kTimeOfDay: {

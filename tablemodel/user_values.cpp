@@ -44,10 +44,10 @@ constexpr std::uint16_t kUserDefinedSuffixId = 4000;
 // The text of a user text value; a value that holds no string is coerced to one, and one that
 // cannot be gives an empty text.
 std::string TextOf(const Variant& data) {
-  if (data.Type() == automation::VT_BSTR) return AnsiText(data.GetBstr());
+  if (data.Type() == automation::VT_BSTR) return AnsiTextOrThrow(data.GetBstr());
   if (data.Type() == automation::VT_EMPTY || data.Type() == automation::VT_NULL) return {};
   try {
-    return AnsiText(automation::ChangeType(data, automation::VT_BSTR).GetBstr());
+    return AnsiTextOrThrow(automation::ChangeType(data, automation::VT_BSTR).GetBstr());
   } catch (const automation::AutomationError&) {
     return {};
   }
@@ -221,7 +221,7 @@ void ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutl
         return;
       }
       if (field.m_nType == zv::kTypeDayNumber) {
-        value.SetInteger(bKeyForm ? PackDate(dDate) : DateDayNumber(dDate));
+        value.SetInteger(bKeyForm ? PackDate(dDate) : DayNumberOfOleDate(dDate));
       } else if (bKeyForm) {
         value.SetInteger(PackTime(dDate));
       } else {
@@ -235,7 +235,7 @@ void ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutl
       return;
 
     case UserConversion::kKeywords:
-      value.SetText(data.Type() == automation::VT_BSTR ? AnsiText(data.GetBstr())
+      value.SetText(data.Type() == automation::VT_BSTR ? AnsiTextOrThrow(data.GetBstr())
                                                        : JoinKeywords(data));
       return;
 
@@ -267,7 +267,7 @@ void ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutl
     case UserConversion::kValueText: {
       Variant text;
       if (CoerceValue(data, automation::VT_BSTR, text)) {
-        value.SetText(CutText(AnsiText(text.GetBstr()), kMaxUserText));
+        value.SetText(CutText(AnsiTextOrThrow(text.GetBstr()), kMaxUserText));
       } else {
         value.m_bNull = 1;
       }

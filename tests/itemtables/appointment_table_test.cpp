@@ -16,7 +16,7 @@ namespace dispid = automation::dispid;
 using automation::Variant;
 using fake::CObject;
 
-constexpr automation::DispId kIsRecurring = dispid::kAppointmentIsRecurring;
+constexpr automation::DispId kIsRecurring = dispid::kIsRecurring;
 constexpr automation::DispId kGetRecurrencePattern = dispid::kGetRecurrencePattern;
 
 // The fourteen recurrence fields.

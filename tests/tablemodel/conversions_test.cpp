@@ -12,7 +12,7 @@
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// DateToDayNumber
+// DayNumberOfCivilDate
 // ---------------------------------------------------------------------------------------------
 
 struct DayCase {
@@ -20,7 +20,7 @@ struct DayCase {
   std::int32_t nExpected;
 };
 
-TEST(DateToDayNumberTest, ExamplesAndInvalidDates) {
+TEST(DayNumberOfCivilDateTest, ExamplesAndInvalidDates) {
   const DayCase kCases[] = {
       {2000, 1, 1, 2451544},
       {1582, 10, 15, 2299160},  // first Gregorian day ...
@@ -28,7 +28,7 @@ TEST(DateToDayNumberTest, ExamplesAndInvalidDates) {
       {1582, 10, 5, 2299160},   // the dropped days are accepted, numbered by the Julian formula
       {1, 1, 1, 1721423},       // Julian day 1721424, less one
       {-1, 12, 31, 1721422},    // the day before: there is no year 0
-      {4500, 12, 31, DateToDayNumber(4500, 12, 30) + 1},
+      {4500, 12, 31, DayNumberOfCivilDate(4500, 12, 30) + 1},
       {4501, 1, 1, -1},     // past the last year
       {-4714, 12, 31, -1},  // before the first year
       {2000, 0, 1, -1},
@@ -36,14 +36,14 @@ TEST(DateToDayNumberTest, ExamplesAndInvalidDates) {
       {2000, 1, 0, -1},
       {2000, 1, 32, -1},
       {2000, 4, 31, -1},
-      {1900, 2, 29, -1},                                // Gregorian: 1900 is not a leap year
-      {2000, 2, 29, 2451544 + 59},                      // 2000 is
-      {1500, 2, 29, DateToDayNumber(1500, 2, 28) + 1},  // Julian: every fourth year
+      {1900, 2, 29, -1},                                     // Gregorian: 1900 is not a leap year
+      {2000, 2, 29, 2451544 + 59},                           // 2000 is
+      {1500, 2, 29, DayNumberOfCivilDate(1500, 2, 28) + 1},  // Julian: every fourth year
       {1999, 2, 29, -1},
   };
   for (const DayCase& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.nYear << "-" << c.nMonth << "-" << c.nDay);
-    EXPECT_EQ(DateToDayNumber(c.nYear, c.nMonth, c.nDay), c.nExpected);
+    EXPECT_EQ(DayNumberOfCivilDate(c.nYear, c.nMonth, c.nDay), c.nExpected);
   }
 }
 
@@ -60,7 +60,7 @@ long JulianDayNumber(long y, long m, long d) {
 
 // Every day of the common era up to the last accepted year, walked with a calendar of its own,
 // agrees with the Julian day number less one, and consecutive days get consecutive numbers.
-TEST(DateToDayNumberTest, AgreesWithJulianDayNumbersOverTheWholeRange) {
+TEST(DayNumberOfCivilDateTest, AgreesWithJulianDayNumbersOverTheWholeRange) {
   auto daysIn = [](long y, long m) {
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool bLeap = y < 1582 ? y % 4 == 0 : (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -72,8 +72,8 @@ TEST(DateToDayNumberTest, AgreesWithJulianDayNumbersOverTheWholeRange) {
     for (long m = 1; m <= 12; ++m) {
       for (long d = 1; d <= daysIn(y, m); ++d) {
         if (y == 1582 && m == 10 && d > 4 && d < 15) continue;  // not days of either calendar
-        auto n = DateToDayNumber(static_cast<std::int16_t>(y), static_cast<std::int16_t>(m),
-                                 static_cast<std::int16_t>(d));
+        auto n = DayNumberOfCivilDate(static_cast<std::int16_t>(y), static_cast<std::int16_t>(m),
+                                      static_cast<std::int16_t>(d));
         if (n != JulianDayNumber(y, m, d) - 1 || (nPrevious != 0 && n != nPrevious + 1)) {
           if (++nMismatches <= 5) ADD_FAILURE() << y << "-" << m << "-" << d << " gave " << n;
         }
@@ -88,7 +88,7 @@ TEST(DateToDayNumberTest, AgreesWithJulianDayNumbersOverTheWholeRange) {
 // trunc(30.6001 m) + day + 1720994 (y and m shifted so that the year starts in March, no year 0).
 // Every accepted day, before the common era too (where cutting toward zero matters), gets the
 // number this formula gives.
-TEST(DateToDayNumberTest, AgreesWithTheFloatingPointFormulaForEveryAcceptedDay) {
+TEST(DayNumberOfCivilDateTest, AgreesWithTheFloatingPointFormulaForEveryAcceptedDay) {
   auto formula = [](long nYear, long nMonth, long nDay) {
     long y = nYear < 0 ? nYear + 1 : nYear;
     long m = nMonth > 2 ? nMonth + 1 : nMonth + 13;
@@ -103,8 +103,8 @@ TEST(DateToDayNumberTest, AgreesWithTheFloatingPointFormulaForEveryAcceptedDay) 
     if (y == 0) continue;
     for (long m = 1; m <= 12; ++m) {
       for (long d = 1; d <= 31; ++d) {
-        auto n = DateToDayNumber(static_cast<std::int16_t>(y), static_cast<std::int16_t>(m),
-                                 static_cast<std::int16_t>(d));
+        auto n = DayNumberOfCivilDate(static_cast<std::int16_t>(y), static_cast<std::int16_t>(m),
+                                      static_cast<std::int16_t>(d));
         if (n == -1) continue;  // not a day of that month
         if (n != formula(y, m, d) && ++nMismatches <= 5)
           ADD_FAILURE() << y << "-" << m << "-" << d << " gave " << n;
@@ -120,7 +120,7 @@ TEST(DateToDayNumberTest, AgreesWithTheFloatingPointFormulaForEveryAcceptedDay) 
 
 TEST(DateConversionTest, DayNumberPackedDateTimeTextAndPackedTime) {
   double d = fake::OleDate(2000, 1, 1, 12, 34, 56);
-  EXPECT_EQ(DateDayNumber(d), 2451544);
+  EXPECT_EQ(DayNumberOfOleDate(d), 2451544);
   EXPECT_EQ(PackDate(d), (2000 << 16) | (1 << 8) | 1);
   EXPECT_EQ(FormatTime(d), "12:34:56");
   EXPECT_EQ(PackTime(d), (12 << 16) | (34 << 8) | 56);
@@ -130,19 +130,20 @@ TEST(DateConversionTest, MidnightAndLastSecondOfTheDay) {
   EXPECT_EQ(FormatTime(fake::OleDate(2024, 2, 29)), "00:00:00");
   EXPECT_EQ(PackTime(fake::OleDate(2024, 2, 29)), 0);
   EXPECT_EQ(FormatTime(fake::OleDate(2024, 2, 29, 23, 59, 59)), "23:59:59");
-  EXPECT_EQ(DateDayNumber(fake::OleDate(2024, 2, 29, 23, 59, 59)), DateToDayNumber(2024, 2, 29));
+  EXPECT_EQ(DayNumberOfOleDate(fake::OleDate(2024, 2, 29, 23, 59, 59)),
+            DayNumberOfCivilDate(2024, 2, 29));
 }
 
 // Outlook's "no date" is 4501-01-01: it has no day number, but its key keeps its parts.
 TEST(DateConversionTest, YearPastTheRangeKeepsItsPackedParts) {
   double d = fake::OleDate(4501, 1, 1);
-  EXPECT_EQ(DateDayNumber(d), -1);
+  EXPECT_EQ(DayNumberOfOleDate(d), -1);
   EXPECT_EQ(PackDate(d), (4501 << 16) | (1 << 8) | 1);
 }
 
 TEST(DateConversionTest, DateThatCannotBeSplit) {
   double d = fake::OleDate(10000, 1, 1);  // past what an OLE date can split
-  EXPECT_EQ(DateDayNumber(d), -1);
+  EXPECT_EQ(DayNumberOfOleDate(d), -1);
   EXPECT_EQ(PackDate(d), -1);
   EXPECT_EQ(PackTime(d), -1);
   std::string text = FormatTime(d);
