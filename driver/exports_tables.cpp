@@ -11,6 +11,9 @@
 #include "outlook/session.h"
 #include "platform/platform.h"
 
+using itemtables::MakeTableForTypeName;
+using tablemodel::COutlookTable;
+using tablemodel::CSQLTable;
 using zv::NotRead;
 using zv::Result;
 

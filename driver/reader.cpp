@@ -7,6 +7,12 @@
 
 namespace zv {
 
+using tablemodel::CFieldSelection;
+using tablemodel::CSQLField;
+using tablemodel::CSQLFieldValue;
+using tablemodel::CSQLRecord;
+using tablemodel::CSQLTable;
+
 namespace {
 
 // A read after a query set-up that failed for a stated cause fails with that cause.
@@ -33,7 +39,7 @@ Result SetUpQuery(CDataFile** ppFiles, DataFileInfo** ppInfos, IndexInfo** ppInd
       // The set-up has no error buffer: the user sees the cause in a message box, and a read
       // that the engine still tries fails with it.
       pFile->m_strQueryError = e.GetMessage().empty() ? kUnexpectedErrorText : e.GetMessage();
-      ShowConversionMessage(pFile->m_strQueryError.c_str());
+      tablemodel::ShowConversionMessage(pFile->m_strQueryError.c_str());
       return kResultFailed;
     }
   }

@@ -5,6 +5,8 @@
 #include "itemtables/common_rows.h"
 #include "itemtables/item_tables.h"
 
+namespace itemtables {
+
 namespace {
 
 using namespace commonrows;
@@ -80,3 +82,5 @@ constexpr CTableDefinition kDefinition = [] {
 }  // namespace
 
 const CTableDefinition& AppointmentDefinition() noexcept { return kDefinition; }
+
+}  // namespace itemtables

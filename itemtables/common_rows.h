@@ -9,9 +9,12 @@
 #include "automation/item_dispids.h"
 #include "tablemodel/field_row.h"
 
+namespace itemtables {
+
 namespace commonrows {
 
-using namespace fieldrow;
+using namespace tablemodel;
+using namespace tablemodel::fieldrow;
 namespace dispid = automation::dispid;
 
 // The rows of `blocks` one after the other: a table lists the shared blocks in its own order,
@@ -77,3 +80,5 @@ constexpr std::array<CFieldRow, 2> kReminderTimeRows = {
 };
 
 }  // namespace commonrows
+
+}  // namespace itemtables

@@ -6,6 +6,8 @@
 #include "itemtables/contact_values.h"
 #include "itemtables/item_tables.h"
 
+namespace itemtables {
+
 namespace {
 
 using namespace commonrows;
@@ -135,3 +137,5 @@ constexpr CTableDefinition kDefinition = [] {
 }  // namespace
 
 const CTableDefinition& ContactDefinition() noexcept { return kDefinition; }
+
+}  // namespace itemtables

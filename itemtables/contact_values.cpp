@@ -6,6 +6,10 @@
 #include "tablemodel/conversions.h"
 #include "tablemodel/user_values.h"
 
+namespace itemtables {
+
+using namespace tablemodel;
+
 namespace {
 
 using automation::Variant;
@@ -76,3 +80,5 @@ void ConvertContactUserVariant(std::int32_t nUserType, const Variant& data,
       return;
   }
 }
+
+}  // namespace itemtables

@@ -8,6 +8,11 @@
 #include "tablemodel/field_value.h"
 #include "tablemodel/sql_field.h"
 
+namespace itemtables {
+
+using tablemodel::COutlookField;
+using tablemodel::CSQLFieldValue;
+
 // Whether a contact's user property makes a field: not when its value on this item is an object.
 bool AcceptsContactUserProperty(automation::DispatchDriver& property);
 
@@ -17,3 +22,5 @@ bool AcceptsContactUserProperty(automation::DispatchDriver& property);
 // Coercion errors propagate as automation errors.
 void ConvertContactUserVariant(std::int32_t nUserType, const automation::Variant& data,
                                const COutlookField& field, CSQLFieldValue& value);
+
+}  // namespace itemtables

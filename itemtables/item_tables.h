@@ -4,6 +4,13 @@
 #include "tablemodel/outlook_record.h"
 #include "tablemodel/outlook_table.h"
 
+namespace itemtables {
+
+using tablemodel::COutlookField;
+using tablemodel::COutlookRecord;
+using tablemodel::COutlookTable;
+using tablemodel::CTableDefinition;
+
 // The definitions (itemtables/<kind>_rows.cpp): static data that outlives every table.
 // A calendar folder: 55 built-in fields, among them the recurrence fields read from the item's
 // recurrence pattern (a recurring appointment is one record, never one per occurrence); its one
@@ -48,3 +55,5 @@ using CContactRecord = COutlookRecord;
 using CJournalRecord = COutlookRecord;
 using CMailRecord = COutlookRecord;
 using CTaskRecord = COutlookRecord;
+
+}  // namespace itemtables

@@ -5,6 +5,8 @@
 #include "itemtables/common_rows.h"
 #include "itemtables/item_tables.h"
 
+namespace itemtables {
+
 namespace {
 
 using namespace commonrows;
@@ -38,3 +40,5 @@ constexpr CTableDefinition kDefinition = DefinitionOf(kRows, kLists);
 }  // namespace
 
 const CTableDefinition& JournalDefinition() noexcept { return kDefinition; }
+
+}  // namespace itemtables

@@ -4,6 +4,8 @@
 #include "itemtables/common_rows.h"
 #include "itemtables/item_tables.h"
 
+namespace itemtables {
+
 namespace {
 
 using namespace commonrows;
@@ -68,3 +70,5 @@ constexpr CTableDefinition kDefinition = [] {
 }  // namespace
 
 const CTableDefinition& MailDefinition() noexcept { return kDefinition; }
+
+}  // namespace itemtables

@@ -4,6 +4,8 @@
 #include "itemtables/item_tables.h"
 #include "language/language.h"
 
+namespace itemtables {
+
 namespace {
 
 template <class Table>
@@ -34,3 +36,5 @@ std::unique_ptr<COutlookTable> MakeTableForTypeName(const std::u16string& typeNa
   }
   return nullptr;
 }
+
+}  // namespace itemtables

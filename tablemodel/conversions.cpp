@@ -8,6 +8,8 @@
 #include "platform/exception.h"
 #include "platform/platform.h"
 
+namespace tablemodel {
+
 namespace {
 
 // The caption of every message box: the module's title in the driver's own resources.
@@ -202,3 +204,5 @@ void ShowConversionMessage(const char* pszText) noexcept {
     // A message that cannot even be shown must not end the read.
   }
 }
+
+}  // namespace tablemodel

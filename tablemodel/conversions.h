@@ -11,6 +11,8 @@
 #include "automation/variant.h"
 #include "language/language.h"
 
+namespace tablemodel {
+
 // The day number of a calendar date: the Julian day number minus one for every date of the
 // common era (Julian calendar before 1582-10-15, Gregorian from then on), so 2000-01-01 is
 // 2451544 and 1582-10-04, 1582-10-15 are 2299159, 2299160. Negative years count back from 1 with
@@ -95,3 +97,5 @@ class CMessageScope {
   const void* m_pSource;
   CMessageScope* m_pOuter;
 };
+
+}  // namespace tablemodel

@@ -5,6 +5,8 @@
 
 #include "language/language.h"
 
+namespace tablemodel {
+
 namespace {
 
 constexpr CEnumEntry kImportance[] = {{0, 2215}, {1, 2216}, {2, 2217}};
@@ -79,3 +81,5 @@ std::uint16_t EnumStringId(EnumerationId nEnumeration, std::int32_t nValue) noex
 std::string EnumText(EnumerationId nEnumeration, std::int32_t nValue) {
   return language::LoadEngineStringChecked(EnumStringId(nEnumeration, nValue));
 }
+
+}  // namespace tablemodel

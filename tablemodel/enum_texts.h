@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tablemodel {
+
 // The enumerations whose values read as texts. Each has a table of (value, string id) pairs;
 // a value the table does not list reads as string kUnknownTextId.
 enum class EnumerationId : std::uint8_t {
@@ -51,3 +53,5 @@ std::uint16_t EnumStringId(EnumerationId nEnumeration, std::int32_t nValue) noex
 // The text of that string id from the current resource module, in the current language's code
 // page (empty when the id has no text there). Throws std::bad_alloc when memory runs out.
 std::string EnumText(EnumerationId nEnumeration, std::int32_t nValue);
+
+}  // namespace tablemodel

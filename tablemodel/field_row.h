@@ -11,6 +11,8 @@
 #include "tablemodel/field_value.h"
 #include "tablemodel/sql_field.h"
 
+namespace tablemodel {
+
 // How a built-in field turns its property into the value form and the key form.
 enum class ConversionKind : std::uint8_t {
   kNone,         // no property: neither form sets the value
@@ -169,3 +171,5 @@ constexpr CFieldRow FromRecurrencePattern(CFieldRow row,
 }
 
 }  // namespace fieldrow
+
+}  // namespace tablemodel

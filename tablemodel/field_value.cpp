@@ -9,6 +9,8 @@
 #include "tablemodel/conversions.h"
 #include "tablemodel/sql_field.h"
 
+namespace tablemodel {
+
 CSQLFieldValue::CSQLFieldValue() noexcept : m_nKind(kKindNone), m_pField(nullptr), m_bNull(0) {
   std::memset(&m_value, 0, sizeof m_value);
 }
@@ -108,8 +110,9 @@ std::string ExpandTabs(const char* pszText) {
 
 namespace {
 
-// Writes `pszText` with its tabs expanded into eight spaces at `pDest`, at most `nMax` bytes and
-// a terminator, the way CopyText has always cut it, without building the expanded text first.
+// Writes `pszText` at `pDest` with its tabs expanded into eight spaces, cut to `nMax` bytes (a
+// tab at the cut gives the spaces that fit), and a terminator, without building the expanded
+// text first.
 void WriteExpanded(const char* pszText, char* pDest, std::size_t nMax) {
   std::size_t n = 0;
   const char* p = pszText;
@@ -132,10 +135,6 @@ void WriteExpanded(const char* pszText, char* pDest, std::size_t nMax) {
   }
   pDest[n] = '\0';
 }
-
-}  // namespace
-
-namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Type 11: text, in either form
@@ -287,3 +286,5 @@ bool CSQLFieldValue::KeyEquals(const void* pKey) const {
       return false;
   }
 }
+
+}  // namespace tablemodel

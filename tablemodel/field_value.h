@@ -9,6 +9,8 @@
 namespace zv {
 class MemoFile;
 }
+
+namespace tablemodel {
 class CSQLField;
 
 // One value of one field of one record. It writes itself into the engine's flat record in value
@@ -89,3 +91,5 @@ class CSQLFieldValue {
 
 // Expands every tab of `text` into eight spaces (the form in which texts reach the engine).
 std::string ExpandTabs(const char* pszText);
+
+}  // namespace tablemodel

@@ -12,6 +12,8 @@
 #include "tablemodel/outlook_table.h"
 #include "tablemodel/user_values.h"
 
+namespace tablemodel {
+
 namespace {
 
 // Whether the value form shows a pattern row's value, reading the pattern as it is now.
@@ -243,3 +245,5 @@ bool COutlookRecord::MatchesKey(std::uint16_t, CSQLField* pField, const void* pK
   }
   return value.KeyEquals(pKey);
 }
+
+}  // namespace tablemodel

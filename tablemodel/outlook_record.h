@@ -8,6 +8,8 @@
 #include "tablemodel/field_row.h"
 #include "tablemodel/sql_table.h"
 
+namespace tablemodel {
+
 class COutlookTable;
 
 // One record of an Outlook table: one item, or one element combination of an item. Only the
@@ -73,3 +75,5 @@ class COutlookRecord : public CSQLRecord {
   // Per list property of the table: the element the record reads (0 when not expanded).
   std::int32_t m_anElements[kMaxListLevels] = {};
 };
+
+}  // namespace tablemodel

@@ -12,6 +12,8 @@
 #include "tablemodel/outlook_record.h"
 #include "tablemodel/user_values.h"
 
+namespace tablemodel {
+
 namespace dispid = automation::dispid;
 
 namespace {
@@ -350,3 +352,5 @@ bool COutlookTable::Rewind() {
   std::fill(std::begin(m_anCounters), std::end(m_anCounters), 0);
   return true;
 }
+
+}  // namespace tablemodel

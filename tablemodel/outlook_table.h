@@ -13,6 +13,8 @@
 #include "tablemodel/field_row.h"
 #include "tablemodel/sql_table.h"
 
+namespace tablemodel {
+
 class COutlookRecord;
 
 // One Outlook folder read as a table: the folder's Items, walked item by item, one record per
@@ -137,3 +139,5 @@ class COutlookTable : public CSQLTable {
   std::unique_ptr<CSQLFieldValue[]> m_pSpareValues;  // the array kept by KeepValueArray
   std::uint16_t m_nSpareValues = 0;                  // its number of values
 };
+
+}  // namespace tablemodel

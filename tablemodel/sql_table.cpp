@@ -9,6 +9,8 @@
 #include "driver/memo_file.h"
 #include "platform/exception.h"
 
+namespace tablemodel {
+
 // ---------------------------------------------------------------------------------------------
 // CFieldSelection
 // ---------------------------------------------------------------------------------------------
@@ -181,3 +183,5 @@ bool CSQLTable::StoreSelections(const zv::DataFileInfo* pInfo,
   }
   return true;
 }
+
+}  // namespace tablemodel

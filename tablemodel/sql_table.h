@@ -14,6 +14,8 @@ namespace zv {
 class MemoFile;
 }
 
+namespace tablemodel {
+
 // The fields the engine reads in one form, with the byte offset of each in its buffer.
 struct CFieldSelection {
   CFieldSelection() = default;
@@ -157,3 +159,5 @@ bool CSQLTable::InstallFields(std::uint16_t nCount) {
   }
   return true;
 }
+
+}  // namespace tablemodel

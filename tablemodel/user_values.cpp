@@ -11,6 +11,8 @@
 #include "tablemodel/field_row.h"
 #include "tablemodel/outlook_record.h"
 
+namespace tablemodel {
+
 namespace {
 
 using automation::Variant;
@@ -320,3 +322,5 @@ void ConvertUserKeyValue(COutlookRecord& record, COutlookField& field, CSQLField
 }
 
 std::string UserDefinedSuffix() { return language::LoadEngineStringChecked(kUserDefinedSuffixId); }
+
+}  // namespace tablemodel

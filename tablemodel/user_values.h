@@ -9,6 +9,8 @@
 #include "automation/variant.h"
 #include "tablemodel/sql_field.h"
 
+namespace tablemodel {
+
 class COutlookRecord;
 class CSQLFieldValue;
 
@@ -96,3 +98,5 @@ void ConvertUserVariant(std::int32_t nUserType, const automation::Variant& data,
 // The suffix of every user-defined field name (string 4000, " (User Defined)"), in the current
 // language's code page.
 std::string UserDefinedSuffix();
+
+}  // namespace tablemodel

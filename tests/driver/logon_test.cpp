@@ -467,7 +467,7 @@ TEST_F(LogonTest, EveryFailedCodePageConversionEndsInSuccessOrAMessage) {
 // ---------------------------------------------------------------------------------------------
 
 // A table that only records its destruction.
-class CRecordingTable : public CSQLTable {
+class CRecordingTable : public tablemodel::CSQLTable {
  public:
   CRecordingTable(std::vector<std::string>& events, std::string name)
       : m_events(events), m_strTableName(std::move(name)) {}
@@ -477,7 +477,7 @@ class CRecordingTable : public CSQLTable {
   bool SelectFields(const zv::DataFileInfo*, std::unique_ptr<zv::MemoFile>*) override {
     return false;
   }
-  std::unique_ptr<CSQLRecord> NextRecord() override { return nullptr; }
+  std::unique_ptr<tablemodel::CSQLRecord> NextRecord() override { return nullptr; }
   bool Rewind() override { return false; }
   std::int32_t RecurringRecordCount() override { return 0; }
 

@@ -11,6 +11,8 @@
 #include "platform/exception.h"
 #include "tests/support/temp_dir.h"
 
+using namespace tablemodel;
+
 namespace {
 
 // One scripted record: a text, an integer key, and whether it can be read.

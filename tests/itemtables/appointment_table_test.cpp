@@ -10,6 +10,9 @@
 #include "tests/itemtables/record_rows.h"
 #include "tests/tablemodel/fake_outlook.h"
 
+using namespace itemtables;
+using namespace tablemodel;
+
 namespace {
 
 namespace dispid = automation::dispid;

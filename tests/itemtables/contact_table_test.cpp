@@ -11,6 +11,9 @@
 #include "tests/tablemodel/fake_outlook.h"
 #include "tests/tablemodel/message_capture.h"
 
+using namespace itemtables;
+using namespace tablemodel;
+
 namespace {
 
 using automation::Variant;

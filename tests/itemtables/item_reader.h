@@ -16,7 +16,7 @@
 namespace fake {
 
 // Opens `table` on a folder holding `items` and builds its fields.
-inline void OpenFolderOf(COutlookTable& table, std::vector<DispatchPtr> items) {
+inline void OpenFolderOf(tablemodel::COutlookTable& table, std::vector<DispatchPtr> items) {
   automation::DispatchDriver nameSpace(NameSpaceWith(Collection(std::move(items))));
   ASSERT_TRUE(table.OpenFolder(nameSpace, "entry", "store", "Folder"));
   ASSERT_TRUE(table.BuildFields());
@@ -56,22 +56,22 @@ struct CDelivered {
 
 // Selects `field` in both forms and delivers the first record of the (rewound) table. Bytes that
 // the value does not write stay 0xEE.
-inline CDelivered ReadField(COutlookTable& table, const std::string& field) {
+inline CDelivered ReadField(tablemodel::COutlookTable& table, const std::string& field) {
   CDelivered out;
   EXPECT_TRUE(Select(table, {field}, {field}));
   EXPECT_TRUE(table.Rewind());
-  std::unique_ptr<CSQLRecord> pRecord = table.NextRecord();
+  std::unique_ptr<tablemodel::CSQLRecord> pRecord = table.NextRecord();
   EXPECT_NE(pRecord, nullptr);
   if (pRecord == nullptr) return out;
   out.abFlat.assign(300, 0xEE);
   out.abKey.assign(300, 0xEE);
   std::unique_ptr<zv::MemoFile> pMemo;
-  CSQLFieldValue* pValues = pRecord->FetchValues();
+  tablemodel::CSQLFieldValue* pValues = pRecord->FetchValues();
   EXPECT_NE(pValues, nullptr);
   if (pValues == nullptr) return out;
   (void)pValues[0].CopyTo(out.abFlat.data(), nullptr, &out.bFlatNull);
   pRecord->DeleteValues();
-  CSQLFieldValue* pKeys = pRecord->FetchKeyValues();
+  tablemodel::CSQLFieldValue* pKeys = pRecord->FetchKeyValues();
   EXPECT_NE(pKeys, nullptr);
   if (pKeys == nullptr) return out;
   (void)pKeys[0].CopyKeyTo(out.abKey.data(), &out.bKeyNull);

@@ -9,6 +9,9 @@
 #include "tests/itemtables/item_reader.h"
 #include "tests/tablemodel/fake_outlook.h"
 
+using namespace itemtables;
+using namespace tablemodel;
+
 namespace {
 
 using automation::Variant;

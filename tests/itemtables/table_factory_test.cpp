@@ -5,6 +5,9 @@
 
 #include "itemtables/item_tables.h"
 
+using namespace itemtables;
+using namespace tablemodel;
+
 namespace {
 
 TEST(TableFactoryTest, MakesTheTableOfEachKnownName) {

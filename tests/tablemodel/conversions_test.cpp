@@ -9,6 +9,8 @@
 #include "tests/tablemodel/fake_outlook.h"
 #include "tests/tablemodel/message_capture.h"
 
+using namespace tablemodel;
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------

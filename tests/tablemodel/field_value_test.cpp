@@ -13,6 +13,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_orders.h"
 
+using namespace tablemodel;
+
 namespace {
 
 constexpr std::uint8_t kFill = 0xAB;

@@ -14,7 +14,7 @@ namespace fake {
 
 // Describes the table's fields, marks the named ones for the flat record and the key buffer
 // (each at the next free offset, 256 bytes apart) and hands the marks to SelectFields.
-inline bool Select(CSQLTable& table, const std::vector<std::string>& flat,
+inline bool Select(tablemodel::CSQLTable& table, const std::vector<std::string>& flat,
                    const std::vector<std::string>& key,
                    std::unique_ptr<zv::MemoFile>* ppMemoFile = nullptr) {
   zv::FieldDescription* pFields = nullptr;
@@ -42,19 +42,19 @@ inline bool Select(CSQLTable& table, const std::vector<std::string>& flat,
   info.pFields = pFields;
   std::unique_ptr<zv::MemoFile> pMemo;
   bool bOk = table.SelectFields(&info, ppMemoFile != nullptr ? ppMemoFile : &pMemo);
-  CSQLTable::FreeFieldDescriptions(pFields, nFields);
+  tablemodel::CSQLTable::FreeFieldDescriptions(pFields, nFields);
   return bOk;
 }
 
 // The position of the field named `name`, or -1.
-inline int FieldIndex(const CSQLTable& table, const std::string& name) {
+inline int FieldIndex(const tablemodel::CSQLTable& table, const std::string& name) {
   for (std::uint16_t i = 0; i < table.CountFields(); ++i)
     if (table.GetField(i)->m_strName == name) return i;
   return -1;
 }
 
 // The names of the table's fields in field order.
-inline std::vector<std::string> FieldNames(const CSQLTable& table) {
+inline std::vector<std::string> FieldNames(const tablemodel::CSQLTable& table) {
   std::vector<std::string> names;
   for (std::uint16_t i = 0; i < table.CountFields(); ++i)
     names.push_back(table.GetField(i)->m_strName);

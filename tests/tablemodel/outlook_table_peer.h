@@ -7,6 +7,8 @@
 #include "tablemodel/outlook_record.h"
 #include "tablemodel/outlook_table.h"
 
+namespace tablemodel {
+
 class COutlookTableTestPeer {
  public:
   static bool IsExpanded(const COutlookTable& table, ExpandFlag nFlag) {
@@ -23,3 +25,5 @@ class COutlookTableTestPeer {
     return static_cast<const COutlookRecord&>(record);
   }
 };
+
+}  // namespace tablemodel

@@ -15,6 +15,8 @@
 #include "tests/tablemodel/outlook_table_fixture.h"
 #include "tests/tablemodel/outlook_table_peer.h"
 
+using namespace tablemodel;
+
 namespace {
 
 using automation::Variant;

@@ -11,6 +11,8 @@
 #include "driver/memo_file.h"
 #include "tests/support/temp_dir.h"
 
+using namespace tablemodel;
+
 namespace {
 
 struct FieldRow {

@@ -17,6 +17,9 @@
 #include "platform/win32/win32.h"
 #include "tests/support/text_orders.h"
 
+using namespace itemtables;
+using namespace tablemodel;
+
 namespace {
 
 constexpr unsigned kWestern = 1252;
