@@ -75,7 +75,7 @@ static_assert(std::size(kRows) == 55, "the Appointment table declares 55 built-i
 
 constexpr CTableDefinition kDefinition = [] {
   CTableDefinition definition = DefinitionOf(kRows, kLists);
-  definition.nIsRecurring = dispid::kIsRecurring;
+  definition.m_nIsRecurring = dispid::kIsRecurring;
   return definition;
 }();
 

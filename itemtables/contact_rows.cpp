@@ -129,8 +129,8 @@ static_assert(std::size(kRows) == 116, "the Contact table declares 116 built-in 
 
 constexpr CTableDefinition kDefinition = [] {
   CTableDefinition definition = DefinitionOf(kRows, kLists);
-  definition.pAcceptsUserProperty = &AcceptsContactUserProperty;
-  definition.pConvertUserValue = &ConvertContactUserVariant;
+  definition.m_pAcceptsUserProperty = &AcceptsContactUserProperty;
+  definition.m_pConvertUserValue = &ConvertContactUserVariant;
   return definition;
 }();
 

@@ -26,7 +26,7 @@ bool AcceptsContactUserProperty(automation::DispatchDriver& property) {
 
 void ConvertContactUserVariant(std::int32_t nUserType, const Variant& data,
                                const COutlookField& field, CSQLFieldValue& value) {
-  const UserConversion nConversion = FindUserType(nUserType).nConversion;
+  const UserConversion nConversion = FindUserType(nUserType).m_nConversion;
   // An empty value has nothing to coerce: the field shows no value rather than a made-up 0.
   if (data.Type() == automation::VT_EMPTY || data.Type() == automation::VT_NULL) {
     value.m_bNull = 1;

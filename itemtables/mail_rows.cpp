@@ -62,8 +62,8 @@ static_assert(std::size(kRows) == 58, "the Mail table declares 58 built-in field
 
 constexpr CTableDefinition kDefinition = [] {
   CTableDefinition definition = DefinitionOf(kRows, kLists);
-  definition.bGuardUserProperties = true;
-  definition.bValuesNeedUserProperties = true;
+  definition.m_bGuardUserProperties = true;
+  definition.m_bValuesNeedUserProperties = true;
   return definition;
 }();
 

@@ -14,8 +14,8 @@ std::unique_ptr<COutlookTable> Make() {
 }
 
 struct CTableType {
-  std::uint16_t nNameId;  // the table name's string id
-  std::unique_ptr<COutlookTable> (*pMake)();
+  std::uint16_t m_nNameId;  // the table name's string id
+  std::unique_ptr<COutlookTable> (*m_pMake)();
 };
 
 constexpr CTableType kTableTypes[] = {
@@ -31,8 +31,8 @@ constexpr CTableType kTableTypes[] = {
 std::unique_ptr<COutlookTable> MakeTableForTypeName(const std::u16string& typeName) {
   for (const CTableType& type : kTableTypes) {
     std::u16string name;
-    if (!language::LoadResourceString(type.nNameId, name)) continue;
-    if (name == typeName) return type.pMake();
+    if (!language::LoadResourceString(type.m_nNameId, name)) continue;
+    if (name == typeName) return type.m_pMake();
   }
   return nullptr;
 }

@@ -73,8 +73,8 @@ CEnumTable GetEnumTable(EnumerationId nEnumeration) noexcept {
 
 std::uint16_t EnumStringId(EnumerationId nEnumeration, std::int32_t nValue) noexcept {
   CEnumTable table = GetEnumTable(nEnumeration);
-  for (std::size_t i = 0; i < table.nEntries; ++i)
-    if (table.pEntries[i].nValue == nValue) return table.pEntries[i].nStringId;
+  for (std::size_t i = 0; i < table.m_nEntries; ++i)
+    if (table.m_pEntries[i].m_nValue == nValue) return table.m_pEntries[i].m_nStringId;
   return kUnknownTextId;
 }
 

@@ -35,14 +35,14 @@ constexpr std::uint16_t kUnknownTextId = 2106;
 
 // One listed value of an enumeration and the string id of its text.
 struct CEnumEntry {
-  std::int32_t nValue;
-  std::uint16_t nStringId;
+  std::int32_t m_nValue;
+  std::uint16_t m_nStringId;
 };
 
 // The listed values of an enumeration (an empty list for kNone).
 struct CEnumTable {
-  const CEnumEntry* pEntries;
-  std::size_t nEntries;
+  const CEnumEntry* m_pEntries;
+  std::size_t m_nEntries;
 };
 CEnumTable GetEnumTable(EnumerationId nEnumeration) noexcept;
 

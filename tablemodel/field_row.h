@@ -37,9 +37,9 @@ enum class ValueSource : std::uint8_t {
 // always holds it.
 struct CRecurrenceCondition {
   // Bit t set: shown for RecurrenceType t; kAnyRecurrenceType asks nothing of the type.
-  std::uint8_t nTypeMask;
+  std::uint8_t m_nTypeMask;
   // Null while the pattern has no end date.
-  bool bUnlessNoEndDate;
+  bool m_bUnlessNoEndDate;
 };
 constexpr std::uint8_t kAnyRecurrenceType = 0xFF;
 constexpr CRecurrenceCondition kAlwaysShown = {kAnyRecurrenceType, false};
@@ -47,18 +47,18 @@ constexpr CRecurrenceCondition kAlwaysShown = {kAnyRecurrenceType, false};
 // One built-in field: its name's string id, the shapes of its two forms, and the property
 // behind it.
 struct CFieldRow {
-  std::uint16_t nStringId;          // string id of the name; becomes m_nStringId
-  std::uint16_t nType;              // value-form type code
-  std::uint16_t nKeyType;           // key-form type code
-  std::uint16_t nLength;            // value-form length
-  std::uint16_t nKeySize;           // key-form size
-  automation::DispId nDispId;       // the item property read (a property get)
-  automation::VarType nResultType;  // the result type requested
-  ConversionKind nKind;
-  EnumerationId nEnumeration;  // kEnumeration rows: the enumeration of the text
-  std::uint8_t nListLevel;     // kElement rows: the list property (index in the table's lists)
-  ValueSource nSource;
-  CRecurrenceCondition condition;  // kRecurrencePattern rows: when the value form shows the value
+  std::uint16_t m_nStringId;          // string id of the name: the field's m_nStringId
+  std::uint16_t m_nType;              // value-form type code
+  std::uint16_t m_nKeyType;           // key-form type code
+  std::uint16_t m_nLength;            // value-form length
+  std::uint16_t m_nKeySize;           // key-form size
+  automation::DispId m_nDispId;       // the item property read (a property get)
+  automation::VarType m_nResultType;  // the result type requested
+  ConversionKind m_nKind;
+  EnumerationId m_nEnumeration;  // kEnumeration rows: the enumeration of the text
+  std::uint8_t m_nListLevel;     // kElement rows: the list property (index in the table's lists)
+  ValueSource m_nSource;
+  CRecurrenceCondition m_condition;  // kRecurrencePattern rows: when the value form shows the value
 };
 
 // The eight expand flags of an Outlook table: set when the engine selects the named
@@ -78,8 +78,8 @@ enum ExpandFlag : std::uint8_t {
 // One multi-valued property of a table, expanded into one record per element while its flag
 // is set.
 struct CListProperty {
-  automation::DispId nDispId;  // read with ReadElementList
-  ExpandFlag nFlag;            // the expand flag that turns its expansion on
+  automation::DispId m_nDispId;  // read with ReadElementList
+  ExpandFlag m_nFlag;            // the expand flag that turns its expansion on
 };
 
 // An item table holds at most this many list properties (the Task table's three).
@@ -94,20 +94,20 @@ using CUserPropertyFilter = bool (*)(automation::DispatchDriver& property);
 // What makes one item table: its built-in fields in declaration order, its list properties,
 // slowest-turning first, and where it departs from the shared reading.
 struct CTableDefinition {
-  const CFieldRow* pRows;
-  std::uint16_t nRows;
-  const CListProperty* pLists;
-  std::uint8_t nLists;  // at most kMaxListLevels
+  const CFieldRow* m_pRows;
+  std::uint16_t m_nRows;
+  const CListProperty* m_pLists;
+  std::uint8_t m_nLists;  // at most kMaxListLevels
   // The item's UserProperties collection is fetched under an exception guard: a failing fetch
   // means "no collection" instead of an error.
-  bool bGuardUserProperties;
+  bool m_bGuardUserProperties;
   // An item whose UserProperties collection cannot be fetched is not read in value form: its
   // record is skipped.
-  bool bValuesNeedUserProperties;
+  bool m_bValuesNeedUserProperties;
   // The item's IsRecurring, which rows read from the recurrence pattern ask first.
-  automation::DispId nIsRecurring;
-  CUserPropertyFilter pAcceptsUserProperty;  // null: every user property makes a field
-  CUserValueConversion pConvertUserValue;    // null: the shared value form (ConvertUserVariant)
+  automation::DispId m_nIsRecurring;
+  CUserPropertyFilter m_pAcceptsUserProperty;  // null: every user property makes a field
+  CUserValueConversion m_pConvertUserValue;    // null: the shared value form (ConvertUserVariant)
 };
 
 // Short names for the rows of the item tables, one per usual shape of a conversion kind.
@@ -165,8 +165,8 @@ constexpr CFieldRow Unbound(std::uint16_t nId) {
 // `row` with its property read from the item's recurrence pattern.
 constexpr CFieldRow FromRecurrencePattern(CFieldRow row,
                                           CRecurrenceCondition condition = kAlwaysShown) {
-  row.nSource = ValueSource::kRecurrencePattern;
-  row.condition = condition;
+  row.m_nSource = ValueSource::kRecurrencePattern;
+  row.m_condition = condition;
   return row;
 }
 

@@ -193,8 +193,8 @@ namespace {
 // The bytes a value of fixed width writes, by type code, and whether that type has a key form;
 // 0 for a type written otherwise (10 and up) or not at all.
 struct CFixedWidth {
-  std::uint8_t nBytes;
-  bool bKeyForm;
+  std::uint8_t m_nBytes;
+  bool m_bKeyForm;
 };
 constexpr CFixedWidth kFixedWidths[] = {
     {1, true},   // 0
@@ -220,7 +220,7 @@ zv::Result CSQLFieldValue::CopyTo(void* pDest, zv::MemoFile* pMemoFile, std::uin
   }
   const std::uint16_t nType = m_pField->m_nType;
   if (nType < std::size(kFixedWidths)) {
-    std::memcpy(pDest, m_value.abRaw, kFixedWidths[nType].nBytes);
+    std::memcpy(pDest, m_value.abRaw, kFixedWidths[nType].m_nBytes);
     return zv::kResultOk;
   }
   if (nType == zv::kTypeText) return CopyText(*this, pDest, pIsNull);
@@ -237,8 +237,8 @@ zv::Result CSQLFieldValue::CopyKeyTo(void* pDest, std::uint16_t* pIsNull) {
     return zv::kResultBadArgument;
   }
   const std::uint16_t nKeyType = m_pField->m_nKeyType;
-  if (nKeyType < std::size(kFixedWidths) && kFixedWidths[nKeyType].bKeyForm) {
-    std::memcpy(pDest, m_value.abRaw, kFixedWidths[nKeyType].nBytes);
+  if (nKeyType < std::size(kFixedWidths) && kFixedWidths[nKeyType].m_bKeyForm) {
+    std::memcpy(pDest, m_value.abRaw, kFixedWidths[nKeyType].m_nBytes);
     return zv::kResultOk;
   }
   if (nKeyType == zv::kTypeText) return CopyText(*this, pDest, pIsNull);

@@ -18,11 +18,11 @@ namespace {
 
 // Whether the value form shows a pattern row's value, reading the pattern as it is now.
 bool ShowsValue(const CRecurrenceCondition& condition, automation::DispatchDriver& pattern) {
-  if (condition.nTypeMask != kAnyRecurrenceType) {
+  if (condition.m_nTypeMask != kAnyRecurrenceType) {
     std::int32_t nType = pattern.GetLong(automation::dispid::kPatternRecurrenceType);
-    if (nType < 0 || nType > 7 || (condition.nTypeMask & (1u << nType)) == 0) return false;
+    if (nType < 0 || nType > 7 || (condition.m_nTypeMask & (1u << nType)) == 0) return false;
   }
-  if (condition.bUnlessNoEndDate && pattern.GetBool(automation::dispid::kPatternNoEndDate) == 1)
+  if (condition.m_bUnlessNoEndDate && pattern.GetBool(automation::dispid::kPatternNoEndDate) == 1)
     return false;
   return true;
 }
@@ -83,7 +83,7 @@ const CFieldRow* COutlookRecord::RowOf(const COutlookField& field) const {
 void COutlookRecord::GetValue(COutlookField& field, CSQLFieldValue& value) {
   value.m_pField = &field;
   value.m_bNull = 0;
-  if (GetDefinition().bValuesNeedUserProperties &&
+  if (GetDefinition().m_bValuesNeedUserProperties &&
       (m_pItem == nullptr || !m_table.HasUserProperties(*m_pItem))) {
     value.m_pField = nullptr;
     return;
@@ -101,7 +101,7 @@ void COutlookRecord::GetKeyValue(COutlookField& field, CSQLFieldValue& value) {
 void COutlookRecord::ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm) {
   if (m_pItem == nullptr) return;
   try {
-    if (row.nSource == ValueSource::kRecurrencePattern) {
+    if (row.m_nSource == ValueSource::kRecurrencePattern) {
       ReadFromPattern(row, value, bKeyForm);
     } else {
       ReadProperty(*m_pItem, row, value, bKeyForm);
@@ -110,7 +110,7 @@ void COutlookRecord::ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bo
     if (!automation::IsMissingMember(error)) throw;
     // An item of another kind than the folder's (a meeting request among mail) lacks the
     // member: the field is null, its text empty and its number 0 in either form.
-    const std::uint16_t nType = bKeyForm ? row.nKeyType : row.nType;
+    const std::uint16_t nType = bKeyForm ? row.m_nKeyType : row.m_nType;
     if (nType == zv::kTypeText || nType == zv::kTypeMemo) {
       value.SetText(std::string());
     } else {
@@ -122,14 +122,14 @@ void COutlookRecord::ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bo
 
 void COutlookRecord::ReadFromPattern(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm) {
   // A single item has no pattern to read: its values are null, and their key forms stay 0.
-  if (m_pItem->GetBool(GetDefinition().nIsRecurring) != 1) {
+  if (m_pItem->GetBool(GetDefinition().m_nIsRecurring) != 1) {
     if (!bKeyForm) value.m_bNull = 1;
     return;
   }
   // Fetched for every value: the pattern object is Outlook's to keep current, not the driver's.
   std::unique_ptr<automation::DispatchDriver> pPattern =
       m_pItem->CallObjectMethod(automation::dispid::kGetRecurrencePattern);
-  if (pPattern == nullptr || (!bKeyForm && !ShowsValue(row.condition, *pPattern))) {
+  if (pPattern == nullptr || (!bKeyForm && !ShowsValue(row.m_condition, *pPattern))) {
     if (!bKeyForm) value.m_bNull = 1;
     return;
   }
@@ -138,7 +138,7 @@ void COutlookRecord::ReadFromPattern(const CFieldRow& row, CSQLFieldValue& value
 
 void COutlookRecord::ReadProperty(automation::DispatchDriver& source, const CFieldRow& row,
                                   CSQLFieldValue& value, bool bKeyForm) {
-  switch (row.nKind) {
+  switch (row.m_nKind) {
     case ConversionKind::kNone:
       // No property feeds the field: both forms are null, so the engine never takes whatever
       // its buffer held for a value.
@@ -148,25 +148,25 @@ void COutlookRecord::ReadProperty(automation::DispatchDriver& source, const CFie
     case ConversionKind::kText:
     case ConversionKind::kMemo:
       // Into the value's own storage, whose buffer the last record's text left behind.
-      source.GetString(row.nDispId, value.TextStorage());
+      source.GetString(row.m_nDispId, value.TextStorage());
       value.UseTextStorage();
       return;
     case ConversionKind::kInteger:
-      value.SetInteger(source.GetLong(row.nDispId));
+      value.SetInteger(source.GetLong(row.m_nDispId));
       return;
     case ConversionKind::kBoolean:
-      value.SetByte(source.GetBool(row.nDispId) == 1 ? 1 : 0);
+      value.SetByte(source.GetBool(row.m_nDispId) == 1 ? 1 : 0);
       return;
     case ConversionKind::kReadFlag:
-      value.SetByte(source.GetBool(row.nDispId) == 1 ? 0 : 1);
+      value.SetByte(source.GetBool(row.m_nDispId) == 1 ? 0 : 1);
       return;
     case ConversionKind::kDate: {
-      double dDate = source.GetDate(row.nDispId);
+      double dDate = source.GetDate(row.m_nDispId);
       value.SetInteger(bKeyForm ? PackDate(dDate) : DayNumberOfOleDate(dDate));
       return;
     }
     case ConversionKind::kTimeOfDay: {
-      double dDate = source.GetDate(row.nDispId);
+      double dDate = source.GetDate(row.m_nDispId);
       if (bKeyForm) {
         value.SetInteger(PackTime(dDate));
       } else {
@@ -175,25 +175,26 @@ void COutlookRecord::ReadProperty(automation::DispatchDriver& source, const CFie
       return;
     }
     case ConversionKind::kEnumeration: {
-      std::int32_t n = source.GetLong(row.nDispId);
+      std::int32_t n = source.GetLong(row.m_nDispId);
       if (bKeyForm) {
         value.SetInteger(n);
       } else {
-        value.SetText(m_table.EnumTextOf(row.nEnumeration, n));
+        value.SetText(m_table.EnumTextOf(row.m_nEnumeration, n));
       }
       return;
     }
     case ConversionKind::kElement: {
       const std::int32_t nIndex =
-          row.nListLevel < kMaxListLevels ? m_anElements[row.nListLevel] : 0;
+          row.m_nListLevel < kMaxListLevels ? m_anElements[row.m_nListLevel] : 0;
       // The table's current item keeps its lists for all the records of its elements.
       const CTableDefinition& definition = GetDefinition();
-      const bool bKept = m_table.HoldsCurrentItem(&source) && row.nListLevel < definition.nLists &&
-                         definition.pLists[row.nListLevel].nDispId == row.nDispId;
+      const bool bKept = m_table.HoldsCurrentItem(&source) &&
+                         row.m_nListLevel < definition.m_nLists &&
+                         definition.m_pLists[row.m_nListLevel].m_nDispId == row.m_nDispId;
       std::vector<std::string> read;
-      if (!bKept) read = ReadElementListIfAny(source, row.nDispId);
+      if (!bKept) read = ReadElementListIfAny(source, row.m_nDispId);
       const std::vector<std::string>& elements =
-          bKept ? m_table.CurrentElements(row.nListLevel) : read;
+          bKept ? m_table.CurrentElements(row.m_nListLevel) : read;
       if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= elements.size()) {
         // No element (an empty list).
         value.SetText(std::string());
@@ -214,7 +215,7 @@ bool COutlookRecord::FindUserProperty(const std::string& strFieldName,
   const std::string& strSuffix = m_table.UserSuffix();
   automation::DispatchDriver fetched, prop;
   automation::DispatchDriver* pProps = m_table.FetchUserProperties(*m_pItem, fetched);
-  if (pProps == nullptr) return GetDefinition().bGuardUserProperties;
+  if (pProps == nullptr) return GetDefinition().m_bGuardUserProperties;
   std::string strName;
   for (std::int32_t j = 1; j <= pProps->GetCount(); ++j) {
     if (!pProps->GetItem(j, prop)) continue;

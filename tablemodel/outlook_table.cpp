@@ -21,8 +21,8 @@ namespace {
 // The multi-valued fields whose selection in value form sets an expand flag: several ids carry
 // the same text ("Categories"), so selecting it in any table sets every Categories flag.
 struct CExpandName {
-  ExpandFlag nFlag;
-  std::uint16_t nStringId;
+  ExpandFlag m_nFlag;
+  std::uint16_t m_nStringId;
 };
 constexpr CExpandName kExpandNames[] = {
     {kExpandContactCategories, 2732},     {kExpandContactChildren, 2440},
@@ -99,7 +99,7 @@ automation::DispatchDriver* COutlookTable::FetchUserProperties(
     // An item of a kind without user properties (a note) has none: the empty driver counts 0.
     if (automation::IsMissingMember(error)) {
       bFound = true;
-    } else if (!m_definition.bGuardUserProperties) {
+    } else if (!m_definition.m_bGuardUserProperties) {
       throw;
     }  // else the guard: a failing fetch is "no collection"
   }
@@ -119,14 +119,14 @@ bool COutlookTable::HasUserProperties(automation::DispatchDriver& item) {
 }
 
 const std::vector<std::string>& COutlookTable::CurrentElements(std::uint8_t nLevel) {
-  assert(nLevel < m_definition.nLists && "a list level of the definition");
+  assert(nLevel < m_definition.m_nLists && "a list level of the definition");
   if (!m_abElementsRead[nLevel]) {
     // A list's messages show once a query set-up, whichever field or record reads it.
-    CMessageScope scope(m_shownMessages, &m_definition.pLists[nLevel]);
+    CMessageScope scope(m_shownMessages, &m_definition.m_pLists[nLevel]);
     // A read that fails is not kept: the next record asks again.
     m_aElements[nLevel] =
         m_pCurrentItem != nullptr
-            ? ReadElementListIfAny(*m_pCurrentItem, m_definition.pLists[nLevel].nDispId)
+            ? ReadElementListIfAny(*m_pCurrentItem, m_definition.m_pLists[nLevel].m_nDispId)
             : std::vector<std::string>();
     m_abElementsRead[nLevel] = true;
   }
@@ -159,12 +159,13 @@ bool COutlookTable::CollectUserFields(std::vector<CQXFieldInfo>& infos) {
     }
     automation::DispatchDriver* pProps = FetchUserProperties(item, fetched);
     if (pProps == nullptr) {
-      if (m_definition.bGuardUserProperties) continue;  // this item contributes no field
+      if (m_definition.m_bGuardUserProperties) continue;  // this item contributes no field
       return false;
     }
     for (std::int32_t j = 1; j <= pProps->GetCount(); ++j) {
       if (!pProps->GetItem(j, prop)) return false;
-      if (m_definition.pAcceptsUserProperty != nullptr && !m_definition.pAcceptsUserProperty(prop))
+      if (m_definition.m_pAcceptsUserProperty != nullptr &&
+          !m_definition.m_pAcceptsUserProperty(prop))
         continue;
       std::int32_t nUserType = prop.GetLong(dispid::kType);
       prop.GetString(dispid::kName, strName);
@@ -181,23 +182,23 @@ bool COutlookTable::CreateFields(std::uint16_t nCount) {
 }
 
 void COutlookTable::FillBuiltInFields() {
-  for (std::uint16_t r = 0; r < m_definition.nRows && r < CountFields(); ++r) {
-    const CFieldRow& row = m_definition.pRows[r];
+  for (std::uint16_t r = 0; r < m_definition.m_nRows && r < CountFields(); ++r) {
+    const CFieldRow& row = m_definition.m_pRows[r];
     auto* pField = static_cast<COutlookField*>(GetField(r));
-    pField->m_strName = language::LoadEngineStringChecked(row.nStringId);
-    pField->m_nType = row.nType;
-    pField->m_nKeyType = row.nKeyType;
-    pField->m_nLength = row.nLength;
-    pField->m_nKeySize = row.nKeySize;
-    pField->m_nStringId = row.nStringId;
+    pField->m_strName = language::LoadEngineStringChecked(row.m_nStringId);
+    pField->m_nType = row.m_nType;
+    pField->m_nKeyType = row.m_nKeyType;
+    pField->m_nLength = row.m_nLength;
+    pField->m_nKeySize = row.m_nKeySize;
+    pField->m_nStringId = row.m_nStringId;
   }
 }
 
 void COutlookTable::FillUserFields(const std::vector<CQXFieldInfo>& infos) {
-  for (std::size_t i = 0; i < infos.size() && m_definition.nRows + i < CountFields(); ++i) {
+  for (std::size_t i = 0; i < infos.size() && m_definition.m_nRows + i < CountFields(); ++i) {
     const CQXFieldInfo& info = infos[i];
     auto* pField =
-        static_cast<COutlookField*>(GetField(static_cast<std::uint16_t>(m_definition.nRows + i)));
+        static_cast<COutlookField*>(GetField(static_cast<std::uint16_t>(m_definition.m_nRows + i)));
     pField->m_strName = info.m_strName;
     pField->m_nType = info.m_nType;
     pField->m_nLength = info.m_nLength;
@@ -233,7 +234,7 @@ bool COutlookTable::BuildFields() {
   m_shownMessages.Clear();
   std::vector<CQXFieldInfo> infos;
   if (!CollectUserFields(infos)) return false;
-  std::size_t nTotal = m_definition.nRows + infos.size();
+  std::size_t nTotal = m_definition.m_nRows + infos.size();
   // The engine counts fields in 16 bits; a list it cannot count cannot be described.
   if (nTotal > std::numeric_limits<std::uint16_t>::max()) return false;
   if (!CreateFields(static_cast<std::uint16_t>(nTotal))) return false;
@@ -264,18 +265,18 @@ bool COutlookTable::SelectFields(const zv::DataFileInfo* pInfo,
   for (std::uint16_t i = 0; i < nDescriptions && pFields != nullptr; ++i) {
     if (pFields[i].bInFlat == 0 || pFields[i].pszName == nullptr) continue;
     for (const CExpandName& expand : kExpandNames) {
-      std::string strText = language::LoadEngineStringChecked(expand.nStringId);
-      if (!strText.empty() && strText == pFields[i].pszName) m_abExpand[expand.nFlag] = 1;
+      std::string strText = language::LoadEngineStringChecked(expand.m_nStringId);
+      if (!strText.empty() && strText == pFields[i].pszName) m_abExpand[expand.m_nFlag] = 1;
     }
   }
   return StoreSelections(pInfo, ppMemoFile);
 }
 
 const CFieldRow* COutlookTable::FindRow(std::uint16_t nStringId) const {
-  if (m_rowIndex.empty() && m_definition.nRows != 0) {
-    m_rowIndex.reserve(m_definition.nRows);
-    for (std::uint16_t r = 0; r < m_definition.nRows; ++r)
-      m_rowIndex.emplace_back(m_definition.pRows[r].nStringId, &m_definition.pRows[r]);
+  if (m_rowIndex.empty() && m_definition.m_nRows != 0) {
+    m_rowIndex.reserve(m_definition.m_nRows);
+    for (std::uint16_t r = 0; r < m_definition.m_nRows; ++r)
+      m_rowIndex.emplace_back(m_definition.m_pRows[r].m_nStringId, &m_definition.m_pRows[r]);
     std::sort(m_rowIndex.begin(), m_rowIndex.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
   }
@@ -325,14 +326,14 @@ std::unique_ptr<CSQLRecord> COutlookTable::NextRecord() {
   // The list properties form an odometer: the record takes the counters of the expanded
   // levels, then the fastest expanded level (the last) advances, carrying into slower ones.
   bool bAnyExpanded = false;
-  for (std::uint8_t level = 0; level < m_definition.nLists; ++level) {
-    if (!IsExpanded(m_definition.pLists[level].nFlag)) continue;
+  for (std::uint8_t level = 0; level < m_definition.m_nLists; ++level) {
+    if (!IsExpanded(m_definition.m_pLists[level].m_nFlag)) continue;
     pRecord->m_anElements[level] = m_anCounters[level];
     bAnyExpanded = true;
   }
   if (bAnyExpanded) {
-    for (std::uint8_t level = m_definition.nLists; level-- > 0;) {
-      if (!IsExpanded(m_definition.pLists[level].nFlag)) continue;
+    for (std::uint8_t level = m_definition.m_nLists; level-- > 0;) {
+      if (!IsExpanded(m_definition.m_pLists[level].m_nFlag)) continue;
       const std::size_t nElements = CurrentElements(level).size();
       if (static_cast<std::size_t>(m_anCounters[level]) + 1 < nElements) {
         ++m_anCounters[level];

@@ -99,7 +99,7 @@ bool RealOf(const Variant& data, double& d) {
 
 const CUserTypeRow& FindUserType(std::int32_t nUserType) noexcept {
   for (const CUserTypeRow& row : kUserTypes)
-    if (row.nUserType == nUserType) return row;
+    if (row.m_nUserType == nUserType) return row;
   return kOtherUserType;
 }
 
@@ -143,7 +143,8 @@ std::vector<CQXFieldInfo> UserFieldInfos(const std::string& strName, std::int32_
     infos.emplace_back(strName + " (minutes)" + strSuffix, 5, 4, 5, 4);
   } else {
     const CUserTypeRow& row = FindUserType(nUserType);
-    infos.emplace_back(strName + strSuffix, row.nType, row.nLength, row.nKeyType, row.nKeySize);
+    infos.emplace_back(strName + strSuffix, row.m_nType, row.m_nLength, row.m_nKeyType,
+                       row.m_nKeySize);
   }
   return infos;
 }
@@ -187,7 +188,7 @@ bool IsUserFieldKnown(const std::string& strName, std::int32_t nUserType,
 
 void ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutlookField& field,
                         bool bKeyForm, CSQLFieldValue& value) {
-  switch (FindUserType(nUserType).nConversion) {
+  switch (FindUserType(nUserType).m_nConversion) {
     case UserConversion::kText:
       value.SetText(CutText(TextOf(data), kMaxUserText));
       return;
@@ -297,13 +298,13 @@ void ConvertUser(COutlookRecord& record, COutlookField& field, CSQLFieldValue& v
   // into a field of another, so it reads as null.
   if (nUserType != usertype::kDateTime) {
     const CUserTypeRow& row = FindUserType(nUserType);
-    if (row.nType != field.m_nType || row.nKeyType != field.m_nKeyType) {
+    if (row.m_nType != field.m_nType || row.m_nKeyType != field.m_nKeyType) {
       value.m_bNull = 1;
       return;
     }
   }
   Variant data = property.GetVariant(automation::dispid::kValue);
-  const CUserValueConversion pConvert = record.GetDefinition().pConvertUserValue;
+  const CUserValueConversion pConvert = record.GetDefinition().m_pConvertUserValue;
   if (!bKeyForm && pConvert != nullptr) {
     pConvert(nUserType, data, field, value);
   } else {

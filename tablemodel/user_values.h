@@ -52,9 +52,9 @@ enum class UserConversion : std::uint8_t {
 
 // One user-property type: its conversion and the shape of the field it makes.
 struct CUserTypeRow {
-  std::int32_t nUserType;
-  UserConversion nConversion;
-  std::uint16_t nType, nLength, nKeyType, nKeySize;
+  std::int32_t m_nUserType;
+  UserConversion m_nConversion;
+  std::uint16_t m_nType, m_nLength, m_nKeyType, m_nKeySize;  // the field's shape
 };
 // The row of `nUserType`; a type without a row of its own is a text field of the value as text.
 const CUserTypeRow& FindUserType(std::int32_t nUserType) noexcept;

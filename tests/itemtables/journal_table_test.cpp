@@ -66,32 +66,32 @@ TEST_F(JournalTableTest, FolderWithoutUserPropertiesHas29NamedFields) {
 // Every row's result type is the one its conversion kind reads.
 TEST(JournalDefinitionTest, RowsAgreeWithTheirKinds) {
   const CTableDefinition& d = JournalDefinition();
-  for (std::uint16_t r = 0; r < d.nRows; ++r) {
-    const CFieldRow& row = d.pRows[r];
-    SCOPED_TRACE(row.nStringId);
-    switch (row.nKind) {
+  for (std::uint16_t r = 0; r < d.m_nRows; ++r) {
+    const CFieldRow& row = d.m_pRows[r];
+    SCOPED_TRACE(row.m_nStringId);
+    switch (row.m_nKind) {
       case ConversionKind::kText:
-        EXPECT_EQ(row.nResultType, automation::VT_BSTR);
-        EXPECT_EQ(row.nType, 11);
+        EXPECT_EQ(row.m_nResultType, automation::VT_BSTR);
+        EXPECT_EQ(row.m_nType, 11);
         break;
       case ConversionKind::kMemo:
-        EXPECT_EQ(row.nType, 13);
+        EXPECT_EQ(row.m_nType, 13);
         break;
       case ConversionKind::kDate:
-        EXPECT_EQ(row.nResultType, automation::VT_DATE);
-        EXPECT_EQ(row.nType, 9);
+        EXPECT_EQ(row.m_nResultType, automation::VT_DATE);
+        EXPECT_EQ(row.m_nType, 9);
         break;
       case ConversionKind::kTimeOfDay:
-        EXPECT_EQ(row.nResultType, automation::VT_DATE);
-        EXPECT_EQ(row.nLength, 14);
+        EXPECT_EQ(row.m_nResultType, automation::VT_DATE);
+        EXPECT_EQ(row.m_nLength, 14);
         break;
       case ConversionKind::kEnumeration:
-        EXPECT_NE(row.nEnumeration, EnumerationId::kNone);
-        EXPECT_EQ(row.nKeyType, 4);
+        EXPECT_NE(row.m_nEnumeration, EnumerationId::kNone);
+        EXPECT_EQ(row.m_nKeyType, 4);
         break;
       case ConversionKind::kElement:
-        EXPECT_LT(row.nListLevel, d.nLists);
-        EXPECT_EQ(row.nDispId, d.pLists[row.nListLevel].nDispId);
+        EXPECT_LT(row.m_nListLevel, d.m_nLists);
+        EXPECT_EQ(row.m_nDispId, d.m_pLists[row.m_nListLevel].m_nDispId);
         break;
       default:
         break;

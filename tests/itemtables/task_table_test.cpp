@@ -144,16 +144,16 @@ TEST(ItemDefinitionsTest, ListRowsMatchTheirLevelsAndIdsAreDistinct) {
     const CTableDefinition& d = *pDefinition;
     std::set<std::uint16_t> ids;
     int nListRows = 0;
-    for (std::uint16_t r = 0; r < d.nRows; ++r) {
-      const CFieldRow& row = d.pRows[r];
-      SCOPED_TRACE(row.nStringId);
-      EXPECT_TRUE(ids.insert(row.nStringId).second);
-      if (row.nKind != ConversionKind::kElement) continue;
+    for (std::uint16_t r = 0; r < d.m_nRows; ++r) {
+      const CFieldRow& row = d.m_pRows[r];
+      SCOPED_TRACE(row.m_nStringId);
+      EXPECT_TRUE(ids.insert(row.m_nStringId).second);
+      if (row.m_nKind != ConversionKind::kElement) continue;
       ++nListRows;
-      ASSERT_LT(row.nListLevel, d.nLists);
-      EXPECT_EQ(row.nDispId, d.pLists[row.nListLevel].nDispId);
+      ASSERT_LT(row.m_nListLevel, d.m_nLists);
+      EXPECT_EQ(row.m_nDispId, d.m_pLists[row.m_nListLevel].m_nDispId);
     }
-    EXPECT_EQ(nListRows, d.nLists);
+    EXPECT_EQ(nListRows, d.m_nLists);
   }
 }
 

@@ -136,18 +136,18 @@ TEST(EnumTextsTest, CasesCoverEveryListedValue) {
   for (int n = 1; n <= static_cast<int>(EnumerationId::kRecurrenceType); ++n) {
     auto nEnumeration = static_cast<EnumerationId>(n);
     CEnumTable table = GetEnumTable(nEnumeration);
-    ASSERT_GT(table.nEntries, 0u) << n;
-    for (std::size_t i = 0; i < table.nEntries; ++i) {
+    ASSERT_GT(table.m_nEntries, 0u) << n;
+    for (std::size_t i = 0; i < table.m_nEntries; ++i) {
       bool bCovered = false;
       for (const EnumCase& c : kCases)
-        bCovered |= c.nEnumeration == nEnumeration && c.nValue == table.pEntries[i].nValue;
-      EXPECT_TRUE(bCovered) << "enumeration " << n << " value " << table.pEntries[i].nValue;
+        bCovered |= c.nEnumeration == nEnumeration && c.nValue == table.m_pEntries[i].m_nValue;
+      EXPECT_TRUE(bCovered) << "enumeration " << n << " value " << table.m_pEntries[i].m_nValue;
     }
   }
 }
 
 TEST(EnumTextsTest, NoEnumerationReadsUnknown) {
-  EXPECT_EQ(GetEnumTable(EnumerationId::kNone).nEntries, 0u);
+  EXPECT_EQ(GetEnumTable(EnumerationId::kNone).m_nEntries, 0u);
   EXPECT_EQ(EnumStringId(EnumerationId::kNone, 0), kUnknownTextId);
 }
 

@@ -46,10 +46,10 @@ TEST(UserTypeTest, FieldShapeOfEveryType) {
   for (const ShapeCase& c : kCases) {
     SCOPED_TRACE(c.nUserType);
     const CUserTypeRow& row = FindUserType(c.nUserType);
-    EXPECT_EQ(row.nType, c.nType);
-    EXPECT_EQ(row.nLength, c.nLength);
-    EXPECT_EQ(row.nKeyType, c.nKeyType);
-    EXPECT_EQ(row.nKeySize, c.nKeySize);
+    EXPECT_EQ(row.m_nType, c.nType);
+    EXPECT_EQ(row.m_nLength, c.nLength);
+    EXPECT_EQ(row.m_nKeyType, c.nKeyType);
+    EXPECT_EQ(row.m_nKeySize, c.nKeySize);
   }
 }
 

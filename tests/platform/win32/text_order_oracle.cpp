@@ -215,8 +215,8 @@ void SelectLanguage(const char* pszLanguage) {
 
 std::vector<std::string> BuiltInNames(const CTableDefinition& definition) {
   std::vector<std::string> names;
-  for (std::uint16_t r = 0; r < definition.nRows; ++r)
-    names.push_back(language::LoadEngineString(definition.pRows[r].nStringId));
+  for (std::uint16_t r = 0; r < definition.m_nRows; ++r)
+    names.push_back(language::LoadEngineString(definition.m_pRows[r].m_nStringId));
   return names;
 }
 
