@@ -53,11 +53,11 @@ class COutlookTable : public CSQLTable {
   // 0: an item table reads each item once, recurring or not.
   std::int32_t RecurringRecordCount() override { return 0; }
 
-  const CTableDefinition& GetDefinition() const noexcept { return m_definition; }
-
  private:
   friend class COutlookRecord;
   friend class COutlookTableTestPeer;
+
+  const CTableDefinition& GetDefinition() const noexcept { return m_definition; }
 
   // Appends to `infos` the user-defined fields of every item of the folder not already known,
   // in order of first appearance; an item that Items cannot hand out (an automation error)
