@@ -76,11 +76,10 @@ Result DeliverRecord(CDataFile& file, CSQLRecord& record, const RecordBuffers& b
   if (values.m_nCount != 0) {
     CSQLFieldValue* pValues = record.FetchValues();
     if (pValues == nullptr) return kResultSkipped;
-    for (std::uint16_t i = 0; i < values.m_nCount; ++i) {
-      // A value that cannot be delivered only sets its null flag; the read goes on.
+    // A value that cannot be delivered only sets its null flag; the read goes on.
+    for (std::uint16_t i = 0; i < values.m_nCount; ++i)
       pValues[i].CopyTo(static_cast<char*>(buffers.pFlat) + values.m_pOffsets[i],
                         file.m_pMemoFile.get(), &buffers.pFlatNulls[i]);
-    }
     record.DeleteValues();
   }
   const CFieldSelection& keys = table.GetKeySelection();

@@ -140,34 +140,33 @@ void WriteExpanded(const char* pszText, char* pDest, std::size_t nMax) {
 // Type 11: text, in either form
 // ---------------------------------------------------------------------------------------------
 
-zv::Result CopyText(const CSQLFieldValue& value, void* pDest, std::uint16_t* pIsNull) {
+void CopyText(const CSQLFieldValue& value, void* pDest, std::uint16_t* pIsNull) {
   if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
-    return zv::kResultOk;  // no text storage: nothing to write, the null flag stays as it is
+    return;  // no text storage: nothing to write, the null flag stays as it is
   const char* pszText = value.GetText();
   std::uint16_t nLength = value.m_pField->m_nLength;
   if (pszText == nullptr || nLength == 0) {
     *pIsNull = 1;
-    return zv::kResultOk;
+    return;
   }
   WriteExpanded(pszText, static_cast<char*>(pDest), nLength - 1u);
-  return zv::kResultOk;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Type 13: memo, value form only
 // ---------------------------------------------------------------------------------------------
 
-zv::Result CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMemoFile,
-                    std::uint16_t* pIsNull) {
+void CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMemoFile,
+              std::uint16_t* pIsNull) {
   if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
-    return zv::kResultOk;
+    return;
   const char* pszText = value.GetText();
   if (pszText == nullptr) pszText = "";  // absent = empty
   // Without a memo file there is no text to point to: the value is null, never a reference
   // made of whatever the engine's buffer held before.
   if (pMemoFile == nullptr) {
     *pIsNull = 1;
-    return zv::kResultFailed;
+    return;
   }
   // Tabs become eight spaces as the text goes into the file (its reference gives the length so
   // expanded); a text without tabs is written as it stands.
@@ -183,7 +182,6 @@ zv::Result CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMem
   }
   zv::MemoReference reference{zv::kMemoReferenceMagic, nExpanded, nPosition};
   std::memcpy(pDest, &reference, sizeof reference);
-  return zv::kResultOk;
 }
 
 }  // namespace
@@ -212,38 +210,42 @@ static_assert(std::size(kFixedWidths) == zv::kTypeDayNumber + 1, "every type bel
 
 }  // namespace
 
-zv::Result CSQLFieldValue::CopyTo(void* pDest, zv::MemoFile* pMemoFile, std::uint16_t* pIsNull) {
+void CSQLFieldValue::CopyTo(void* pDest, zv::MemoFile* pMemoFile, std::uint16_t* pIsNull) {
   *pIsNull = m_bNull != 0 ? 1 : 0;
   if (m_pField == nullptr) {
     *pIsNull = 1;
-    return zv::kResultBadArgument;
+    return;
   }
   const std::uint16_t nType = m_pField->m_nType;
   if (nType < std::size(kFixedWidths)) {
     std::memcpy(pDest, m_value.abRaw, kFixedWidths[nType].m_nBytes);
-    return zv::kResultOk;
+    return;
   }
-  if (nType == zv::kTypeText) return CopyText(*this, pDest, pIsNull);
-  if (nType == zv::kTypeMemo) return CopyMemo(*this, pDest, pMemoFile, pIsNull);
-  // 10, 12 and everything above 13 have no value form.
-  *pIsNull = 1;
-  return zv::kResultBadArgument;
+  if (nType == zv::kTypeText) {
+    CopyText(*this, pDest, pIsNull);
+  } else if (nType == zv::kTypeMemo) {
+    CopyMemo(*this, pDest, pMemoFile, pIsNull);
+  } else {
+    *pIsNull = 1;  // 10, 12 and everything above 13 have no value form
+  }
 }
 
-zv::Result CSQLFieldValue::CopyKeyTo(void* pDest, std::uint16_t* pIsNull) {
+void CSQLFieldValue::CopyKeyTo(void* pDest, std::uint16_t* pIsNull) {
   *pIsNull = 0;
   if (m_pField == nullptr) {
     *pIsNull = 1;
-    return zv::kResultBadArgument;
+    return;
   }
   const std::uint16_t nKeyType = m_pField->m_nKeyType;
   if (nKeyType < std::size(kFixedWidths) && kFixedWidths[nKeyType].m_bKeyForm) {
     std::memcpy(pDest, m_value.abRaw, kFixedWidths[nKeyType].m_nBytes);
-    return zv::kResultOk;
+    return;
   }
-  if (nKeyType == zv::kTypeText) return CopyText(*this, pDest, pIsNull);
-  *pIsNull = 1;
-  return zv::kResultBadArgument;
+  if (nKeyType == zv::kTypeText) {
+    CopyText(*this, pDest, pIsNull);
+  } else {
+    *pIsNull = 1;
+  }
 }
 
 bool CSQLFieldValue::KeyEquals(const void* pKey) const {

@@ -29,14 +29,14 @@ class CSQLFieldValue {
   CSQLFieldValue& operator=(const CSQLFieldValue&) = delete;
 
   // Writes the value form at `pDest` and sets the 16-bit null flag at `pIsNull`, first from
-  // m_bNull. Returns kResultOk; 2 for a memo without a memo file (nothing written, null flag 1);
-  // 7 for a type code that has no value form (nothing written, null flag 1). Memo texts are
-  // appended to `pMemoFile` and a memo reference is written; throws CException with the memo
-  // file's reason when a text cannot be stored there.
-  virtual zv::Result CopyTo(void* pDest, zv::MemoFile* pMemoFile, std::uint16_t* pIsNull);
-  // Writes the key form at `pDest`; the null flag starts at 0 whatever m_bNull says. Returns 0,
-  // or 7 for a key type that has no key form (nothing written, null flag 1).
-  virtual zv::Result CopyKeyTo(void* pDest, std::uint16_t* pIsNull);
+  // m_bNull. A value that cannot be delivered (a memo without a memo file, a type code that has
+  // no value form, no field) writes nothing and sets the flag: the engine sees a null, and the
+  // read goes on. Memo texts are appended to `pMemoFile` and a memo reference is written; throws
+  // CException with the memo file's reason when a text cannot be stored there.
+  virtual void CopyTo(void* pDest, zv::MemoFile* pMemoFile, std::uint16_t* pIsNull);
+  // Writes the key form at `pDest`; the null flag starts at 0 whatever m_bNull says. A key type
+  // that has no key form writes nothing and sets the flag.
+  virtual void CopyKeyTo(void* pDest, std::uint16_t* pIsNull);
   // Whether the value, read in key form, equals the key at `pKey` (at any alignment) by its
   // field's key type: 1, 3, 4, 5 and 6 by their bytes (a NaN never matches); a text as the key
   // buffer holds it (tabs expanded, cut to the field's length), an owned buffer compared as the

@@ -92,7 +92,7 @@ class CSQLTable {
   virtual bool Rewind() = 0;
   // Fills the engine's index info header with one index per non-memo field. Returns 0, or 2
   // when memory runs out (then count 0 and a null array).
-  virtual zv::Result DescribeIndexes(zv::IndexInfo* pOut);
+  [[nodiscard]] virtual zv::Result DescribeIndexes(zv::IndexInfo* pOut);
   // The number of records to read that SQLNRecurringRecordsToRead reports.
   virtual std::int32_t RecurringRecordCount() = 0;
 
@@ -100,7 +100,8 @@ class CSQLTable {
   // the name and the running key offset. Returns 0; or 2 with a null array and count 0 when
   // memory runs out (everything built so far is freed). The array goes back through
   // FreeFieldDescriptions.
-  zv::Result DescribeFields(zv::FieldDescription** ppDescriptions, std::uint16_t* pnCount) const;
+  [[nodiscard]] zv::Result DescribeFields(zv::FieldDescription** ppDescriptions,
+                                          std::uint16_t* pnCount) const;
 
   // Free what DescribeFields and DescribeIndexes handed out; null does nothing.
   static void FreeFieldDescriptions(zv::FieldDescription* pDescriptions,
@@ -124,14 +125,15 @@ class CSQLTable {
   // Installs `nCount` default fields of class Field as the field list. False (and no fields)
   // when memory runs out.
   template <class Field>
-  bool InstallFields(std::uint16_t nCount);
+  [[nodiscard]] bool InstallFields(std::uint16_t nCount);
   // Puts the field list in the order of `fields`, which holds each of its fields once.
   void ReorderFields(const std::vector<CSQLField*>& fields) noexcept;
   // The generic part of SelectFields: fills both selections from the engine's marks and
   // creates the memo file when a memo field is read in value form. False when a selection
   // cannot be allocated; both selections are then empty. Throws CException when the memo file
   // cannot be created.
-  bool StoreSelections(const zv::DataFileInfo* pInfo, std::unique_ptr<zv::MemoFile>* ppMemoFile);
+  [[nodiscard]] bool StoreSelections(const zv::DataFileInfo* pInfo,
+                                     std::unique_ptr<zv::MemoFile>* ppMemoFile);
 
  private:
   // Number of fields whose value form is not a memo.

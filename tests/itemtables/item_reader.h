@@ -69,12 +69,12 @@ inline CDelivered ReadField(tablemodel::COutlookTable& table, const std::string&
   tablemodel::CSQLFieldValue* pValues = pRecord->FetchValues();
   EXPECT_NE(pValues, nullptr);
   if (pValues == nullptr) return out;
-  (void)pValues[0].CopyTo(out.abFlat.data(), nullptr, &out.bFlatNull);
+  pValues[0].CopyTo(out.abFlat.data(), nullptr, &out.bFlatNull);
   pRecord->DeleteValues();
   tablemodel::CSQLFieldValue* pKeys = pRecord->FetchKeyValues();
   EXPECT_NE(pKeys, nullptr);
   if (pKeys == nullptr) return out;
-  (void)pKeys[0].CopyKeyTo(out.abKey.data(), &out.bKeyNull);
+  pKeys[0].CopyKeyTo(out.abKey.data(), &out.bKeyNull);
   pRecord->DeleteValues();
   return out;
 }

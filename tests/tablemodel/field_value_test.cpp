@@ -58,31 +58,29 @@ TEST(FieldValueWidths, EachTypeCodeWritesItsWidthOrNothing) {
     std::memcpy(value.m_value.abRaw, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
 
     // What one form wrote: `nBytes` of the value, or (-1) nothing and the null flag set.
-    auto expectWritten = [&](zv::Result r, std::uint16_t nNull,
-                             const std::vector<std::uint8_t>& buffer, int nBytes) {
+    auto expectWritten = [&](std::uint16_t nNull, const std::vector<std::uint8_t>& buffer,
+                             int nBytes) {
       if (nBytes < 0) {
-        EXPECT_EQ(r, zv::kResultBadArgument);
         EXPECT_EQ(nNull, 1);
         EXPECT_EQ(WrittenPrefix(buffer), 0u);
         return;
       }
-      EXPECT_EQ(r, zv::kResultOk);
       EXPECT_EQ(nNull, 0);
       ASSERT_EQ(WrittenPrefix(buffer), static_cast<std::size_t>(nBytes));
       EXPECT_EQ(std::memcmp(buffer.data(), value.m_value.abRaw, nBytes), 0);
     };
     std::vector<std::uint8_t> flat(16, kFill);
     std::uint16_t nNull = 99;
-    zv::Result r = value.CopyTo(flat.data(), nullptr, &nNull);
+    value.CopyTo(flat.data(), nullptr, &nNull);
     {
       SCOPED_TRACE("value form");
-      expectWritten(r, nNull, flat, c.nValueBytes);
+      expectWritten(nNull, flat, c.nValueBytes);
     }
     std::vector<std::uint8_t> key(16, kFill);
     nNull = 99;
-    r = value.CopyKeyTo(key.data(), &nNull);
+    value.CopyKeyTo(key.data(), &nNull);
     SCOPED_TRACE("key form");
-    expectWritten(r, nNull, key, c.nKeyBytes);
+    expectWritten(nNull, key, c.nKeyBytes);
   }
 }
 
@@ -94,11 +92,11 @@ TEST(FieldValueNulls, ValueFormTakesTheValuesNullFlagKeyFormNever) {
   value.m_bNull = 1;
   std::int32_t n = 0;
   std::uint16_t nNull = 0;
-  EXPECT_EQ(value.CopyTo(&n, nullptr, &nNull), zv::kResultOk);
+  value.CopyTo(&n, nullptr, &nNull);
   EXPECT_EQ(nNull, 1);
   EXPECT_EQ(n, 42);  // the bytes are still written; the flag says they do not count
   nNull = 1;
-  EXPECT_EQ(value.CopyKeyTo(&n, &nNull), zv::kResultOk);
+  value.CopyKeyTo(&n, &nNull);
   EXPECT_EQ(nNull, 0);
 }
 
@@ -106,7 +104,7 @@ TEST(FieldValueNulls, AValueWithoutAFieldIsNotDeliverable) {
   CSQLFieldValue value;
   std::uint8_t buffer[8] = {};
   std::uint16_t nNull = 0;
-  EXPECT_EQ(value.CopyTo(buffer, nullptr, &nNull), zv::kResultBadArgument);
+  value.CopyTo(buffer, nullptr, &nNull);
   EXPECT_EQ(nNull, 1);
 }
 
@@ -162,9 +160,11 @@ TEST(FieldValueText, BothFormsExpandTabsAndCutToLengthMinusOne) {
       value.SetText(c.pszText);
       std::vector<std::uint8_t> buffer(64, kFill);
       std::uint16_t nNull = 7;
-      zv::Result r = nForm == 0 ? value.CopyTo(buffer.data(), nullptr, &nNull)
-                                : value.CopyKeyTo(buffer.data(), &nNull);
-      EXPECT_EQ(r, zv::kResultOk);
+      if (nForm == 0) {
+        value.CopyTo(buffer.data(), nullptr, &nNull);
+      } else {
+        value.CopyKeyTo(buffer.data(), &nNull);
+      }
       EXPECT_EQ(nNull, 0);
       std::size_t n = std::strlen(c.pszExpected);
       EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data())), c.pszExpected);
@@ -182,7 +182,7 @@ TEST(FieldValueText, OwnedBufferWorksLikeOwnedString) {
   value.SetTextBuffer(pszBuffer);
   char out[16];
   std::uint16_t nNull = 0;
-  EXPECT_EQ(value.CopyTo(out, nullptr, &nNull), zv::kResultOk);
+  value.CopyTo(out, nullptr, &nNull);
   EXPECT_STREQ(out, "x        y");
 }
 
@@ -199,11 +199,11 @@ TEST(FieldValueText, NullTextSetsTheFlagAndLeavesTheBufferAlone) {
     }
     std::vector<std::uint8_t> buffer(16, kFill);
     std::uint16_t nNull = 0;
-    EXPECT_EQ(value.CopyTo(buffer.data(), nullptr, &nNull), zv::kResultOk);
+    value.CopyTo(buffer.data(), nullptr, &nNull);
     EXPECT_EQ(nNull, 1);
     EXPECT_EQ(WrittenPrefix(buffer), 0u);
     nNull = 0;
-    EXPECT_EQ(value.CopyKeyTo(buffer.data(), &nNull), zv::kResultOk);
+    value.CopyKeyTo(buffer.data(), &nNull);
     EXPECT_EQ(nNull, 1);
     EXPECT_EQ(WrittenPrefix(buffer), 0u);
   }
@@ -216,7 +216,7 @@ TEST(FieldValueText, ATextFieldWithoutTextStorageWritesNothingAndKeepsTheFlag) {
   value.SetInteger(5);  // kind 0: a field whose reader stored no text
   std::vector<std::uint8_t> buffer(16, kFill);
   std::uint16_t nNull = 0;
-  EXPECT_EQ(value.CopyTo(buffer.data(), nullptr, &nNull), zv::kResultOk);
+  value.CopyTo(buffer.data(), nullptr, &nNull);
   EXPECT_EQ(nNull, 0);
   EXPECT_EQ(WrittenPrefix(buffer), 0u);
 }
@@ -296,7 +296,7 @@ TEST_F(FieldValueMemo, WritesAReferenceAndTheTextToTheMemoFile) {
   value.SetText("a\tb");
   std::uint8_t buffer[10];
   std::uint16_t nNull = 1;
-  EXPECT_EQ(value.CopyTo(buffer, &memo, &nNull), zv::kResultOk);
+  value.CopyTo(buffer, &memo, &nNull);
   EXPECT_EQ(nNull, 0);
   zv::MemoReference reference = ReadReference(buffer);
   EXPECT_EQ(+reference.nMagic, 11);
@@ -321,7 +321,8 @@ TEST_F(FieldValueMemo, TextsWithAndWithoutTabsFollowEachOtherExactly) {
     value.SetText(texts[i]);
     std::uint8_t buffer[10];
     std::uint16_t nNull = 1;
-    ASSERT_EQ(value.CopyTo(buffer, &memo, &nNull), zv::kResultOk);
+    value.CopyTo(buffer, &memo, &nNull);
+    EXPECT_EQ(nNull, 0);
     zv::MemoReference reference = ReadReference(buffer);
     EXPECT_EQ(+reference.nLength, std::strlen(expanded[i]));
     EXPECT_EQ(+reference.nPosition, nEnd);
@@ -340,14 +341,15 @@ TEST_F(FieldValueMemo, ANullOrAbsentTextIsAnEmptyReference) {
   first.m_pField = &field;
   first.SetText("12345");
   std::uint8_t buffer[10];
-  std::uint16_t nNull = 0;
-  ASSERT_EQ(first.CopyTo(buffer, &memo, &nNull), zv::kResultOk);
+  std::uint16_t nNull = 1;
+  first.CopyTo(buffer, &memo, &nNull);
+  EXPECT_EQ(nNull, 0);
 
   CSQLFieldValue value;
   value.m_pField = &field;
   value.SetNullText();
   value.m_bNull = 1;
-  EXPECT_EQ(value.CopyTo(buffer, &memo, &nNull), zv::kResultOk);
+  value.CopyTo(buffer, &memo, &nNull);
   EXPECT_EQ(nNull, 1);
   zv::MemoReference reference = ReadReference(buffer);
   EXPECT_EQ(+reference.nMagic, 11);
@@ -364,7 +366,7 @@ TEST_F(FieldValueMemo, WithoutAMemoFileNothingIsWrittenAndTheValueIsNull) {
   value.SetText("text");
   std::vector<std::uint8_t> buffer(10, kFill);
   std::uint16_t nNull = 0;
-  EXPECT_EQ(value.CopyTo(buffer.data(), nullptr, &nNull), zv::kResultFailed);
+  value.CopyTo(buffer.data(), nullptr, &nNull);
   EXPECT_EQ(nNull, 1);
   EXPECT_EQ(WrittenPrefix(buffer), 0u);
 }
@@ -376,7 +378,7 @@ TEST_F(FieldValueMemo, TheKeyFormOfAMemoFieldIsItsTextCutToTheLength) {
   value.SetText("a long note that does not fit");
   char key[10];
   std::uint16_t nNull = 1;
-  EXPECT_EQ(value.CopyKeyTo(key, &nNull), zv::kResultOk);
+  value.CopyKeyTo(key, &nNull);
   EXPECT_STREQ(key, "a long no");
 }
 
