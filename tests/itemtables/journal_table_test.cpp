@@ -249,8 +249,8 @@ TEST_F(JournalTableTest, UserDateAndTimeGiveTheirHalvesInBothForms) {
   EXPECT_EQ(d.Key<std::int32_t>(), (12 << 16) | (34 << 8) | 56);
 }
 
-// Found by review: a later item whose property of the same name has another type used to put
-// the bytes of its own kind of value (a text pointer) into the first type's yes/no field.
+// A later item whose property of the same name has another type must not put the bytes of its
+// own kind of value (a text pointer) into the first type's yes/no field.
 TEST_F(JournalTableTest, UserValueOfAnotherTypeThanItsFieldReadsNull) {
   using fake::UserProperty;
   OpenWith({fake::Item({}, {UserProperty("Flag", 6, Variant::Bool(automation::kVariantTrue))}),
