@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "driver/memo_file.h"
+#include "tablemodel/memo_file.h"
 #include "platform/exception.h"
 #include "tablemodel/conversions.h"
 #include "tablemodel/sql_field.h"

@@ -5,8 +5,8 @@
 #include <cassert>
 #include <new>
 
-#include "driver/allocator.h"
-#include "driver/memo_file.h"
+#include "abi/allocator.h"
+#include "tablemodel/memo_file.h"
 #include "platform/exception.h"
 
 namespace tablemodel {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/records.h"
+#include "abi/records.h"
 #include "tablemodel/field_value.h"
 #include "tablemodel/sql_field.h"
 

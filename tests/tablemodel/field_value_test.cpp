@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/memo_file.h"
 #include "language/language.h"
+#include "tablemodel/memo_file.h"
 #include "tablemodel/sql_field.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_orders.h"
