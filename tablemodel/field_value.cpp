@@ -4,9 +4,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "tablemodel/memo_file.h"
 #include "platform/exception.h"
 #include "tablemodel/conversions.h"
+#include "tablemodel/memo_file.h"
 #include "tablemodel/sql_field.h"
 
 namespace tablemodel {
@@ -168,19 +168,14 @@ void CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMemoFile,
     *pIsNull = 1;
     return;
   }
-  // Tabs become eight spaces as the text goes into the file (its reference gives the length so
-  // expanded); a text without tabs is written as it stands.
-  std::uint32_t nExpanded = 0;
-  std::uint32_t nWritten = 0;
-  std::uint32_t nPosition = 0;
-  if (!pMemoFile->WriteTabsExpanded(pszText, std::strlen(pszText), nExpanded, nWritten,
-                                    nPosition) &&
-      nExpanded != 0) {
+  // Tabs become eight spaces as the text goes into the file, and the reference gives the length
+  // so expanded. An empty text takes no room: its reference has length 0 at the end.
+  zv::MemoReference reference{};
+  if (!pMemoFile->Append(pszText, std::strlen(pszText), reference) && reference.nLength != 0) {
     // A text that did not go into the file would come back as another text or none: the read
     // fails and says why.
     throw CException(pMemoFile->GetError());
   }
-  zv::MemoReference reference{zv::kMemoReferenceMagic, nExpanded, nPosition};
   std::memcpy(pDest, &reference, sizeof reference);
 }
 
