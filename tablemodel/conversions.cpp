@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "abi/day_number.h"
 #include "language/language.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
@@ -15,12 +16,6 @@ namespace {
 // The caption of every message box: the module's title in the driver's own resources.
 constexpr std::uint16_t kModuleTitleId = 57344;
 
-bool IsLeapYear(std::int32_t nYear) noexcept {
-  // The Julian rule before the calendar reform year, the Gregorian rule from then on.
-  if (nYear < 1582) return nYear % 4 == 0;
-  return (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
-}
-
 bool IsSplit(const automation::DateParts& parts) noexcept { return parts.nYear != -1; }
 
 }  // namespace
@@ -29,39 +24,9 @@ bool IsSplit(const automation::DateParts& parts) noexcept { return parts.nYear !
 // Day numbers
 // ---------------------------------------------------------------------------------------------
 
-std::int32_t DayNumberOfCivilDate(std::int16_t nYear, std::int16_t nMonth,
-                                  std::int16_t nDay) noexcept {
-  if (nYear >= 4501 || nYear < -4713) return -1;
-  static constexpr std::int32_t kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (nMonth < 1 || nMonth > 12) return -1;
-  std::int32_t nDays = kDaysInMonth[nMonth - 1] + (nMonth == 2 && IsLeapYear(nYear) ? 1 : 0);
-  if (nDay < 1 || nDay > nDays) return -1;
-
-  std::int32_t y = nYear < 0 ? nYear + 1 : nYear;  // there is no year 0
-  std::int32_t m = 0;
-  if (nMonth > 2) {
-    m = nMonth + 1;
-  } else {
-    y -= 1;
-    m = nMonth + 13;
-  }
-  std::int32_t g = 0;
-  // The Gregorian correction applies from 1582-10-15 on; the ten days dropped by the reform
-  // are accepted and numbered by the same formula.
-  if ((m - 1) * 100 + y * 10000 + nDay >= 15821015) {
-    std::int32_t c = y / 100;
-    g = c / 4 - c + 2;
-  }
-  // 365.25 y and 30.6001 m, each cut toward zero (for negative years too), in whole numbers:
-  // 365.25 y is exactly 1461 y / 4, and 30.6001 m (m from 3 to 14) lies at least 0.0005 from a
-  // whole number, so the quotients below are the same as the cut products, without the two
-  // conversions from floating point that cost a stall each on a 32-bit processor.
-  return g + (1461 * y) / 4 + (306001 * m) / 10000 + nDay + 1720994;
-}
-
 std::int32_t DayNumberOfOleDate(double dOleDate) noexcept {
   automation::DateParts parts = automation::SplitDate(dOleDate);
-  return DayNumberOfCivilDate(parts.nYear, parts.nMonth, parts.nDay);
+  return zv::DayNumberOfCivilDate(parts.nYear, parts.nMonth, parts.nDay);
 }
 
 std::int32_t PackDate(double dOleDate) noexcept {

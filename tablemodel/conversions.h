@@ -13,16 +13,8 @@
 
 namespace tablemodel {
 
-// The day number of a calendar date: the Julian day number minus one for every date of the
-// common era (Julian calendar before 1582-10-15, Gregorian from then on), so 2000-01-01 is
-// 2451544 and 1582-10-04, 1582-10-15 are 2299159, 2299160. Negative years count back from 1 with
-// no year 0. -1 for a year outside -4713 ... 4500, a month outside 1 ... 12 or a day the month
-// does not have.
-std::int32_t DayNumberOfCivilDate(std::int16_t nYear, std::int16_t nMonth,
-                                  std::int16_t nDay) noexcept;
-
-// The day number of an OLE date (its calendar day; the time of day is ignored); -1 when the
-// date cannot be split.
+// The day number (abi/day_number.h) of an OLE date (its calendar day; the time of day is
+// ignored); -1 when the date cannot be split.
 std::int32_t DayNumberOfOleDate(double dOleDate) noexcept;
 // year * 65536 + month * 256 + day of an OLE date, in 32 bits; -1 when it cannot be split.
 std::int32_t PackDate(double dOleDate) noexcept;
