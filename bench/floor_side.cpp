@@ -57,7 +57,7 @@ DispatchPtr Item(const DispatchPtr& collection, std::int32_t nIndex) {
 // it) with their tabs as eight spaces.
 bool g_bDeliver = false;
 std::string g_text;  // used again for every text, as the driver keeps a record's text storage
-std::unique_ptr<zv::MemoFile> g_pMemoFile;
+std::unique_ptr<tablemodel::MemoFile> g_pMemoFile;
 
 // The code page looked at once for the texts of one call into the driver (an open, a record, a
 // lookup), as the driver's exports hold it.
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
     }
     open.Stop(opens, cpuOpens);
     // The query set-up's spill file, removed after the pass as the table's close removes it.
-    if (g_bDeliver) g_pMemoFile = std::make_unique<zv::MemoFile>();
+    if (g_bDeliver) g_pMemoFile = std::make_unique<tablemodel::MemoFile>();
 
     if (nLookups > 0) {
       std::vector<std::u16string> subjects;

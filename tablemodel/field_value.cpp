@@ -156,7 +156,7 @@ void CopyText(const CSQLFieldValue& value, void* pDest, std::uint16_t* pIsNull) 
 // Type 13: memo, value form only
 // ---------------------------------------------------------------------------------------------
 
-void CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMemoFile,
+void CopyMemo(const CSQLFieldValue& value, void* pDest, MemoFile* pMemoFile,
               std::uint16_t* pIsNull) {
   if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
     return;
@@ -205,7 +205,7 @@ static_assert(std::size(kFixedWidths) == zv::kTypeDayNumber + 1, "every type bel
 
 }  // namespace
 
-void CSQLFieldValue::CopyTo(void* pDest, zv::MemoFile* pMemoFile, std::uint16_t* pIsNull) {
+void CSQLFieldValue::CopyTo(void* pDest, MemoFile* pMemoFile, std::uint16_t* pIsNull) {
   *pIsNull = m_bNull != 0 ? 1 : 0;
   if (m_pField == nullptr) {
     *pIsNull = 1;

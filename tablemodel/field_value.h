@@ -6,11 +6,9 @@
 
 #include "abi/records.h"
 
-namespace zv {
-class MemoFile;
-}
-
 namespace tablemodel {
+
+class MemoFile;
 class CSQLField;
 
 // One value of one field of one record. It writes itself into the engine's flat record in value
@@ -33,7 +31,7 @@ class CSQLFieldValue {
   // no value form, no field) writes nothing and sets the flag: the engine sees a null, and the
   // read goes on. Memo texts are appended to `pMemoFile` and a memo reference is written; throws
   // CException with the memo file's reason when a text cannot be stored there.
-  virtual void CopyTo(void* pDest, zv::MemoFile* pMemoFile, std::uint16_t* pIsNull);
+  virtual void CopyTo(void* pDest, MemoFile* pMemoFile, std::uint16_t* pIsNull);
   // Writes the key form at `pDest`; the null flag starts at 0 whatever m_bNull says. A key type
   // that has no key form writes nothing and sets the flag.
   virtual void CopyKeyTo(void* pDest, std::uint16_t* pIsNull);

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-namespace zv {
+namespace tablemodel {
 
 namespace {
 
@@ -45,14 +45,14 @@ MemoFile::MemoFile(std::size_t nBufferSize)
 
 MemoFile::~MemoFile() = default;
 
-bool MemoFile::Append(const char* pText, std::size_t nLength, MemoReference& reference) {
+bool MemoFile::Append(const char* pText, std::size_t nLength, zv::MemoReference& reference) {
   std::size_t nExpanded = nLength;
   const char* const pEnd = pText + nLength;
   for (const char* p = pText;
        (p = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p))));
        ++p)
     nExpanded += 7;  // each tab is eight spaces
-  reference.nMagic = kMemoReferenceMagic;
+  reference.nMagic = zv::kMemoReferenceMagic;
   reference.nLength = static_cast<std::uint32_t>(nExpanded);
   reference.nPosition = static_cast<std::uint32_t>(m_nEnd);
   if (!IsOpen() || nExpanded == 0) return false;
@@ -157,4 +157,4 @@ bool MemoFile::Read(char* pBuffer, std::uint32_t nLength, std::uint32_t nPositio
   return true;
 }
 
-}  // namespace zv
+}  // namespace tablemodel

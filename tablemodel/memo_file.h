@@ -8,7 +8,7 @@
 #include "abi/records.h"
 #include "platform/platform.h"
 
-namespace zv {
+namespace tablemodel {
 
 // The memo texts of one data file, back to back without terminators, in a new temporary scratch
 // file (owner-only access, gone from the disk as soon as it is open and whenever the process
@@ -39,7 +39,7 @@ class MemoFile {
   // then with the end position, which the failure leaves as it was. Fails on an empty text,
   // without a file, when the end lies past what a memo reference can address, or when the text
   // cannot be stored (GetError then says why).
-  [[nodiscard]] bool Append(const char* pText, std::size_t nLength, MemoReference& reference);
+  [[nodiscard]] bool Append(const char* pText, std::size_t nLength, zv::MemoReference& reference);
   // Reads exactly `nLength` bytes at `nPosition` into `pBuffer`; `nRead` is the number of bytes
   // read (0 on failure). Fails without a file, when the bytes lie past the texts written so far
   // or when the file cannot be read.
@@ -84,4 +84,4 @@ class MemoFile {
   std::string m_strError;
 };
 
-}  // namespace zv
+}  // namespace tablemodel

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "automation/dispids.h"
-#include "tablemodel/memo_file.h"
 #include "language/language.h"
 #include "tablemodel/conversions.h"
+#include "tablemodel/memo_file.h"
 #include "tablemodel/outlook_record.h"
 #include "tablemodel/user_values.h"
 
@@ -257,7 +257,7 @@ bool COutlookTable::BuildFields() {
 }
 
 bool COutlookTable::SelectFields(const zv::DataFileInfo* pInfo,
-                                 std::unique_ptr<zv::MemoFile>* ppMemoFile) {
+                                 std::unique_ptr<MemoFile>* ppMemoFile) {
   ForgetEngineTexts();
   m_shownMessages.Clear();
   const zv::FieldDescription* pFields = pInfo->pFields;

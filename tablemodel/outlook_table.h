@@ -42,7 +42,7 @@ class COutlookTable : public CSQLTable {
   // The generic selections, and the expand flags of the multi-valued fields selected in value
   // form (flags are never cleared). False when a selection cannot be allocated.
   [[nodiscard]] bool SelectFields(const zv::DataFileInfo* pInfo,
-                                  std::unique_ptr<zv::MemoFile>* ppMemoFile) override;
+                                  std::unique_ptr<MemoFile>* ppMemoFile) override;
   // The next record (owned by the caller; valid until the next call, since it reads through the
   // table's current item), or null after the last item and when Items answers no item. An
   // item is fetched once for all the records of its elements. An item that Items cannot hand

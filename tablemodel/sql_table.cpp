@@ -6,8 +6,8 @@
 #include <new>
 
 #include "abi/allocator.h"
-#include "tablemodel/memo_file.h"
 #include "platform/exception.h"
+#include "tablemodel/memo_file.h"
 
 namespace tablemodel {
 
@@ -143,7 +143,7 @@ void CSQLTable::FreeIndexDescriptions(zv::IndexDescription* pDescriptions,
 }
 
 bool CSQLTable::StoreSelections(const zv::DataFileInfo* pInfo,
-                                std::unique_ptr<zv::MemoFile>* ppMemoFile) {
+                                std::unique_ptr<MemoFile>* ppMemoFile) {
   ppMemoFile->reset();
   // Descriptions past the table's own fields (a record from elsewhere) select nothing.
   std::uint16_t nDescriptions = pInfo->nFields < m_nFields ? pInfo->nFields : m_nFields;
@@ -176,7 +176,7 @@ bool CSQLTable::StoreSelections(const zv::DataFileInfo* pInfo,
     }
   }
   if (bMemo) {
-    auto pMemoFile = std::make_unique<zv::MemoFile>();
+    auto pMemoFile = std::make_unique<MemoFile>();
     // Without the file every memo text of the query would be lost: the set-up fails instead.
     if (!pMemoFile->IsOpen()) throw CException(pMemoFile->GetError());
     *ppMemoFile = std::move(pMemoFile);

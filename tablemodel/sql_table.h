@@ -10,11 +10,9 @@
 #include "tablemodel/field_value.h"
 #include "tablemodel/sql_field.h"
 
-namespace zv {
-class MemoFile;
-}
-
 namespace tablemodel {
+
+class MemoFile;
 
 // The fields the engine reads in one form, with the byte offset of each in its buffer.
 struct CFieldSelection {
@@ -85,7 +83,7 @@ class CSQLTable {
   // selected in value form, puts a new memo file into `*ppMemoFile` (null otherwise). Throws
   // CException naming the cause when that memo file cannot be created.
   [[nodiscard]] virtual bool SelectFields(const zv::DataFileInfo* pInfo,
-                                          std::unique_ptr<zv::MemoFile>* ppMemoFile) = 0;
+                                          std::unique_ptr<MemoFile>* ppMemoFile) = 0;
   // The next record (owned by the caller), or null at the end of the data.
   virtual std::unique_ptr<CSQLRecord> NextRecord() = 0;
   // The next NextRecord starts again at the first record.
@@ -133,7 +131,7 @@ class CSQLTable {
   // cannot be allocated; both selections are then empty. Throws CException when the memo file
   // cannot be created.
   [[nodiscard]] bool StoreSelections(const zv::DataFileInfo* pInfo,
-                                     std::unique_ptr<zv::MemoFile>* ppMemoFile);
+                                     std::unique_ptr<MemoFile>* ppMemoFile);
 
  private:
   // Number of fields whose value form is not a memo.

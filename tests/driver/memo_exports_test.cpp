@@ -31,7 +31,7 @@ zv::MemoReference Reference(std::uint16_t nMagic, std::uint32_t nLength, std::ui
 
 TEST_F(MemoExportsTest, PersistentMemoFieldHandsBackTheTextBehindAReference) {
   CDataFile file;
-  file.m_pMemoFile = std::make_unique<zv::MemoFile>();
+  file.m_pMemoFile = std::make_unique<tablemodel::MemoFile>();
   ASSERT_TRUE(testsupport::AppendText(*file.m_pMemoFile, "0123456789"));
   ASSERT_TRUE(testsupport::AppendText(*file.m_pMemoFile, "abcdefghijklmnopqrst"));
 
@@ -45,7 +45,7 @@ TEST_F(MemoExportsTest, PersistentMemoFieldHandsBackTheTextBehindAReference) {
 
 TEST_F(MemoExportsTest, PersistentMemoFieldResultsForEveryKindOfReference) {
   CDataFile file;
-  file.m_pMemoFile = std::make_unique<zv::MemoFile>();
+  file.m_pMemoFile = std::make_unique<tablemodel::MemoFile>();
   ASSERT_TRUE(testsupport::AppendText(*file.m_pMemoFile, "0123456789"));
   struct Case {
     const char* pszName;
@@ -81,7 +81,7 @@ TEST_F(MemoExportsTest, PersistentMemoFieldResultsForEveryKindOfReference) {
 
 TEST_F(MemoExportsTest, AfterTermDataFileForReadingReferencesGiveNullTexts) {
   CDataFile file;
-  file.m_pMemoFile = std::make_unique<zv::MemoFile>();
+  file.m_pMemoFile = std::make_unique<tablemodel::MemoFile>();
   ASSERT_TRUE(testsupport::AppendText(*file.m_pMemoFile, "0123456789"));
   EXPECT_EQ(SQLTermDataFileForReading(&file, 0), zv::kResultOk);
   EXPECT_EQ(file.m_pMemoFile, nullptr);
@@ -97,7 +97,7 @@ TEST_F(MemoExportsTest, AfterTermDataFileForReadingReferencesGiveNullTexts) {
 
 TEST_F(MemoExportsTest, PersistentMemoFieldReportsTwoWhenTheBufferCannotBeAllocated) {
   CDataFile file;
-  file.m_pMemoFile = std::make_unique<zv::MemoFile>();
+  file.m_pMemoFile = std::make_unique<tablemodel::MemoFile>();
   ASSERT_TRUE(testsupport::AppendText(*file.m_pMemoFile, "0123456789"));
   zv::MemoReference reference = Reference(11, 10, 0);
   char* pszText = reinterpret_cast<char*>(1);
@@ -108,7 +108,7 @@ TEST_F(MemoExportsTest, PersistentMemoFieldReportsTwoWhenTheBufferCannotBeAlloca
 
 TEST_F(MemoExportsTest, TextsOf64KiBAndMoreComeBackWhole) {
   CDataFile file;
-  file.m_pMemoFile = std::make_unique<zv::MemoFile>();
+  file.m_pMemoFile = std::make_unique<tablemodel::MemoFile>();
   std::string big(200000, 'x');
   for (std::size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
   ASSERT_TRUE(testsupport::AppendText(*file.m_pMemoFile, big));

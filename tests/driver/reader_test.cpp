@@ -58,7 +58,7 @@ class CScriptedTable : public CSQLTable {
     return true;
   }
   bool SelectFields(const zv::DataFileInfo* pInfo,
-                    std::unique_ptr<zv::MemoFile>* ppMemoFile) override {
+                    std::unique_ptr<tablemodel::MemoFile>* ppMemoFile) override {
     ++m_nSelections;
     return m_bRefuseSelection ? false : StoreSelections(pInfo, ppMemoFile);
   }
@@ -274,7 +274,7 @@ TEST_F(ReaderTest, TheQueryExportsDoNothingFlagLeavesEverythingInPlace) {
   Open({{"x", 1}});
   Flat(1, 0);
   ASSERT_EQ(SetUp1(), zv::kResultOk);
-  zv::MemoFile* pMemo = m_file.m_pMemoFile.get();
+  tablemodel::MemoFile* pMemo = m_file.m_pMemoFile.get();
   CDataFile* files[1] = {&m_file};
   zv::DataFileInfo* infos[1] = {&m_info};
   zv::IndexInfo* indexes[1] = {&m_index};

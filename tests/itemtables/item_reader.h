@@ -65,7 +65,7 @@ inline CDelivered ReadField(tablemodel::COutlookTable& table, const std::string&
   if (pRecord == nullptr) return out;
   out.abFlat.assign(300, 0xEE);
   out.abKey.assign(300, 0xEE);
-  std::unique_ptr<zv::MemoFile> pMemo;
+  std::unique_ptr<tablemodel::MemoFile> pMemo;
   tablemodel::CSQLFieldValue* pValues = pRecord->FetchValues();
   EXPECT_NE(pValues, nullptr);
   if (pValues == nullptr) return out;

@@ -290,7 +290,7 @@ zv::MemoReference ReadReference(const std::uint8_t* p) {
 
 TEST_F(FieldValueMemo, WritesAReferenceAndTheTextToTheMemoFile) {
   TestField field(zv::kTypeMemo, 10, zv::kTypeText);
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   CSQLFieldValue value;
   value.m_pField = &field;
   value.SetText("a\tb");
@@ -310,7 +310,7 @@ TEST_F(FieldValueMemo, WritesAReferenceAndTheTextToTheMemoFile) {
 
 TEST_F(FieldValueMemo, TextsWithAndWithoutTabsFollowEachOtherExactly) {
   TestField field(zv::kTypeMemo, 10, zv::kTypeText);
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   const char* const texts[] = {"plain text", "x\ty", "\t", "M\xc3\xbcller"};
   const char* const expanded[] = {"plain text", "x        y", "        ", "M\xc3\xbcller"};
   std::uint32_t nEnd = 0;
@@ -336,7 +336,7 @@ TEST_F(FieldValueMemo, TextsWithAndWithoutTabsFollowEachOtherExactly) {
 
 TEST_F(FieldValueMemo, ANullOrAbsentTextIsAnEmptyReference) {
   TestField field(zv::kTypeMemo, 10, zv::kTypeText);
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   CSQLFieldValue first;
   first.m_pField = &field;
   first.SetText("12345");

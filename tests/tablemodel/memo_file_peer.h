@@ -7,7 +7,7 @@
 
 #include "tablemodel/memo_file.h"
 
-namespace zv {
+namespace tablemodel {
 
 class CMemoFileTestPeer {
  public:
@@ -15,12 +15,12 @@ class CMemoFileTestPeer {
   static const std::string& PathOf(const MemoFile& memo) noexcept { return memo.m_file.GetName(); }
 };
 
-}  // namespace zv
+}  // namespace tablemodel
 
 namespace testsupport {
 
 // Appends `text` to `memo`; `*pReference` (when given) receives what Append filled in.
-[[nodiscard]] inline bool AppendText(zv::MemoFile& memo, std::string_view text,
+[[nodiscard]] inline bool AppendText(tablemodel::MemoFile& memo, std::string_view text,
                                      zv::MemoReference* pReference = nullptr) {
   zv::MemoReference reference{};
   const bool bAppended = memo.Append(text.data(), text.size(), reference);

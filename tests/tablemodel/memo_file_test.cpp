@@ -27,7 +27,7 @@ class MemoFileTest : public testsupport::TempDirTest {
 };
 
 // The bytes at `nPosition` in `memo`, or "(unreadable)".
-std::string BytesAt(zv::MemoFile& memo, std::uint32_t nPosition, std::uint32_t nLength) {
+std::string BytesAt(tablemodel::MemoFile& memo, std::uint32_t nPosition, std::uint32_t nLength) {
   std::string back(nLength, '\0');
   std::uint32_t nRead = 0;
   if (!memo.Read(back.data(), nLength, nPosition, nRead)) return "(unreadable)";
@@ -36,7 +36,7 @@ std::string BytesAt(zv::MemoFile& memo, std::uint32_t nPosition, std::uint32_t n
 }
 
 TEST_F(MemoFileTest, TextsGoBackToBackAndReadBackExactly) {
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   zv::MemoReference reference{0, 99, 99};
   ASSERT_TRUE(AppendText(memo, "0123456789", &reference));
   EXPECT_EQ(+reference.nMagic, zv::kMemoReferenceMagic);
@@ -55,7 +55,7 @@ TEST_F(MemoFileTest, TextsGoBackToBackAndReadBackExactly) {
 // Texts gather in a buffer before they go to the file: every text, and every stretch across
 // texts, reads back the same whether it lies in the file, in the buffer or in both.
 TEST_F(MemoFileTest, TextsReadBackWhereverTheyStandBetweenBufferAndFile) {
-  zv::MemoFile memo(16);
+  tablemodel::MemoFile memo(16);
   std::string all;
   for (int i = 0; i < 40; ++i) {
     const std::string text =
@@ -77,7 +77,7 @@ TEST_F(MemoFileTest, TextsReadBackWhereverTheyStandBetweenBufferAndFile) {
 }
 
 TEST_F(MemoFileTest, AnEmptyTextIsAFailedAppendAtTheCurrentEnd) {
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   ASSERT_TRUE(AppendText(memo, "abc"));
   zv::MemoReference reference{0, 5, 0};
   EXPECT_FALSE(AppendText(memo, "", &reference));
@@ -97,7 +97,7 @@ TEST_F(MemoFileTest, AFailedAppendSaysWhyAndIsOverwrittenByTheNextText) {
   } kCases[] = {{"lost", 4}, {"lo\tst", 12}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.pszLost);
-    zv::MemoFile memo(8);
+    tablemodel::MemoFile memo(8);
     ASSERT_TRUE(AppendText(memo, "first"));
     platform::SetOsCallFailure(1);  // the write of the full buffer
     zv::MemoReference reference{};
@@ -132,7 +132,7 @@ TEST_F(MemoFileTest, TabsGoInAsEightSpacesAndTheReferenceGivesTheExpandedLength)
       {std::string("nul\0\tafter", 10), std::string("nul\0        after", 17)},
       {longText, longExpanded},
   };
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   std::uint32_t nEnd = 0;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text.substr(0, 20));
@@ -148,7 +148,7 @@ TEST_F(MemoFileTest, TabsGoInAsEightSpacesAndTheReferenceGivesTheExpandedLength)
 // Space for the texts is set aside before a text is taken: a disk without room fails the text
 // that meets it, not one written long after.
 TEST_F(MemoFileTest, NoRoomOnTheDiskFailsTheTextThatNeedsIt) {
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   const std::string big(3 * 1024 * 1024, 'x');  // more than the step reserved ahead
   ASSERT_TRUE(AppendText(memo, "abc"));
   platform::SetOsCallFailure(1);
@@ -175,9 +175,9 @@ TEST_F(MemoFileTest, PositionsPast2GiBReadBackAndPast4GiBFailTheAppend) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pszWhat);
-    zv::MemoFile::SetFirstPosition(c.nFirst);
-    zv::MemoFile memo;
-    zv::MemoFile::SetFirstPosition(0);
+    tablemodel::MemoFile::SetFirstPosition(c.nFirst);
+    tablemodel::MemoFile memo;
+    tablemodel::MemoFile::SetFirstPosition(0);
     std::vector<std::pair<std::uint32_t, std::string> > texts;
     for (std::uint32_t i = 0; i < 10; ++i) {
       std::string text(100, static_cast<char>('a' + i));
@@ -199,9 +199,9 @@ TEST_F(MemoFileTest, PositionsPast2GiBReadBackAndPast4GiBFailTheAppend) {
 
 TEST_F(MemoFileTest, WhenTheFileCannotBeCreatedEveryAppendAndReadFails) {
   platform::SetOsCallFailure(1);
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   EXPECT_FALSE(memo.IsOpen());
-  EXPECT_TRUE(zv::CMemoFileTestPeer::PathOf(memo).empty());
+  EXPECT_TRUE(tablemodel::CMemoFileTestPeer::PathOf(memo).empty());
   EXPECT_TRUE(m_tempDir.Entries().empty());
   zv::MemoReference reference{0, 1, 1};
   EXPECT_FALSE(AppendText(memo, "a\tc", &reference));

@@ -16,7 +16,7 @@ namespace fake {
 // (each at the next free offset, 256 bytes apart) and hands the marks to SelectFields.
 inline bool Select(tablemodel::CSQLTable& table, const std::vector<std::string>& flat,
                    const std::vector<std::string>& key,
-                   std::unique_ptr<zv::MemoFile>* ppMemoFile = nullptr) {
+                   std::unique_ptr<tablemodel::MemoFile>* ppMemoFile = nullptr) {
   zv::FieldDescription* pFields = nullptr;
   std::uint16_t nFields = 0;
   EXPECT_EQ(table.DescribeFields(&pFields, &nFields), zv::kResultOk);
@@ -40,7 +40,7 @@ inline bool Select(tablemodel::CSQLTable& table, const std::vector<std::string>&
   info.nOne = 1;
   info.nFields = nFields;
   info.pFields = pFields;
-  std::unique_ptr<zv::MemoFile> pMemo;
+  std::unique_ptr<tablemodel::MemoFile> pMemo;
   bool bOk = table.SelectFields(&info, ppMemoFile != nullptr ? ppMemoFile : &pMemo);
   tablemodel::CSQLTable::FreeFieldDescriptions(pFields, nFields);
   return bOk;

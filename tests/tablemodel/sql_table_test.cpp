@@ -40,7 +40,7 @@ class CFixedTable : public CSQLTable {
     return true;
   }
   bool SelectFields(const zv::DataFileInfo* pInfo,
-                    std::unique_ptr<zv::MemoFile>* ppMemoFile) override {
+                    std::unique_ptr<tablemodel::MemoFile>* ppMemoFile) override {
     return StoreSelections(pInfo, ppMemoFile);
   }
   std::unique_ptr<CSQLRecord> NextRecord() override { return nullptr; }
@@ -215,7 +215,7 @@ TEST_F(SqlTableTest, SelectionsFollowTheEnginesMarksInFieldOrder) {
   zv::DataFileInfo info{};
   info.nFields = nCount;
   info.pFields = pFields;
-  std::unique_ptr<zv::MemoFile> memo;
+  std::unique_ptr<tablemodel::MemoFile> memo;
   ASSERT_TRUE(table.SelectFields(&info, &memo));
   EXPECT_EQ(memo, nullptr) << "no memo field is read in value form";
   ASSERT_EQ(table.GetValueSelection().m_nCount, 2);

@@ -31,9 +31,9 @@ int DescriptorOf(const std::string& path) {
 }
 
 TEST_F(MemoFilePosixTest, TheSpillFileIsPrivateNamedMemoAndNeverInItsFolder) {
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   ASSERT_TRUE(memo.IsOpen()) << memo.GetError();
-  const std::string& path = zv::CMemoFileTestPeer::PathOf(memo);
+  const std::string& path = tablemodel::CMemoFileTestPeer::PathOf(memo);
   EXPECT_EQ(path.rfind(m_tempDir.Path() + "/memo", 0), 0u) << path;
   // Gone from the folder as soon as it is open: a process killed while reading leaves nothing.
   EXPECT_TRUE(m_tempDir.Entries().empty());
@@ -53,7 +53,7 @@ TEST_F(MemoFilePosixTest, TheFileSizeLimitFailsATextInsteadOfEndingTheProcess) {
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   struct sigaction before {};
   ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &before), 0);
-  zv::MemoFile memo(4096);
+  tablemodel::MemoFile memo(4096);
   std::string text(1000, 't');
   std::uint32_t nTexts = 0;
   struct rlimit small = saved;
@@ -78,7 +78,7 @@ TEST_F(MemoFilePosixTest, TheFileSizeLimitFailsATextInsteadOfEndingTheProcess) {
 TEST_F(MemoFilePosixTest, AnUnusableTempDirectoryIsNamedWithTheCause) {
   const std::string missing = m_tempDir.Path() + "/does-not-exist";
   ::setenv("TMPDIR", missing.c_str(), 1);
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   ::setenv("TMPDIR", m_tempDir.Path().c_str(), 1);
   EXPECT_FALSE(memo.IsOpen());
   EXPECT_EQ(memo.GetError(),

@@ -19,8 +19,8 @@ using MemoFileWin32Test = testsupport::TempDirTest;
 
 TEST_F(MemoFileWin32Test, TheSpillFileLivesInTheTempFolderAndIsGoneAfterwards) {
   {
-    zv::MemoFile memo;
-    const std::string& path = zv::CMemoFileTestPeer::PathOf(memo);
+    tablemodel::MemoFile memo;
+    const std::string& path = tablemodel::CMemoFileTestPeer::PathOf(memo);
     ASSERT_FALSE(path.empty());
     auto entries = m_tempDir.Entries();
     ASSERT_EQ(entries.size(), 1u);
@@ -43,7 +43,7 @@ TEST_F(MemoFileWin32Test, TextsWithLineBreaksAndControlZReadBackByteForByte) {
   // A stream in text mode would turn "\n" into "\r\n" and stop reading at ^Z.
   const char kText[] = "eins\r\nzwei\ndrei\x1a vier";
   const std::uint32_t nLength = sizeof kText - 1;
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   zv::MemoReference reference{};
   ASSERT_TRUE(testsupport::AppendText(memo, "x"));
   ASSERT_TRUE(testsupport::AppendText(memo, std::string_view(kText, nLength), &reference));
@@ -59,9 +59,9 @@ TEST_F(MemoFileWin32Test, AMissingTempFolderIsNamedWithTheCause) {
   const std::string missing = m_tempDir.Path() + "\\does-not-exist";
   ASSERT_EQ(::_putenv_s("TMP", missing.c_str()), 0);
   {
-    zv::MemoFile memo;
+    tablemodel::MemoFile memo;
     EXPECT_FALSE(memo.IsOpen());
-    EXPECT_TRUE(zv::CMemoFileTestPeer::PathOf(memo).empty());
+    EXPECT_TRUE(tablemodel::CMemoFileTestPeer::PathOf(memo).empty());
     EXPECT_EQ(memo.GetError().rfind("The memo file cannot be created in '" + missing, 0), 0u)
         << memo.GetError();
     EXPECT_FALSE(testsupport::AppendText(memo, "abc"));
@@ -77,7 +77,7 @@ TEST_F(MemoFileWin32Test, AnEndedProcessLeavesNoSpillFile) {
     // The child's spill file goes to the parent's folder; its own stays empty and goes now.
     ::RemoveDirectoryA(m_tempDir.Path().c_str());
     if (::_putenv_s("TMP", pszFolder) != 0) ::ExitProcess(2);
-    zv::MemoFile memo;
+    tablemodel::MemoFile memo;
     if (testsupport::AppendText(memo, "held")) ::Sleep(INFINITE);
     ::ExitProcess(3);
   }
