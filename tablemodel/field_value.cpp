@@ -19,7 +19,7 @@ CSQLFieldValue::~CSQLFieldValue() { Clear(); }
 
 void CSQLFieldValue::Clear() noexcept {
   // Kind 3 points at m_text, which stays for the next text.
-  if (m_nKind == kKindBuffer) delete[] m_value.pszBuffer;
+  if (m_nKind == kKindBuffer) delete[] m_value.m_pszBuffer;
   m_nKind = kKindNone;
   std::memset(&m_value, 0, sizeof m_value);
 }
@@ -44,46 +44,46 @@ std::string& CSQLFieldValue::TextStorage() noexcept {
 }
 
 void CSQLFieldValue::UseTextStorage() noexcept {
-  m_value.pString = &m_text;
+  m_value.m_pString = &m_text;
   m_nKind = kKindString;
 }
 
 void CSQLFieldValue::SetTextBuffer(char* pszOwnedBuffer) {
   Clear();
-  m_value.pszBuffer = pszOwnedBuffer;
+  m_value.m_pszBuffer = pszOwnedBuffer;
   m_nKind = kKindBuffer;
 }
 
 void CSQLFieldValue::SetNullText() {
   Clear();
-  m_value.pString = nullptr;
+  m_value.m_pString = nullptr;
   m_nKind = kKindString;
 }
 
 void CSQLFieldValue::SetInteger(std::int32_t n) {
   Clear();
-  m_value.nInteger = n;
+  m_value.m_nInteger = n;
 }
 
 void CSQLFieldValue::SetDouble(double d) {
   Clear();
-  m_value.dDouble = d;
+  m_value.m_dDouble = d;
 }
 
 void CSQLFieldValue::SetByte(std::uint8_t b) {
   Clear();
-  m_value.nByte = b;
+  m_value.m_nByte = b;
 }
 
 void CSQLFieldValue::SetWord(std::uint16_t w) {
   Clear();
-  m_value.nWord = w;
+  m_value.m_nWord = w;
 }
 
 const char* CSQLFieldValue::GetText() const noexcept {
-  if (m_nKind == kKindBuffer) return m_value.pszBuffer;
+  if (m_nKind == kKindBuffer) return m_value.m_pszBuffer;
   if (m_nKind == kKindString)
-    return m_value.pString != nullptr ? m_value.pString->c_str() : nullptr;
+    return m_value.m_pString != nullptr ? m_value.m_pString->c_str() : nullptr;
   return nullptr;
 }
 
@@ -213,7 +213,7 @@ void CSQLFieldValue::CopyTo(void* pDest, MemoFile* pMemoFile, std::uint16_t* pIs
   }
   const std::uint16_t nType = m_pField->m_nType;
   if (nType < std::size(kFixedWidths)) {
-    std::memcpy(pDest, m_value.abRaw, kFixedWidths[nType].m_nBytes);
+    std::memcpy(pDest, m_value.m_abRaw, kFixedWidths[nType].m_nBytes);
     return;
   }
   if (nType == zv::kTypeText) {
@@ -233,7 +233,7 @@ void CSQLFieldValue::CopyKeyTo(void* pDest, std::uint16_t* pIsNull) {
   }
   const std::uint16_t nKeyType = m_pField->m_nKeyType;
   if (nKeyType < std::size(kFixedWidths) && kFixedWidths[nKeyType].m_bKeyForm) {
-    std::memcpy(pDest, m_value.abRaw, kFixedWidths[nKeyType].m_nBytes);
+    std::memcpy(pDest, m_value.m_abRaw, kFixedWidths[nKeyType].m_nBytes);
     return;
   }
   if (nKeyType == zv::kTypeText) {
@@ -249,26 +249,26 @@ bool CSQLFieldValue::KeyEquals(const void* pKey) const {
   const auto* pbKey = static_cast<const unsigned char*>(pKey);
   switch (m_pField->m_nKeyType) {
     case zv::kTypeByte:
-      return m_value.nByte == pbKey[0];
+      return m_value.m_nByte == pbKey[0];
     case zv::kTypeWord: {
       std::uint16_t n = 0;
       std::memcpy(&n, pbKey, sizeof n);
-      return m_value.nWord == n;
+      return m_value.m_nWord == n;
     }
     case zv::kTypeInteger:
     case zv::kTypeLong: {
       std::int32_t n = 0;
       std::memcpy(&n, pbKey, sizeof n);
-      return m_value.nInteger == n;
+      return m_value.m_nInteger == n;
     }
     case zv::kTypeDouble: {
       double d = 0.0;
       std::memcpy(&d, pbKey, sizeof d);
-      return m_value.dDouble == d;  // a NaN never matches
+      return m_value.m_dDouble == d;  // a NaN never matches
     }
     case zv::kTypeText: {
       const char* pszKey = static_cast<const char*>(pKey);
-      if (m_nKind != kKindBuffer && m_nKind != kKindString) return m_value.abRaw[0] == pbKey[0];
+      if (m_nKind != kKindBuffer && m_nKind != kKindString) return m_value.m_abRaw[0] == pbKey[0];
       const char* pszText = GetText();
       if (pszText == nullptr) return false;
       // The engine's key holds the text as the key buffer does: tabs expanded and cut to the

@@ -17,8 +17,8 @@ class CSQLFieldValue {
  public:
   // How the text of a value is stored, and so who frees it.
   static constexpr std::int32_t kKindNone = 0;    // nothing owned
-  static constexpr std::int32_t kKindBuffer = 2;  // m_value.pszBuffer: owned char buffer (new[])
-  static constexpr std::int32_t kKindString = 3;  // m_value.pString: the value's own m_text
+  static constexpr std::int32_t kKindBuffer = 2;  // m_value.m_pszBuffer: owned char buffer (new[])
+  static constexpr std::int32_t kKindString = 3;  // m_value.m_pString: the value's own m_text
 
   CSQLFieldValue() noexcept;
   // Frees what m_nKind says the value owns.
@@ -67,18 +67,18 @@ class CSQLFieldValue {
   // The text the value holds (kinds 2 and 3), or null for no text.
   const char* GetText() const noexcept;
 
-  union Storage {
-    std::uint8_t nByte;
-    std::uint16_t nWord;
-    std::int32_t nInteger;
-    double dDouble;
-    char* pszBuffer;
-    std::string* pString;
-    std::uint8_t abRaw[8];
+  union CStorage {
+    std::uint8_t m_nByte;
+    std::uint16_t m_nWord;
+    std::int32_t m_nInteger;
+    double m_dDouble;
+    char* m_pszBuffer;
+    std::string* m_pString;
+    std::uint8_t m_abRaw[8];
   };
-  static_assert(sizeof(Storage) == 8);
+  static_assert(sizeof(CStorage) == 8);
 
-  Storage m_value;       // the value; only the bytes its type uses are meaningful
+  CStorage m_value;      // the value; only the bytes its type uses are meaningful
   std::int32_t m_nKind;  // how a text is stored (above)
   CSQLField* m_pField;   // the field this value belongs to (not owned)
   std::int32_t m_bNull;  // nonzero when the value is null

@@ -175,7 +175,7 @@ TEST(ContactUserVariantTest, DatesEmptyValuesAndOtherTypes) {
   {
     CSQLFieldValue value;
     ConvertContactUserVariant(5, met, dateField, value);
-    EXPECT_EQ(value.m_value.nInteger, 2451544);
+    EXPECT_EQ(value.m_value.m_nInteger, 2451544);
   }
   {
     CSQLFieldValue value;
@@ -218,7 +218,7 @@ TEST(ContactUserVariantTest, DatesEmptyValuesAndOtherTypes) {
     if (c.pszText != nullptr) {
       EXPECT_STREQ(value.GetText(), c.pszText);
     } else {
-      EXPECT_EQ(value.m_value.nInteger, c.nNumber);
+      EXPECT_EQ(value.m_value.m_nInteger, c.nNumber);
     }
   }
   {

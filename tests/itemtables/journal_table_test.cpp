@@ -260,14 +260,14 @@ TEST_F(JournalTableTest, UserValueOfAnotherTypeThanItsFieldReadsNull) {
   CSQLFieldValue* pValues = pFirst->FetchValues();
   ASSERT_NE(pValues, nullptr);
   EXPECT_EQ(pValues[0].m_bNull, 0);
-  EXPECT_EQ(+pValues[0].m_value.nByte, 1);
+  EXPECT_EQ(+pValues[0].m_value.m_nByte, 1);
   pFirst.reset();
   std::unique_ptr<CSQLRecord> pSecond = m_table.NextRecord();
   pValues = pSecond->FetchValues();
   ASSERT_NE(pValues, nullptr);
   EXPECT_NE(pValues[0].m_bNull, 0);
   EXPECT_EQ(pValues[0].m_nKind, CSQLFieldValue::kKindNone);
-  EXPECT_EQ(pValues[0].m_value.nInteger, 0);
+  EXPECT_EQ(pValues[0].m_value.m_nInteger, 0);
 }
 
 // Found by review: the engine's key holds a text as its key buffer does, tabs expanded and cut

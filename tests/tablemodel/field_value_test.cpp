@@ -55,7 +55,7 @@ TEST(FieldValueWidths, EachTypeCodeWritesItsWidthOrNothing) {
     TestField field(c.nType, 8, c.nType);
     CSQLFieldValue value;
     value.m_pField = &field;
-    std::memcpy(value.m_value.abRaw, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    std::memcpy(value.m_value.m_abRaw, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
 
     // What one form wrote: `nBytes` of the value, or (-1) nothing and the null flag set.
     auto expectWritten = [&](std::uint16_t nNull, const std::vector<std::uint8_t>& buffer,
@@ -67,7 +67,7 @@ TEST(FieldValueWidths, EachTypeCodeWritesItsWidthOrNothing) {
       }
       EXPECT_EQ(nNull, 0);
       ASSERT_EQ(WrittenPrefix(buffer), static_cast<std::size_t>(nBytes));
-      EXPECT_EQ(std::memcmp(buffer.data(), value.m_value.abRaw, nBytes), 0);
+      EXPECT_EQ(std::memcmp(buffer.data(), value.m_value.m_abRaw, nBytes), 0);
     };
     std::vector<std::uint8_t> flat(16, kFill);
     std::uint16_t nNull = 99;

@@ -426,7 +426,7 @@ TEST(OutlookRecordTest, AReusedValueArrayCarriesNothingOverFromTheRecordBefore) 
   CSQLFieldValue* pValues = pFirst->FetchValues();
   ASSERT_NE(pValues, nullptr);
   EXPECT_EQ(std::string(valueOf(pValues, "Subject").GetText()), std::string(300, 'x'));
-  EXPECT_EQ(valueOf(pValues, "Size").m_value.nInteger, 5);
+  EXPECT_EQ(valueOf(pValues, "Size").m_value.m_nInteger, 5);
   pFirst->DeleteValues();
   pFirst.reset();
 
@@ -436,7 +436,7 @@ TEST(OutlookRecordTest, AReusedValueArrayCarriesNothingOverFromTheRecordBefore) 
   ASSERT_EQ(pAgain, pValues) << "the second record was to use the first one's array";
   EXPECT_STREQ(valueOf(pAgain, "Subject").GetText(), "");
   EXPECT_EQ(valueOf(pAgain, "Subject").m_bNull, 0);
-  EXPECT_EQ(valueOf(pAgain, "Size").m_value.nInteger, 0);
+  EXPECT_EQ(valueOf(pAgain, "Size").m_value.m_nInteger, 0);
   pSecond->DeleteValues();
   EXPECT_EQ(table.NextRecord(), nullptr);
 }
@@ -495,7 +495,7 @@ TEST(OutlookRecordTest, MembersTheItemLacksReadNullInBothFormsOtherErrorsPropaga
     if (pValue->m_pField->m_nType == zv::kTypeText) {
       EXPECT_STREQ(pValue->GetText(), "");
     } else {
-      EXPECT_EQ(pValue->m_value.nInteger, 0);
+      EXPECT_EQ(pValue->m_value.m_nInteger, 0);
     }
   }
   pRecord->DeleteValues();
@@ -508,7 +508,7 @@ TEST(OutlookRecordTest, MembersTheItemLacksReadNullInBothFormsOtherErrorsPropaga
     if (pKey->m_pField->m_nKeyType == zv::kTypeText) {
       EXPECT_STREQ(pKey->GetText(), "");
     } else {
-      EXPECT_EQ(pKey->m_value.nInteger, 0);
+      EXPECT_EQ(pKey->m_value.m_nInteger, 0);
     }
   }
   pRecord->DeleteValues();

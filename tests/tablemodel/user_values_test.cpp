@@ -239,13 +239,13 @@ TEST(ConvertUserVariantTest, EveryTypeInBothForms) {
     EXPECT_EQ(value.m_bNull != 0, c.bNull);
     switch (c.nExpect) {
       case Expect::kInteger:
-        EXPECT_EQ(value.m_value.nInteger, static_cast<std::int32_t>(c.dNumber));
+        EXPECT_EQ(value.m_value.m_nInteger, static_cast<std::int32_t>(c.dNumber));
         break;
       case Expect::kDouble:
-        EXPECT_DOUBLE_EQ(value.m_value.dDouble, c.dNumber);
+        EXPECT_DOUBLE_EQ(value.m_value.m_dDouble, c.dNumber);
         break;
       case Expect::kByte:
-        EXPECT_EQ(+value.m_value.nByte, static_cast<int>(c.dNumber));
+        EXPECT_EQ(+value.m_value.m_nByte, static_cast<int>(c.dNumber));
         break;
       case Expect::kText: {
         ASSERT_EQ(value.m_nKind, CSQLFieldValue::kKindString);
@@ -259,7 +259,7 @@ TEST(ConvertUserVariantTest, EveryTypeInBothForms) {
       }
       case Expect::kNothing:
         EXPECT_EQ(value.m_nKind, CSQLFieldValue::kKindNone);
-        EXPECT_EQ(value.m_value.nInteger, 0);
+        EXPECT_EQ(value.m_value.m_nInteger, 0);
         break;
     }
     if (c.pszMessage != nullptr) {
