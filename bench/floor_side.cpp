@@ -140,12 +140,12 @@ Variant UserValue(const DispatchPtr& item, const std::u16string& name) {
 // read first as well, which decide whether some of the fields show their values.
 void ConsumeRecurrence(const DispatchPtr& item, const bench::CBenchTable& spec) {
   Consume(Get(item, spec.key.nDispId));
-  if (Get(item, bench::kIsRecurring).GetBool() == 0) return;
+  if (Get(item, automation::dispid::kIsRecurring).GetBool() == 0) return;
   DispatchPtr pattern =
-      item->Invoke(bench::kGetRecurrencePattern, InvokeKind::Method, {}).GetObject();
+      item->Invoke(automation::dispid::kGetRecurrencePattern, InvokeKind::Method, {}).GetObject();
   if (g_bDriverCalls) {
-    Consume(Get(pattern, bench::kPatternRecurrenceType));
-    Consume(Get(pattern, bench::kPatternNoEndDate));
+    Consume(Get(pattern, automation::dispid::kPatternRecurrenceType));
+    Consume(Get(pattern, automation::dispid::kPatternNoEndDate));
   }
   for (const bench::CRecurrenceField& f : bench::kRecurrenceFields)
     Consume(Get(pattern, f.nDispId));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "automation/item_dispids.h"
 #include "bench/options.h"
 
 namespace bench {
@@ -13,26 +14,21 @@ struct CRecurrenceField {
   std::int32_t nDispId;     // the pattern's property
 };
 
-constexpr std::int32_t kIsRecurring = 0x8223;           // item: property, VT_BOOL
-constexpr std::int32_t kGetRecurrencePattern = 0xF0A4;  // item: method, the pattern
-constexpr std::int32_t kPatternRecurrenceType = 0x1007;
-constexpr std::int32_t kPatternNoEndDate = 0x100B;
-
 constexpr CRecurrenceField kRecurrenceFields[] = {
-    {2747, 0x1000},  // Day of month (Recurrence): DayOfMonth
-    {2746, 0x1001},  // Day of week (Recurrence): DayOfWeekMask
-    {2748, 0x100D},  // Recurrence Duration: Duration
-    {2749, 0x1002},  // Recurrence Range End Date: PatternEndDate
-    {2750, 0x100C},  // Recurrence Range End Time: EndTime
-    {2751, 0x1003},  // Recurrence Instance: Instance
-    {2757, 0x1004},  // Recurrence Interval: Interval
-    {2758, 0x1006},  // Month of year (Recurrence): MonthOfYear
-    {2771, 0x100B},  // No end date (Recurrences): NoEndDate
-    {2772, 0x1005},  // Recurrence Occurrences: Occurrences
-    {2773, 0x1008},  // Recurrence Range Start Date: PatternStartDate
-    {2774, 0x1009},  // Recurrence Range Start Time: StartTime
-    {2775, 0x1007},  // Recurrence: RecurrenceType
-    {2776, 0x100A},  // Recurrence Regenerate: Regenerate
+    {2747, automation::dispid::kPatternDayOfMonth},      // Day of month (Recurrence)
+    {2746, automation::dispid::kPatternDayOfWeekMask},   // Day of week (Recurrence)
+    {2748, automation::dispid::kPatternDuration},        // Recurrence Duration
+    {2749, automation::dispid::kPatternEndDate},         // Recurrence Range End Date
+    {2750, automation::dispid::kPatternEndTime},         // Recurrence Range End Time
+    {2751, automation::dispid::kPatternInstance},        // Recurrence Instance
+    {2757, automation::dispid::kPatternInterval},        // Recurrence Interval
+    {2758, automation::dispid::kPatternMonthOfYear},     // Month of year (Recurrence)
+    {2771, automation::dispid::kPatternNoEndDate},       // No end date (Recurrences)
+    {2772, automation::dispid::kPatternOccurrences},     // Recurrence Occurrences
+    {2773, automation::dispid::kPatternStartDate},       // Recurrence Range Start Date
+    {2774, automation::dispid::kPatternStartTime},       // Recurrence Range Start Time
+    {2775, automation::dispid::kPatternRecurrenceType},  // Recurrence
+    {2776, automation::dispid::kPatternRegenerate},      // Recurrence Regenerate
 };
 
 // The --recurrence of both sides.

@@ -16,13 +16,24 @@ namespace tablemodel {
 
 namespace {
 
-// Whether the value form shows a pattern row's value, reading the pattern as it is now.
-bool ShowsValue(const CRecurrenceCondition& condition, automation::DispatchDriver& pattern) {
+// The answer `kept` holds, read with `read` when it holds none yet.
+template <typename T, typename Read>
+const T& Once(std::optional<T>& kept, const Read& read) {
+  if (!kept) kept.emplace(read());
+  return *kept;
+}
+
+// Whether the value form shows a pattern row's value, from what `kept` holds of `pattern`.
+bool ShowsValue(const CRecurrenceCondition& condition, CKeptRecurrence& kept,
+                automation::DispatchDriver& pattern) {
   if (condition.m_nTypeMask != kAnyRecurrenceType) {
-    std::int32_t nType = pattern.GetLong(automation::dispid::kPatternRecurrenceType);
+    const std::int32_t nType = Once(
+        kept.m_nType, [&] { return pattern.GetLong(automation::dispid::kPatternRecurrenceType); });
     if (nType < 0 || nType > 7 || (condition.m_nTypeMask & (1u << nType)) == 0) return false;
   }
-  if (condition.m_bUnlessNoEndDate && pattern.GetBool(automation::dispid::kPatternNoEndDate) == 1)
+  if (condition.m_bUnlessNoEndDate && Once(kept.m_bNoEndDate, [&] {
+        return pattern.GetBool(automation::dispid::kPatternNoEndDate) == 1;
+      }))
     return false;
   return true;
 }
@@ -121,15 +132,21 @@ void COutlookRecord::ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bo
 }
 
 void COutlookRecord::ReadFromPattern(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm) {
+  // The table keeps the current item's recurrence for all its records; an item it no longer
+  // holds reads its own for this value alone.
+  CKeptRecurrence own;
+  CKeptRecurrence& kept = m_table.HoldsCurrentItem(m_pItem) ? m_table.m_recurrence : own;
+  automation::DispatchDriver& item = *m_pItem;
   // A single item has no pattern to read: its values are null, and their key forms stay 0.
-  if (m_pItem->GetBool(GetDefinition().m_nIsRecurring) != 1) {
+  if (!Once(kept.m_bRecurring, [&] { return item.GetBool(GetDefinition().m_nIsRecurring) == 1; })) {
     if (!bKeyForm) value.m_bNull = 1;
     return;
   }
-  // Fetched for every value: the pattern object is Outlook's to keep current, not the driver's.
-  std::unique_ptr<automation::DispatchDriver> pPattern =
-      m_pItem->CallObjectMethod(automation::dispid::kGetRecurrencePattern);
-  if (pPattern == nullptr || (!bKeyForm && !ShowsValue(row.m_condition, *pPattern))) {
+  automation::DispatchDriver* pPattern =
+      Once(kept.m_pPattern, [&] {
+        return item.CallObjectMethod(automation::dispid::kGetRecurrencePattern);
+      }).get();
+  if (pPattern == nullptr || (!bKeyForm && !ShowsValue(row.m_condition, kept, *pPattern))) {
     if (!bKeyForm) value.m_bNull = 1;
     return;
   }

@@ -71,6 +71,7 @@ void COutlookTable::ForgetUserProperties() noexcept {
 
 void COutlookTable::ForgetCurrentItem() noexcept {
   ForgetUserProperties();
+  m_recurrence = CKeptRecurrence();
   for (std::size_t nLevel = 0; nLevel < kMaxListLevels; ++nLevel) {
     m_aElements[nLevel].clear();
     m_abElementsRead[nLevel] = false;

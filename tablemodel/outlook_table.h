@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,17 @@
 namespace tablemodel {
 
 class COutlookRecord;
+
+// What an item's recurrence answered, each part read once for all the pattern values of its
+// records in both forms: its answers cannot change within one read, and each pattern row would
+// otherwise ask IsRecurring, fetch the pattern and read its RecurrenceType or NoEndDate again. A
+// read that fails keeps nothing: the next value asks again.
+struct CKeptRecurrence {
+  std::optional<bool> m_bRecurring;                                       // IsRecurring is true
+  std::optional<std::unique_ptr<automation::DispatchDriver>> m_pPattern;  // null: no object
+  std::optional<std::int32_t> m_nType;  // the pattern's RecurrenceType
+  std::optional<bool> m_bNoEndDate;     // the pattern's NoEndDate is true
+};
 
 // One Outlook folder read as a table: the folder's Items, walked item by item, one record per
 // item or per combination of elements of the selected multi-valued fields. A table definition
@@ -105,7 +117,8 @@ class COutlookTable : public CSQLTable {
 
   // Forgets the current item's UserProperties collection.
   void ForgetUserProperties() noexcept;
-  // Forgets everything kept of the current item (its collection and its element lists).
+  // Forgets everything kept of the current item (its collection, its element lists and its
+  // recurrence).
   void ForgetCurrentItem() noexcept;
   // Whether `item` is the current item, and whether its UserProperties answer is kept.
   bool IsCurrentItem(const automation::DispatchDriver& item) const noexcept;
@@ -128,6 +141,7 @@ class COutlookTable : public CSQLTable {
   automation::DispatchDriver m_userProperties;
   bool m_bUserPropertiesKept = false;
   bool m_bUserPropertiesAnswered = false;  // the kept answer is a collection (maybe empty)
+  CKeptRecurrence m_recurrence;            // the current item's, forgotten with it
   // The current item's element lists by list level, once read.
   std::vector<std::string> m_aElements[kMaxListLevels];
   bool m_abElementsRead[kMaxListLevels] = {};

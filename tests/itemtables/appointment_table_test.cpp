@@ -270,22 +270,61 @@ TEST_F(AppointmentTableTest, UnconditionalRecurrenceRowsInBothForms) {
   EXPECT_EQ(d.abKey[0], 1);
 }
 
-// The pattern is Outlook's object: asked for again for every value, in both forms.
-TEST_F(AppointmentTableTest, PatternIsFetchedForEveryRecurrenceValue) {
-  CObject* pItem = nullptr;
+// An item's recurrence is asked once for all the pattern values of its records, in both forms
+// (here two records, one per category); the next item asks for its own.
+TEST_F(AppointmentTableTest, RecurrenceIsReadOncePerItemForAllItsValues) {
+  CObject* pFirst = nullptr;
+  CObject* pFirstPattern = nullptr;
+  CObject* pSecond = nullptr;
   PatternValues v;
   v.nType = 6;
-  OpenWith({Appointment(Pattern(v), {}, &pItem)});
-  ASSERT_TRUE(fake::Select(m_table, {"Recurrence", "Recurrence Instance", "Subject"},
+  v.nInstance = 2;
+  OpenWith({Appointment(Pattern(v, &pFirstPattern), {"A", "B"}, &pFirst),
+            Appointment(Pattern(v), {}, &pSecond)});
+  ASSERT_TRUE(fake::Select(m_table,
+                           {"Categories", "Recurrence", "Recurrence Instance",
+                            "Recurrence Range End Date", "Recurrence Occurrences", "Subject"},
                            {"Recurrence Interval"}));
+  for (int nRecord = 0; nRecord < 2; ++nRecord) {
+    SCOPED_TRACE(nRecord);
+    std::unique_ptr<CSQLRecord> pRecord = m_table.NextRecord();
+    ASSERT_NE(pRecord, nullptr);
+    CSQLFieldValue* pValues = pRecord->FetchValues();
+    ASSERT_NE(pValues, nullptr);
+    // The kept answers give the values a read per value gives.
+    EXPECT_EQ(pValues[2].m_bNull, 0);  // Instance: shown for type 6
+    EXPECT_EQ(pValues[3].m_bNull, 0);  // End Date: NoEndDate is false
+    pRecord->DeleteValues();
+    ASSERT_NE(pRecord->FetchKeyValues(), nullptr);
+  }
+  EXPECT_EQ(pFirst->Calls(kGetRecurrencePattern), 1);
+  EXPECT_EQ(pFirst->Calls(kIsRecurring), 1);
+  // Each record's "Recurrence" value reads the type; the rows' condition reads it once.
+  EXPECT_EQ(pFirstPattern->Calls(dispid::kPatternRecurrenceType), 3);
+  EXPECT_EQ(pFirstPattern->Calls(dispid::kPatternNoEndDate), 1);
+  ASSERT_NE(m_table.NextRecord(), nullptr);
+  EXPECT_EQ(pSecond->Calls(kGetRecurrencePattern), 0);  // asked only when a value is read
+  std::unique_ptr<CSQLRecord> pRecord;
+  ASSERT_TRUE(m_table.Rewind());
+  pRecord = m_table.NextRecord();
+  ASSERT_NE(pRecord, nullptr);
+  ASSERT_NE(pRecord->FetchValues(), nullptr);
+  // A new read asks again.
+  EXPECT_EQ(pFirst->Calls(kGetRecurrencePattern), 2);
+}
+
+// A read that fails keeps nothing: the next value asks again and fails alike.
+TEST_F(AppointmentTableTest, AFailedRecurrenceReadIsAskedAgain) {
+  CObject* pItem = nullptr;
+  PatternValues v;
+  OpenWith({Appointment(Pattern(v), {}, &pItem)});
+  pItem->Fail(kGetRecurrencePattern);
+  ASSERT_TRUE(fake::Select(m_table, {"Recurrence", "Recurrence Interval"}, {}));
   std::unique_ptr<CSQLRecord> pRecord = m_table.NextRecord();
   ASSERT_NE(pRecord, nullptr);
-  int nBefore = pItem->Calls(kGetRecurrencePattern);
-  ASSERT_NE(pRecord->FetchValues(), nullptr);
-  pRecord->DeleteValues();
-  ASSERT_NE(pRecord->FetchKeyValues(), nullptr);
-  EXPECT_EQ(pItem->Calls(kGetRecurrencePattern) - nBefore, 3);
-  EXPECT_EQ(pItem->Calls(kIsRecurring), 3);
+  EXPECT_THROW(pRecord->FetchValues(), automation::AutomationError);
+  EXPECT_THROW(pRecord->FetchValues(), automation::AutomationError);
+  EXPECT_EQ(pItem->Calls(kGetRecurrencePattern), 2);
 }
 
 TEST_F(AppointmentTableTest, StatusTextsAreCutToTheirFieldsInTheFlatRecordOnly) {
