@@ -135,20 +135,29 @@ Variant UserValue(const DispatchPtr& item, const std::u16string& name) {
   return Variant();
 }
 
-// With --recurrence: an appointment's key and recurrence fields. Its pattern is fetched once,
-// when the item recurs; with the driver's calls the pattern's RecurrenceType and NoEndDate are
-// read first as well, which decide whether some of the fields show their values.
+// With --recurrence: an appointment's key and recurrence fields. A recurring item's pattern is
+// fetched once, then its RecurrenceType and NoEndDate, which decide which fields show a value,
+// then the property of every field that shows one: the least of them reads each property once,
+// and with the driver's calls each field reads its own (the type and the end again).
 void ConsumeRecurrence(const DispatchPtr& item, const bench::CBenchTable& spec) {
+  namespace item_dispid = automation::dispid;
   Consume(Get(item, spec.key.nDispId));
-  if (Get(item, automation::dispid::kIsRecurring).GetBool() == 0) return;
+  if (Get(item, item_dispid::kIsRecurring).GetBool() == 0) return;
   DispatchPtr pattern =
-      item->Invoke(automation::dispid::kGetRecurrencePattern, InvokeKind::Method, {}).GetObject();
-  if (g_bDriverCalls) {
-    Consume(Get(pattern, automation::dispid::kPatternRecurrenceType));
-    Consume(Get(pattern, automation::dispid::kPatternNoEndDate));
+      item->Invoke(item_dispid::kGetRecurrencePattern, InvokeKind::Method, {}).GetObject();
+  const Variant type = Get(pattern, item_dispid::kPatternRecurrenceType);
+  const Variant noEndDate = Get(pattern, item_dispid::kPatternNoEndDate);
+  Consume(type);
+  Consume(noEndDate);
+  const std::int32_t nType = type.GetI4();
+  for (const bench::CRecurrenceField& f : bench::kRecurrenceFields) {
+    const bool bShown = (f.nTypeMask == bench::kAnyType ||
+                         (nType >= 0 && nType <= 7 && (f.nTypeMask & (1u << nType)) != 0)) &&
+                        !(f.bUnlessNoEndDate && noEndDate.GetBool() != 0);
+    const bool bRead = f.nDispId == item_dispid::kPatternRecurrenceType ||
+                       f.nDispId == item_dispid::kPatternNoEndDate;
+    if (bShown && (g_bDriverCalls || !bRead)) Consume(Get(pattern, f.nDispId));
   }
-  for (const bench::CRecurrenceField& f : bench::kRecurrenceFields)
-    Consume(Get(pattern, f.nDispId));
 }
 
 std::u16string Wide(const char* psz) {

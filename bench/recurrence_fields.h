@@ -9,26 +9,34 @@
 
 namespace bench {
 
+// Bit t of a type mask: the field's value shows for RecurrenceType t.
+constexpr std::uint8_t kAnyType = 0xFF;
+constexpr std::uint8_t kWeekly = 1u << 1 | 1u << 3 | 1u << 6;  // the day-of-week types
+constexpr std::uint8_t kNth = 1u << 3 | 1u << 6;               // the "nth day" types
+constexpr std::uint8_t kYearly = 1u << 5 | 1u << 6;
+
 struct CRecurrenceField {
   std::uint16_t nStringId;  // the field's name
   std::int32_t nDispId;     // the pattern's property
+  std::uint8_t nTypeMask;   // the types its value shows for (otherwise null)
+  bool bUnlessNoEndDate;    // null when the pattern has no end date
 };
 
 constexpr CRecurrenceField kRecurrenceFields[] = {
-    {2747, automation::dispid::kPatternDayOfMonth},      // Day of month (Recurrence)
-    {2746, automation::dispid::kPatternDayOfWeekMask},   // Day of week (Recurrence)
-    {2748, automation::dispid::kPatternDuration},        // Recurrence Duration
-    {2749, automation::dispid::kPatternEndDate},         // Recurrence Range End Date
-    {2750, automation::dispid::kPatternEndTime},         // Recurrence Range End Time
-    {2751, automation::dispid::kPatternInstance},        // Recurrence Instance
-    {2757, automation::dispid::kPatternInterval},        // Recurrence Interval
-    {2758, automation::dispid::kPatternMonthOfYear},     // Month of year (Recurrence)
-    {2771, automation::dispid::kPatternNoEndDate},       // No end date (Recurrences)
-    {2772, automation::dispid::kPatternOccurrences},     // Recurrence Occurrences
-    {2773, automation::dispid::kPatternStartDate},       // Recurrence Range Start Date
-    {2774, automation::dispid::kPatternStartTime},       // Recurrence Range Start Time
-    {2775, automation::dispid::kPatternRecurrenceType},  // Recurrence
-    {2776, automation::dispid::kPatternRegenerate},      // Recurrence Regenerate
+    {2747, automation::dispid::kPatternDayOfMonth, kAnyType, false},    // Day of month (Recurrence)
+    {2746, automation::dispid::kPatternDayOfWeekMask, kWeekly, false},  // Day of week (Recurrence)
+    {2748, automation::dispid::kPatternDuration, kAnyType, false},      // Recurrence Duration
+    {2749, automation::dispid::kPatternEndDate, kAnyType, true},        // Recurrence Range End Date
+    {2750, automation::dispid::kPatternEndTime, kAnyType, true},        // Recurrence Range End Time
+    {2751, automation::dispid::kPatternInstance, kNth, false},          // Recurrence Instance
+    {2757, automation::dispid::kPatternInterval, kAnyType, false},      // Recurrence Interval
+    {2758, automation::dispid::kPatternMonthOfYear, kYearly, false},  // Month of year (Recurrence)
+    {2771, automation::dispid::kPatternNoEndDate, kAnyType, false},   // No end date (Recurrences)
+    {2772, automation::dispid::kPatternOccurrences, kAnyType, true},  // Recurrence Occurrences
+    {2773, automation::dispid::kPatternStartDate, kAnyType, false},   // Recurrence Range Start Date
+    {2774, automation::dispid::kPatternStartTime, kAnyType, false},   // Recurrence Range Start Time
+    {2775, automation::dispid::kPatternRecurrenceType, kAnyType, false},  // Recurrence
+    {2776, automation::dispid::kPatternRegenerate, kAnyType, false},      // Recurrence Regenerate
 };
 
 // The --recurrence of both sides.
