@@ -22,21 +22,21 @@ std::string FieldText(const char* pField, std::size_t nSize) {
 // Size in the flat record of a value of type `nType` and declared length `nLength`.
 std::size_t FlatWidth(std::uint16_t nType, std::uint16_t nLength) {
   switch (nType) {
-    case 0:
-    case 1:
-    case 8:
+    case zv::kTypeByte0:
+    case zv::kTypeByte:
+    case zv::kTypeBoolean:
       return std::max<std::size_t>(nLength, 1);
-    case 2:
-    case 3:
+    case zv::kTypeWord2:
+    case zv::kTypeWord:
       return 2;
-    case 4:
-    case 5:
-    case 9:
+    case zv::kTypeInteger:
+    case zv::kTypeLong:
+    case zv::kTypeDayNumber:
       return 4;
-    case 6:
-    case 7:
+    case zv::kTypeDouble:
+    case zv::kTypeCurrency:
       return 8;
-    case 13:
+    case zv::kTypeMemo:
       return sizeof(zv::MemoReference);
     default:
       return nLength;
@@ -250,39 +250,39 @@ Value Table::Decode(const std::uint8_t* p, std::uint16_t nType, std::uint16_t nL
   Value v;
   if (bNull) return v;
   switch (nType) {
-    case 0:
-    case 1:
-    case 8:
+    case zv::kTypeByte0:
+    case zv::kTypeByte:
+    case zv::kTypeBoolean:
       v.nKind = Value::Kind::Integer;
       v.nInteger = p[0];
       break;
-    case 2:
-    case 3: {
+    case zv::kTypeWord2:
+    case zv::kTypeWord: {
       std::uint16_t w;
       std::memcpy(&w, p, 2);
       v.nKind = Value::Kind::Integer;
       v.nInteger = w;
       break;
     }
-    case 4:
-    case 5:
-    case 9: {
+    case zv::kTypeInteger:
+    case zv::kTypeLong:
+    case zv::kTypeDayNumber: {
       std::int32_t n;
       std::memcpy(&n, p, 4);
       v.nKind = Value::Kind::Integer;
       v.nInteger = n;
       break;
     }
-    case 6:
-    case 7:
+    case zv::kTypeDouble:
+    case zv::kTypeCurrency:
       v.nKind = Value::Kind::Double;
       std::memcpy(&v.dDouble, p, 8);
       break;
-    case 11:
+    case zv::kTypeText:
       v.nKind = Value::Kind::Text;
       v.strText = FieldText(reinterpret_cast<const char*>(p), nLength);
       break;
-    case 13: {
+    case zv::kTypeMemo: {
       v.nKind = Value::Kind::Text;
       v.bMemo = true;
       std::memcpy(&v.memo, p, sizeof v.memo);
@@ -299,37 +299,31 @@ Value Table::Decode(const std::uint8_t* p, std::uint16_t nType, std::uint16_t nL
   return v;
 }
 
-std::vector<Value> Table::Values() const {
-  std::vector<Value> values;
-  for (std::size_t k = 0; k < m_valueFields.size(); ++k) {
+const std::vector<int>& Table::SelectedIn(Form form) const noexcept {
+  return form == Form::kValue ? m_valueFields : m_keyFields;
+}
+
+Value Table::DecodeSelected(Form form, std::size_t k) const {
+  if (form == Form::kValue) {
     const zv::FieldDescription& d = m_pInfo->pFields[m_valueFields[k]];
-    values.push_back(
-        Decode(m_flat.data() + d.nFlatOffset, d.nType, d.nLength, m_flatNulls[k] != 0, true));
+    return Decode(m_flat.data() + d.nFlatOffset, d.nType, d.nLength, m_flatNulls[k] != 0, true);
   }
-  return values;
+  const zv::FieldDescription& d = m_pInfo->pFields[m_keyFields[k]];
+  return Decode(m_key.data() + d.nKeyBufOffset, d.nKeyType, d.nKeySize, m_keyNulls[k] != 0, false);
 }
 
-std::vector<Value> Table::KeyValues() const {
+std::vector<Value> Table::DecodeAll(Form form) const {
   std::vector<Value> values;
-  for (std::size_t k = 0; k < m_keyFields.size(); ++k) {
-    const zv::FieldDescription& d = m_pInfo->pFields[m_keyFields[k]];
-    values.push_back(
-        Decode(m_key.data() + d.nKeyBufOffset, d.nKeyType, d.nKeySize, m_keyNulls[k] != 0, false));
-  }
+  for (std::size_t k = 0; k < SelectedIn(form).size(); ++k)
+    values.push_back(DecodeSelected(form, k));
   return values;
 }
 
-Value Table::ValueOf(int nField) const {
-  for (std::size_t k = 0; k < m_valueFields.size(); ++k)
-    if (m_valueFields[k] == nField) return Values()[k];
-  Value v;
-  v.nKind = Value::Kind::NotDeliverable;
-  return v;
-}
-
-Value Table::KeyValueOf(int nField) const {
-  for (std::size_t k = 0; k < m_keyFields.size(); ++k)
-    if (m_keyFields[k] == nField) return KeyValues()[k];
+Value Table::DecodeField(Form form, int nField) const {
+  const std::vector<int>& selected = SelectedIn(form);
+  auto it = std::find(selected.begin(), selected.end(), nField);
+  if (it != selected.end())
+    return DecodeSelected(form, static_cast<std::size_t>(it - selected.begin()));
   Value v;
   v.nKind = Value::Kind::NotDeliverable;
   return v;

@@ -121,19 +121,27 @@ class Table {
   zv::Result Lookup(const std::vector<std::uint8_t>* pKey, bool bRestart, bool& bFound,
                     std::string& error);
   // The values of the last record read, one per selected field, in selection order.
-  std::vector<Value> Values() const;
-  std::vector<Value> KeyValues() const;
+  std::vector<Value> Values() const { return DecodeAll(Form::kValue); }
+  std::vector<Value> KeyValues() const { return DecodeAll(Form::kKey); }
   // The value form (key form) of field `nField` in the last record read; a field that is not
   // selected in that form reads as not deliverable.
-  Value ValueOf(int nField) const;
-  Value KeyValueOf(int nField) const;
+  Value ValueOf(int nField) const { return DecodeField(Form::kValue, nField); }
+  Value KeyValueOf(int nField) const { return DecodeField(Form::kKey, nField); }
   // The text behind a memo reference, as SQLFetchPersistentMemoField gives it (nothing: null).
   std::optional<std::string> FetchMemo(const zv::MemoReference& reference,
                                        zv::Result& result) const;
   zv::Result TermForReading();
 
  private:
+  // The value form in the flat record, or the key form in the key buffer.
+  enum class Form { kValue, kKey };
+
   explicit Table(Connection& connection) : m_connection(connection) {}
+  const std::vector<int>& SelectedIn(Form form) const noexcept;
+  // The `k`th selected field of `form`; memo texts are fetched for the value form only.
+  Value DecodeSelected(Form form, std::size_t k) const;
+  std::vector<Value> DecodeAll(Form form) const;
+  Value DecodeField(Form form, int nField) const;
   Value Decode(const std::uint8_t* p, std::uint16_t nType, std::uint16_t nLength, bool bNull,
                bool bFetchMemo) const;
 

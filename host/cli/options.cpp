@@ -11,10 +11,6 @@
 namespace cli {
 namespace {
 
-bool Allowed(const std::vector<std::string>& allowed, const std::string& name) {
-  return name == "help" || std::find(allowed.begin(), allowed.end(), name) != allowed.end();
-}
-
 void SplitFields(const std::string& value, std::vector<std::string>& out) {
   std::size_t nStart = 0;
   for (;;) {
@@ -28,6 +24,92 @@ void SplitFields(const std::string& value, std::vector<std::string>& out) {
     if (nComma == std::string::npos) break;
     nStart = nComma + 1;
   }
+}
+
+// The parsers of the values that are more than a text; false with the reason.
+bool ParseStore(const std::string& value, Options& o, std::string&) {
+  o.stores.push_back(value);
+  return true;
+}
+
+bool ParseFields(const std::string& value, Options& o, std::string&) {
+  SplitFields(value, o.fields);
+  return true;
+}
+
+bool ParseCodePage(const std::string& value, Options& o, std::string& error) {
+  char* pEnd = nullptr;
+  errno = 0;
+  const unsigned long n = std::strtoul(value.c_str(), &pEnd, 10);
+  if (value.empty() || value[0] < '0' || value[0] > '9' || *pEnd != '\0' || errno != 0 || n < 1 ||
+      n > 65535) {
+    error = "--code-page takes a Windows code page number such as 1252 or 932, not '" + value + "'";
+    return false;
+  }
+  o.nCodePage = static_cast<unsigned>(n);
+  return true;
+}
+
+bool ParseFormatOption(const std::string& value, Options& o, std::string& error) {
+  if (ParseFormat(value, o.nFormat)) return true;
+  error = "--format takes table, csv or json, not '" + value + "'";
+  return false;
+}
+
+bool ParseLimit(const std::string& value, Options& o, std::string& error) {
+  char* pEnd = nullptr;
+  errno = 0;
+  long long n = std::strtoll(value.c_str(), &pEnd, 10);
+  if (value.empty() || *pEnd != '\0' || errno != 0 || n < 0) {
+    error = "--limit takes a whole number of records, not '" + value + "'";
+    return false;
+  }
+  o.nLimit = n;
+  return true;
+}
+
+// One option: a flag sets `pbGiven`; an option with a value keeps it in `pstrValue` or hands it
+// to `pParse`, and sets `pbGiven` when it has one.
+struct OptionSpec {
+  const char* pszName;
+  bool Options::*pbGiven;
+  std::string Options::*pstrValue;
+  bool (*pParse)(const std::string& value, Options& o, std::string& error);
+
+  bool IsFlag() const noexcept { return pstrValue == nullptr && pParse == nullptr; }
+};
+
+const OptionSpec kOptionSpecs[] = {
+    {"help", &Options::bHelp, nullptr, nullptr},
+    {"memo", &Options::bMemo, nullptr, nullptr},
+    {"skip-lists", &Options::bSkipLists, nullptr, nullptr},
+    {"restart", &Options::bRestart, nullptr, nullptr},
+    {"password-stdin", &Options::bPasswordStdin, nullptr, nullptr},
+    {"profile", &Options::bProfile, &Options::strProfile, nullptr},
+    {"location", &Options::bLocation, &Options::strLocation, nullptr},
+    {"type", &Options::bType, &Options::strType, nullptr},
+    {"lang", &Options::bLang, &Options::strLang, nullptr},
+    {"password-file", nullptr, &Options::strPasswordFile, nullptr},
+    {"connection", nullptr, &Options::strConnection, nullptr},
+    {"save", nullptr, &Options::strSave, nullptr},
+    {"store", nullptr, nullptr, ParseStore},
+    {"code-page", nullptr, nullptr, ParseCodePage},
+    {"format", nullptr, nullptr, ParseFormatOption},
+    {"fields", &Options::bFields, nullptr, ParseFields},
+    {"limit", nullptr, nullptr, ParseLimit},
+    {"key-field", &Options::bKeyField, &Options::strKeyField, nullptr},
+    {"key", &Options::bKey, &Options::strKey, nullptr},
+    {"sqlite", nullptr, &Options::strSqlite, nullptr},
+    {"pattern", nullptr, &Options::strPattern, nullptr},
+};
+
+// The option `name` if the command takes it ("help" always), else null.
+const OptionSpec* FindAllowed(const std::vector<std::string>& allowed, const std::string& name) {
+  if (name != "help" && std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+    return nullptr;
+  for (const OptionSpec& spec : kOptionSpecs)
+    if (name == spec.pszName) return &spec;
+  return nullptr;
 }
 
 }  // namespace
@@ -56,23 +138,17 @@ bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::s
           "$ZEDOVOVA_PASSWORD, --password-stdin, or type it at the prompt";
       return false;
     }
-    if (!Allowed(allowed, name)) {
+    const OptionSpec* pSpec = FindAllowed(allowed, name);
+    if (pSpec == nullptr) {
       error = "unknown option '" + a + "'";
       return false;
     }
-    static const char* const kFlags[] = {"help", "memo", "skip-lists", "restart", "password-stdin"};
-    bool bFlag = std::find_if(std::begin(kFlags), std::end(kFlags),
-                              [&name](const char* f) { return name == f; }) != std::end(kFlags);
-    if (bFlag) {
+    if (pSpec->IsFlag()) {
       if (bInlineValue) {
         error = a + " takes no value";
         return false;
       }
-      if (name == "help") o.bHelp = true;
-      if (name == "memo") o.bMemo = true;
-      if (name == "skip-lists") o.bSkipLists = true;
-      if (name == "restart") o.bRestart = true;
-      if (name == "password-stdin") o.bPasswordStdin = true;
+      o.*(pSpec->pbGiven) = true;
       continue;
     }
     if (!bInlineValue) {
@@ -82,68 +158,9 @@ bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::s
       }
       value = args[++i];
     }
-    if (name == "profile") {
-      o.strProfile = value;
-      o.bProfile = true;
-    } else if (name == "location") {
-      o.strLocation = value;
-      o.bLocation = true;
-    } else if (name == "type") {
-      o.strType = value;
-      o.bType = true;
-    } else if (name == "lang") {
-      o.strLang = value;
-      o.bLang = true;
-    } else if (name == "password-file") {
-      o.strPasswordFile = value;
-    } else if (name == "connection") {
-      o.strConnection = value;
-    } else if (name == "save") {
-      o.strSave = value;
-    } else if (name == "store") {
-      o.stores.push_back(value);
-    } else if (name == "code-page") {
-      char* pEnd = nullptr;
-      errno = 0;
-      const unsigned long n = std::strtoul(value.c_str(), &pEnd, 10);
-      if (value.empty() || value[0] < '0' || value[0] > '9' || *pEnd != '\0' || errno != 0 ||
-          n < 1 || n > 65535) {
-        error =
-            "--code-page takes a Windows code page number such as 1252 or 932, not '" + value + "'";
-        return false;
-      }
-      o.nCodePage = static_cast<unsigned>(n);
-    } else if (name == "format") {
-      if (!ParseFormat(value, o.nFormat)) {
-        error = "--format takes table, csv or json, not '" + value + "'";
-        return false;
-      }
-    } else if (name == "fields") {
-      SplitFields(value, o.fields);
-      o.bFields = true;
-    } else if (name == "limit") {
-      char* pEnd = nullptr;
-      errno = 0;
-      long long n = std::strtoll(value.c_str(), &pEnd, 10);
-      if (value.empty() || *pEnd != '\0' || errno != 0 || n < 0) {
-        error = "--limit takes a whole number of records, not '" + value + "'";
-        return false;
-      }
-      o.nLimit = n;
-    } else if (name == "key-field") {
-      o.strKeyField = value;
-      o.bKeyField = true;
-    } else if (name == "key") {
-      o.strKey = value;
-      o.bKey = true;
-    } else if (name == "sqlite") {
-      o.strSqlite = value;
-    } else if (name == "pattern") {
-      o.strPattern = value;
-    } else {
-      error = "unknown option '" + a + "'";
-      return false;
-    }
+    if (pSpec->pstrValue != nullptr) o.*(pSpec->pstrValue) = value;
+    if (pSpec->pParse != nullptr && !pSpec->pParse(value, o, error)) return false;
+    if (pSpec->pbGiven != nullptr) o.*(pSpec->pbGiven) = true;
   }
   if (o.bFields && o.fields.empty()) {
     error = "--fields names no field";

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "host/cli/value_class.h"
 #include "host/text_encoding.h"
 
 namespace cli {
@@ -79,10 +80,10 @@ Cell CellOf(const host::Value& value, const host::FieldInfo& field, unsigned nDr
     case host::Value::Kind::NotDeliverable:
       return cell;
     case host::Value::Kind::Integer:
-      if (field.nType == 8) {
+      if (ValueClassOf(field) == ValueClass::kYesNo) {
         cell.nKind = Cell::Kind::Bool;
         cell.nInteger = value.nInteger != 0 ? 1 : 0;
-      } else if (field.nType == 9) {
+      } else if (ValueClassOf(field) == ValueClass::kDate) {
         if (FormatDayNumber(static_cast<std::int32_t>(value.nInteger), cell.strText)) {
           cell.nKind = Cell::Kind::Date;
         }
@@ -97,7 +98,7 @@ Cell CellOf(const host::Value& value, const host::FieldInfo& field, unsigned nDr
       return cell;
     case host::Value::Kind::Text: {
       cell.nKind = Cell::Kind::Text;
-      const bool bEnumerationText = field.nType == 11 && field.nKeyType == 4;
+      const bool bEnumerationText = ValueClassOf(field) == ValueClass::kEnumeration;
       cell.strText = host::ToUtf8(value.strText, bEnumerationText ? nDriverCodePage : 0);
       return cell;
     }

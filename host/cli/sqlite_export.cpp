@@ -8,25 +8,6 @@
 #include <cctype>
 
 namespace cli {
-
-const char* SqliteTypeOf(unsigned nType) noexcept {
-  switch (nType) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 8:
-      return "INTEGER";
-    case 6:
-    case 7:
-      return "REAL";
-    default:
-      return "TEXT";  // texts, memos, dates as YYYY-MM-DD
-  }
-}
-
 namespace {
 
 // An identifier as SQL text: in double quotes, inner quotes doubled, so no name can end it.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/cli/output.h"
+#include "host/cli/value_class.h"
 
 namespace cli {
 
@@ -16,8 +17,20 @@ struct SqliteColumn {
   const char* pszType;
 };
 
-// The SQL type a driver field of value-form type `nType` is exported as.
-const char* SqliteTypeOf(unsigned nType) noexcept;
+// The SQL type a driver field of value class `nClass` is exported as: dates go as texts
+// YYYY-MM-DD.
+inline const char* SqliteTypeOf(ValueClass nClass) noexcept {
+  switch (nClass) {
+    case ValueClass::kInteger:
+    case ValueClass::kYesNo:
+      return "INTEGER";
+    case ValueClass::kNumber:
+    case ValueClass::kCurrency:
+      return "REAL";
+    default:
+      return "TEXT";
+  }
+}
 
 class CSqliteExport {
  public:

@@ -1106,6 +1106,30 @@ TEST(CliSampleExport, TheWholeSampleExportsAsReadGivesIt) {
   EXPECT_TRUE(spill.Entries().empty()) << "the driver's memo files are gone";
 }
 
+// A store's folder names reach the messages: their control characters must not reach the
+// terminal as escape sequences, whichever message quotes them.
+TEST_F(CliTest, MessagesShowControlCharactersOfTheStoreAsQuestionMarks) {
+  Write("escapes.json", R"({"store": "Escapes", "folders": [
+    {"name": "Inbox", "itemType": "mail", "items": [{"Subject": "x"}]},
+    {"name": "Sticky\u001b[2J", "itemType": "note", "items": [{"Subject": "a note"}]}]})");
+  Write("escapes.ini", "[Profile Escapes]\nStore1=escapes.json\n");
+  const Environment env = Env({{"ZEDOVOVA_PROFILES", Path("escapes.ini")}});
+  struct Case {
+    std::vector<std::string> args;
+    const char* pszShown;
+  };
+  const Case kCases[] = {
+      {{"export", "--sqlite", Path("escapes.db")}, "'Escapes@Sticky?[2J' left out"},
+      {{"read", "--location", "Escapes@Inbox\x1b[2J"}, "location 'Escapes@Inbox?[2J'"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Outcome o = RunDetached(c.args, env);
+    EXPECT_NE(o.strErr.find(c.pszShown), std::string::npos) << o.strErr;
+    EXPECT_EQ(o.strErr.find('\x1b'), std::string::npos) << o.strErr;
+  }
+}
+
 TEST_F(CliTest, ExportRefusesAFileThatIsNoDatabase) {
   Write("not-a-db.db", std::string(4096, 'x'));
   Outcome o = RunDetached({"export", "--sqlite", Path("not-a-db.db")}, Env());
