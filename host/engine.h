@@ -113,13 +113,13 @@ class Table {
 
   // Marks the fields and sets up the query: value fields packed into the flat record in field
   // order, key fields at the offsets the driver proposed, the index of `nKeyField` (-1: none).
-  zv::Result Select(const std::vector<int>& valueFields, const std::vector<int>& keyFields,
-                    int nKeyField);
+  [[nodiscard]] zv::Result Select(const std::vector<int>& valueFields,
+                                  const std::vector<int>& keyFields, int nKeyField);
   // Reads the next record. `bRead` false at the end of the data.
-  zv::Result Read(bool& bRead, std::uint32_t& nSkipped, std::string& error);
+  [[nodiscard]] zv::Result Read(bool& bRead, std::uint32_t& nSkipped, std::string& error);
   // The next record whose key field equals `key` (raw bytes in the key form; null: a null key).
-  zv::Result Lookup(const std::vector<std::uint8_t>* pKey, bool bRestart, bool& bFound,
-                    std::string& error);
+  [[nodiscard]] zv::Result Lookup(const std::vector<std::uint8_t>* pKey, bool bRestart,
+                                  bool& bFound, std::string& error);
   // The values of the last record read, one per selected field, in selection order.
   std::vector<Value> Values() const { return DecodeAll(Form::kValue); }
   std::vector<Value> KeyValues() const { return DecodeAll(Form::kKey); }
@@ -130,7 +130,8 @@ class Table {
   // The text behind a memo reference, as SQLFetchPersistentMemoField gives it (nothing: null).
   std::optional<std::string> FetchMemo(const zv::MemoReference& reference,
                                        zv::Result& result) const;
-  zv::Result TermForReading();
+  // Ends the reading: memo references handed out so far can no longer be resolved.
+  [[nodiscard]] zv::Result TermForReading();
 
  private:
   // The value form in the flat record, or the key form in the key buffer.

@@ -51,6 +51,12 @@ std::optional<int> ReadRows(host::Table& table, const std::vector<int>& fields, 
   return std::nullopt;
 }
 
+std::optional<int> EndReading(host::Table& table, std::optional<int> exit) {
+  const zv::Result r = table.TermForReading();
+  if (exit || r == zv::kResultOk) return exit;
+  return Fail(kExitFailed, "the driver did not end the read (result " + std::to_string(r) + ")");
+}
+
 void ReportSkipped(Context& c, const std::string& strWho, std::uint64_t nSkipped) {
   if (nSkipped == 0) return;
   std::string text = strWho + std::to_string(nSkipped) +

@@ -26,6 +26,10 @@ std::optional<int> ReadRows(host::Table& table, const std::vector<int>& fields, 
                             const std::function<std::optional<int>(const std::vector<Cell>&)>& sink,
                             std::uint64_t& nRecords, std::uint64_t& nSkipped);
 
+// Ends the reading of `table` (the driver's memo texts of it are gone then); `exit` when the
+// read had already failed, else the failure of the end if there is one.
+std::optional<int> EndReading(host::Table& table, std::optional<int> exit);
+
 // Tells how many records the driver skipped in the folder being read, and which items they
 // were as far as the store names them; the note begins with `strWho`.
 void ReportSkipped(Context& c, const std::string& strWho, std::uint64_t nSkipped);

@@ -47,8 +47,7 @@ std::optional<int> ExportFolder(Context& c, CSqliteExport& db, const std::string
     return exit;
   }
   if (!db.Commit(error)) return Fail(kExitOutput, "cannot commit '" + strTable + "': " + error);
-  (void)table->TermForReading();
-  return std::nullopt;
+  return EndReading(*table, std::nullopt);
 }
 
 // The folders to export: the one given, or every folder the driver has a table for.

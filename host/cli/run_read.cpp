@@ -25,8 +25,7 @@ int RunRead(Context& c) {
       },
       nRecords, nSkipped);
   writer->End();
-  (void)table->TermForReading();
-  if (exit) return *exit;
+  if (std::optional<int> failed = EndReading(*table, exit)) return *failed;
   ReportSkipped(c, "", nSkipped);
   return kExitOk;
 }
@@ -78,7 +77,7 @@ int RunLookup(Context& c) {
     if (!writer->Write(row)) break;
   }
   writer->End();
-  (void)table->TermForReading();
+  if (std::optional<int> failed = EndReading(*table, std::nullopt)) return *failed;
   return kExitOk;
 }
 
