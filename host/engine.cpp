@@ -19,6 +19,14 @@ std::string FieldText(const char* pField, std::size_t nSize) {
   return std::string(pField, n);
 }
 
+// A value of type T at `p`, which the packed buffers do not align.
+template <typename T>
+T Unaligned(const std::uint8_t* p) noexcept {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
 // Size in the flat record of a value of type `nType` and declared length `nLength`.
 std::size_t FlatWidth(std::uint16_t nType, std::uint16_t nLength) {
   switch (nType) {
@@ -257,26 +265,20 @@ Value Table::Decode(const std::uint8_t* p, std::uint16_t nType, std::uint16_t nL
       v.nInteger = p[0];
       break;
     case zv::kTypeWord2:
-    case zv::kTypeWord: {
-      std::uint16_t w;
-      std::memcpy(&w, p, 2);
+    case zv::kTypeWord:
       v.nKind = Value::Kind::Integer;
-      v.nInteger = w;
+      v.nInteger = Unaligned<std::uint16_t>(p);
       break;
-    }
     case zv::kTypeInteger:
     case zv::kTypeLong:
-    case zv::kTypeDayNumber: {
-      std::int32_t n;
-      std::memcpy(&n, p, 4);
+    case zv::kTypeDayNumber:
       v.nKind = Value::Kind::Integer;
-      v.nInteger = n;
+      v.nInteger = Unaligned<std::int32_t>(p);
       break;
-    }
     case zv::kTypeDouble:
     case zv::kTypeCurrency:
       v.nKind = Value::Kind::Double;
-      std::memcpy(&v.dDouble, p, 8);
+      v.dDouble = Unaligned<double>(p);
       break;
     case zv::kTypeText:
       v.nKind = Value::Kind::Text;
