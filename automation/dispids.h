@@ -21,8 +21,6 @@ constexpr DispId kItems = 0x3100;             // MAPIFolder: property
 constexpr DispId kUserProperties = 0xF816;    // item: property
 constexpr DispId kType = 0x6D;                // UserProperty: property
 constexpr DispId kValue = 0x0;                // UserProperty: property
-constexpr DispId kCategories = 0x9000;        // item: property, array of strings
-constexpr DispId kUnRead = 0xF01C;            // item: property
 
 // The Outlook stand-in's own item members, property gets answering VT_BSTR; Outlook has no such
 // members and answers DISP_E_MEMBERNOTFOUND.

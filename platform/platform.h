@@ -162,6 +162,13 @@ class AnsiCodePageHold {
 // No copy of the text is left anywhere but in `out` (the text may be a password).
 [[nodiscard]] bool ConvertToUtf16(unsigned nCodePage, const std::string& text, std::u16string& out);
 
+// Whether `c` is the first byte of a two-byte character in code page `nCodePage` (0: the ANSI
+// code page). In the double-byte code pages the second byte of a character may be an ASCII sign
+// such as "@", so a search for the sign must step over it; single-byte code pages and UTF-8 have
+// no lead bytes (UTF-8's continuation bytes are never ASCII). Win32 asks the system; POSIX knows
+// the double-byte ANSI code pages 932, 936, 949, 950 and 1361.
+bool IsLeadByte(unsigned nCodePage, unsigned char c) noexcept;
+
 // ---------------------------------------------------------------------------------------------
 // Text comparison
 // ---------------------------------------------------------------------------------------------
