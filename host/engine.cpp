@@ -85,7 +85,7 @@ std::unique_ptr<Connection> Connection::LogOn(const DriverModule& driver, const 
   char szError[zv::kErrorBufferSize] = {};
   void* pHandle = nullptr;
   result = driver.Calls().SQLLogOnSQLServerWithExtendableOptions(
-      &record, &pHandle, options.strPassword.c_str(), 1, &extended, szError);
+      &record, &pHandle, options.pPassword != nullptr ? options.pPassword->Get().c_str() : "", 1, &extended, szError);
   error = FieldText(szError, sizeof szError);
   if (result != zv::kResultOk) return nullptr;
   connection->m_pHandle = pHandle;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/driver_module.h"
+#include "platform/secret.h"
 
 namespace host {
 
@@ -39,16 +40,9 @@ class Connection {
     std::string strProfile;
     std::string strLocation;  // data-source location (folder names joined by '@')
     std::string strItemType;  // item-type name, as a dialog logon writes it back
-    std::string strPassword;  // never printed; overwritten when the options go
+    // The caller's, so the options hold no copy of it; null: none. Never printed.
+    const platform::CSecretString* pPassword = nullptr;
     std::uint16_t nLogonMode = 0;
-
-    Options() = default;
-    Options(const Options&) = default;
-    Options& operator=(const Options&) = default;
-    ~Options() {
-      volatile char* p = strPassword.empty() ? nullptr : &strPassword[0];
-      for (std::size_t i = 0; i < strPassword.size(); ++i) p[i] = '\0';
-    }
   };
 
   // Logs on through SQLLogOnSQLServerWithExtendableOptions. Null on failure, with the result

@@ -10,6 +10,7 @@
 #include "host/environment.h"
 #include "host/terminal.h"
 #include "host/text_encoding.h"
+#include "platform/ascii.h"
 
 namespace cli {
 namespace {
@@ -24,14 +25,14 @@ std::string DefaultDriverPath() {
 // for the life of the process.
 std::optional<int> ReadPassword(const Options& o, Password& password) {
   if (!o.strPasswordFile.empty()) {
-    if (!host::ReadSecretLine(o.strPasswordFile, password.strText))
+    if (!host::ReadSecretLine(o.strPasswordFile, password.secret))
       return Fail(kExitUsage, "cannot read the password file '" + o.strPasswordFile + "'");
     password.nSource = PasswordSource::File;
   } else if (o.bPasswordStdin) {
-    (void)host::ReadSecretLine(std::string(), password.strText);
+    (void)host::ReadSecretLine(std::string(), password.secret);
     password.nSource = PasswordSource::Stdin;
   } else if (const char* env = std::getenv("ZEDOVOVA_PASSWORD")) {
-    password.strText = env;
+    password.secret.Assign(env);
     password.nSource = PasswordSource::Environment;
   }
   return std::nullopt;
@@ -40,8 +41,7 @@ std::optional<int> ReadPassword(const Options& o, Password& password) {
 // Whether a logon failure text of Outlook's says the password was refused: a profile's or a
 // store file's password that was wrong or missing, not a profile whose password entry is broken.
 bool SaysWrongPassword(const std::string& text) {
-  std::string lower = text;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = platform::ascii::Lower(text);
   return lower.find("password") != std::string::npos &&
          (lower.find("wrong") != std::string::npos ||
           lower.find("does not match") != std::string::npos);
@@ -80,7 +80,7 @@ bool AskPassword(Context& c, const std::string& why) {
   }
   std::string name =
       c.strProfile.empty() ? "the default profile" : "profile '" + ShownAnsi(c.strProfile) + "'";
-  if (!host::ReadSecret("Password for " + name + ": ", c.password.strText)) return false;
+  if (!host::ReadSecret("Password for " + name + ": ", c.password.secret)) return false;
   c.password.nSource = PasswordSource::Prompt;
   return true;
 }
@@ -149,11 +149,6 @@ std::unique_ptr<host::DriverModule> LoadDriver(std::string strPath) {
   return driver;
 }
 
-Password::~Password() {
-  // Leave no copy of it in freed memory.
-  if (!strText.empty()) platform::WipeMemory(&strText[0], strText.size());
-}
-
 std::optional<int> Prepare(Context& c) {
   const Options& o = c.options;
   if (!o.stores.empty()) {
@@ -210,7 +205,7 @@ std::optional<int> EnsureTree(Context& c) {
   for (;;) {
     FolderTree tree;
     std::string error;
-    if (BrowseFolders(c.strProfile, c.password.strText, tree, error)) {
+    if (BrowseFolders(c.strProfile, c.password.secret.Get(), tree, error)) {
       c.tree = std::move(tree);
       return std::nullopt;
     }
@@ -250,13 +245,13 @@ DriverLogon LogOnThroughDriver(Context& c, std::uint16_t nLogonMode,
     options.strProfile = c.strProfile;
     options.strLocation = c.strLocation;
     options.strItemType = strItemType;
-    options.strPassword = c.password.strText;
+    options.pPassword = &c.password.secret;
     options.nLogonMode = nLogonMode;
     DriverLogon logon;
     logon.pConnection = host::Connection::LogOn(*c.driver, options, logon.nResult, logon.strError);
     if (logon.pConnection || logon.nResult != zv::kResultLogonFailed) return logon;
     FolderTree tree;
-    if (BrowseFolders(c.strProfile, c.password.strText, tree, logon.strRefusal)) {
+    if (BrowseFolders(c.strProfile, c.password.secret.Get(), tree, logon.strRefusal)) {
       logon.bOutlookAccepts = true;
       return logon;
     }

@@ -11,6 +11,7 @@
 #include "host/cli/options.h"
 #include "host/driver_module.h"
 #include "host/engine.h"
+#include "platform/secret.h"
 
 namespace cli {
 
@@ -25,12 +26,8 @@ std::unique_ptr<host::DriverModule> LoadDriver(std::string strPath);
 enum class PasswordSource { None, File, Environment, Stdin, Prompt };
 
 struct Password {
-  std::string strText;
+  platform::CSecretString secret;
   PasswordSource nSource = PasswordSource::None;
-  Password() = default;
-  Password(const Password&) = delete;
-  Password& operator=(const Password&) = delete;
-  ~Password();
 };
 
 // Everything a data-source command needs once it is set up.

@@ -2,13 +2,13 @@
 #include "host/cli/field_selection.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <utility>
 
 #include "host/cli/item_types.h"
 #include "host/cli/messages.h"
 #include "host/cli/value_class.h"
+#include "platform/ascii.h"
 
 namespace cli {
 namespace {
@@ -24,14 +24,10 @@ bool IsListField(const host::FieldInfo& f) {
 // The nearest field names, for a message.
 std::string NearFields(const host::Table& table, const std::string& wanted) {
   std::vector<std::pair<std::size_t, std::string>> scored;
-  auto lower = [](std::string s) {
-    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-  };
-  std::string w = lower(wanted);
+  const std::string w = platform::ascii::Lower(wanted);
   for (const host::FieldInfo& f : table.Fields()) {
     std::string shown = ShownName(f);
-    std::string n = lower(shown);
+    const std::string n = platform::ascii::Lower(shown);
     std::size_t nScore = n.find(w) != std::string::npos || w.find(n) != std::string::npos ? 0 : 1;
     // Then by how far the lengths are apart.
     nScore = nScore * 1000 + (n.size() > w.size() ? n.size() - w.size() : w.size() - n.size());

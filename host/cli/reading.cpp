@@ -66,7 +66,7 @@ void ReportSkipped(Context& c, const std::string& strWho, std::uint64_t nSkipped
   if (!c.tree) {
     FolderTree tree;
     std::string why;
-    if (BrowseFolders(c.strProfile, c.password.strText, tree, why)) c.tree = std::move(tree);
+    if (BrowseFolders(c.strProfile, c.password.secret.Get(), tree, why)) c.tree = std::move(tree);
   }
   // The tree's locations are in the ANSI code page, the driver's in its own.
   std::string location;
@@ -75,7 +75,7 @@ void ReportSkipped(Context& c, const std::string& strWho, std::uint64_t nSkipped
   std::vector<UnreadableItem> items;
   std::string why = "the folder is not in the folder tree";
   if (pFolder != nullptr &&
-      FindUnreadableItems(c.strProfile, c.password.strText, pFolder->strEntryId,
+      FindUnreadableItems(c.strProfile, c.password.secret.Get(), pFolder->strEntryId,
                           pFolder->strStoreId, static_cast<std::size_t>(nSkipped), items, why)) {
     text += ":";
     for (const UnreadableItem& item : items) {

@@ -5,7 +5,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/ascii.h"
 
 namespace cli {
 namespace {
@@ -21,13 +22,6 @@ std::string Quoted(const std::string& name) {
   return out;
 }
 
-// SQLite compares identifiers ignoring ASCII case.
-std::string Folded(const std::string& name) {
-  std::string out = name;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 class CSqliteFile : public CSqliteExport {
  public:
   explicit CSqliteFile(sqlite3* pDb) : m_pDb(pDb) {}
@@ -40,13 +34,14 @@ class CSqliteFile : public CSqliteExport {
                   std::string& error) override {
     if (!Exec("BEGIN IMMEDIATE", error)) return false;
     m_bInTransaction = true;
+    // SQLite compares identifiers ignoring ASCII case.
     std::vector<std::string> names, folded;
     for (const SqliteColumn& c : columns) {
       std::string name = c.strName;
-      for (int n = 2; std::find(folded.begin(), folded.end(), Folded(name)) != folded.end(); ++n)
+      for (int n = 2; std::find(folded.begin(), folded.end(), platform::ascii::Lower(name)) != folded.end(); ++n)
         name = c.strName + " (" + std::to_string(n) + ")";
       names.push_back(name);
-      folded.push_back(Folded(name));
+      folded.push_back(platform::ascii::Lower(name));
     }
     std::string create = "CREATE TABLE " + Quoted(strTable) + " (";
     std::string insert = "INSERT INTO " + Quoted(strTable) + " VALUES (";

@@ -74,7 +74,8 @@ class PstE2E : public e2e::DriverSuite {
     options.strProfile = "Main";
     options.strLocation = location;
     options.strItemType = type;
-    options.strPassword = password;
+    const platform::CSecretString secret(password);
+    options.pPassword = &secret;
     return host::Connection::LogOn(*s_pDriver, options, r, error);
   }
   host::Table* Open(const std::string& location, const std::string& type,

@@ -924,6 +924,9 @@ TEST_F(CliTest, ErrorsSayWhatWentWrongWithTheirOwnExitCodes) {
 TEST_F(CliTest, PasswordsComeFromAFileTheEnvironmentStdinOrThePrompt) {
   Write("right.txt", "right-password\n");
   Write("wrong.txt", "wrong-password\n");
+  // The line end is no part of the password, whichever system wrote it.
+  Write("crlf.txt", "right-password\r\nsecond line\n");
+  Write("cr.txt", "right-password\r");
   const std::vector<std::string> kRead = {"read",       "--profile",     "Locked",
                                           "--location", "Mailbox@Inbox", "--fields",
                                           "Subject",    "--format",      "csv"};
@@ -943,6 +946,11 @@ TEST_F(CliTest, PasswordsComeFromAFileTheEnvironmentStdinOrThePrompt) {
       {"file", with({"--password-file", Path("right.txt")}), {}, "", 0},
       {"environment", kRead, {{"ZEDOVOVA_PASSWORD", "right-password"}}, "", 0},
       {"stdin", with({"--password-stdin"}), {}, "right-password\n", 0},
+      {"file, CR LF", with({"--password-file", Path("crlf.txt")}), {}, "", 0},
+      {"file, CR at its end", with({"--password-file", Path("cr.txt")}), {}, "", 0},
+      {"stdin, CR LF", with({"--password-stdin"}), {}, "right-password\r\n", 0},
+      {"stdin, no line end", with({"--password-stdin"}), {}, "right-password", 0},
+      {"stdin, a CR inside", with({"--password-stdin"}), {}, "right-\rpassword\n", 5},
       {"wrong file", with({"--password-file", Path("wrong.txt")}), {}, "", 5},
       {"wrong environment", kRead, {{"ZEDOVOVA_PASSWORD", "wrong-password"}}, "", 5},
       {"none, no terminal to ask", kRead, {}, "", 5},
