@@ -1,7 +1,7 @@
 // host/cli/value_class.cpp: the value classes of the driver's type codes, and their names.
 #include "host/cli/value_class.h"
 
-#include "driver/records.h"
+#include "abi/records.h"
 
 namespace cli {
 namespace {
