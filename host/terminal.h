@@ -8,7 +8,7 @@
 
 namespace host {
 
-enum class Stream { Input, Output, Error };
+enum class Stream { kInput, kOutput, kError };
 
 // Whether the standard stream is a terminal (a console on Windows).
 bool IsTerminal(Stream stream) noexcept;

@@ -10,8 +10,8 @@ const char* const kDataSourceOptions[] = {"location", "type", "connection"};
 
 }  // namespace
 
-const std::vector<Command>& Commands() {
-  static const std::vector<Command> kCommands = {
+const std::vector<CCommand>& Commands() {
+  static const std::vector<CCommand> kCommands = {
       {"folders",
        "the folder tree: location, item type and item count of every folder",
        "[--profile NAME] [--format FORMAT] [password options]",
@@ -116,20 +116,20 @@ const std::vector<Command>& Commands() {
   return kCommands;
 }
 
-const Command* FindCommand(const std::string& strName) {
-  for (const Command& command : Commands())
-    if (strName == command.pszName) return &command;
+const CCommand* FindCommand(const std::string& strName) {
+  for (const CCommand& command : Commands())
+    if (strName == command.m_pszName) return &command;
   return nullptr;
 }
 
-std::vector<std::string> OptionsOf(const Command& command) {
+std::vector<std::string> OptionsOf(const CCommand& command) {
   std::vector<std::string> options;
-  if (command.nShared != OptionSet::kNone)
+  if (command.m_nShared != OptionSet::kNone)
     options.insert(options.end(), std::begin(kLogonOptions), std::end(kLogonOptions));
-  if (command.nShared == OptionSet::kDataSource)
+  if (command.m_nShared == OptionSet::kDataSource)
     options.insert(options.end(), std::begin(kDataSourceOptions), std::end(kDataSourceOptions));
-  if (command.bFormat) options.emplace_back("format");
-  options.insert(options.end(), command.ownOptions.begin(), command.ownOptions.end());
+  if (command.m_bFormat) options.emplace_back("format");
+  options.insert(options.end(), command.m_ownOptions.begin(), command.m_ownOptions.end());
   return options;
 }
 

@@ -15,33 +15,33 @@ enum class OptionSet {
   kDataSource,  // those, and the folder: location, item type, connection file
 };
 
-struct Command {
-  const char* pszName;
-  const char* pszSummary;   // its line in the usage text
-  const char* pszSynopsis;  // what follows "usage: zedovova NAME " in its help
-  const char* pszHelp;      // what it does
-  const char* pszOwnHelp;   // the help lines of the options of its own
-  OptionSet nShared;
-  bool bFormat;                         // takes --format
-  std::vector<const char*> ownOptions;  // without the leading dashes; --format aside
-  int (*pRun)(Context& c);              // the data source is prepared unless nShared is kNone
+struct CCommand {
+  const char* m_pszName;
+  const char* m_pszSummary;   // its line in the usage text
+  const char* m_pszSynopsis;  // what follows "usage: zedovova NAME " in its help
+  const char* m_pszHelp;      // what it does
+  const char* m_pszOwnHelp;   // the help lines of the options of its own
+  OptionSet m_nShared;
+  bool m_bFormat;                         // takes --format
+  std::vector<const char*> m_ownOptions;  // without the leading dashes; --format aside
+  int (*m_pRun)(CContext& c);             // the data source is prepared unless m_nShared is kNone
 };
 
 // The commands, in the order the usage text lists them.
-const std::vector<Command>& Commands();
+const std::vector<CCommand>& Commands();
 // The command named `strName`, or null.
-const Command* FindCommand(const std::string& strName);
+const CCommand* FindCommand(const std::string& strName);
 // The options `command` takes, without the leading dashes.
-std::vector<std::string> OptionsOf(const Command& command);
+std::vector<std::string> OptionsOf(const CCommand& command);
 
 // The handlers (run_*.cpp).
-int RunInfo(Context& c);
-int RunFolders(Context& c);
-int RunChoose(Context& c);
-int RunTables(Context& c);
-int RunDescribe(Context& c);
-int RunRead(Context& c);
-int RunLookup(Context& c);
-int RunExport(Context& c);
+int RunInfo(CContext& c);
+int RunFolders(CContext& c);
+int RunChoose(CContext& c);
+int RunTables(CContext& c);
+int RunDescribe(CContext& c);
+int RunRead(CContext& c);
+int RunLookup(CContext& c);
+int RunExport(CContext& c);
 
 }  // namespace cli

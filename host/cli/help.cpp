@@ -62,24 +62,25 @@ const char kFormatHelp[] =
 
 std::string UsageText() {
   std::string text = kUsageHead;
-  for (const Command& command : Commands()) {
-    const std::size_t nName = std::strlen(command.pszName);
-    text += "  " + std::string(command.pszName) +
-            std::string(nName < kNameColumn ? kNameColumn - nName : 1, ' ') + command.pszSummary +
+  for (const CCommand& command : Commands()) {
+    const std::size_t nName = std::strlen(command.m_pszName);
+    text += "  " + std::string(command.m_pszName) +
+            std::string(nName < kNameColumn ? kNameColumn - nName : 1, ' ') + command.m_pszSummary +
             "\n";
   }
   return text + kUsageTail;
 }
 
-void PrintCommandHelp(const Command& command) {
+void PrintCommandHelp(const CCommand& command) {
   COutput& out = StandardOutput();
-  out.Printf("usage: zedovova %s %s\n\n%s", command.pszName, command.pszSynopsis, command.pszHelp);
-  if (command.nShared != OptionSet::kNone || command.bFormat || command.pszOwnHelp[0] != '\0')
+  out.Printf("usage: zedovova %s %s\n\n%s", command.m_pszName, command.m_pszSynopsis,
+             command.m_pszHelp);
+  if (command.m_nShared != OptionSet::kNone || command.m_bFormat || command.m_pszOwnHelp[0] != '\0')
     out.Write("\noptions:\n");
-  if (command.nShared == OptionSet::kDataSource) out.Write(kDataSourceHelp);
-  if (command.nShared == OptionSet::kLogon) out.Write(kLogonHelp);
-  if (command.bFormat) out.Write(kFormatHelp);
-  out.Write(command.pszOwnHelp);
+  if (command.m_nShared == OptionSet::kDataSource) out.Write(kDataSourceHelp);
+  if (command.m_nShared == OptionSet::kLogon) out.Write(kLogonHelp);
+  if (command.m_bFormat) out.Write(kFormatHelp);
+  out.Write(command.m_pszOwnHelp);
   out.Write("\nSee zedovova(1) for the exit codes.\n");
 }
 

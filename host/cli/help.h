@@ -11,6 +11,6 @@ namespace cli {
 std::string UsageText();
 
 // Prints `zedovova COMMAND --help` on standard output.
-void PrintCommandHelp(const Command& command);
+void PrintCommandHelp(const CCommand& command);
 
 }  // namespace cli

@@ -27,7 +27,7 @@ std::int32_t Packed(std::uint32_t nHigh, std::uint32_t nMiddle, std::uint32_t nL
   return static_cast<std::int32_t>(nHigh * 65536u + nMiddle * 256u + nLow);
 }
 
-bool ParseLongKey(const host::FieldInfo& field, const std::string& text,
+bool ParseLongKey(const host::CFieldInfo& field, const std::string& text,
                   std::vector<std::uint8_t>& key, std::string& error) {
   const ValueClass nClass = ValueClassOf(field);
   std::int32_t nYear = 0, nMonth = 0, nDay = 0;
@@ -59,10 +59,10 @@ bool ParseLongKey(const host::FieldInfo& field, const std::string& text,
 
 }  // namespace
 
-bool ParseKey(const host::FieldInfo& field, const std::string& text, std::vector<std::uint8_t>& key,
-              std::string& error) {
+bool ParseKey(const host::CFieldInfo& field, const std::string& text,
+              std::vector<std::uint8_t>& key, std::string& error) {
   std::int64_t n = 0;
-  switch (field.nKeyType) {
+  switch (field.m_nKeyType) {
     case zv::kTypeText: {
       // Text keys are matched against items' texts, which come in the ANSI code page.
       std::string driverText;
@@ -70,7 +70,7 @@ bool ParseKey(const host::FieldInfo& field, const std::string& text, std::vector
         error = "the key cannot be written in the system's code page";
         return false;
       }
-      key = host::KeyBytes(driverText, field.nKeySize);
+      key = host::KeyBytes(driverText, field.m_nKeySize);
       return true;
     }
     case zv::kTypeByte0:
@@ -108,7 +108,7 @@ bool ParseKey(const host::FieldInfo& field, const std::string& text, std::vector
     }
     default:
       error = "the field has no key form to look up by (key type " +
-              std::to_string(field.nKeyType) + ")";
+              std::to_string(field.m_nKeyType) + ")";
       return false;
   }
 }

@@ -15,7 +15,7 @@ namespace {
 // Runs the command line; its exit code.
 int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  cli::Context c;
+  cli::CContext c;
   std::size_t i = 0;
   for (; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
@@ -24,31 +24,31 @@ int Run(int argc, char** argv) {
     }
     if (args[i] != "--driver") break;
     if (i + 1 >= args.size()) return cli::Fail(cli::kExitUsage, "--driver needs a path");
-    c.strDriverPath = args[++i];
+    c.m_strDriverPath = args[++i];
   }
   if (i >= args.size()) {
     std::fputs(cli::UsageText().c_str(), stderr);
     return cli::kExitUsage;
   }
   const std::string name = args[i++];
-  const cli::Command* pCommand = cli::FindCommand(name);
+  const cli::CCommand* pCommand = cli::FindCommand(name);
   if (pCommand == nullptr) {
     return cli::Fail(cli::kExitUsage, "unknown command '" + name + "' (try zedovova --help)");
   }
   cli::SetCommandName("zedovova " + name);
   std::vector<std::string> rest(args.begin() + static_cast<long>(i), args.end());
   std::string error;
-  if (!cli::ParseOptions(rest, cli::OptionsOf(*pCommand), c.options, error)) {
+  if (!cli::ParseOptions(rest, cli::OptionsOf(*pCommand), c.m_options, error)) {
     return cli::Fail(cli::kExitUsage, error + " (zedovova " + name + " --help lists the options)");
   }
-  if (c.options.bHelp) {
+  if (c.m_options.m_bHelp) {
     cli::PrintCommandHelp(*pCommand);
     return cli::kExitOk;
   }
-  if (pCommand->nShared != cli::OptionSet::kNone) {
+  if (pCommand->m_nShared != cli::OptionSet::kNone) {
     if (std::optional<int> exit = cli::Prepare(c)) return *exit;
   }
-  return pCommand->pRun(c);
+  return pCommand->m_pRun(c);
 }
 
 }  // namespace

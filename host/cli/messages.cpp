@@ -68,7 +68,7 @@ CFailureCapture::~CFailureCapture() { g_pstrFailure = m_pstrOuter; }
 std::string Shown(const std::string& text) { return host::ToUtf8(text, DriverCodePage()); }
 std::string ShownAnsi(const std::string& text) { return host::ToUtf8(text, 0); }
 
-std::string ShownName(const host::FieldInfo& field) {
+std::string ShownName(const host::CFieldInfo& field) {
   return FieldNameText(field, DriverCodePage(), UserFieldSuffix());
 }
 

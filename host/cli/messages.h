@@ -53,6 +53,6 @@ class CFailureCapture {
 std::string Shown(const std::string& text);
 std::string ShownAnsi(const std::string& text);
 // A field's name: a user-defined field's begins with an item's text.
-std::string ShownName(const host::FieldInfo& field);
+std::string ShownName(const host::CFieldInfo& field);
 
 }  // namespace cli

@@ -9,7 +9,7 @@
 namespace cli {
 
 CProgress::CProgress()
-    : m_bTerminal(host::IsTerminal(host::Stream::Error)), m_start(Clock::now()) {}
+    : m_bTerminal(host::IsTerminal(host::Stream::kError)), m_start(Clock::now()) {}
 
 CProgress::~CProgress() { Finish(); }
 

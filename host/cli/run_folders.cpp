@@ -15,35 +15,36 @@ std::string ItemTypeText(std::int32_t nType) {
 
 }  // namespace
 
-int RunFolders(Context& c) {
+int RunFolders(CContext& c) {
   if (std::optional<int> exit = EnsureTree(c)) return *exit;
-  auto writer = StandardWriter(c.options.nFormat);
+  auto writer = StandardWriter(c.m_options.m_nFormat);
   writer->Begin({"Location", "Item Type", "Items"});
-  for (const FolderEntry& f : c.tree->folders) {
-    std::vector<Cell> row;
-    row.push_back(Cell::OfText(ShownAnsi(f.strLocation)));
-    row.push_back(f.nItemType >= 0 || f.nItemType < -1 ? Cell::OfText(ItemTypeText(f.nItemType))
-                                                       : Cell::Null());
-    row.push_back(f.nItems >= 0 ? Cell::OfInteger(f.nItems) : Cell::Null());
+  for (const CFolderEntry& f : c.m_tree->m_folders) {
+    std::vector<CCell> row;
+    row.push_back(CCell::OfText(ShownAnsi(f.m_strLocation)));
+    row.push_back(f.m_nItemType >= 0 || f.m_nItemType < -1
+                      ? CCell::OfText(ItemTypeText(f.m_nItemType))
+                      : CCell::Null());
+    row.push_back(f.m_nItems >= 0 ? CCell::OfInteger(f.m_nItems) : CCell::Null());
     if (!writer->Write(row)) break;
   }
   writer->End();
   return kExitOk;
 }
 
-int RunChoose(Context& c) {
-  DriverLogon logon = LogOnThroughDriver(c, 2, std::string());  // always the dialog
-  if (!logon.pConnection)
+int RunChoose(CContext& c) {
+  CDriverLogon logon = LogOnThroughDriver(c, 2, std::string());  // always the dialog
+  if (!logon.m_pConnection)
     return LogonFailed(logon, kExitCancelled, "no folder was chosen (the dialog was cancelled)");
-  std::string location = Shown(logon.pConnection->Location());
-  std::string type = Shown(logon.pConnection->ItemType());
+  std::string location = Shown(logon.m_pConnection->Location());
+  std::string type = Shown(logon.m_pConnection->ItemType());
   COutput& out = StandardOutput();
   out.Printf("location: %s\nitem type: %s\n", location.c_str(), type.c_str());
   (void)out.Flush();
-  if (!c.options.strSave.empty()) {
-    ConnectionFile file{ShownAnsi(c.strProfile), location, type};
+  if (!c.m_options.m_strSave.empty()) {
+    CConnectionFile file{ShownAnsi(c.m_strProfile), location, type};
     std::string why;
-    if (!SaveConnectionFile(c.options.strSave, file, why)) return Fail(kExitOutput, why);
+    if (!SaveConnectionFile(c.m_options.m_strSave, file, why)) return Fail(kExitOutput, why);
   }
   return kExitOk;
 }

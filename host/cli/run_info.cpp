@@ -4,11 +4,11 @@
 
 namespace cli {
 
-int RunInfo(Context& c) {
-  c.driver = LoadDriver(c.strDriverPath);
-  if (!c.driver) return kExitNoDriver;
-  const host::DriverModule& driver = *c.driver;
-  const host::Exports& x = driver.Calls();
+int RunInfo(CContext& c) {
+  c.m_driver = LoadDriver(c.m_strDriverPath);
+  if (!c.m_driver) return kExitNoDriver;
+  const host::CDriverModule& driver = *c.m_driver;
+  const host::CExports& x = driver.Calls();
   COutput& out = StandardOutput();
   out.Printf("driver: %s\n", driver.Path().c_str());
   std::uint16_t nMajor = 0, nMinor = 0;
@@ -42,7 +42,7 @@ int RunInfo(Context& c) {
       "can use locking: %u %u\n",
       nBuildIndex, nIndexInfo, nInfo, nRecurring, nRecognize, nRange, nSorted, nFileLock1,
       nFileLock2);
-  host::Session session(driver);
+  host::CSession session(driver);
   if (session.InitResult() != zv::kResultOk) {
     out.Printf("database name: unavailable (initialisation answered %d)\n", session.InitResult());
     return kExitOk;

@@ -8,18 +8,18 @@
 
 namespace cli {
 
-int RunRead(Context& c) {
+int RunRead(CContext& c) {
   if (std::optional<int> exit = SettleFolder(c)) return *exit;
-  std::unique_ptr<host::Connection> connection;
-  std::unique_ptr<host::Table> table;
+  std::unique_ptr<host::CConnection> connection;
+  std::unique_ptr<host::CTable> table;
   std::vector<int> fields;
   if (std::optional<int> exit = OpenForReading(c, connection, table, fields)) return *exit;
-  auto writer = StandardWriter(c.options.nFormat);
+  auto writer = StandardWriter(c.m_options.m_nFormat);
   writer->Begin(ColumnNames(*table, fields));
   std::uint64_t nRecords = 0, nSkipped = 0;
   std::optional<int> exit = ReadRows(
-      *table, fields, c.options.nLimit,
-      [&](const std::vector<Cell>& row) -> std::optional<int> {
+      *table, fields, c.m_options.m_nLimit,
+      [&](const std::vector<CCell>& row) -> std::optional<int> {
         if (writer->Write(row)) return std::nullopt;
         return OutputLost();
       },
@@ -30,33 +30,33 @@ int RunRead(Context& c) {
   return kExitOk;
 }
 
-int RunLookup(Context& c) {
-  const Options& o = c.options;
-  if (!o.bKeyField || !o.bKey) return Fail(kExitUsage, "lookup needs --key-field and --key");
+int RunLookup(CContext& c) {
+  const COptions& o = c.m_options;
+  if (!o.m_bKeyField || !o.m_bKey) return Fail(kExitUsage, "lookup needs --key-field and --key");
   if (std::optional<int> exit = SettleFolder(c)) return *exit;
-  std::unique_ptr<host::Connection> connection;
+  std::unique_ptr<host::CConnection> connection;
   if (std::optional<int> exit = LogOn(c, connection)) return *exit;
-  std::unique_ptr<host::Table> table;
+  std::unique_ptr<host::CTable> table;
   if (std::optional<int> exit = OpenTable(c, *connection, table)) return *exit;
   int nKeyField = -1;
-  if (std::optional<int> exit = FindFieldOrFail(*table, o.strKeyField, nKeyField)) return *exit;
-  const host::FieldInfo& keyField = table->Fields()[static_cast<std::size_t>(nKeyField)];
-  if (!keyField.bIndexed) {
-    return Fail(kExitUnknownField, "the field '" + o.strKeyField +
+  if (std::optional<int> exit = FindFieldOrFail(*table, o.m_strKeyField, nKeyField)) return *exit;
+  const host::CFieldInfo& keyField = table->Fields()[static_cast<std::size_t>(nKeyField)];
+  if (!keyField.m_bIndexed) {
+    return Fail(kExitUnknownField, "the field '" + o.m_strKeyField +
                                        "' is no index of the table (memo fields are none)");
   }
   std::vector<std::uint8_t> key;
   std::string why;
-  if (!ParseKey(keyField, o.strKey, key, why)) return Fail(kExitUsage, why);
+  if (!ParseKey(keyField, o.m_strKey, key, why)) return Fail(kExitUsage, why);
   std::vector<int> fields;
   if (std::optional<int> exit = SelectFields(o, *table, fields)) return *exit;
   if (table->Select(fields, {nKeyField}, nKeyField) != zv::kResultOk)
     return Fail(kExitFailed, "the driver did not take the field selection");
-  auto writer = StandardWriter(o.nFormat);
+  auto writer = StandardWriter(o.m_nFormat);
   writer->Begin(ColumnNames(*table, fields));
   std::uint64_t nFound = 0;
-  bool bRestart = o.bRestart;
-  while (o.nLimit < 0 || nFound < static_cast<std::uint64_t>(o.nLimit)) {
+  bool bRestart = o.m_bRestart;
+  while (o.m_nLimit < 0 || nFound < static_cast<std::uint64_t>(o.m_nLimit)) {
     bool bFound = false;
     std::string error;
     zv::Result r = table->Lookup(&key, bRestart, bFound, error);
@@ -69,7 +69,7 @@ int RunLookup(Context& c) {
     if (!bFound) break;
     ++nFound;
     std::string strLost;
-    std::vector<Cell> row = RowOf(*table, fields, strLost);
+    std::vector<CCell> row = RowOf(*table, fields, strLost);
     if (!strLost.empty()) {
       writer->End();
       return Fail(kExitFailed, "the lookup failed: " + strLost);

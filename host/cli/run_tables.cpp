@@ -8,39 +8,39 @@
 
 namespace cli {
 
-int RunTables(Context& c) {
+int RunTables(CContext& c) {
   if (std::optional<int> exit = SettleFolder(c)) return *exit;
-  std::unique_ptr<host::Connection> connection;
+  std::unique_ptr<host::CConnection> connection;
   if (std::optional<int> exit = LogOn(c, connection)) return *exit;
   std::string pattern;
-  if (!host::FromUtf8(c.options.strPattern, DriverCodePage(), pattern))
+  if (!host::FromUtf8(c.m_options.m_strPattern, DriverCodePage(), pattern))
     return Fail(kExitUsage, "the pattern cannot be written in the driver's code page");
   zv::Result r = zv::kResultOk;
   std::optional<std::string> name = connection->TableName(pattern, r);
   if (r != zv::kResultOk)
     return Fail(kExitFailed, "the table list failed (result " + std::to_string(r) + ")");
-  auto writer = StandardWriter(c.options.nFormat);
+  auto writer = StandardWriter(c.m_options.m_nFormat);
   writer->Begin({"Table"});
-  const bool bWritten = !name || writer->Write({Cell::OfText(Shown(*name))});
+  const bool bWritten = !name || writer->Write({CCell::OfText(Shown(*name))});
   writer->End();
   return bWritten ? kExitOk : OutputLost();
 }
 
-int RunDescribe(Context& c) {
+int RunDescribe(CContext& c) {
   if (std::optional<int> exit = SettleFolder(c)) return *exit;
-  std::unique_ptr<host::Connection> connection;
+  std::unique_ptr<host::CConnection> connection;
   if (std::optional<int> exit = LogOn(c, connection)) return *exit;
-  std::unique_ptr<host::Table> table;
+  std::unique_ptr<host::CTable> table;
   if (std::optional<int> exit = OpenTable(c, *connection, table)) return *exit;
-  auto writer = StandardWriter(c.options.nFormat);
+  auto writer = StandardWriter(c.m_options.m_nFormat);
   writer->Begin({"Name", "Kind", "Type", "Length", "Key Type", "Key Size", "Indexed"});
-  for (const host::FieldInfo& f : table->Fields()) {
-    Cell indexed;
-    indexed.nKind = Cell::Kind::Bool;
-    indexed.nInteger = f.bIndexed ? 1 : 0;
-    if (!writer->Write({Cell::OfText(ShownName(f)), Cell::OfText(ValueClassName(ValueClassOf(f))),
-                        Cell::OfInteger(f.nType), Cell::OfInteger(f.nLength),
-                        Cell::OfInteger(f.nKeyType), Cell::OfInteger(f.nKeySize), indexed}))
+  for (const host::CFieldInfo& f : table->Fields()) {
+    CCell indexed;
+    indexed.m_nKind = CCell::Kind::kBool;
+    indexed.m_nInteger = f.m_bIndexed ? 1 : 0;
+    if (!writer->Write({CCell::OfText(ShownName(f)), CCell::OfText(ValueClassName(ValueClassOf(f))),
+                        CCell::OfInteger(f.m_nType), CCell::OfInteger(f.m_nLength),
+                        CCell::OfInteger(f.m_nKeyType), CCell::OfInteger(f.m_nKeySize), indexed}))
       break;
   }
   writer->End();

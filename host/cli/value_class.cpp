@@ -6,13 +6,13 @@
 namespace cli {
 namespace {
 
-struct TypeClass {
-  std::uint16_t nType;
-  ValueClass nClass;
+struct CTypeClass {
+  std::uint16_t m_nType;
+  ValueClass m_nClass;
 };
 
 // Texts are told apart by their key form, in ValueClassOf.
-constexpr TypeClass kTypeClasses[] = {
+constexpr CTypeClass kTypeClasses[] = {
     {zv::kTypeByte0, ValueClass::kInteger},   {zv::kTypeByte, ValueClass::kInteger},
     {zv::kTypeWord2, ValueClass::kInteger},   {zv::kTypeWord, ValueClass::kInteger},
     {zv::kTypeInteger, ValueClass::kInteger}, {zv::kTypeLong, ValueClass::kInteger},
@@ -21,12 +21,12 @@ constexpr TypeClass kTypeClasses[] = {
     {zv::kTypeMemo, ValueClass::kMemo},
 };
 
-struct ClassName {
-  ValueClass nClass;
-  const char* pszName;
+struct CClassName {
+  ValueClass m_nClass;
+  const char* m_pszName;
 };
 
-constexpr ClassName kClassNames[] = {
+constexpr CClassName kClassNames[] = {
     {ValueClass::kInteger, "integer"},
     {ValueClass::kNumber, "number"},
     {ValueClass::kCurrency, "currency"},
@@ -46,14 +46,14 @@ ValueClass ValueClassOf(std::uint16_t nType, std::uint16_t nKeyType) noexcept {
     if (nKeyType == zv::kTypeLong) return ValueClass::kTime;
     return nKeyType == zv::kTypeInteger ? ValueClass::kEnumeration : ValueClass::kText;
   }
-  for (const TypeClass& t : kTypeClasses)
-    if (t.nType == nType) return t.nClass;
+  for (const CTypeClass& t : kTypeClasses)
+    if (t.m_nType == nType) return t.m_nClass;
   return ValueClass::kNotDeliverable;
 }
 
 const char* ValueClassName(ValueClass nClass) noexcept {
-  for (const ClassName& c : kClassNames)
-    if (c.nClass == nClass) return c.pszName;
+  for (const CClassName& c : kClassNames)
+    if (c.m_nClass == nClass) return c.m_pszName;
   return "not deliverable";
 }
 

@@ -23,8 +23,8 @@ enum class ValueClass {
 
 // The class of a field of value-form type `nType` and key-form type `nKeyType`.
 ValueClass ValueClassOf(std::uint16_t nType, std::uint16_t nKeyType) noexcept;
-inline ValueClass ValueClassOf(const host::FieldInfo& field) noexcept {
-  return ValueClassOf(field.nType, field.nKeyType);
+inline ValueClass ValueClassOf(const host::CFieldInfo& field) noexcept {
+  return ValueClassOf(field.m_nType, field.m_nKeyType);
 }
 
 // The class as describe shows it: "integer", "yes/no", "not deliverable", ...

@@ -13,9 +13,9 @@ namespace {
 
 int DescriptorOf(Stream stream) noexcept {
   switch (stream) {
-    case Stream::Input:
+    case Stream::kInput:
       return STDIN_FILENO;
-    case Stream::Output:
+    case Stream::kOutput:
       return STDOUT_FILENO;
     default:
       return STDERR_FILENO;

@@ -8,9 +8,9 @@ namespace {
 
 DWORD HandleIdOf(Stream stream) noexcept {
   switch (stream) {
-    case Stream::Input:
+    case Stream::kInput:
       return STD_INPUT_HANDLE;
-    case Stream::Output:
+    case Stream::kOutput:
       return STD_OUTPUT_HANDLE;
     default:
       return STD_ERROR_HANDLE;
