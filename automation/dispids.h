@@ -21,19 +21,12 @@ constexpr DispId kItems = 0x3100;             // MAPIFolder: property
 constexpr DispId kUserProperties = 0xF816;    // item: property
 constexpr DispId kType = 0x6D;                // UserProperty: property
 constexpr DispId kValue = 0x0;                // UserProperty: property
+constexpr DispId kCategories = 0x9000;        // item: property, array of strings
+constexpr DispId kUnRead = 0xF01C;            // item: property
 
 // The Outlook stand-in's own item members, property gets answering VT_BSTR; Outlook has no such
 // members and answers DISP_E_MEMBERNOTFOUND.
 constexpr DispId kStandInSource = 0x7A560001;  // where the item comes from: its file, its place
 constexpr DispId kStandInFault = 0x7A560002;   // empty when the item can be decoded, else why not
-
-// Outlook's numbering of default folders and item types.
-constexpr int kFolderInbox = 6;
-constexpr int kItemTypeMail = 0;
-constexpr int kItemTypeAppointment = 1;
-constexpr int kItemTypeContact = 2;
-constexpr int kItemTypeTask = 3;
-constexpr int kItemTypeJournal = 4;
-constexpr int kItemTypeNote = 5;
 
 }  // namespace automation::dispid

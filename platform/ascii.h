@@ -20,6 +20,11 @@ constexpr char ToLower(char c) noexcept {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// `c` with 'a' to 'z' made 'A' to 'Z'; every other byte unchanged.
+constexpr char ToUpper(char c) noexcept {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // `text` with ToLower applied to every byte.
 inline std::string Lower(std::string text) {
   for (char& c : text) c = ToLower(c);

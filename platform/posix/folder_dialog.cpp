@@ -9,13 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/ascii.h"
 
 namespace platform {
 namespace {
@@ -36,9 +37,7 @@ struct Node {
 
 // Case-insensitive, as a tree view sorts its siblings.
 bool SortsBefore(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(),
-      [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
+  return ascii::CompareNoCase(a, b) < 0;
 }
 
 class CTerminalTree final : public CTreeControl {

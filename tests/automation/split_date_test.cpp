@@ -43,13 +43,13 @@ TEST(SplitDateTest, SplitsIntoCalendarParts) {
   };
   for (const DateCase& c : kCases) {
     SCOPED_TRACE(testing::Message() << "date " << c.dDate);
-    DateParts parts = SplitDate(c.dDate);
-    EXPECT_EQ(c.nYear, parts.nYear);
-    EXPECT_EQ(c.nMonth, parts.nMonth);
-    EXPECT_EQ(c.nDay, parts.nDay);
-    EXPECT_EQ(c.nHour, parts.nHour);
-    EXPECT_EQ(c.nMinute, parts.nMinute);
-    EXPECT_EQ(c.nSecond, parts.nSecond);
+    CDateParts parts = SplitDate(c.dDate);
+    EXPECT_EQ(c.nYear, parts.m_nYear);
+    EXPECT_EQ(c.nMonth, parts.m_nMonth);
+    EXPECT_EQ(c.nDay, parts.m_nDay);
+    EXPECT_EQ(c.nHour, parts.m_nHour);
+    EXPECT_EQ(c.nMinute, parts.m_nMinute);
+    EXPECT_EQ(c.nSecond, parts.m_nSecond);
   }
 }
 
@@ -65,13 +65,13 @@ TEST(SplitDateTest, OutOfRangeGivesMinusOneEverywhere) {
   };
   for (double d : kInvalid) {
     SCOPED_TRACE(testing::Message() << "date " << d);
-    DateParts parts = SplitDate(d);
-    EXPECT_EQ(-1, parts.nYear);
-    EXPECT_EQ(-1, parts.nMonth);
-    EXPECT_EQ(-1, parts.nDay);
-    EXPECT_EQ(-1, parts.nHour);
-    EXPECT_EQ(-1, parts.nMinute);
-    EXPECT_EQ(-1, parts.nSecond);
+    CDateParts parts = SplitDate(d);
+    EXPECT_EQ(-1, parts.m_nYear);
+    EXPECT_EQ(-1, parts.m_nMonth);
+    EXPECT_EQ(-1, parts.m_nDay);
+    EXPECT_EQ(-1, parts.m_nHour);
+    EXPECT_EQ(-1, parts.m_nMinute);
+    EXPECT_EQ(-1, parts.m_nSecond);
   }
 }
 
@@ -79,10 +79,10 @@ TEST(SplitDateTest, OutOfRangeGivesMinusOneEverywhere) {
 TEST(SplitDateTest, AgreesWithACalendarCountOverTheWholeRange) {
   int nYear = 100, nMonth = 1, nDay = 1;
   for (long nDate = -657434; nDate <= 2958465; ++nDate) {
-    DateParts parts = SplitDate(static_cast<double>(nDate));
-    if (parts.nYear != nYear || parts.nMonth != nMonth || parts.nDay != nDay) {
+    CDateParts parts = SplitDate(static_cast<double>(nDate));
+    if (parts.m_nYear != nYear || parts.m_nMonth != nMonth || parts.m_nDay != nDay) {
       FAIL() << "day " << nDate << ": expected " << nYear << "-" << nMonth << "-" << nDay
-             << ", got " << parts.nYear << "-" << parts.nMonth << "-" << parts.nDay;
+             << ", got " << parts.m_nYear << "-" << parts.m_nMonth << "-" << parts.m_nDay;
     }
     bool bLeap = (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
     const int kDays[] = {31, bLeap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -100,9 +100,9 @@ TEST(SplitDateTest, AgreesWithACalendarCountOverTheWholeRange) {
 // ends, at and next to every half second (where rounding to the nearest second decides) and
 // just before midnight (which rounds into the next day).
 TEST(SplitDateTest, BothArithmeticsSplitAlike) {
-  auto same = [](const DateParts& a, const DateParts& b) {
-    return a.nYear == b.nYear && a.nMonth == b.nMonth && a.nDay == b.nDay && a.nHour == b.nHour &&
-           a.nMinute == b.nMinute && a.nSecond == b.nSecond;
+  auto same = [](const CDateParts& a, const CDateParts& b) {
+    return a.m_nYear == b.m_nYear && a.m_nMonth == b.m_nMonth && a.m_nDay == b.m_nDay &&
+           a.m_nHour == b.m_nHour && a.m_nMinute == b.m_nMinute && a.m_nSecond == b.m_nSecond;
   };
   std::vector<double> dates = {0.0, -0.0, 0.5, -0.5, -1.25, 1.999999, -657434.0, -657434.99999,
                                2958465.0, 2958465.99999, 36526.5, -36526.75};
@@ -122,13 +122,13 @@ TEST(SplitDateTest, BothArithmeticsSplitAlike) {
     dates.push_back(-657434.0 + static_cast<double>(nState >> 11) / 9007199254740992.0 * 3615900.0);
   }
   for (double dDate : dates) {
-    const DateParts sse2 = detail::SplitDate(dDate, true);
-    const DateParts x87 = detail::SplitDate(dDate, false);
-    ASSERT_TRUE(same(sse2, x87)) << std::hexfloat << dDate << ": " << sse2.nYear << "-"
-                                 << sse2.nMonth << "-" << sse2.nDay << " " << sse2.nHour << ":"
-                                 << sse2.nMinute << ":" << sse2.nSecond << " against " << x87.nYear
-                                 << "-" << x87.nMonth << "-" << x87.nDay << " " << x87.nHour << ":"
-                                 << x87.nMinute << ":" << x87.nSecond;
+    const CDateParts sse2 = detail::SplitDate(dDate, true);
+    const CDateParts x87 = detail::SplitDate(dDate, false);
+    ASSERT_TRUE(same(sse2, x87)) << std::hexfloat << dDate << ": " << sse2.m_nYear << "-"
+                                 << sse2.m_nMonth << "-" << sse2.m_nDay << " " << sse2.m_nHour
+                                 << ":" << sse2.m_nMinute << ":" << sse2.m_nSecond << " against "
+                                 << x87.m_nYear << "-" << x87.m_nMonth << "-" << x87.m_nDay << " "
+                                 << x87.m_nHour << ":" << x87.m_nMinute << ":" << x87.m_nSecond;
   }
 }
 

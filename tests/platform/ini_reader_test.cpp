@@ -62,8 +62,8 @@ TEST(IniReader, YieldsSectionsPairsAndMalformedLinesWithTheirNumbers) {
   }
 }
 
-// The class registry read its lines into a 4096-byte buffer, so the tail of a longer line came
-// back as a line of its own: a long comment could end in an entry.
+// A line is one line whatever its length: read in fixed-size pieces, the tail of a long comment
+// would come back as an entry of its own.
 TEST(IniReader, ALongLineIsOneLine) {
   const std::string strValue(5000, 'v');
   const std::string strComment = "; " + std::string(4200, 'c') + "Outlook.Application=/x.so";

@@ -43,6 +43,8 @@ TEST_F(ProfileStringTest, FindsTheKeyOfItsSectionAsWindowsDoes) {
       {"another section's key", "[other]\nsLanguage=deu\n[intl]\nx=1\n", "(default)"},
       {"a key before any section", "sLanguage=deu\n[intl]\n", "(default)"},
       {"text after the header", "[intl] ; note\nsLanguage=deu\n", "deu"},
+      // Every ini file of the system takes a header's name to its last "]".
+      {"a header's name runs to its last ']'", "[intl]x]\nsLanguage=deu\n", "(default)"},
       {"a header without ']' ends the section", "[intl]\n[broken\nsLanguage=deu\n", "(default)"},
       {"lines without '=' are passed over", "[intl]\nnonsense\nsLanguage=deu\n", "deu"},
       {"comments", "[intl]\n;sLanguage=fra\n#sLanguage=ita\nsLanguage=deu\n", "deu"},
@@ -58,6 +60,7 @@ TEST_F(ProfileStringTest, WithoutAFileOrAKeyTheDefaultComes) {
   EXPECT_EQ(platform::GetProfileString("intl", "sLanguage", "x"), "x");
   testsupport::UnsetEnvironment("ZEDOVOVA_WININI");
   EXPECT_EQ(Read("[intl]\nsLanguage=deu\n", "intl", nullptr), "(default)");
+  EXPECT_EQ(Read("[intl]x]\nsLanguage=deu\n", "intl]x"), "deu");
 }
 
 }  // namespace
