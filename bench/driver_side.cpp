@@ -36,30 +36,31 @@ std::string ModulePath() {
 }
 
 // The position of the field named `strName`.
-int FieldNamed(const host::Table& table, const std::string& strName) {
+int FieldNamed(const host::CTable& table, const std::string& strName) {
   for (std::size_t i = 0; i < table.Fields().size(); ++i)
-    if (table.Fields()[i].strName == strName) return static_cast<int>(i);
+    if (table.Fields()[i].m_strName == strName) return static_cast<int>(i);
   Fail("the table has no field " + strName);
 }
 
 // The positions of the table's ten fields in the driver's field list; with `bLists` its key
 // field and Categories instead.
-std::vector<int> SelectedFields(const host::Table& table, const bench::CBenchTable& spec,
+std::vector<int> SelectedFields(const host::CTable& table, const bench::CBenchTable& spec,
                                 bool bLists) {
   const std::string strSuffix = " (User Defined)";
   std::vector<int> fields;
   if (bLists) {
     for (std::size_t i = 0; i < table.Fields().size(); ++i)
-      if (table.Fields()[i].nStringId == spec.key.nStringId) fields.push_back(static_cast<int>(i));
+      if (table.Fields()[i].m_nStringId == spec.key.nStringId)
+        fields.push_back(static_cast<int>(i));
     fields.push_back(FieldNamed(table, "Categories"));
     return fields;
   }
   for (const bench::CBenchField& f : spec.aFields) {
     int nField = -1;
     for (std::size_t i = 0; i < table.Fields().size() && nField < 0; ++i) {
-      const host::FieldInfo& info = table.Fields()[i];
-      if (f.pszUserName != nullptr ? info.strName == f.pszUserName + strSuffix
-                                   : info.nStringId == f.nStringId)
+      const host::CFieldInfo& info = table.Fields()[i];
+      if (f.pszUserName != nullptr ? info.m_strName == f.pszUserName + strSuffix
+                                   : info.m_nStringId == f.nStringId)
         nField = static_cast<int>(i);
     }
     if (nField < 0)
@@ -118,18 +119,18 @@ int main(int argc, char** argv) {
   profile.SetStore(strStore);
 
   std::string error;
-  std::unique_ptr<host::DriverModule> pDriver = host::DriverModule::Load(ModulePath(), error);
+  std::unique_ptr<host::CDriverModule> pDriver = host::CDriverModule::Load(ModulePath(), error);
   if (pDriver == nullptr) Fail(error);
   if (pDriver->Calls().SQLInitPhysicalDatabase(0) != 0) Fail("the driver does not start");
 
-  host::Connection::Options options;
-  options.strProfile = "Bench";
-  options.strLocation = bench::LocationOf(*pSpec);
-  options.strItemType = pSpec->pszItemTypeName;
+  host::CConnection::COptions options;
+  options.m_strProfile = "Bench";
+  options.m_strLocation = bench::LocationOf(*pSpec);
+  options.m_strItemType = pSpec->pszItemTypeName;
   zv::Result r = 0;
   double t0 = bench::Now();
-  std::unique_ptr<host::Connection> pConnection =
-      host::Connection::LogOn(*pDriver, options, r, error);
+  std::unique_ptr<host::CConnection> pConnection =
+      host::CConnection::LogOn(*pDriver, options, r, error);
   if (pConnection == nullptr) Fail("logon: " + error);
   bench::Report("logon_s", bench::Now() - t0);
   // The stand-in's calls of the first pass's open, query set-up and read.
@@ -140,8 +141,8 @@ int main(int argc, char** argv) {
   for (long rep = 0; rep < nRepeat; ++rep) {
     const bench::CCallSpan openCalls(calls);
     bench::CStopwatch open;
-    std::unique_ptr<host::Table> pTable =
-        host::Table::Open(*pConnection, pSpec->pszFolder, r, error);
+    std::unique_ptr<host::CTable> pTable =
+        host::CTable::Open(*pConnection, pSpec->pszFolder, r, error);
     if (pTable == nullptr) Fail("open: " + error);
     open.Stop(opens, cpuOpens);
     if (rep == 0) openCalls.Report("calls_open");
@@ -152,18 +153,19 @@ int main(int argc, char** argv) {
       // The subjects first (not timed), then lookups of random ones, each from the start.
       int nSubject = -1;
       for (std::size_t i = 0; i < pTable->Fields().size(); ++i)
-        if (pTable->Fields()[i].nStringId == pSpec->key.nStringId) nSubject = static_cast<int>(i);
+        if (pTable->Fields()[i].m_nStringId == pSpec->key.nStringId) nSubject = static_cast<int>(i);
       if (nSubject < 0) Fail("the table has no key field");
       if (pTable->Select({}, {nSubject}, nSubject) != 0) Fail("query set-up failed");
       std::vector<std::string> subjects;
       bool bRead = true;
       std::uint32_t nSkipped = 0;
       while (pTable->Read(bRead, nSkipped, error) == 0 && bRead)
-        subjects.push_back(pTable->KeyValues()[0].strText);
+        subjects.push_back(pTable->KeyValues()[0].m_strText);
       if (subjects.empty()) Fail("nothing to look up");
       if (pTable->Select(fields, {nSubject}, nSubject) != 0) Fail("query set-up failed");
       bench::CRandom random(static_cast<std::uint64_t>(args.GetLong("seed")));
-      const std::uint16_t nKeySize = pTable->Fields()[static_cast<std::size_t>(nSubject)].nKeySize;
+      const std::uint16_t nKeySize =
+          pTable->Fields()[static_cast<std::size_t>(nSubject)].m_nKeySize;
       std::vector<std::vector<std::uint8_t>> keys;
       for (long i = 0; i < nLookups; ++i)
         keys.push_back(host::KeyBytes(subjects[static_cast<std::size_t>(random.Between(

@@ -99,25 +99,25 @@ bool Browse(std::vector<CFolder>& folders, std::string& error) {
 // Seconds spent in logons, opens (the field lists) and reads, over every pass.
 double g_dLogon = 0, g_dOpen = 0, g_dRead = 0;
 
-long ReadAll(const host::DriverModule& driver, const std::vector<CFolder>& folders, long& nSkipped,
+long ReadAll(const host::CDriverModule& driver, const std::vector<CFolder>& folders, long& nSkipped,
              std::string& error) {
   long nRecords = 0;
   nSkipped = 0;
   for (const CFolder& f : folders) {
     const char* pszType = TypeName(f.nItemType);
     if (pszType == nullptr || f.strLocation.find('@') == std::string::npos) continue;
-    host::Connection::Options options;
-    options.strProfile = "Bench";
-    options.strLocation = f.strLocation;
-    options.strItemType = pszType;
+    host::CConnection::COptions options;
+    options.m_strProfile = "Bench";
+    options.m_strLocation = f.strLocation;
+    options.m_strItemType = pszType;
     zv::Result r = 0;
     double t = bench::Now();
-    std::unique_ptr<host::Connection> pConnection =
-        host::Connection::LogOn(driver, options, r, error);
+    std::unique_ptr<host::CConnection> pConnection =
+        host::CConnection::LogOn(driver, options, r, error);
     g_dLogon += bench::Now() - t;
     if (pConnection == nullptr) return -1;
     t = bench::Now();
-    std::unique_ptr<host::Table> pTable = host::Table::Open(*pConnection, "table", r, error);
+    std::unique_ptr<host::CTable> pTable = host::CTable::Open(*pConnection, "table", r, error);
     g_dOpen += bench::Now() - t;
     if (pTable == nullptr) {
       ++nSkipped;  // a folder whose open fails (a damaged item) counts as skipped
@@ -125,7 +125,7 @@ long ReadAll(const host::DriverModule& driver, const std::vector<CFolder>& folde
     }
     std::vector<int> texts;
     for (std::size_t i = 0; i < pTable->Fields().size(); ++i) {
-      const std::uint16_t nType = pTable->Fields()[i].nType;
+      const std::uint16_t nType = pTable->Fields()[i].m_nType;
       if (nType == zv::kTypeText || nType == zv::kTypeMemo) texts.push_back(static_cast<int>(i));
     }
     if (pTable->Select(texts, {}, -1) != 0) continue;
@@ -219,8 +219,8 @@ int main(int argc, char** argv) {
   const bench::CBenchProfile profile("zv-bench-pst");
   if (!profile.IsMade()) return 1;
   std::string error;
-  std::unique_ptr<host::DriverModule> pDriver =
-      host::DriverModule::Load(ModuleBeside(ZV_DRIVER_FILE), error);
+  std::unique_ptr<host::CDriverModule> pDriver =
+      host::CDriverModule::Load(ModuleBeside(ZV_DRIVER_FILE), error);
   if (pDriver == nullptr || pDriver->Calls().SQLInitPhysicalDatabase(0) != 0) {
     std::fprintf(stderr, "zv_bench_pst: %s\n", error.c_str());
     return 1;

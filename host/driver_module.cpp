@@ -24,14 +24,14 @@ const char* const kNames[kExportCount + 1] = {
     "SQLNRecurringRecordsToRead", "SQLFetchMemoField", "SQLFreeMemoField",
     "SQLFetchPersistentMemoField", "SQLFreePersistentMemoField", nullptr};
 
-static_assert(sizeof(Exports) == kExportCount * sizeof(void*),
+static_assert(sizeof(CExports) == kExportCount * sizeof(void*),
               "Exports holds exactly one pointer per export name");
 }  // namespace
 
-const char* const* DriverModule::ExportNames() noexcept { return kNames; }
+const char* const* CDriverModule::ExportNames() noexcept { return kNames; }
 
-std::unique_ptr<DriverModule> DriverModule::Load(const std::string& path, std::string& error) {
-  std::unique_ptr<DriverModule> module(new DriverModule());
+std::unique_ptr<CDriverModule> CDriverModule::Load(const std::string& path, std::string& error) {
+  std::unique_ptr<CDriverModule> module(new CDriverModule());
   module->m_strPath = path;
   module->m_pModule = OpenModule(path, error);
   if (module->m_pModule == nullptr) return nullptr;
@@ -50,11 +50,11 @@ std::unique_ptr<DriverModule> DriverModule::Load(const std::string& path, std::s
   return module;
 }
 
-DriverModule::~DriverModule() {
+CDriverModule::~CDriverModule() {
   if (m_pModule != nullptr) CloseModule(m_pModule);
 }
 
-std::int32_t DriverModule::TestControl(std::int32_t nOperation, std::int32_t nArgument) const {
+std::int32_t CDriverModule::TestControl(std::int32_t nOperation, std::int32_t nArgument) const {
   return m_pTestControl != nullptr ? m_pTestControl(nOperation, nArgument) : -1;
 }
 

@@ -17,7 +17,7 @@ using H = void*;           // an opaque handle (connection or data file)
 
 // Every export of the driver, as the engine calls it. Pointers are null until Load resolves
 // them; Load fails unless every one of them resolves.
-struct Exports {
+struct CExports {
   R(ZVH_CALL* PhysSQLVersionNumber)(std::uint16_t*, std::uint16_t*, N);
   R(ZVH_CALL* SQLGetCapability)(N, N, std::int32_t, std::int32_t*, N);
   R(ZVH_CALL* SQLServerCompatible)(std::uint16_t*, std::uint16_t*, std::uint16_t*, N);
@@ -83,16 +83,16 @@ struct Exports {
 constexpr int kExportCount = 49;
 
 // A loaded driver module. Unloads the module when destroyed.
-class DriverModule {
+class CDriverModule {
  public:
   // Loads the module at `path` and resolves every export. Null on failure, with `error` saying
   // which step failed (missing file, missing export).
-  static std::unique_ptr<DriverModule> Load(const std::string& path, std::string& error);
-  ~DriverModule();
-  DriverModule(const DriverModule&) = delete;
-  DriverModule& operator=(const DriverModule&) = delete;
+  static std::unique_ptr<CDriverModule> Load(const std::string& path, std::string& error);
+  ~CDriverModule();
+  CDriverModule(const CDriverModule&) = delete;
+  CDriverModule& operator=(const CDriverModule&) = delete;
 
-  const Exports& Calls() const noexcept { return m_exports; }
+  const CExports& Calls() const noexcept { return m_exports; }
   const std::string& Path() const noexcept { return m_strPath; }
   // The names of all exports, in the order of Exports.
   static const char* const* ExportNames() noexcept;
@@ -102,10 +102,10 @@ class DriverModule {
   bool HasTestControl() const noexcept { return m_pTestControl != nullptr; }
 
  private:
-  DriverModule() = default;
+  CDriverModule() = default;
   void* m_pModule = nullptr;
   std::string m_strPath;
-  Exports m_exports{};
+  CExports m_exports{};
   std::int32_t(ZVH_CALL* m_pTestControl)(std::int32_t, std::int32_t) = nullptr;
 };
 

@@ -19,24 +19,32 @@ std::string FieldText(const char* pField, std::size_t nSize) {
   return std::string(pField, n);
 }
 
+// A value of type T at `p`, which the packed buffers do not align.
+template <typename T>
+T Unaligned(const std::uint8_t* p) noexcept {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
 // Size in the flat record of a value of type `nType` and declared length `nLength`.
 std::size_t FlatWidth(std::uint16_t nType, std::uint16_t nLength) {
   switch (nType) {
-    case 0:
-    case 1:
-    case 8:
+    case zv::kTypeByte0:
+    case zv::kTypeByte:
+    case zv::kTypeBoolean:
       return std::max<std::size_t>(nLength, 1);
-    case 2:
-    case 3:
+    case zv::kTypeWord2:
+    case zv::kTypeWord:
       return 2;
-    case 4:
-    case 5:
-    case 9:
+    case zv::kTypeInteger:
+    case zv::kTypeLong:
+    case zv::kTypeDayNumber:
       return 4;
-    case 6:
-    case 7:
+    case zv::kTypeDouble:
+    case zv::kTypeCurrency:
       return 8;
-    case 13:
+    case zv::kTypeMemo:
       return sizeof(zv::MemoReference);
     default:
       return nLength;
@@ -49,14 +57,14 @@ std::size_t FlatWidth(std::uint16_t nType, std::uint16_t nLength) {
 // Session and language
 // =============================================================================================
 
-Session::Session(const DriverModule& driver)
+CSession::CSession(const CDriverModule& driver)
     : m_driver(driver), m_nInitResult(driver.Calls().SQLInitPhysicalDatabase(0)) {}
 
-Session::~Session() {
+CSession::~CSession() {
   if (m_nInitResult == zv::kResultOk) m_driver.Calls().SQLTermPhysicalDatabase(0);
 }
 
-zv::Result SetLanguage(const DriverModule& driver, const std::string& code) {
+zv::Result SetLanguage(const CDriverModule& driver, const std::string& code) {
   return driver.Calls().SetPLangCode(code.c_str());
 }
 
@@ -64,40 +72,42 @@ zv::Result SetLanguage(const DriverModule& driver, const std::string& code) {
 // Connection
 // =============================================================================================
 
-std::unique_ptr<Connection> Connection::LogOn(const DriverModule& driver, const Options& options,
-                                              zv::Result& result, std::string& error) {
-  std::unique_ptr<Connection> connection(new Connection(driver));
+std::unique_ptr<CConnection> CConnection::LogOn(const CDriverModule& driver,
+                                                const COptions& options, zv::Result& result,
+                                                std::string& error) {
+  std::unique_ptr<CConnection> connection(new CConnection(driver));
   zv::LogonRecord& record = connection->m_record;
-  CopyField(record.szProfile, sizeof record.szProfile, options.strProfile);
-  CopyField(record.szLocation, sizeof record.szLocation, options.strLocation);
-  CopyField(record.szItemType, sizeof record.szItemType, options.strItemType);
+  CopyField(record.szProfile, sizeof record.szProfile, options.m_strProfile);
+  CopyField(record.szLocation, sizeof record.szLocation, options.m_strLocation);
+  CopyField(record.szItemType, sizeof record.szItemType, options.m_strItemType);
   zv::ExtendableOptions extended{};
   extended.nSize = sizeof extended;
-  extended.nLogonMode = options.nLogonMode;
+  extended.nLogonMode = options.m_nLogonMode;
   char szError[zv::kErrorBufferSize] = {};
   void* pHandle = nullptr;
   result = driver.Calls().SQLLogOnSQLServerWithExtendableOptions(
-      &record, &pHandle, options.strPassword.c_str(), 1, &extended, szError);
+      &record, &pHandle, options.m_pPassword != nullptr ? options.m_pPassword->Get().c_str() : "",
+      1, &extended, szError);
   error = FieldText(szError, sizeof szError);
   if (result != zv::kResultOk) return nullptr;
   connection->m_pHandle = pHandle;
   return connection;
 }
 
-Connection::~Connection() {
+CConnection::~CConnection() {
   if (m_pHandle != nullptr) m_driver.Calls().SQLLogOffSQLServer(m_pHandle, 0);
 }
 
-std::string Connection::Location() const {
+std::string CConnection::Location() const {
   return FieldText(m_record.szLocation, sizeof m_record.szLocation);
 }
 
-std::string Connection::ItemType() const {
+std::string CConnection::ItemType() const {
   return FieldText(m_record.szItemType, sizeof m_record.szItemType);
 }
 
-std::optional<std::string> Connection::TableName(const std::string& pattern,
-                                                 zv::Result& result) const {
+std::optional<std::string> CConnection::TableName(const std::string& pattern,
+                                                  zv::Result& result) const {
   std::vector<char> request(sizeof(zv::TableNameRequest) + pattern.size() + 1, 0);
   auto* pRequest = reinterpret_cast<zv::TableNameRequest*>(request.data());
   pRequest->bWanted = 1;
@@ -119,10 +129,10 @@ std::optional<std::string> Connection::TableName(const std::string& pattern,
 // Table
 // =============================================================================================
 
-std::unique_ptr<Table> Table::Open(Connection& connection, const std::string& strTableName,
-                                   zv::Result& result, std::string& error) {
-  const Exports& x = connection.Driver().Calls();
-  std::unique_ptr<Table> table(new Table(connection));
+std::unique_ptr<CTable> CTable::Open(CConnection& connection, const std::string& strTableName,
+                                     zv::Result& result, std::string& error) {
+  const CExports& x = connection.Driver().Calls();
+  std::unique_ptr<CTable> table(new CTable(connection));
   char szError[zv::kErrorBufferSize] = {};
   std::uint16_t bRecognised = 0;
   result = x.SQLOpenDataFileIfRecognizedVer19(connection.Handle(), &connection.Record(),
@@ -141,26 +151,26 @@ std::unique_ptr<Table> Table::Open(Connection& connection, const std::string& st
   table->m_strName = info.pszTableName != nullptr ? info.pszTableName : "";
   for (std::uint16_t i = 0; i < info.nFields; ++i) {
     const zv::FieldDescription& d = info.pFields[i];
-    FieldInfo f;
-    f.strName = d.pszName != nullptr ? d.pszName : "";
-    f.nType = d.nType;
-    f.nLength = d.nLength;
-    f.nKeyType = d.nKeyType;
-    f.nKeyOffset = d.nKeyOffset;
-    f.nKeySize = d.nKeySize;
-    f.nStringId = d.nStringId;
+    CFieldInfo f;
+    f.m_strName = d.pszName != nullptr ? d.pszName : "";
+    f.m_nType = d.nType;
+    f.m_nLength = d.nLength;
+    f.m_nKeyType = d.nKeyType;
+    f.m_nKeyOffset = d.nKeyOffset;
+    f.m_nKeySize = d.nKeySize;
+    f.m_nStringId = d.nStringId;
     table->m_fields.push_back(f);
   }
   const zv::IndexInfo& index = *table->m_pIndex;
   for (std::uint16_t k = 0; k < index.nIndexes; ++k) {
     std::uint16_t nField = *index.pIndexes[k].pnFieldNumber;
-    if (nField < table->m_fields.size()) table->m_fields[nField].bIndexed = true;
+    if (nField < table->m_fields.size()) table->m_fields[nField].m_bIndexed = true;
   }
   return table;
 }
 
-Table::~Table() {
-  const Exports& x = m_connection.Driver().Calls();
+CTable::~CTable() {
+  const CExports& x = m_connection.Driver().Calls();
   if (m_pInfo != nullptr) x.SQLFreeDataFileInfo(&m_pInfo, 0);
   if (m_pIndex != nullptr) x.SQLFreeDataFileIndexInfo(&m_pIndex, 0);
   if (m_pHandle != nullptr) {
@@ -169,14 +179,14 @@ Table::~Table() {
   }
 }
 
-int Table::FindField(const std::string& name) const {
+int CTable::FindField(const std::string& name) const {
   for (std::size_t i = 0; i < m_fields.size(); ++i)
-    if (m_fields[i].strName == name) return static_cast<int>(i);
+    if (m_fields[i].m_strName == name) return static_cast<int>(i);
   return -1;
 }
 
-zv::Result Table::Select(const std::vector<int>& valueFields, const std::vector<int>& keyFields,
-                         int nKeyField) {
+zv::Result CTable::Select(const std::vector<int>& valueFields, const std::vector<int>& keyFields,
+                          int nKeyField) {
   zv::DataFileInfo& info = *m_pInfo;
   std::vector<bool> bValue(info.nFields, false), bKey(info.nFields, false);
   for (int i : valueFields) bValue.at(static_cast<std::size_t>(i)) = true;
@@ -220,7 +230,7 @@ zv::Result Table::Select(const std::vector<int>& valueFields, const std::vector<
       0, 0, files, infos, 0, indexes, 1, 0, 0, 0, 0, 0, 0, block36, block34, 0);
 }
 
-zv::Result Table::Read(bool& bRead, std::uint32_t& nSkipped, std::string& error) {
+zv::Result CTable::Read(bool& bRead, std::uint32_t& nSkipped, std::string& error) {
   char szError[zv::kErrorBufferSize] = {};
   std::uint16_t bFlag = 0;
   zv::Result r = m_connection.Driver().Calls().SQLReadNextRecurringRecord(
@@ -231,8 +241,8 @@ zv::Result Table::Read(bool& bRead, std::uint32_t& nSkipped, std::string& error)
   return r;
 }
 
-zv::Result Table::Lookup(const std::vector<std::uint8_t>* pKey, bool bRestart, bool& bFound,
-                         std::string& error) {
+zv::Result CTable::Lookup(const std::vector<std::uint8_t>* pKey, bool bRestart, bool& bFound,
+                          std::string& error) {
   char szError[zv::kErrorBufferSize] = {};
   std::uint16_t bKeyNull = pKey == nullptr ? 1 : 0;
   std::vector<std::uint8_t> key = pKey != nullptr ? *pKey : std::vector<std::uint8_t>(8, 0);
@@ -245,99 +255,87 @@ zv::Result Table::Lookup(const std::vector<std::uint8_t>* pKey, bool bRestart, b
   return r;
 }
 
-Value Table::Decode(const std::uint8_t* p, std::uint16_t nType, std::uint16_t nLength, bool bNull,
-                    bool bFetchMemo) const {
-  Value v;
+CValue CTable::Decode(const std::uint8_t* p, std::uint16_t nType, std::uint16_t nLength, bool bNull,
+                      bool bFetchMemo) const {
+  CValue v;
   if (bNull) return v;
   switch (nType) {
-    case 0:
-    case 1:
-    case 8:
-      v.nKind = Value::Kind::Integer;
-      v.nInteger = p[0];
+    case zv::kTypeByte0:
+    case zv::kTypeByte:
+    case zv::kTypeBoolean:
+      v.m_nKind = CValue::Kind::kInteger;
+      v.m_nInteger = p[0];
       break;
-    case 2:
-    case 3: {
-      std::uint16_t w;
-      std::memcpy(&w, p, 2);
-      v.nKind = Value::Kind::Integer;
-      v.nInteger = w;
+    case zv::kTypeWord2:
+    case zv::kTypeWord:
+      v.m_nKind = CValue::Kind::kInteger;
+      v.m_nInteger = Unaligned<std::uint16_t>(p);
       break;
-    }
-    case 4:
-    case 5:
-    case 9: {
-      std::int32_t n;
-      std::memcpy(&n, p, 4);
-      v.nKind = Value::Kind::Integer;
-      v.nInteger = n;
+    case zv::kTypeInteger:
+    case zv::kTypeLong:
+    case zv::kTypeDayNumber:
+      v.m_nKind = CValue::Kind::kInteger;
+      v.m_nInteger = Unaligned<std::int32_t>(p);
       break;
-    }
-    case 6:
-    case 7:
-      v.nKind = Value::Kind::Double;
-      std::memcpy(&v.dDouble, p, 8);
+    case zv::kTypeDouble:
+    case zv::kTypeCurrency:
+      v.m_nKind = CValue::Kind::kDouble;
+      v.m_dDouble = Unaligned<double>(p);
       break;
-    case 11:
-      v.nKind = Value::Kind::Text;
-      v.strText = FieldText(reinterpret_cast<const char*>(p), nLength);
+    case zv::kTypeText:
+      v.m_nKind = CValue::Kind::kText;
+      v.m_strText = FieldText(reinterpret_cast<const char*>(p), nLength);
       break;
-    case 13: {
-      v.nKind = Value::Kind::Text;
-      v.bMemo = true;
-      std::memcpy(&v.memo, p, sizeof v.memo);
+    case zv::kTypeMemo: {
+      v.m_nKind = CValue::Kind::kText;
+      v.m_bMemo = true;
+      std::memcpy(&v.m_memo, p, sizeof v.m_memo);
       if (bFetchMemo) {
-        std::optional<std::string> text = FetchMemo(v.memo, v.nMemoResult);
-        if (text) v.strText = *text;
-        v.bMemoLost = (!text && v.memo.nLength != 0) || v.nMemoResult != zv::kResultOk;
+        std::optional<std::string> text = FetchMemo(v.m_memo, v.m_nMemoResult);
+        if (text) v.m_strText = *text;
+        v.m_bMemoLost = (!text && v.m_memo.nLength != 0) || v.m_nMemoResult != zv::kResultOk;
       }
       break;
     }
     default:
-      v.nKind = Value::Kind::NotDeliverable;
+      v.m_nKind = CValue::Kind::kNotDeliverable;
   }
   return v;
 }
 
-std::vector<Value> Table::Values() const {
-  std::vector<Value> values;
-  for (std::size_t k = 0; k < m_valueFields.size(); ++k) {
+const std::vector<int>& CTable::SelectedIn(Form form) const noexcept {
+  return form == Form::kValue ? m_valueFields : m_keyFields;
+}
+
+CValue CTable::DecodeSelected(Form form, std::size_t k) const {
+  if (form == Form::kValue) {
     const zv::FieldDescription& d = m_pInfo->pFields[m_valueFields[k]];
-    values.push_back(
-        Decode(m_flat.data() + d.nFlatOffset, d.nType, d.nLength, m_flatNulls[k] != 0, true));
+    return Decode(m_flat.data() + d.nFlatOffset, d.nType, d.nLength, m_flatNulls[k] != 0, true);
   }
+  const zv::FieldDescription& d = m_pInfo->pFields[m_keyFields[k]];
+  return Decode(m_key.data() + d.nKeyBufOffset, d.nKeyType, d.nKeySize, m_keyNulls[k] != 0, false);
+}
+
+std::vector<CValue> CTable::DecodeAll(Form form) const {
+  std::vector<CValue> values;
+  for (std::size_t k = 0; k < SelectedIn(form).size(); ++k)
+    values.push_back(DecodeSelected(form, k));
   return values;
 }
 
-std::vector<Value> Table::KeyValues() const {
-  std::vector<Value> values;
-  for (std::size_t k = 0; k < m_keyFields.size(); ++k) {
-    const zv::FieldDescription& d = m_pInfo->pFields[m_keyFields[k]];
-    values.push_back(
-        Decode(m_key.data() + d.nKeyBufOffset, d.nKeyType, d.nKeySize, m_keyNulls[k] != 0, false));
-  }
-  return values;
-}
-
-Value Table::ValueOf(int nField) const {
-  for (std::size_t k = 0; k < m_valueFields.size(); ++k)
-    if (m_valueFields[k] == nField) return Values()[k];
-  Value v;
-  v.nKind = Value::Kind::NotDeliverable;
+CValue CTable::DecodeField(Form form, int nField) const {
+  const std::vector<int>& selected = SelectedIn(form);
+  auto it = std::find(selected.begin(), selected.end(), nField);
+  if (it != selected.end())
+    return DecodeSelected(form, static_cast<std::size_t>(it - selected.begin()));
+  CValue v;
+  v.m_nKind = CValue::Kind::kNotDeliverable;
   return v;
 }
 
-Value Table::KeyValueOf(int nField) const {
-  for (std::size_t k = 0; k < m_keyFields.size(); ++k)
-    if (m_keyFields[k] == nField) return KeyValues()[k];
-  Value v;
-  v.nKind = Value::Kind::NotDeliverable;
-  return v;
-}
-
-std::optional<std::string> Table::FetchMemo(const zv::MemoReference& reference,
-                                            zv::Result& result) const {
-  const Exports& x = m_connection.Driver().Calls();
+std::optional<std::string> CTable::FetchMemo(const zv::MemoReference& reference,
+                                             zv::Result& result) const {
+  const CExports& x = m_connection.Driver().Calls();
   char* pszText = nullptr;
   result = x.SQLFetchPersistentMemoField(m_pHandle, &reference, &pszText, 0);
   if (pszText == nullptr) return std::nullopt;
@@ -346,7 +344,7 @@ std::optional<std::string> Table::FetchMemo(const zv::MemoReference& reference,
   return text;
 }
 
-zv::Result Table::TermForReading() {
+zv::Result CTable::TermForReading() {
   return m_connection.Driver().Calls().SQLTermDataFileForReading(m_pHandle, 0);
 }
 

@@ -11,8 +11,8 @@ namespace host {
 bool SetEnvironmentValue(const std::string& name, const std::string& value);
 
 // Makes a write to a pipe whose reader has gone fail with EPIPE instead of ending the process,
-// so the command ends as it always does: the driver's files closed and removed, Outlook logged
-// off.
+// so the command ends the same way on every path: the driver's files closed and removed, Outlook
+// logged off.
 void FailWritesToClosedPipes() noexcept;
 
 }  // namespace host

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/secret.h"
 
 namespace host {
 
-enum class Stream { Input, Output, Error };
+enum class Stream { kInput, kOutput, kError };
 
 // Whether the standard stream is a terminal (a console on Windows).
 bool IsTerminal(Stream stream) noexcept;
@@ -17,24 +17,11 @@ int TerminalColumns() noexcept;
 // Shows `prompt` on the terminal and reads one line from it with echo turned off, without its
 // line end. False when there is no terminal to ask or the read failed (`secret` is then empty).
 // Echo is restored on every way out.
-bool ReadSecret(const std::string& prompt, std::string& secret);
+bool ReadSecret(const std::string& prompt, platform::CSecretString& secret);
 
 // Reads the first line of the file `strPath` (standard input when it is empty), without its line
 // end, straight from the system: no buffer of the C library keeps a copy of it. False (and
 // `secret` empty) when the file cannot be opened or read.
-bool ReadSecretLine(const std::string& strPath, std::string& secret);
-
-// Appends `c` to a secret. When the text must grow, the memory it moves out of is wiped first, so
-// no copy of the secret is left in memory given back.
-inline void AppendToSecret(std::string& secret, char c) {
-  if (secret.size() == secret.capacity()) {
-    std::string larger;
-    larger.reserve(secret.capacity() < 32 ? 64 : secret.capacity() * 2);
-    larger.assign(secret);
-    if (!secret.empty()) platform::WipeMemory(&secret[0], secret.size());
-    secret.swap(larger);
-  }
-  secret.push_back(c);
-}
+bool ReadSecretLine(const std::string& strPath, platform::CSecretString& secret);
 
 }  // namespace host

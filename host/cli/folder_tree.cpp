@@ -17,7 +17,7 @@ namespace {
 namespace dispid = automation::dispid;
 
 void ReadFolders(automation::DispatchDriver& folders, const std::string& strParent, int nDepth,
-                 std::vector<FolderEntry>& out) {
+                 std::vector<CFolderEntry>& out) {
   std::int32_t nCount = 0;
   try {
     nCount = folders.GetCount();
@@ -26,31 +26,31 @@ void ReadFolders(automation::DispatchDriver& folders, const std::string& strPare
   }
   for (std::int32_t i = 1; i <= nCount; ++i) {
     std::unique_ptr<automation::DispatchDriver> pFolder;
-    FolderEntry entry;
+    CFolderEntry entry;
     try {
       pFolder = folders.GetItem(i);
       if (!pFolder) continue;
-      entry.strName = pFolder->GetString(dispid::kName);
+      entry.m_strName = pFolder->GetString(dispid::kName);
     } catch (const CException&) {
       continue;  // a folder without a name has no location to offer
     }
-    entry.nDepth = nDepth;
-    entry.strLocation = strParent.empty() ? entry.strName : strParent + "@" + entry.strName;
+    entry.m_nDepth = nDepth;
+    entry.m_strLocation = strParent.empty() ? entry.m_strName : strParent + "@" + entry.m_strName;
     try {
-      entry.nItemType = pFolder->GetLong(dispid::kDefaultItemType);
+      entry.m_nItemType = pFolder->GetLong(dispid::kDefaultItemType);
     } catch (const CException&) {
     }
     try {
       std::unique_ptr<automation::DispatchDriver> pItems = pFolder->GetObject(dispid::kItems);
-      if (pItems) entry.nItems = pItems->GetCount();
+      if (pItems) entry.m_nItems = pItems->GetCount();
     } catch (const CException&) {
     }
     try {
-      entry.strEntryId = pFolder->GetString(dispid::kEntryID);
-      entry.strStoreId = pFolder->GetString(dispid::kStoreID);
+      entry.m_strEntryId = pFolder->GetString(dispid::kEntryID);
+      entry.m_strStoreId = pFolder->GetString(dispid::kStoreID);
     } catch (const CException&) {
     }
-    std::string strLocation = entry.strLocation;
+    std::string strLocation = entry.m_strLocation;
     out.push_back(std::move(entry));
     try {
       std::unique_ptr<automation::DispatchDriver> pSubfolders =
@@ -123,23 +123,23 @@ void LogOff(automation::DispatchDriver& nameSpace) noexcept {
 
 }  // namespace
 
-bool BrowseFolders(const std::string& strProfile, const std::string& strPassword, FolderTree& tree,
+bool BrowseFolders(const std::string& strProfile, const std::string& strPassword, CFolderTree& tree,
                    std::string& error) {
-  tree = FolderTree{};
+  tree = CFolderTree{};
   try {
     std::unique_ptr<automation::DispatchDriver> pNameSpace =
         LogOnNameSpace(strProfile, strPassword, error);
     if (!pNameSpace) return false;
     std::unique_ptr<automation::DispatchDriver> pTop = pNameSpace->GetObject(dispid::kFolders);
-    if (pTop) ReadFolders(*pTop, "", 0, tree.folders);
+    if (pTop) ReadFolders(*pTop, "", 0, tree.m_folders);
     try {
       std::unique_ptr<automation::DispatchDriver> pInbox = pNameSpace->CallObjectMethod(
           dispid::kGetDefaultFolder, {automation::Variant::I4(automation::ol::NumberOf(
                                          automation::ol::DefaultFolder::kInbox))});
       std::string strId = pInbox ? pInbox->GetString(dispid::kEntryID) : std::string();
-      for (const FolderEntry& f : tree.folders) {
-        if (!strId.empty() && f.strEntryId == strId) {
-          tree.strInbox = f.strLocation;
+      for (const CFolderEntry& f : tree.m_folders) {
+        if (!strId.empty() && f.m_strEntryId == strId) {
+          tree.m_strInbox = f.m_strLocation;
           break;
         }
       }
@@ -156,7 +156,7 @@ bool BrowseFolders(const std::string& strProfile, const std::string& strPassword
 
 bool FindUnreadableItems(const std::string& strProfile, const std::string& strPassword,
                          const std::string& strEntryId, const std::string& strStoreId,
-                         std::size_t nWanted, std::vector<UnreadableItem>& items,
+                         std::size_t nWanted, std::vector<CUnreadableItem>& items,
                          std::string& error) {
   items.clear();
   std::unique_ptr<automation::DispatchDriver> pNameSpace;
@@ -176,20 +176,20 @@ bool FindUnreadableItems(const std::string& strProfile, const std::string& strPa
     const std::int32_t nCount = pItems->GetCount();
     automation::DispatchDriver item;
     for (std::int32_t i = 1; i <= nCount && items.size() < nWanted; ++i) {
-      UnreadableItem unreadable;
-      unreadable.nNumber = i;
+      CUnreadableItem unreadable;
+      unreadable.m_nNumber = i;
       try {
         if (!pItems->GetItem(i, item)) continue;
-        unreadable.strFault = item.GetString(dispid::kStandInFault);
-        if (unreadable.strFault.empty()) continue;
-        unreadable.strSource = item.GetString(dispid::kStandInSource);
+        unreadable.m_strFault = item.GetString(dispid::kStandInFault);
+        if (unreadable.m_strFault.empty()) continue;
+        unreadable.m_strSource = item.GetString(dispid::kStandInSource);
       } catch (const automation::AutomationError& e) {
         if (e.GetHResult() == automation::kDispE_MemberNotFound) {
           error = "its items do not say which cannot be read";
           LogOff(*pNameSpace);
           return false;
         }
-        unreadable.strFault = e.what();  // an item that cannot even be asked is one of them
+        unreadable.m_strFault = e.what();  // an item that cannot even be asked is one of them
       }
       items.push_back(std::move(unreadable));
     }
@@ -202,24 +202,24 @@ bool FindUnreadableItems(const std::string& strProfile, const std::string& strPa
   }
 }
 
-const FolderEntry* FindLocation(const FolderTree& tree, const std::string& strLocation) {
-  for (const FolderEntry& f : tree.folders)
-    if (f.strLocation == strLocation) return &f;
+const CFolderEntry* FindLocation(const CFolderTree& tree, const std::string& strLocation) {
+  for (const CFolderEntry& f : tree.m_folders)
+    if (f.m_strLocation == strLocation) return &f;
   return nullptr;
 }
 
-std::vector<std::string> NearestLocations(const FolderTree& tree, const std::string& strWanted,
+std::vector<std::string> NearestLocations(const CFolderTree& tree, const std::string& strWanted,
                                           std::size_t nCount) {
   std::string wanted = Lower(strWanted);
   std::vector<std::pair<std::size_t, std::size_t>> scored;  // (distance, index)
-  for (std::size_t i = 0; i < tree.folders.size(); ++i) {
-    scored.emplace_back(EditDistance(wanted, Lower(tree.folders[i].strLocation)), i);
+  for (std::size_t i = 0; i < tree.m_folders.size(); ++i) {
+    scored.emplace_back(EditDistance(wanted, Lower(tree.m_folders[i].m_strLocation)), i);
   }
   std::stable_sort(scored.begin(), scored.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> out;
   for (std::size_t k = 0; k < scored.size() && k < nCount; ++k)
-    out.push_back(tree.folders[scored[k].second].strLocation);
+    out.push_back(tree.m_folders[scored[k].second].m_strLocation);
   return out;
 }
 

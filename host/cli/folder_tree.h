@@ -10,41 +10,41 @@
 namespace cli {
 
 // One folder, texts as Outlook gives them (the system's ANSI code page).
-struct FolderEntry {
-  std::string strLocation;  // folder names from the store down, joined by '@'
-  std::string strName;
-  int nDepth = 0;               // 0 for a store's root folder
-  std::int32_t nItemType = -1;  // DefaultItemType; -1 when it cannot be read
-  std::int32_t nItems = -1;     // Items.Count; -1 when it cannot be read
-  std::string strEntryId;
-  std::string strStoreId;
+struct CFolderEntry {
+  std::string m_strLocation;  // folder names from the store down, joined by '@'
+  std::string m_strName;
+  int m_nDepth = 0;               // 0 for a store's root folder
+  std::int32_t m_nItemType = -1;  // DefaultItemType; -1 when it cannot be read
+  std::int32_t m_nItems = -1;     // Items.Count; -1 when it cannot be read
+  std::string m_strEntryId;
+  std::string m_strStoreId;
 };
 
-struct FolderTree {
-  std::vector<FolderEntry> folders;  // depth first, in Outlook's order
-  std::string strInbox;              // location of the default store's Inbox; empty if none
+struct CFolderTree {
+  std::vector<CFolderEntry> m_folders;  // depth first, in Outlook's order
+  std::string m_strInbox;               // location of the default store's Inbox; empty if none
 };
 
 // Logs on to `strProfile` (empty: the default) through Outlook's object model, without any
 // dialog, and reads every folder. False when Outlook cannot be started or the logon fails, with
 // Outlook's own text in `error`. A folder whose members cannot be read is listed with what could.
-bool BrowseFolders(const std::string& strProfile, const std::string& strPassword, FolderTree& tree,
+bool BrowseFolders(const std::string& strProfile, const std::string& strPassword, CFolderTree& tree,
                    std::string& error);
 
 // The folder at `strLocation`, compared exactly, or null.
-const FolderEntry* FindLocation(const FolderTree& tree, const std::string& strLocation);
+const CFolderEntry* FindLocation(const CFolderTree& tree, const std::string& strLocation);
 
 // Up to `nCount` locations of the tree nearest `strWanted` by edit distance (ignoring case), the
 // nearest first.
-std::vector<std::string> NearestLocations(const FolderTree& tree, const std::string& strWanted,
+std::vector<std::string> NearestLocations(const CFolderTree& tree, const std::string& strWanted,
                                           std::size_t nCount);
 
 // An item that its store cannot decode, as the Outlook stand-in names it (texts in the system's
 // ANSI code page, as Outlook gives them).
-struct UnreadableItem {
-  std::int32_t nNumber = 0;  // its place among the folder's Items, from 1
-  std::string strSource;     // where it comes from: its file, or its place in one
-  std::string strFault;      // what keeps it from being read
+struct CUnreadableItem {
+  std::int32_t m_nNumber = 0;  // its place among the folder's Items, from 1
+  std::string m_strSource;     // where it comes from: its file, or its place in one
+  std::string m_strFault;      // what keeps it from being read
 };
 
 // Logs on as BrowseFolders does, opens the folder `strEntryId` of store `strStoreId` and asks its
@@ -53,7 +53,7 @@ struct UnreadableItem {
 // tell (Outlook has no such members) or the folder cannot be opened, with why in `error`.
 bool FindUnreadableItems(const std::string& strProfile, const std::string& strPassword,
                          const std::string& strEntryId, const std::string& strStoreId,
-                         std::size_t nWanted, std::vector<UnreadableItem>& items,
+                         std::size_t nWanted, std::vector<CUnreadableItem>& items,
                          std::string& error);
 
 }  // namespace cli

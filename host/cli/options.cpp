@@ -11,10 +11,6 @@
 namespace cli {
 namespace {
 
-bool Allowed(const std::vector<std::string>& allowed, const std::string& name) {
-  return name == "help" || std::find(allowed.begin(), allowed.end(), name) != allowed.end();
-}
-
 void SplitFields(const std::string& value, std::vector<std::string>& out) {
   std::size_t nStart = 0;
   for (;;) {
@@ -30,10 +26,96 @@ void SplitFields(const std::string& value, std::vector<std::string>& out) {
   }
 }
 
+// The parsers of the values that are more than a text; false with the reason.
+bool ParseStore(const std::string& value, COptions& o, std::string&) {
+  o.m_stores.push_back(value);
+  return true;
+}
+
+bool ParseFields(const std::string& value, COptions& o, std::string&) {
+  SplitFields(value, o.m_fields);
+  return true;
+}
+
+bool ParseCodePage(const std::string& value, COptions& o, std::string& error) {
+  char* pEnd = nullptr;
+  errno = 0;
+  const unsigned long n = std::strtoul(value.c_str(), &pEnd, 10);
+  if (value.empty() || value[0] < '0' || value[0] > '9' || *pEnd != '\0' || errno != 0 || n < 1 ||
+      n > 65535) {
+    error = "--code-page takes a Windows code page number such as 1252 or 932, not '" + value + "'";
+    return false;
+  }
+  o.m_nCodePage = static_cast<unsigned>(n);
+  return true;
+}
+
+bool ParseFormatOption(const std::string& value, COptions& o, std::string& error) {
+  if (ParseFormat(value, o.m_nFormat)) return true;
+  error = "--format takes table, csv or json, not '" + value + "'";
+  return false;
+}
+
+bool ParseLimit(const std::string& value, COptions& o, std::string& error) {
+  char* pEnd = nullptr;
+  errno = 0;
+  long long n = std::strtoll(value.c_str(), &pEnd, 10);
+  if (value.empty() || *pEnd != '\0' || errno != 0 || n < 0) {
+    error = "--limit takes a whole number of records, not '" + value + "'";
+    return false;
+  }
+  o.m_nLimit = n;
+  return true;
+}
+
+// One option: a flag sets `pbGiven`; an option with a value keeps it in `pstrValue` or hands it
+// to `pParse`, and sets `pbGiven` when it has one.
+struct COptionSpec {
+  const char* m_pszName;
+  bool COptions::*m_pbGiven;
+  std::string COptions::*m_pstrValue;
+  bool (*m_pParse)(const std::string& value, COptions& o, std::string& error);
+
+  bool IsFlag() const noexcept { return m_pstrValue == nullptr && m_pParse == nullptr; }
+};
+
+const COptionSpec kOptionSpecs[] = {
+    {"help", &COptions::m_bHelp, nullptr, nullptr},
+    {"memo", &COptions::m_bMemo, nullptr, nullptr},
+    {"skip-lists", &COptions::m_bSkipLists, nullptr, nullptr},
+    {"restart", &COptions::m_bRestart, nullptr, nullptr},
+    {"password-stdin", &COptions::m_bPasswordStdin, nullptr, nullptr},
+    {"profile", &COptions::m_bProfile, &COptions::m_strProfile, nullptr},
+    {"location", &COptions::m_bLocation, &COptions::m_strLocation, nullptr},
+    {"type", &COptions::m_bType, &COptions::m_strType, nullptr},
+    {"lang", &COptions::m_bLang, &COptions::m_strLang, nullptr},
+    {"password-file", nullptr, &COptions::m_strPasswordFile, nullptr},
+    {"connection", nullptr, &COptions::m_strConnection, nullptr},
+    {"save", nullptr, &COptions::m_strSave, nullptr},
+    {"store", nullptr, nullptr, ParseStore},
+    {"code-page", nullptr, nullptr, ParseCodePage},
+    {"format", nullptr, nullptr, ParseFormatOption},
+    {"fields", &COptions::m_bFields, nullptr, ParseFields},
+    {"limit", nullptr, nullptr, ParseLimit},
+    {"key-field", &COptions::m_bKeyField, &COptions::m_strKeyField, nullptr},
+    {"key", &COptions::m_bKey, &COptions::m_strKey, nullptr},
+    {"sqlite", nullptr, &COptions::m_strSqlite, nullptr},
+    {"pattern", nullptr, &COptions::m_strPattern, nullptr},
+};
+
+// The option `name` if the command takes it ("help" always), else null.
+const COptionSpec* FindAllowed(const std::vector<std::string>& allowed, const std::string& name) {
+  if (name != "help" && std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+    return nullptr;
+  for (const COptionSpec& spec : kOptionSpecs)
+    if (name == spec.m_pszName) return &spec;
+  return nullptr;
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& allowed,
-                  Options& o, std::string& error) {
+                  COptions& o, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string a = args[i];
     std::string value;
@@ -56,23 +138,17 @@ bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::s
           "$ZEDOVOVA_PASSWORD, --password-stdin, or type it at the prompt";
       return false;
     }
-    if (!Allowed(allowed, name)) {
+    const COptionSpec* pSpec = FindAllowed(allowed, name);
+    if (pSpec == nullptr) {
       error = "unknown option '" + a + "'";
       return false;
     }
-    static const char* const kFlags[] = {"help", "memo", "skip-lists", "restart", "password-stdin"};
-    bool bFlag = std::find_if(std::begin(kFlags), std::end(kFlags),
-                              [&name](const char* f) { return name == f; }) != std::end(kFlags);
-    if (bFlag) {
+    if (pSpec->IsFlag()) {
       if (bInlineValue) {
         error = a + " takes no value";
         return false;
       }
-      if (name == "help") o.bHelp = true;
-      if (name == "memo") o.bMemo = true;
-      if (name == "skip-lists") o.bSkipLists = true;
-      if (name == "restart") o.bRestart = true;
-      if (name == "password-stdin") o.bPasswordStdin = true;
+      o.*(pSpec->m_pbGiven) = true;
       continue;
     }
     if (!bInlineValue) {
@@ -82,70 +158,11 @@ bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::s
       }
       value = args[++i];
     }
-    if (name == "profile") {
-      o.strProfile = value;
-      o.bProfile = true;
-    } else if (name == "location") {
-      o.strLocation = value;
-      o.bLocation = true;
-    } else if (name == "type") {
-      o.strType = value;
-      o.bType = true;
-    } else if (name == "lang") {
-      o.strLang = value;
-      o.bLang = true;
-    } else if (name == "password-file") {
-      o.strPasswordFile = value;
-    } else if (name == "connection") {
-      o.strConnection = value;
-    } else if (name == "save") {
-      o.strSave = value;
-    } else if (name == "store") {
-      o.stores.push_back(value);
-    } else if (name == "code-page") {
-      char* pEnd = nullptr;
-      errno = 0;
-      const unsigned long n = std::strtoul(value.c_str(), &pEnd, 10);
-      if (value.empty() || value[0] < '0' || value[0] > '9' || *pEnd != '\0' || errno != 0 ||
-          n < 1 || n > 65535) {
-        error =
-            "--code-page takes a Windows code page number such as 1252 or 932, not '" + value + "'";
-        return false;
-      }
-      o.nCodePage = static_cast<unsigned>(n);
-    } else if (name == "format") {
-      if (!ParseFormat(value, o.nFormat)) {
-        error = "--format takes table, csv or json, not '" + value + "'";
-        return false;
-      }
-    } else if (name == "fields") {
-      SplitFields(value, o.fields);
-      o.bFields = true;
-    } else if (name == "limit") {
-      char* pEnd = nullptr;
-      errno = 0;
-      long long n = std::strtoll(value.c_str(), &pEnd, 10);
-      if (value.empty() || *pEnd != '\0' || errno != 0 || n < 0) {
-        error = "--limit takes a whole number of records, not '" + value + "'";
-        return false;
-      }
-      o.nLimit = n;
-    } else if (name == "key-field") {
-      o.strKeyField = value;
-      o.bKeyField = true;
-    } else if (name == "key") {
-      o.strKey = value;
-      o.bKey = true;
-    } else if (name == "sqlite") {
-      o.strSqlite = value;
-    } else if (name == "pattern") {
-      o.strPattern = value;
-    } else {
-      error = "unknown option '" + a + "'";
-      return false;
-    }
+    if (pSpec->m_pstrValue != nullptr) o.*(pSpec->m_pstrValue) = value;
+    if (pSpec->m_pParse != nullptr && !pSpec->m_pParse(value, o, error)) return false;
+    if (pSpec->m_pbGiven != nullptr) o.*(pSpec->m_pbGiven) = true;
   }
-  if (o.bFields && o.fields.empty()) {
+  if (o.m_bFields && o.m_fields.empty()) {
     error = "--fields names no field";
     return false;
   }
@@ -156,9 +173,9 @@ bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::s
 // Connection file: "Key=Value" lines, '#' comments
 // =============================================================================================
 
-bool SaveConnectionFile(const std::string& strPath, const ConnectionFile& file,
+bool SaveConnectionFile(const std::string& strPath, const CConnectionFile& file,
                         std::string& error) {
-  for (const std::string* p : {&file.strProfile, &file.strLocation, &file.strType}) {
+  for (const std::string* p : {&file.m_strProfile, &file.m_strLocation, &file.m_strType}) {
     if (p->find_first_of("\r\n") != std::string::npos) {
       error = "a line break in a value cannot be kept in a connection file";
       return false;
@@ -170,9 +187,9 @@ bool SaveConnectionFile(const std::string& strPath, const ConnectionFile& file,
     return false;
   }
   out << "# zedovova connection: the data source chosen, never a password\n"
-      << "Profile=" << file.strProfile << "\n"
-      << "Location=" << file.strLocation << "\n"
-      << "ItemType=" << file.strType << "\n";
+      << "Profile=" << file.m_strProfile << "\n"
+      << "Location=" << file.m_strLocation << "\n"
+      << "ItemType=" << file.m_strType << "\n";
   out.close();
   if (!out) {
     error = "cannot write '" + strPath + "'";
@@ -181,13 +198,13 @@ bool SaveConnectionFile(const std::string& strPath, const ConnectionFile& file,
   return true;
 }
 
-bool LoadConnectionFile(const std::string& strPath, ConnectionFile& file, std::string& error) {
+bool LoadConnectionFile(const std::string& strPath, CConnectionFile& file, std::string& error) {
   std::ifstream in(strPath, std::ios::binary);
   if (!in) {
     error = "cannot read connection file '" + strPath + "': " + std::strerror(errno);
     return false;
   }
-  file = ConnectionFile{};
+  file = CConnectionFile{};
   std::string line;
   int nLine = 0;
   while (std::getline(in, line)) {
@@ -198,11 +215,11 @@ bool LoadConnectionFile(const std::string& strPath, ConnectionFile& file, std::s
     std::string key = nEquals == std::string::npos ? line : line.substr(0, nEquals);
     std::string value = nEquals == std::string::npos ? "" : line.substr(nEquals + 1);
     if (nEquals != std::string::npos && key == "Profile") {
-      file.strProfile = value;
+      file.m_strProfile = value;
     } else if (nEquals != std::string::npos && key == "Location") {
-      file.strLocation = value;
+      file.m_strLocation = value;
     } else if (nEquals != std::string::npos && key == "ItemType") {
-      file.strType = value;
+      file.m_strType = value;
     } else {
       error = "connection file '" + strPath + "', line " + std::to_string(nLine) +
               ": expected Profile=, Location= or ItemType=";

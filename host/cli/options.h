@@ -25,44 +25,45 @@ enum Exit : int {
 };
 
 // Every option of every command; a command accepts the ones its usage lists.
-struct Options {
-  std::string strProfile, strLocation, strType, strLang;
-  bool bProfile = false, bLocation = false, bType = false, bLang = false;
-  std::string strPasswordFile;
-  bool bPasswordStdin = false;
-  std::string strConnection;  // --connection FILE
-  std::string strSave;        // choose --save FILE
+struct COptions {
+  std::string m_strProfile, m_strLocation, m_strType, m_strLang;
+  bool m_bProfile = false, m_bLocation = false, m_bType = false, m_bLang = false;
+  std::string m_strPasswordFile;
+  bool m_bPasswordStdin = false;
+  std::string m_strConnection;  // --connection FILE
+  std::string m_strSave;        // choose --save FILE
   // --store FILE (repeatable): PST, OST, MSG-folder or fixture store files that make an ad-hoc
   // profile in place of the profiles file, in the order given.
-  std::vector<std::string> stores;
+  std::vector<std::string> m_stores;
   // --code-page CP: the Windows code page of the --store stores' 8-bit texts that name none.
-  unsigned nCodePage = 0;  // 0: not given
-  Format nFormat = Format::Table;
-  std::vector<std::string> fields;  // --fields, each value split at commas
-  bool bFields = false;
-  std::int64_t nLimit = -1;  // -1: no limit
-  bool bMemo = false, bSkipLists = false;
-  std::string strKeyField, strKey;
-  bool bKeyField = false, bKey = false, bRestart = false;
-  std::string strSqlite;
-  std::string strPattern;
-  bool bHelp = false;
+  unsigned m_nCodePage = 0;  // 0: not given
+  Format m_nFormat = Format::kTable;
+  std::vector<std::string> m_fields;  // --fields, each value split at commas
+  bool m_bFields = false;
+  std::int64_t m_nLimit = -1;  // -1: no limit
+  bool m_bMemo = false, m_bSkipLists = false;
+  std::string m_strKeyField, m_strKey;
+  bool m_bKeyField = false, m_bKey = false, m_bRestart = false;
+  std::string m_strSqlite;
+  std::string m_strPattern;
+  bool m_bHelp = false;
 };
 
 // Parses the arguments after the command name. `allowed` lists the options the command takes
 // (without the leading dashes); "help" is always allowed. False on a usage error, with the text.
 bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& allowed,
-                  Options& options, std::string& error);
+                  COptions& options, std::string& error);
 
 // The saved choice of a data source: never a password.
-struct ConnectionFile {
-  std::string strProfile, strLocation, strType;  // UTF-8
+struct CConnectionFile {
+  std::string m_strProfile, m_strLocation, m_strType;  // UTF-8
 };
 
 // Writes the file (replacing it); false with the reason.
-bool SaveConnectionFile(const std::string& strPath, const ConnectionFile& file, std::string& error);
+bool SaveConnectionFile(const std::string& strPath, const CConnectionFile& file,
+                        std::string& error);
 // Reads the file; false with the reason (cannot be read, a line that is no key=value, an
 // unknown key).
-bool LoadConnectionFile(const std::string& strPath, ConnectionFile& file, std::string& error);
+bool LoadConnectionFile(const std::string& strPath, CConnectionFile& file, std::string& error);
 
 }  // namespace cli

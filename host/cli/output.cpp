@@ -9,21 +9,22 @@
 #include <nlohmann/json.hpp>
 
 #include "abi/day_number.h"
+#include "host/cli/value_class.h"
 #include "host/text_encoding.h"
 
 namespace cli {
 
-Cell Cell::OfInteger(std::int64_t n) {
-  Cell c;
-  c.nKind = Kind::Integer;
-  c.nInteger = n;
+CCell CCell::OfInteger(std::int64_t n) {
+  CCell c;
+  c.m_nKind = Kind::kInteger;
+  c.m_nInteger = n;
   return c;
 }
 
-Cell Cell::OfText(std::string text) {
-  Cell c;
-  c.nKind = Kind::Text;
-  c.strText = std::move(text);
+CCell CCell::OfText(std::string text) {
+  CCell c;
+  c.m_nKind = Kind::kText;
+  c.m_strText = std::move(text);
   return c;
 }
 
@@ -57,43 +58,43 @@ bool ParseDate(const std::string& text, std::int32_t& nYear, std::int32_t& nMont
 // Cells
 // =============================================================================================
 
-Cell CellOf(const host::Value& value, const host::FieldInfo& field, unsigned nDriverCodePage) {
-  Cell cell;
-  switch (value.nKind) {
-    case host::Value::Kind::Null:
-    case host::Value::Kind::NotDeliverable:
+CCell CellOf(const host::CValue& value, const host::CFieldInfo& field, unsigned nDriverCodePage) {
+  CCell cell;
+  switch (value.m_nKind) {
+    case host::CValue::Kind::kNull:
+    case host::CValue::Kind::kNotDeliverable:
       return cell;
-    case host::Value::Kind::Integer:
-      if (field.nType == 8) {
-        cell.nKind = Cell::Kind::Bool;
-        cell.nInteger = value.nInteger != 0 ? 1 : 0;
-      } else if (field.nType == 9) {
-        if (FormatDayNumber(static_cast<std::int32_t>(value.nInteger), cell.strText)) {
-          cell.nKind = Cell::Kind::Date;
+    case host::CValue::Kind::kInteger:
+      if (ValueClassOf(field) == ValueClass::kYesNo) {
+        cell.m_nKind = CCell::Kind::kBool;
+        cell.m_nInteger = value.m_nInteger != 0 ? 1 : 0;
+      } else if (ValueClassOf(field) == ValueClass::kDate) {
+        if (FormatDayNumber(static_cast<std::int32_t>(value.m_nInteger), cell.m_strText)) {
+          cell.m_nKind = CCell::Kind::kDate;
         }
       } else {
-        cell.nKind = Cell::Kind::Integer;
-        cell.nInteger = value.nInteger;
+        cell.m_nKind = CCell::Kind::kInteger;
+        cell.m_nInteger = value.m_nInteger;
       }
       return cell;
-    case host::Value::Kind::Double:
-      cell.nKind = Cell::Kind::Real;
-      cell.dReal = value.dDouble;
+    case host::CValue::Kind::kDouble:
+      cell.m_nKind = CCell::Kind::kReal;
+      cell.m_dReal = value.m_dDouble;
       return cell;
-    case host::Value::Kind::Text: {
-      cell.nKind = Cell::Kind::Text;
-      const bool bEnumerationText = field.nType == 11 && field.nKeyType == 4;
-      cell.strText = host::ToUtf8(value.strText, bEnumerationText ? nDriverCodePage : 0);
+    case host::CValue::Kind::kText: {
+      cell.m_nKind = CCell::Kind::kText;
+      const bool bEnumerationText = ValueClassOf(field) == ValueClass::kEnumeration;
+      cell.m_strText = host::ToUtf8(value.m_strText, bEnumerationText ? nDriverCodePage : 0);
       return cell;
     }
   }
   return cell;
 }
 
-std::string FieldNameText(const host::FieldInfo& field, unsigned nDriverCodePage,
+std::string FieldNameText(const host::CFieldInfo& field, unsigned nDriverCodePage,
                           const std::string& strUserSuffix) {
-  const std::string& name = field.strName;
-  if (field.nStringId == 0 && !strUserSuffix.empty() && name.size() >= strUserSuffix.size() &&
+  const std::string& name = field.m_strName;
+  if (field.m_nStringId == 0 && !strUserSuffix.empty() && name.size() >= strUserSuffix.size() &&
       name.compare(name.size() - strUserSuffix.size(), strUserSuffix.size(), strUserSuffix) == 0) {
     const std::size_t nProperty = name.size() - strUserSuffix.size();
     return host::ToUtf8(name.substr(0, nProperty), 0) +
@@ -117,19 +118,19 @@ std::string RealText(double d) {
 
 }  // namespace
 
-std::string CellText(const Cell& cell) {
-  switch (cell.nKind) {
-    case Cell::Kind::Null:
+std::string CellText(const CCell& cell) {
+  switch (cell.m_nKind) {
+    case CCell::Kind::kNull:
       return {};
-    case Cell::Kind::Integer:
-      return std::to_string(cell.nInteger);
-    case Cell::Kind::Real:
-      return RealText(cell.dReal);
-    case Cell::Kind::Bool:
-      return cell.nInteger != 0 ? "true" : "false";
-    case Cell::Kind::Text:
-    case Cell::Kind::Date:
-      return cell.strText;
+    case CCell::Kind::kInteger:
+      return std::to_string(cell.m_nInteger);
+    case CCell::Kind::kReal:
+      return RealText(cell.m_dReal);
+    case CCell::Kind::kBool:
+      return cell.m_nInteger != 0 ? "true" : "false";
+    case CCell::Kind::kText:
+    case CCell::Kind::kDate:
+      return cell.m_strText;
   }
   return {};
 }
@@ -173,11 +174,11 @@ bool COutput::Flush() {
 
 bool ParseFormat(const std::string& text, Format& format) {
   if (text == "table") {
-    format = Format::Table;
+    format = Format::kTable;
   } else if (text == "csv") {
-    format = Format::Csv;
+    format = Format::kCsv;
   } else if (text == "json") {
-    format = Format::Json;
+    format = Format::kJson;
   } else {
     return false;
   }
@@ -194,10 +195,10 @@ class CCsvWriter : public CRecordWriter {
  public:
   explicit CCsvWriter(COutput& out) : m_out(out) {}
   void Begin(const std::vector<std::string>& columns) override { (void)WriteRow(columns); }
-  bool Write(const std::vector<Cell>& cells) override {
+  bool Write(const std::vector<CCell>& cells) override {
     std::vector<std::string> fields;
     fields.reserve(cells.size());
-    for (const Cell& c : cells) fields.push_back(CellText(c));
+    for (const CCell& c : cells) fields.push_back(CellText(c));
     return WriteRow(fields);
   }
   void End() override { (void)m_out.Flush(); }
@@ -233,31 +234,31 @@ class CJsonWriter : public CRecordWriter {
  public:
   explicit CJsonWriter(COutput& out) : m_out(out) {}
   void Begin(const std::vector<std::string>& columns) override { m_columns = columns; }
-  bool Write(const std::vector<Cell>& cells) override {
+  bool Write(const std::vector<CCell>& cells) override {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     for (std::size_t i = 0; i < cells.size() && i < m_columns.size(); ++i) {
-      const Cell& c = cells[i];
+      const CCell& c = cells[i];
       nlohmann::ordered_json& v = object[m_columns[i]];
-      switch (c.nKind) {
-        case Cell::Kind::Null:
+      switch (c.m_nKind) {
+        case CCell::Kind::kNull:
           v = nullptr;
           break;
-        case Cell::Kind::Integer:
-          v = c.nInteger;
+        case CCell::Kind::kInteger:
+          v = c.m_nInteger;
           break;
-        case Cell::Kind::Real:
-          if (std::isfinite(c.dReal)) {
-            v = c.dReal;
+        case CCell::Kind::kReal:
+          if (std::isfinite(c.m_dReal)) {
+            v = c.m_dReal;
           } else {
             v = nullptr;  // JSON has no infinities
           }
           break;
-        case Cell::Kind::Bool:
-          v = c.nInteger != 0;
+        case CCell::Kind::kBool:
+          v = c.m_nInteger != 0;
           break;
-        case Cell::Kind::Text:
-        case Cell::Kind::Date:
-          v = c.strText;
+        case CCell::Kind::kText:
+        case CCell::Kind::kDate:
+          v = c.m_strText;
           break;
       }
     }
@@ -284,7 +285,7 @@ class CTableWriter : public CRecordWriter {
 
   void Begin(const std::vector<std::string>& columns) override { m_columns = columns; }
 
-  bool Write(const std::vector<Cell>& cells) override {
+  bool Write(const std::vector<CCell>& cells) override {
     if (m_bLaidOut) {
       PrintRow(cells);
       return !m_out.Failed();
@@ -316,7 +317,7 @@ class CTableWriter : public CRecordWriter {
   void Flush() {
     LayOut();
     m_bLaidOut = true;
-    for (const std::vector<Cell>& row : m_sample) PrintRow(row);
+    for (const std::vector<CCell>& row : m_sample) PrintRow(row);
     m_sample.clear();
     m_sample.shrink_to_fit();
   }
@@ -327,12 +328,12 @@ class CTableWriter : public CRecordWriter {
     m_bRight.assign(nColumns, false);
     std::vector<bool> bAllNumbers(nColumns, true), bAllEmpty(nColumns, true);
     for (std::size_t i = 0; i < nColumns; ++i) m_widths[i] = host::Utf8Length(m_columns[i]);
-    for (const std::vector<Cell>& row : m_sample) {
+    for (const std::vector<CCell>& row : m_sample) {
       for (std::size_t i = 0; i < nColumns && i < row.size(); ++i) {
         std::string text = Flat(CellText(row[i]));
         m_widths[i] = std::max(m_widths[i], host::Utf8Length(text));
-        if (row[i].nKind != Cell::Kind::Integer && row[i].nKind != Cell::Kind::Real &&
-            row[i].nKind != Cell::Kind::Null) {
+        if (row[i].m_nKind != CCell::Kind::kInteger && row[i].m_nKind != CCell::Kind::kReal &&
+            row[i].m_nKind != CCell::Kind::kNull) {
           bAllNumbers[i] = false;
         }
         if (!text.empty()) bAllEmpty[i] = false;
@@ -387,10 +388,10 @@ class CTableWriter : public CRecordWriter {
     }
   }
 
-  void PrintRow(const std::vector<Cell>& cells) {
+  void PrintRow(const std::vector<CCell>& cells) {
     std::vector<std::string> texts;
     texts.reserve(cells.size());
-    for (const Cell& c : cells) texts.push_back(CellText(c));
+    for (const CCell& c : cells) texts.push_back(CellText(c));
     PrintLine(texts, true);
   }
 
@@ -423,7 +424,7 @@ class CTableWriter : public CRecordWriter {
   std::FILE* m_pNotes;
   std::string m_strWho;
   std::vector<std::string> m_columns;
-  std::vector<std::vector<Cell>> m_sample;
+  std::vector<std::vector<CCell>> m_sample;
   std::vector<std::size_t> m_widths;
   std::vector<bool> m_bRight;
   std::vector<std::size_t> m_shown;  // the columns printed, in order
@@ -435,11 +436,11 @@ class CTableWriter : public CRecordWriter {
 std::unique_ptr<CRecordWriter> MakeWriter(Format format, COutput& out, int nWidth,
                                           std::FILE* pNotes, const std::string& strWho) {
   switch (format) {
-    case Format::Csv:
+    case Format::kCsv:
       return std::make_unique<CCsvWriter>(out);
-    case Format::Json:
+    case Format::kJson:
       return std::make_unique<CJsonWriter>(out);
-    case Format::Table:
+    case Format::kTable:
       break;
   }
   return std::make_unique<CTableWriter>(out, nWidth, pNotes, strWho);

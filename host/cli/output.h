@@ -13,16 +13,16 @@
 namespace cli {
 
 // One printed value, already in UTF-8.
-struct Cell {
-  enum class Kind { Null, Integer, Real, Bool, Text, Date };
-  Kind nKind = Kind::Null;
-  std::int64_t nInteger = 0;  // Integer, and Bool (0 or 1)
-  double dReal = 0;
-  std::string strText;  // Text, and Date as YYYY-MM-DD
+struct CCell {
+  enum class Kind { kNull, kInteger, kReal, kBool, kText, kDate };
+  Kind m_nKind = Kind::kNull;
+  std::int64_t m_nInteger = 0;  // Integer, and Bool (0 or 1)
+  double m_dReal = 0;
+  std::string m_strText;  // Text, and Date as YYYY-MM-DD
 
-  static Cell Null() { return Cell{}; }
-  static Cell OfInteger(std::int64_t n);
-  static Cell OfText(std::string text);
+  static CCell Null() { return CCell{}; }
+  static CCell OfInteger(std::int64_t n);
+  static CCell OfText(std::string text);
 };
 
 // The calendar date of a day number (the Julian day number minus one; Julian calendar before
@@ -36,17 +36,17 @@ bool ParseDate(const std::string& text, std::int32_t& nYear, std::int32_t& nMont
 // A value of field `field` as the driver delivered it, its text converted from the code page it
 // comes in: an enumeration's text (a text whose key form is a number) is the driver's own, in
 // `nDriverCodePage`; every other text is an item's, in the system's ANSI code page.
-Cell CellOf(const host::Value& value, const host::FieldInfo& field, unsigned nDriverCodePage);
+CCell CellOf(const host::CValue& value, const host::CFieldInfo& field, unsigned nDriverCodePage);
 
 // The name of `field` in UTF-8. A built-in field's name is the driver's own text, in
 // `nDriverCodePage`; a user-defined field's is the item property's name (ANSI code page)
 // followed by the driver's `strUserSuffix` (" (User Defined)" in the driver's language).
-std::string FieldNameText(const host::FieldInfo& field, unsigned nDriverCodePage,
+std::string FieldNameText(const host::CFieldInfo& field, unsigned nDriverCodePage,
                           const std::string& strUserSuffix);
 
 // The text of a cell in CSV and in the table: empty for null, true/false, numbers in their
 // shortest exact form.
-std::string CellText(const Cell& cell);
+std::string CellText(const CCell& cell);
 
 // A stream the command writes its results to. The first write that fails is kept with its
 // reason and nothing is written after it, so a command can stop as soon as its output is lost.
@@ -68,7 +68,7 @@ class COutput {
   int m_nError = 0;
 };
 
-enum class Format { Table, Csv, Json };
+enum class Format { kTable, kCsv, kJson };
 // Parses "table", "csv" or "json".
 bool ParseFormat(const std::string& text, Format& format);
 
@@ -79,7 +79,7 @@ class CRecordWriter {
  public:
   virtual ~CRecordWriter() = default;
   virtual void Begin(const std::vector<std::string>& columns) = 0;
-  [[nodiscard]] virtual bool Write(const std::vector<Cell>& cells) = 0;
+  [[nodiscard]] virtual bool Write(const std::vector<CCell>& cells) = 0;
   virtual void End() = 0;
 };
 

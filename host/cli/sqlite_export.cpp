@@ -5,28 +5,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/ascii.h"
 
 namespace cli {
-
-const char* SqliteTypeOf(unsigned nType) noexcept {
-  switch (nType) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 8:
-      return "INTEGER";
-    case 6:
-    case 7:
-      return "REAL";
-    default:
-      return "TEXT";  // texts, memos, dates as YYYY-MM-DD
-  }
-}
-
 namespace {
 
 // An identifier as SQL text: in double quotes, inner quotes doubled, so no name can end it.
@@ -40,13 +22,6 @@ std::string Quoted(const std::string& name) {
   return out;
 }
 
-// SQLite compares identifiers ignoring ASCII case.
-std::string Folded(const std::string& name) {
-  std::string out = name;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 class CSqliteFile : public CSqliteExport {
  public:
   explicit CSqliteFile(sqlite3* pDb) : m_pDb(pDb) {}
@@ -55,17 +30,18 @@ class CSqliteFile : public CSqliteExport {
     sqlite3_close(m_pDb);
   }
 
-  bool BeginTable(const std::string& strTable, const std::vector<SqliteColumn>& columns,
+  bool BeginTable(const std::string& strTable, const std::vector<CSqliteColumn>& columns,
                   std::string& error) override {
     if (!Exec("BEGIN IMMEDIATE", error)) return false;
     m_bInTransaction = true;
+    // SQLite compares identifiers ignoring ASCII case.
     std::vector<std::string> names, folded;
-    for (const SqliteColumn& c : columns) {
-      std::string name = c.strName;
-      for (int n = 2; std::find(folded.begin(), folded.end(), Folded(name)) != folded.end(); ++n)
-        name = c.strName + " (" + std::to_string(n) + ")";
+    for (const CSqliteColumn& c : columns) {
+      std::string name = c.m_strName;
+      for (int n = 2; std::find(folded.begin(), folded.end(), platform::ascii::Lower(name)) != folded.end(); ++n)
+        name = c.m_strName + " (" + std::to_string(n) + ")";
       names.push_back(name);
-      folded.push_back(Folded(name));
+      folded.push_back(platform::ascii::Lower(name));
     }
     std::string create = "CREATE TABLE " + Quoted(strTable) + " (";
     std::string insert = "INSERT INTO " + Quoted(strTable) + " VALUES (";
@@ -74,7 +50,7 @@ class CSqliteFile : public CSqliteExport {
         create += ", ";
         insert += ", ";
       }
-      create += Quoted(names[i]) + " " + columns[i].pszType;
+      create += Quoted(names[i]) + " " + columns[i].m_pszType;
       insert += "?";
     }
     create += ")";
@@ -92,7 +68,7 @@ class CSqliteFile : public CSqliteExport {
     return true;
   }
 
-  bool Insert(const std::vector<Cell>& cells, std::string& error) override {
+  bool Insert(const std::vector<CCell>& cells, std::string& error) override {
     if (m_pInsert == nullptr) {
       error = "no table is being written";
       return false;
@@ -100,24 +76,24 @@ class CSqliteFile : public CSqliteExport {
     sqlite3_reset(m_pInsert);
     sqlite3_clear_bindings(m_pInsert);
     for (std::size_t i = 0; i < m_nColumns && i < cells.size(); ++i) {
-      const Cell& c = cells[i];
+      const CCell& c = cells[i];
       int n = static_cast<int>(i) + 1;
       int r = SQLITE_OK;
-      switch (c.nKind) {
-        case Cell::Kind::Null:
+      switch (c.m_nKind) {
+        case CCell::Kind::kNull:
           r = sqlite3_bind_null(m_pInsert, n);
           break;
-        case Cell::Kind::Integer:
-        case Cell::Kind::Bool:
-          r = sqlite3_bind_int64(m_pInsert, n, c.nInteger);
+        case CCell::Kind::kInteger:
+        case CCell::Kind::kBool:
+          r = sqlite3_bind_int64(m_pInsert, n, c.m_nInteger);
           break;
-        case Cell::Kind::Real:
-          r = sqlite3_bind_double(m_pInsert, n, c.dReal);
+        case CCell::Kind::kReal:
+          r = sqlite3_bind_double(m_pInsert, n, c.m_dReal);
           break;
-        case Cell::Kind::Text:
-        case Cell::Kind::Date:
-          r = sqlite3_bind_text(m_pInsert, n, c.strText.data(), static_cast<int>(c.strText.size()),
-                                SQLITE_TRANSIENT);
+        case CCell::Kind::kText:
+        case CCell::Kind::kDate:
+          r = sqlite3_bind_text(m_pInsert, n, c.m_strText.data(),
+                                static_cast<int>(c.m_strText.size()), SQLITE_TRANSIENT);
           break;
       }
       if (r != SQLITE_OK) {

@@ -4,10 +4,6 @@
 
 namespace cli {
 
-const char* SqliteTypeOf(unsigned nType) noexcept {
-  return nType <= 5 || nType == 8 ? "INTEGER" : (nType == 6 || nType == 7 ? "REAL" : "TEXT");
-}
-
 std::unique_ptr<CSqliteExport> CSqliteExport::Open(const std::string&, std::string& error) {
   error = "this build of zedovova has no SQLite library; use the Linux build to export";
   return nullptr;

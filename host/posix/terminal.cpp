@@ -13,9 +13,9 @@ namespace {
 
 int DescriptorOf(Stream stream) noexcept {
   switch (stream) {
-    case Stream::Input:
+    case Stream::kInput:
       return STDIN_FILENO;
-    case Stream::Output:
+    case Stream::kOutput:
       return STDOUT_FILENO;
     default:
       return STDERR_FILENO;
@@ -37,12 +37,6 @@ class CTty {
   int m_fd;
 };
 
-// Overwrites a secret and empties it.
-void WipeSecret(std::string& secret) noexcept {
-  if (!secret.empty()) platform::WipeMemory(&secret[0], secret.size());
-  secret.clear();
-}
-
 void WriteAll(int fd, const std::string& text) noexcept {
   std::size_t nDone = 0;
   while (nDone < text.size()) {
@@ -63,8 +57,8 @@ int TerminalColumns() noexcept {
   return size.ws_col;
 }
 
-bool ReadSecret(const std::string& prompt, std::string& secret) {
-  WipeSecret(secret);
+bool ReadSecret(const std::string& prompt, platform::CSecretString& secret) {
+  secret.Clear();
   CTty tty;
   if (tty.Get() < 0) return false;
   struct termios saved {};
@@ -84,19 +78,21 @@ bool ReadSecret(const std::string& prompt, std::string& secret) {
       bOk = true;
       break;
     }
-    AppendToSecret(secret, c);
+    secret.Append(c);
   }
   ::tcsetattr(tty.Get(), TCSAFLUSH, &saved);
   WriteAll(tty.Get(), "\n");
-  if (!bOk) WipeSecret(secret);
+  if (!bOk) secret.Clear();
   return bOk;
 }
 
-bool ReadSecretLine(const std::string& strPath, std::string& secret) {
-  WipeSecret(secret);
+bool ReadSecretLine(const std::string& strPath, platform::CSecretString& secret) {
+  secret.Clear();
   const int fd = strPath.empty() ? STDIN_FILENO : ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bool bOk = true;
+  // A carriage return is the line's only when a byte other than the line end follows it.
+  bool bCarriage = false;
   // One byte at a time: standard input then stands right after the line, and no buffer holds
   // what was read.
   for (;;) {
@@ -105,14 +101,12 @@ bool ReadSecretLine(const std::string& strPath, std::string& secret) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) bOk = false;
     if (n <= 0 || c == '\n') break;
-    AppendToSecret(secret, c);
+    if (bCarriage) secret.Append('\r');
+    bCarriage = c == '\r';
+    if (!bCarriage) secret.Append(c);
   }
   if (fd != STDIN_FILENO) ::close(fd);
-  if (!secret.empty() && secret.back() == '\r') {
-    secret.back() = '\0';
-    secret.pop_back();
-  }
-  if (!bOk) WipeSecret(secret);
+  if (!bOk) secret.Clear();
   return bOk;
 }
 

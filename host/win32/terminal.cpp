@@ -8,19 +8,13 @@ namespace {
 
 DWORD HandleIdOf(Stream stream) noexcept {
   switch (stream) {
-    case Stream::Input:
+    case Stream::kInput:
       return STD_INPUT_HANDLE;
-    case Stream::Output:
+    case Stream::kOutput:
       return STD_OUTPUT_HANDLE;
     default:
       return STD_ERROR_HANDLE;
   }
-}
-
-// Overwrites a secret and empties it.
-void WipeSecret(std::string& secret) noexcept {
-  if (!secret.empty()) platform::WipeMemory(&secret[0], secret.size());
-  secret.clear();
 }
 
 }  // namespace
@@ -39,8 +33,8 @@ int TerminalColumns() noexcept {
   return info.srWindow.Right - info.srWindow.Left + 1;
 }
 
-bool ReadSecret(const std::string& prompt, std::string& secret) {
-  WipeSecret(secret);
+bool ReadSecret(const std::string& prompt, platform::CSecretString& secret) {
+  secret.Clear();
   // The console itself, even when standard input is redirected.
   HANDLE hIn = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                              OPEN_EXISTING, 0, nullptr);
@@ -64,25 +58,27 @@ bool ReadSecret(const std::string& prompt, std::string& secret) {
         bOk = true;
         break;
       }
-      AppendToSecret(secret, c);
+      secret.Append(c);
     }
     ::SetConsoleMode(hIn, nMode);
     if (hOut != INVALID_HANDLE_VALUE) ::WriteConsoleA(hOut, "\r\n", 2, &nWritten, nullptr);
   }
   if (hOut != INVALID_HANDLE_VALUE) ::CloseHandle(hOut);
   ::CloseHandle(hIn);
-  if (!bOk) WipeSecret(secret);
+  if (!bOk) secret.Clear();
   return bOk;
 }
 
-bool ReadSecretLine(const std::string& strPath, std::string& secret) {
-  WipeSecret(secret);
+bool ReadSecretLine(const std::string& strPath, platform::CSecretString& secret) {
+  secret.Clear();
   HANDLE hFile = strPath.empty()
                      ? ::GetStdHandle(STD_INPUT_HANDLE)
                      : ::CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (hFile == nullptr || hFile == INVALID_HANDLE_VALUE) return false;
   bool bOk = true;
+  // A carriage return is the line's only when a byte other than the line end follows it.
+  bool bCarriage = false;
   // One byte at a time: standard input then stands right after the line, and no buffer holds
   // what was read.
   for (;;) {
@@ -94,14 +90,12 @@ bool ReadSecretLine(const std::string& strPath, std::string& secret) {
       break;
     }
     if (nRead == 0 || c == '\n') break;
-    AppendToSecret(secret, c);
+    if (bCarriage) secret.Append('\r');
+    bCarriage = c == '\r';
+    if (!bCarriage) secret.Append(c);
   }
   if (!strPath.empty()) ::CloseHandle(hFile);
-  if (!secret.empty() && secret.back() == '\r') {
-    secret.back() = '\0';
-    secret.pop_back();
-  }
-  if (!bOk) WipeSecret(secret);
+  if (!bOk) secret.Clear();
   return bOk;
 }
 

@@ -79,7 +79,7 @@ class BadInput : public e2e::DriverSuite {
     ::unsetenv("ZEDOVOVA_PROFILES");
   }
 
-  static const host::Exports& X() { return s_pDriver->Calls(); }
+  static const host::CExports& X() { return s_pDriver->Calls(); }
   std::string Path(const std::string& name) const { return m_dir.Path() + "/" + name; }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(Path(name), std::ios::binary) << text;
@@ -108,26 +108,26 @@ class BadInput : public e2e::DriverSuite {
     return r;
   }
 
-  host::Table& Open() {
+  host::CTable& Open() {
     if (m_connection == nullptr) {
-      host::Connection::Options options;
-      options.strProfile = "Main";
-      options.strLocation = "Mailbox@Inbox";
-      options.strItemType = "Mail";
+      host::CConnection::COptions options;
+      options.m_strProfile = "Main";
+      options.m_strLocation = "Mailbox@Inbox";
+      options.m_strItemType = "Mail";
       zv::Result r = 0;
       std::string error;
-      m_connection = host::Connection::LogOn(*s_pDriver, options, r, error);
+      m_connection = host::CConnection::LogOn(*s_pDriver, options, r, error);
       EXPECT_EQ(r, zv::kResultOk) << error;
     }
     zv::Result r = 0;
     std::string error;
-    m_tables.push_back(host::Table::Open(*m_connection, "Inbox", r, error));
+    m_tables.push_back(host::CTable::Open(*m_connection, "Inbox", r, error));
     EXPECT_EQ(r, zv::kResultOk) << error;
     return *m_tables.back();
   }
 
   // The memo references of the table's records, reading `nRecords` of them (-1: all).
-  std::vector<zv::MemoReference> ReadMemos(host::Table& table, int nRecords = -1) {
+  std::vector<zv::MemoReference> ReadMemos(host::CTable& table, int nRecords = -1) {
     std::vector<zv::MemoReference> refs;
     EXPECT_EQ(table.Select({table.FindField("Message")}, {}, -1), zv::kResultOk);
     for (int i = 0; nRecords < 0 || i < nRecords; ++i) {
@@ -136,14 +136,14 @@ class BadInput : public e2e::DriverSuite {
       std::string error;
       EXPECT_EQ(table.Read(bRead, nSkipped, error), zv::kResultOk);
       if (!bRead) break;
-      refs.push_back(table.Values()[0].memo);
+      refs.push_back(table.Values()[0].m_memo);
     }
     return refs;
   }
   testsupport::TempDir m_dir;
   zv::LogonRecord m_record{};
-  std::unique_ptr<host::Connection> m_connection;
-  std::vector<std::unique_ptr<host::Table>> m_tables;
+  std::unique_ptr<host::CConnection> m_connection;
+  std::vector<std::unique_ptr<host::CTable>> m_tables;
 };
 
 TEST_F(BadInput, LocationsThatNameNoFolderGiveMessage3001) {
@@ -235,12 +235,12 @@ TEST_F(BadInput, DamagedPstFilesFailTheLogon) {
     SCOPED_TRACE(what);
     Write("damaged.pst", bytes);
     WriteProfiles("damaged.pst");
-    host::Connection::Options options;
-    options.strProfile = "Main";
-    options.strItemType = "Mail";
+    host::CConnection::COptions options;
+    options.m_strProfile = "Main";
+    options.m_strItemType = "Mail";
     zv::Result r = 0;
     std::string error;
-    auto connection = host::Connection::LogOn(*s_pDriver, options, r, error);
+    auto connection = host::CConnection::LogOn(*s_pDriver, options, r, error);
     EXPECT_EQ(r, zv::kResultLogonFailed) << error;
     EXPECT_EQ(connection, nullptr);
   }
@@ -262,10 +262,10 @@ TEST_F(BadInput, AnUnreadableStoreFailsTheLogon) {
 }
 
 TEST_F(BadInput, MemoReferencesOutsideTheSpillFileGiveNullTexts) {
-  host::Table& first = Open();
+  host::CTable& first = Open();
   std::vector<zv::MemoReference> refs = ReadMemos(first);
   ASSERT_EQ(refs.size(), 2u);
-  host::Table& second = Open();
+  host::CTable& second = Open();
   ASSERT_EQ(ReadMemos(second, 1).size(), 1u);  // its spill file holds the first text only
 
   zv::Result r = -1;
@@ -330,7 +330,7 @@ TEST_F(BadInput, LanguageModulesThatAreNoModulesLeaveTheDriversOwnStrings) {
     std::ofstream(dir + "/win.ini") << "[intl]\nsLanguage=" << c.pszKey << "\n";
     ::setenv("ZEDOVOVA_WININI", (dir + "/win.ini").c_str(), 1);
     std::string error;
-    std::unique_ptr<host::DriverModule> copy = host::DriverModule::Load(driver, error);
+    std::unique_ptr<host::CDriverModule> copy = host::CDriverModule::Load(driver, error);
     ASSERT_NE(copy, nullptr) << error;
     EXPECT_EQ(copy->Calls().SQLInitPhysicalDatabase(0), zv::kResultOk);
     char* names[1] = {nullptr};
@@ -378,12 +378,12 @@ class HostileCase : public BadInput {
   }
 
   // The Inbox with its memo field selected.
-  host::Table& OpenMemos(zv::Result& rSelect) {
-    host::Table& table = Open();
+  host::CTable& OpenMemos(zv::Result& rSelect) {
+    host::CTable& table = Open();
     rSelect = table.Select({table.FindField("Message")}, {}, -1);
     return table;
   }
-  static Outcome ReadOne(host::Table& table) {
+  static Outcome ReadOne(host::CTable& table) {
     bool bRead = false;
     std::uint32_t nSkipped = 0;
     Outcome o;
@@ -394,19 +394,19 @@ class HostileCase : public BadInput {
   // text come back whole.
   Outcome ReadBothMemos() {
     zv::Result rSelect = -1;
-    host::Table& table = OpenMemos(rSelect);
+    host::CTable& table = OpenMemos(rSelect);
     EXPECT_EQ(rSelect, zv::kResultOk);
     Outcome first = ReadOne(table);
     EXPECT_EQ(first.nResult, zv::kResultOk) << first.strMessage;
-    const host::Value value = table.Values()[0];
-    EXPECT_FALSE(value.bMemoLost);
-    EXPECT_EQ(value.strText, "Figures attached.") << "at position " << value.memo.nPosition;
+    const host::CValue value = table.Values()[0];
+    EXPECT_FALSE(value.m_bMemoLost);
+    EXPECT_EQ(value.m_strText, "Figures attached.") << "at position " << value.m_memo.nPosition;
     Outcome second = ReadOne(table);
     if (second.nResult == zv::kResultOk) {
-      const host::Value next = table.Values()[0];
-      EXPECT_FALSE(next.bMemoLost);
-      EXPECT_EQ(next.strText, "Saturday at eight, bring something to eat or drink.")
-          << "at position " << next.memo.nPosition;
+      const host::CValue next = table.Values()[0];
+      EXPECT_FALSE(next.m_bMemoLost);
+      EXPECT_EQ(next.m_strText, "Saturday at eight, bring something to eat or drink.")
+          << "at position " << next.m_memo.nPosition;
     }
     return second;
   }
@@ -451,7 +451,7 @@ TEST_F(HostileCase, EveryCaseGivesItsResult) {
          ::setenv("TMPDIR", Path("gone").c_str(), 1);
          testing::internal::CaptureStderr();
          zv::Result rSelect = -1;
-         host::Table& table = OpenMemos(rSelect);
+         host::CTable& table = OpenMemos(rSelect);
          const std::string shown = testing::internal::GetCapturedStderr();
          ::setenv("TMPDIR", m_dir.Path().c_str(), 1);
          EXPECT_EQ(rSelect, zv::kResultFailed);
@@ -465,7 +465,7 @@ TEST_F(HostileCase, EveryCaseGivesItsResult) {
          struct sigaction before {};
          ::sigaction(SIGXFSZ, nullptr, &before);
          zv::Result rSelect = -1;
-         host::Table& table = OpenMemos(rSelect);
+         host::CTable& table = OpenMemos(rSelect);
          EXPECT_EQ(rSelect, zv::kResultOk);
          struct rlimit saved {};
          ::getrlimit(RLIMIT_FSIZE, &saved);
@@ -489,17 +489,17 @@ TEST_F(HostileCase, EveryCaseGivesItsResult) {
                                "items": [{"Subject": "Big", "Body": ")" +
                                std::string(3 * 1024 * 1024, 'b') + R"("}]}]})");
          WriteProfiles("big.json");
-         host::Connection::Options options;
-         options.strProfile = "Main";
-         options.strLocation = "Big@Inbox";
-         options.strItemType = "Mail";
+         host::CConnection::COptions options;
+         options.m_strProfile = "Main";
+         options.m_strLocation = "Big@Inbox";
+         options.m_strItemType = "Mail";
          Outcome o;
-         auto connection = host::Connection::LogOn(*s_pDriver, options, o.nResult, o.strMessage);
+         auto connection = host::CConnection::LogOn(*s_pDriver, options, o.nResult, o.strMessage);
          WriteProfiles("mailbox.json");
          if (connection == nullptr) return o;
          // The nth fallible call of the read failing, until it is the one that asks for room.
          for (std::int32_t n = 1; n < 50; ++n) {
-           auto table = host::Table::Open(*connection, "Inbox", o.nResult, o.strMessage);
+           auto table = host::CTable::Open(*connection, "Inbox", o.nResult, o.strMessage);
            if (table == nullptr || table->Select({table->FindField("Message")}, {}, -1) != 0)
              return o;
            Control(control::kFailOsCall, n);
@@ -530,10 +530,10 @@ TEST_F(HostileCase, EveryCaseGivesItsResult) {
       {"a memo reference whose text can no longer be fetched", zv::kResultOk, "",
        [&] {
          zv::Result rSelect = -1;
-         host::Table& table = OpenMemos(rSelect);
+         host::CTable& table = OpenMemos(rSelect);
          Outcome o = ReadOne(table);
          EXPECT_EQ(table.TermForReading(), zv::kResultOk);
-         EXPECT_TRUE(table.Values()[0].bMemoLost) << "a length without a text is no empty text";
+         EXPECT_TRUE(table.Values()[0].m_bMemoLost) << "a length without a text is no empty text";
          return o;
        }},
       // -- store paths -----------------------------------------------------------------------
@@ -649,7 +649,7 @@ TEST_F(HostileCase, AKilledReadLeavesNoSpillFile) {
     // The child reads a record, says so, and waits to be killed with its spill file open.
     ::close(ready[0]);
     zv::Result rSelect = -1;
-    host::Table& table = OpenMemos(rSelect);
+    host::CTable& table = OpenMemos(rSelect);
     const char cRead = rSelect == zv::kResultOk && ReadOne(table).nResult == zv::kResultOk;
     if (::write(ready[1], &cRead, 1) != 1) ::_exit(2);
     for (;;) ::pause();
@@ -678,7 +678,7 @@ TEST_F(BadInput, ASessionLeavesTheStoreAloneAndItsSpillFilePrivate) {
   ASSERT_EQ(::stat(store.c_str(), &before), 0);
   const std::string bytes = ReadFile(store);
 
-  host::Table& table = Open();
+  host::CTable& table = Open();
   ASSERT_EQ(ReadMemos(table).size(), 2u);
   // While the query runs: one spill file, owner-only and without a name in the folder; every
   // descriptor on the store read-only.

@@ -14,7 +14,7 @@ class DriverSuite : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string error;
-    s_pDriver = host::DriverModule::Load(ZEDOVOVA_DRIVER_PATH, error).release();
+    s_pDriver = host::CDriverModule::Load(ZEDOVOVA_DRIVER_PATH, error).release();
     ASSERT_NE(s_pDriver, nullptr) << error;
   }
   static void TearDownTestSuite() {
@@ -23,7 +23,7 @@ class DriverSuite : public ::testing::Test {
   }
 
   // The loaded module; the suite's tests call the driver only through it.
-  static inline host::DriverModule* s_pDriver = nullptr;
+  static inline host::CDriverModule* s_pDriver = nullptr;
 };
 
 }  // namespace e2e

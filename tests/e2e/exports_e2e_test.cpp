@@ -17,7 +17,7 @@ class ExportsE2E : public e2e::DriverSuite {
     EXPECT_EQ(s_pDriver->TestControl(zv::test_control::kLiveEngineAllocations, 0), 0)
         << "driver memory not given back";
   }
-  const host::Exports& X() { return s_pDriver->Calls(); }
+  const host::CExports& X() { return s_pDriver->Calls(); }
 };
 
 TEST_F(ExportsE2E, VersionAndServerCompatibility) {

@@ -75,7 +75,7 @@ class FaultLoop : public e2e::DriverSuite {
   // step that fails, after undoing what was done.
   Session RunSession() {
     Session s;
-    const host::Exports& x = s_pDriver->Calls();
+    const host::CExports& x = s_pDriver->Calls();
     auto step = [&](const char* pszName, zv::Result r) {
       s.results.emplace_back(pszName, r);
       return r == zv::kResultOk;
@@ -83,19 +83,19 @@ class FaultLoop : public e2e::DriverSuite {
     std::ostringstream records;
     bool bOk = step("init", x.SQLInitPhysicalDatabase(0));
     if (bOk) {
-      host::Connection::Options options;
-      options.strProfile = "Main";
-      options.strLocation = "Mailbox@Inbox";
-      options.strItemType = "Mail";
+      host::CConnection::COptions options;
+      options.m_strProfile = "Main";
+      options.m_strLocation = "Mailbox@Inbox";
+      options.m_strItemType = "Mail";
       zv::Result r = 0;
       std::string error;
-      std::unique_ptr<host::Connection> connection =
-          host::Connection::LogOn(*s_pDriver, options, r, error);
+      std::unique_ptr<host::CConnection> connection =
+          host::CConnection::LogOn(*s_pDriver, options, r, error);
       bOk = step("logon", r);
       if (bOk) bOk = Completed(s, "table name", connection->TableName("In%", r), r);
-      std::unique_ptr<host::Table> table;
+      std::unique_ptr<host::CTable> table;
       if (bOk) {
-        table = host::Table::Open(*connection, "Inbox", r, error);
+        table = host::CTable::Open(*connection, "Inbox", r, error);
         bOk = step("open", r) && table != nullptr;
       }
       if (bOk) bOk = ReadTable(s, *table, records);
@@ -115,14 +115,14 @@ class FaultLoop : public e2e::DriverSuite {
     return r == zv::kResultOk && value.has_value();
   }
 
-  bool ReadTable(Session& s, host::Table& table, std::ostringstream& records) {
+  bool ReadTable(Session& s, host::CTable& table, std::ostringstream& records) {
     const int nSubject = table.FindField("Subject");
     const int nBody = table.FindField("Message");
     const int nCategories = table.FindField("Categories");
     const int nOwner = table.FindField("Owner (User Defined)");
     if (nSubject < 0 || nBody < 0 || nCategories < 0 || nOwner < 0) {
       s.results.emplace_back("describe", -1);
-      for (const auto& f : table.Fields()) s.strRecords += "[" + f.strName + "]";
+      for (const auto& f : table.Fields()) s.strRecords += "[" + f.m_strName + "]";
       return false;
     }
     auto step = [&](const char* pszName, zv::Result r) {
@@ -152,19 +152,19 @@ class FaultLoop : public e2e::DriverSuite {
   }
 
   // One record's values; its memo text through the driver.
-  bool Record(Session& s, host::Table& table, std::ostringstream& records) {
+  bool Record(Session& s, host::CTable& table, std::ostringstream& records) {
     ++s.nRecords;
-    for (const host::Value& v : table.Values()) {
-      if (v.bMemo) {
+    for (const host::CValue& v : table.Values()) {
+      if (v.m_bMemo) {
         zv::Result r = zv::kResultOk;
-        std::optional<std::string> text = table.FetchMemo(v.memo, r);
+        std::optional<std::string> text = table.FetchMemo(v.m_memo, r);
         s.results.emplace_back("memo", r);
         if (r != zv::kResultOk) return false;
         records << "memo " << (text ? *text : "<null>") << "|";
-      } else if (v.nKind == host::Value::Kind::Null) {
+      } else if (v.m_nKind == host::CValue::Kind::kNull) {
         records << "<null>|";
       } else {
-        records << v.strText << "|";
+        records << v.m_strText << "|";
       }
     }
     records << ";";

@@ -85,21 +85,21 @@ class FieldOrderE2E : public e2e::DriverSuite {
   }
   // The field names of `folder` opened as `itemType`, as the driver gives them.
   std::vector<std::string> FieldNames(const std::string& folder, const std::string& itemType) {
-    host::Connection::Options options;
-    options.strProfile = "Main";
-    options.strLocation = "Personal Folders@" + folder;
-    options.strItemType = itemType;
+    host::CConnection::COptions options;
+    options.m_strProfile = "Main";
+    options.m_strLocation = "Personal Folders@" + folder;
+    options.m_strItemType = itemType;
     zv::Result r = 0;
     std::string error;
-    std::unique_ptr<host::Connection> pConnection =
-        host::Connection::LogOn(*s_pDriver, options, r, error);
+    std::unique_ptr<host::CConnection> pConnection =
+        host::CConnection::LogOn(*s_pDriver, options, r, error);
     EXPECT_EQ(r, zv::kResultOk) << error;
     std::vector<std::string> names;
     if (pConnection == nullptr) return names;
-    std::unique_ptr<host::Table> pTable = host::Table::Open(*pConnection, "table", r, error);
+    std::unique_ptr<host::CTable> pTable = host::CTable::Open(*pConnection, "table", r, error);
     EXPECT_EQ(r, zv::kResultOk) << error;
     if (pTable == nullptr) return names;
-    for (const host::FieldInfo& field : pTable->Fields()) names.push_back(field.strName);
+    for (const host::CFieldInfo& field : pTable->Fields()) names.push_back(field.m_strName);
     return names;
   }
   // The user-defined fields of the oracle's Contact list: its texts that the built-in list

@@ -95,24 +95,24 @@ class ItemTablesE2E : public e2e::DriverSuite {
     std::ofstream(m_dir.Path() + "/" + name) << text;
   }
   // Logs on to `folder` of the store as a table of `itemType` and opens it.
-  host::Table& Open(const std::string& folder, const std::string& itemType,
-                    const std::string& profile = "Main") {
+  host::CTable& Open(const std::string& folder, const std::string& itemType,
+                     const std::string& profile = "Main") {
     m_pTable.reset();
-    host::Connection::Options options;
-    options.strProfile = profile;
-    options.strLocation = std::string(kStoreName) + "@" + folder;
-    options.strItemType = itemType;
+    host::CConnection::COptions options;
+    options.m_strProfile = profile;
+    options.m_strLocation = std::string(kStoreName) + "@" + folder;
+    options.m_strItemType = itemType;
     zv::Result r = 0;
     std::string error;
-    m_pConnection = host::Connection::LogOn(*s_pDriver, options, r, error);
+    m_pConnection = host::CConnection::LogOn(*s_pDriver, options, r, error);
     EXPECT_EQ(r, zv::kResultOk) << error;
     if (m_pConnection == nullptr) throw std::runtime_error("no logon");
-    m_pTable = host::Table::Open(*m_pConnection, folder.substr(folder.rfind('@') + 1), r, error);
+    m_pTable = host::CTable::Open(*m_pConnection, folder.substr(folder.rfind('@') + 1), r, error);
     EXPECT_EQ(r, zv::kResultOk) << error;
     if (m_pTable == nullptr) throw std::runtime_error("no table");
     return *m_pTable;
   }
-  std::vector<int> Fields(host::Table& table, const std::vector<std::string>& names) {
+  std::vector<int> Fields(host::CTable& table, const std::vector<std::string>& names) {
     std::vector<int> fields;
     for (const std::string& name : names) {
       int n = table.FindField(name);
@@ -123,8 +123,8 @@ class ItemTablesE2E : public e2e::DriverSuite {
   }
   // Selects `names` in both forms and reads every record: per record the value form of each
   // field as text ("-" for null, numbers in decimal), joined with "|" in the order of `names`.
-  std::vector<std::string> ReadAll(host::Table& table, const std::vector<std::string>& names,
-                                   std::vector<std::vector<host::Value>>* pKeys = nullptr) {
+  std::vector<std::string> ReadAll(host::CTable& table, const std::vector<std::string>& names,
+                                   std::vector<std::vector<host::CValue>>* pKeys = nullptr) {
     std::vector<int> fields = Fields(table, names);
     EXPECT_EQ(table.Select(fields, fields, -1), zv::kResultOk);
     std::vector<std::string> rows;
@@ -135,24 +135,24 @@ class ItemTablesE2E : public e2e::DriverSuite {
       EXPECT_EQ(table.Read(bRead, nSkipped, error), zv::kResultOk) << error;
       if (!bRead) return rows;
       std::string row;
-      std::vector<host::Value> keys;
+      std::vector<host::CValue> keys;
       for (std::size_t i = 0; i < fields.size(); ++i) {
-        host::Value v = table.ValueOf(fields[i]);
+        host::CValue v = table.ValueOf(fields[i]);
         if (i != 0) row += "|";
-        switch (v.nKind) {
-          case host::Value::Kind::Null:
+        switch (v.m_nKind) {
+          case host::CValue::Kind::kNull:
             row += "-";
             break;
-          case host::Value::Kind::Integer:
-            row += std::to_string(v.nInteger);
+          case host::CValue::Kind::kInteger:
+            row += std::to_string(v.m_nInteger);
             break;
-          case host::Value::Kind::Double:
-            row += std::to_string(v.dDouble);
+          case host::CValue::Kind::kDouble:
+            row += std::to_string(v.m_dDouble);
             break;
-          case host::Value::Kind::Text:
-            row += v.strText;
+          case host::CValue::Kind::kText:
+            row += v.m_strText;
             break;
-          case host::Value::Kind::NotDeliverable:
+          case host::CValue::Kind::kNotDeliverable:
             row += "?";
             break;
         }
@@ -165,8 +165,8 @@ class ItemTablesE2E : public e2e::DriverSuite {
     return rows;
   }
   testsupport::TempDir m_dir;
-  std::unique_ptr<host::Connection> m_pConnection;
-  std::unique_ptr<host::Table> m_pTable;
+  std::unique_ptr<host::CConnection> m_pConnection;
+  std::unique_ptr<host::CTable> m_pTable;
 };
 
 TEST_F(ItemTablesE2E, EachTableHasItsBuiltInFieldsSortedByName) {
@@ -182,16 +182,16 @@ TEST_F(ItemTablesE2E, EachTableHasItsBuiltInFieldsSortedByName) {
                          {"Tasks", "Task", 46, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pszType);
-    host::Table& table = Open(c.pszFolder, c.pszType);
-    const std::vector<host::FieldInfo>& fields = table.Fields();
+    host::CTable& table = Open(c.pszFolder, c.pszType);
+    const std::vector<host::CFieldInfo>& fields = table.Fields();
     std::size_t nUser = 0;
     std::set<std::string> names;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      nUser += fields[i].nStringId == 0 ? 1 : 0;
-      EXPECT_TRUE(names.insert(fields[i].strName).second) << fields[i].strName;
+      nUser += fields[i].m_nStringId == 0 ? 1 : 0;
+      EXPECT_TRUE(names.insert(fields[i].m_strName).second) << fields[i].m_strName;
       if (i > 0) {
-        EXPECT_LT(strcasecmp(fields[i - 1].strName.c_str(), fields[i].strName.c_str()), 0)
-            << fields[i - 1].strName << " / " << fields[i].strName;
+        EXPECT_LT(strcasecmp(fields[i - 1].m_strName.c_str(), fields[i].m_strName.c_str()), 0)
+            << fields[i - 1].m_strName << " / " << fields[i].m_strName;
       }
     }
     EXPECT_EQ(fields.size() - nUser, c.nBuiltIn);
@@ -200,8 +200,8 @@ TEST_F(ItemTablesE2E, EachTableHasItsBuiltInFieldsSortedByName) {
 }
 
 TEST_F(ItemTablesE2E, AppointmentsGiveOneRecordEachWithTheirRecurrence) {
-  host::Table& table = Open("Calendar", "Appointment");
-  std::vector<std::vector<host::Value>> keys;
+  host::CTable& table = Open("Calendar", "Appointment");
+  std::vector<std::vector<host::CValue>> keys;
   std::vector<std::string> rows =
       ReadAll(table,
               {"Subject", "Recurring", "Recurrence", "Day of week (Recurrence)",
@@ -220,24 +220,24 @@ TEST_F(ItemTablesE2E, AppointmentsGiveOneRecordEachWithTheirRecurrence) {
   // A single appointment: keys 0 and not null.
   for (std::size_t i = 2; i < keys[0].size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(keys[0][i].nKind, host::Value::Kind::Integer);
-    EXPECT_EQ(keys[0][i].nInteger, 0);
+    EXPECT_EQ(keys[0][i].m_nKind, host::CValue::Kind::kInteger);
+    EXPECT_EQ(keys[0][i].m_nInteger, 0);
   }
   // The key forms apply no condition: the masks, instance, month and the ended pattern's values.
-  EXPECT_EQ(keys[1][3].nInteger, 2);  // the daily pattern's mask
-  EXPECT_EQ(keys[2][3].nInteger, 10);
-  EXPECT_EQ(keys[3][3].nInteger, 2);
-  EXPECT_EQ(keys[4][2].nInteger, 6);
-  EXPECT_EQ(keys[4][4].nInteger, 2);
-  EXPECT_EQ(keys[4][5].nInteger, 9);
-  EXPECT_EQ(keys[4][6].nInteger, 7);
-  EXPECT_EQ(keys[4][8].nInteger, (2010 << 16) | (9 << 8) | 9);
-  EXPECT_EQ(keys[5][4].nInteger, 9);
+  EXPECT_EQ(keys[1][3].m_nInteger, 2);  // the daily pattern's mask
+  EXPECT_EQ(keys[2][3].m_nInteger, 10);
+  EXPECT_EQ(keys[3][3].m_nInteger, 2);
+  EXPECT_EQ(keys[4][2].m_nInteger, 6);
+  EXPECT_EQ(keys[4][4].m_nInteger, 2);
+  EXPECT_EQ(keys[4][5].m_nInteger, 9);
+  EXPECT_EQ(keys[4][6].m_nInteger, 7);
+  EXPECT_EQ(keys[4][8].m_nInteger, (2010 << 16) | (9 << 8) | 9);
+  EXPECT_EQ(keys[5][4].m_nInteger, 9);
 }
 
 TEST_F(ItemTablesE2E, AppointmentCategoriesAndStatusTexts) {
-  host::Table& table = Open("Calendar", "Appointment");
-  std::vector<std::vector<host::Value>> keys;
+  host::CTable& table = Open("Calendar", "Appointment");
+  std::vector<std::vector<host::CValue>> keys;
   std::vector<std::string> rows = ReadAll(
       table, {"Subject", "Categories", "Meeting Status", "Busy Status", "Response Status"}, &keys);
   ASSERT_EQ(rows.size(), 7u) << "Single has two categories; every other item one record";
@@ -245,12 +245,12 @@ TEST_F(ItemTablesE2E, AppointmentCategoriesAndStatusTexts) {
   EXPECT_EQ(rows[1], "Single|Team|Tentatively accep|Out of office|Unknown");
   EXPECT_EQ(rows[2].substr(0, 8), "Daily|-|");
   EXPECT_EQ(rows[3].substr(0, 15), "Weekly MW|Work|");
-  EXPECT_EQ(keys[0][2].nInteger, 2);
-  EXPECT_EQ(keys[0][3].nInteger, 3);
+  EXPECT_EQ(keys[0][2].m_nInteger, 2);
+  EXPECT_EQ(keys[0][3].m_nInteger, 3);
 }
 
 TEST_F(ItemTablesE2E, AppointmentLookupByRecurrenceTypeKey) {
-  host::Table& table = Open("Calendar", "Appointment");
+  host::CTable& table = Open("Calendar", "Appointment");
   std::vector<int> fields = Fields(table, {"Subject", "Recurrence"});
   ASSERT_EQ(table.Select(fields, {fields[1]}, fields[1]), zv::kResultOk);
   std::vector<std::uint8_t> key = host::KeyBytes(6);
@@ -258,20 +258,20 @@ TEST_F(ItemTablesE2E, AppointmentLookupByRecurrenceTypeKey) {
   std::string error;
   ASSERT_EQ(table.Lookup(&key, true, bFound, error), zv::kResultOk) << error;
   ASSERT_TRUE(bFound);
-  EXPECT_EQ(table.ValueOf(fields[0]).strText, "Yearly nth");
+  EXPECT_EQ(table.ValueOf(fields[0]).m_strText, "Yearly nth");
 }
 
 TEST_F(ItemTablesE2E, ContactsExpandCategoriesThenChildren) {
-  host::Table& table = Open("Contacts", "Contact");
+  host::CTable& table = Open("Contacts", "Contact");
   EXPECT_EQ(ReadAll(table, {"Full Name", "Categories", "Children"}),
             (std::vector<std::string>{"Ann Lee|A|X", "Ann Lee|A|Y", "Ann Lee|A|Z", "Ann Lee|B|X",
                                       "Ann Lee|B|Y", "Ann Lee|B|Z", "Bo Ng|-|-"}));
 }
 
 TEST_F(ItemTablesE2E, ContactPostalCodesAndUserValues) {
-  host::Table& table = Open("Contacts", "Contact");
+  host::CTable& table = Open("Contacts", "Contact");
   EXPECT_LT(table.FindField("Photo (User Defined)"), 0) << "an object value is never offered";
-  std::vector<std::vector<host::Value>> keys;
+  std::vector<std::vector<host::CValue>> keys;
   std::vector<std::string> rows =
       ReadAll(table,
               {"Home Address PO Box", "Home Address Post Office Box",
@@ -281,12 +281,12 @@ TEST_F(ItemTablesE2E, ContactPostalCodesAndUserValues) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], "80331|PO 12|3|12.500000|25.000000|1");
   EXPECT_EQ(rows[1].substr(rows[1].find("|", rows[1].find("|") + 1)), "|-|-|-|-");
-  EXPECT_EQ(keys[0][3].nInteger, 1250) << "the key form: the amount in whole cents";
+  EXPECT_EQ(keys[0][3].m_nInteger, 1250) << "the key form: the amount in whole cents";
 }
 
 TEST_F(ItemTablesE2E, TasksExpandThreeListsAndCutTheirStatus) {
-  host::Table& table = Open("Tasks", "Task");
-  std::vector<std::vector<host::Value>> keys;
+  host::CTable& table = Open("Tasks", "Task");
+  std::vector<std::vector<host::CValue>> keys;
   std::vector<std::string> rows = ReadAll(table,
                                           {"Subject", "Categories", "Task Company", "Contacts",
                                            "Status", "Ownership", "Actual Work (hours)"},
@@ -301,9 +301,9 @@ TEST_F(ItemTablesE2E, TasksExpandThreeListsAndCutTheirStatus) {
                       "Ship|-|R|-|In progress|New task|0",
                   }));
   ASSERT_FALSE(keys.empty());
-  EXPECT_EQ(keys[0][4].nInteger, 3);
-  EXPECT_EQ(keys[1][1].strText, "A") << "Categories in the key buffer is the record's category";
-  EXPECT_EQ(keys[2][1].strText, "B");
+  EXPECT_EQ(keys[0][4].m_nInteger, 3);
+  EXPECT_EQ(keys[1][1].m_strText, "A") << "Categories in the key buffer is the record's category";
+  EXPECT_EQ(keys[2][1].m_strText, "B");
 }
 
 // The embedded sample store: every folder of a table type opens and reads to its end with every
@@ -331,7 +331,7 @@ TEST_F(ItemTablesE2E, EveryFolderOfTheSampleReadsToTheEnd) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pszFolder);
-    host::Table& table = Open(c.pszFolder, c.pszType, "Sample");
+    host::CTable& table = Open(c.pszFolder, c.pszType, "Sample");
     std::vector<int> all;
     for (std::size_t i = 0; i < table.Fields().size(); ++i) all.push_back(static_cast<int>(i));
     ASSERT_EQ(table.Select(all, all, -1), zv::kResultOk);

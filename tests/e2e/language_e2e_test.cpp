@@ -51,10 +51,10 @@ class LanguageE2E : public ::testing::Test {
     m_pProfile = std::make_unique<testsupport::ScopedProfileLanguage>(
         m_tempDir.Path(), pszProfileLanguage ? pszProfileLanguage : "");
     std::string error;
-    m_pDriver = host::DriverModule::Load(m_strDriverPath, error);
+    m_pDriver = host::CDriverModule::Load(m_strDriverPath, error);
     ASSERT_NE(m_pDriver, nullptr) << error;
   }
-  const host::Exports& X() { return m_pDriver->Calls(); }
+  const host::CExports& X() { return m_pDriver->Calls(); }
   std::string ModulePath(const char* pszKey) {
     return m_tempDir.Path() + "/VOVIZ" + pszKey + kModuleSuffix;
   }
@@ -91,7 +91,7 @@ class LanguageE2E : public ::testing::Test {
 
   testsupport::TempDir m_tempDir;
   std::unique_ptr<testsupport::ScopedProfileLanguage> m_pProfile;
-  std::unique_ptr<host::DriverModule> m_pDriver;
+  std::unique_ptr<host::CDriverModule> m_pDriver;
   std::string m_strDriverPath;
   int m_nCopies = 0;
   char* m_pBitmapName = nullptr;

@@ -87,7 +87,7 @@ class LogonE2E : public e2e::DriverSuite {
     testsupport::UnsetEnvironment("ZEDOVOVA_CLASSES");
   }
 
-  const host::Exports& X() { return s_pDriver->Calls(); }
+  const host::CExports& X() { return s_pDriver->Calls(); }
   std::int32_t Control(std::int32_t nOperation) { return s_pDriver->TestControl(nOperation, 0); }
   std::string Path(const std::string& name) { return m_fixtures.Path() + "/" + name; }
   void Write(const std::string& name, const std::string& text) {

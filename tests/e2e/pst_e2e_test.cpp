@@ -67,25 +67,26 @@ class PstE2E : public e2e::DriverSuite {
     m_files.push_back(strProfiles);
     ::setenv("ZEDOVOVA_PROFILES", strProfiles.c_str(), 1);
   }
-  std::unique_ptr<host::Connection> TryLogOn(const std::string& location, const std::string& type,
-                                             const std::string& password, zv::Result& r,
-                                             std::string& error) {
-    host::Connection::Options options;
-    options.strProfile = "Main";
-    options.strLocation = location;
-    options.strItemType = type;
-    options.strPassword = password;
-    return host::Connection::LogOn(*s_pDriver, options, r, error);
+  std::unique_ptr<host::CConnection> TryLogOn(const std::string& location, const std::string& type,
+                                              const std::string& password, zv::Result& r,
+                                              std::string& error) {
+    host::CConnection::COptions options;
+    options.m_strProfile = "Main";
+    options.m_strLocation = location;
+    options.m_strItemType = type;
+    const platform::CSecretString secret(password);
+    options.m_pPassword = &secret;
+    return host::CConnection::LogOn(*s_pDriver, options, r, error);
   }
-  host::Table* Open(const std::string& location, const std::string& type,
-                    const std::string& password = {}) {
+  host::CTable* Open(const std::string& location, const std::string& type,
+                     const std::string& password = {}) {
     m_tables.clear();
     zv::Result r = 0;
     std::string error;
     m_connection = TryLogOn(location, type, password, r, error);
     EXPECT_EQ(r, zv::kResultOk) << location << ": " << error;
     if (m_connection == nullptr) return nullptr;
-    auto table = host::Table::Open(*m_connection, "table", r, error);
+    auto table = host::CTable::Open(*m_connection, "table", r, error);
     EXPECT_EQ(r, zv::kResultOk) << location << ": " << error;
     if (table == nullptr) return nullptr;
     m_tables.push_back(std::move(table));
@@ -98,8 +99,8 @@ class PstE2E : public e2e::DriverSuite {
   };
   // Reads `table` to its end (or its first failing read) with `fields` selected in value form
   // and `keys` in key form.
-  CReadResult ReadAll(host::Table& table, const std::vector<std::string>& fields,
-                      std::vector<std::vector<host::Value>>* pRecords = nullptr,
+  CReadResult ReadAll(host::CTable& table, const std::vector<std::string>& fields,
+                      std::vector<std::vector<host::CValue>>* pRecords = nullptr,
                       const std::vector<std::string>& keys = {}) {
     auto numbersOf = [&](const std::vector<std::string>& names) {
       std::vector<int> numbers;
@@ -124,7 +125,7 @@ class PstE2E : public e2e::DriverSuite {
       if (!bRead) break;
       ++result.nRecords;
       if (pRecords != nullptr) {
-        std::vector<host::Value> values;
+        std::vector<host::CValue> values;
         for (int nField : numbers) values.push_back(table.ValueOf(nField));
         pRecords->push_back(std::move(values));
       }
@@ -132,17 +133,17 @@ class PstE2E : public e2e::DriverSuite {
     return result;
   }
   // Every field of `table`: with `bLists` the multi-valued ones too, which expand the records.
-  static std::vector<std::string> EveryField(const host::Table& table, bool bLists) {
+  static std::vector<std::string> EveryField(const host::CTable& table, bool bLists) {
     static const std::set<std::string> kLists = {"Categories", "Children", "Task Company",
                                                  "Contacts"};
     std::vector<std::string> names;
-    for (const host::FieldInfo& field : table.Fields())
-      if (bLists || kLists.count(field.strName) == 0) names.push_back(field.strName);
+    for (const host::CFieldInfo& field : table.Fields())
+      if (bLists || kLists.count(field.m_strName) == 0) names.push_back(field.m_strName);
     return names;
   }
   testsupport::TempDir m_dir;
-  std::unique_ptr<host::Connection> m_connection;
-  std::vector<std::unique_ptr<host::Table>> m_tables;
+  std::unique_ptr<host::CConnection> m_connection;
+  std::vector<std::unique_ptr<host::CTable>> m_tables;
   std::vector<std::string> m_files, m_dirs;
   std::map<std::string, testsupport::CFileState> m_watched;
 };
@@ -225,7 +226,7 @@ TEST_F(PstE2E, EveryCorpusFolderOpensAsItsTableAndReadsToTheEnd) {
   for (const CFolderCase& c : kFolders) {
     SCOPED_TRACE(std::string(c.pszFile) + " " + c.pszLocation);
     Profile({Corpus(c.pszFile)});
-    host::Table* pTable = Open(c.pszLocation, c.pszType, c.pszPassword);
+    host::CTable* pTable = Open(c.pszLocation, c.pszType, c.pszPassword);
     ASSERT_NE(pTable, nullptr);
     const CReadResult result = ReadAll(*pTable, {"Subject"});
     EXPECT_EQ(result.nRecords, c.nRecords);
@@ -257,7 +258,7 @@ TEST_F(PstE2E, ADamagedItemIsSkippedAndCountedInEveryTableWhateverIsSelected) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pszType) + " " + std::to_string(c.values.size()));
-    host::Table* pTable = Open("Personal folders@Contacts", c.pszType);
+    host::CTable* pTable = Open("Personal folders@Contacts", c.pszType);
     ASSERT_NE(pTable, nullptr);
     const CReadResult result = ReadAll(*pTable, c.values, nullptr, c.keys);
     EXPECT_EQ(result.nRecords, 9);
@@ -296,7 +297,7 @@ TEST_F(PstE2E, ADamagedMsgFileIsSkippedAndCountedAndLeavesTheOpenAlone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pszLocation) + " " + std::to_string(c.values.size()));
-    host::Table* pTable = Open(c.pszLocation, c.pszType);
+    host::CTable* pTable = Open(c.pszLocation, c.pszType);
     ASSERT_NE(pTable, nullptr);
     const CReadResult result = ReadAll(*pTable, c.values);
     EXPECT_EQ(result.nRecords, 0);
@@ -310,9 +311,9 @@ TEST_F(PstE2E, ItemsOfOtherKindsReadTheMembersTheyHaveAndNullsForTheRest) {
   // The OST's Deleted Items hold a mail, four appointments and five meeting requests; its Inbox
   // mail, a meeting request and a delivery report.
   Profile({Corpus("pst/aspose-net_SampleOstFile.ost")});
-  host::Table* pTable = Open("aspose-net_SampleOstFile@Deleted Items", "Mail");
+  host::CTable* pTable = Open("aspose-net_SampleOstFile@Deleted Items", "Mail");
   ASSERT_NE(pTable, nullptr);
-  std::vector<std::vector<host::Value>> records;
+  std::vector<std::vector<host::CValue>> records;
   const CReadResult result = ReadAll(
       *pTable,
       {"Message Class", "Subject", "Alternate Recipient Allowed", "From", "Have Replies Sent To"},
@@ -320,17 +321,17 @@ TEST_F(PstE2E, ItemsOfOtherKindsReadTheMembersTheyHaveAndNullsForTheRest) {
   EXPECT_EQ(result.strError, "");
   std::map<std::string, int> classes;
   for (const auto& r : records) {
-    const std::string& strClass = r[0].strText;
+    const std::string& strClass = r[0].m_strText;
     ++classes[strClass.substr(0, strClass.rfind('.'))];
-    EXPECT_NE(r[1].nKind, host::Value::Kind::Null) << "every item has a Subject";
+    EXPECT_NE(r[1].m_nKind, host::CValue::Kind::kNull) << "every item has a Subject";
     const bool bMail = strClass == "IPM.Note";
     const bool bMeeting = strClass.rfind("IPM.Schedule.Meeting.", 0) == 0;
-    SCOPED_TRACE(strClass + " " + r[1].strText);
+    SCOPED_TRACE(strClass + " " + r[1].m_strText);
     // AlternateRecipientAllowed and ReplyRecipientNames are MailItem's alone; meeting items
     // have a SenderName too.
-    EXPECT_EQ(r[2].nKind == host::Value::Kind::Null, !bMail);
-    EXPECT_EQ(r[3].nKind == host::Value::Kind::Null, !bMail && !bMeeting);
-    EXPECT_EQ(r[4].nKind == host::Value::Kind::Null, !bMail);
+    EXPECT_EQ(r[2].m_nKind == host::CValue::Kind::kNull, !bMail);
+    EXPECT_EQ(r[3].m_nKind == host::CValue::Kind::kNull, !bMail && !bMeeting);
+    EXPECT_EQ(r[4].m_nKind == host::CValue::Kind::kNull, !bMail);
   }
   EXPECT_EQ(classes["IPM"], 5) << "IPM.Note and the four IPM.Appointment";
   EXPECT_EQ(classes["IPM.Schedule.Meeting"], 5);
@@ -341,10 +342,10 @@ TEST_F(PstE2E, ItemsOfOtherKindsReadTheMembersTheyHaveAndNullsForTheRest) {
   ReadAll(*pTable, {"Message Class", "Subject", "Sent On Date", "Conversation Topic"}, &records);
   int nReports = 0;
   for (const auto& r : records) {
-    if (r[0].strText.rfind("REPORT.", 0) != 0) continue;
+    if (r[0].m_strText.rfind("REPORT.", 0) != 0) continue;
     ++nReports;
-    EXPECT_EQ(r[2].nKind, host::Value::Kind::Null) << "a report has no SentOn";
-    EXPECT_NE(r[3].nKind, host::Value::Kind::Null) << "but a conversation topic";
+    EXPECT_EQ(r[2].m_nKind, host::CValue::Kind::kNull) << "a report has no SentOn";
+    EXPECT_NE(r[3].m_nKind, host::CValue::Kind::kNull) << "but a conversation topic";
   }
   EXPECT_EQ(nReports, 1);
 }
@@ -352,58 +353,58 @@ TEST_F(PstE2E, ItemsOfOtherKindsReadTheMembersTheyHaveAndNullsForTheRest) {
 TEST_F(PstE2E, ADistributionListInAContactFolderHasNoContactMembers) {
   SKIP_WITHOUT_CORPUS();
   Profile({Corpus("pst/java-libpst_dist-list.pst")});
-  host::Table* pTable = Open("Personal Folders@Contacts", "Contact");
+  host::CTable* pTable = Open("Personal Folders@Contacts", "Contact");
   ASSERT_NE(pTable, nullptr);
-  std::vector<std::vector<host::Value>> records;
+  std::vector<std::vector<host::CValue>> records;
   ReadAll(*pTable, {"Message Class", "Subject", "Full Name", "E-mail"}, &records);
   ASSERT_EQ(records.size(), 2u);
   for (const auto& r : records) {
-    SCOPED_TRACE(r[0].strText);
-    const bool bList = r[0].strText == "IPM.DistList";
-    EXPECT_NE(r[1].nKind, host::Value::Kind::Null);
-    EXPECT_EQ(r[2].nKind == host::Value::Kind::Null, bList);
-    EXPECT_EQ(r[3].nKind == host::Value::Kind::Null, bList);
+    SCOPED_TRACE(r[0].m_strText);
+    const bool bList = r[0].m_strText == "IPM.DistList";
+    EXPECT_NE(r[1].m_nKind, host::CValue::Kind::kNull);
+    EXPECT_EQ(r[2].m_nKind == host::CValue::Kind::kNull, bList);
+    EXPECT_EQ(r[3].m_nKind == host::CValue::Kind::kNull, bList);
   }
 }
 
 TEST_F(PstE2E, MailReadsItsSendersRecipientsTimesAndCategoriesPerElement) {
   SKIP_WITHOUT_CORPUS();
   Profile({Corpus("pst/pstsdk_sample1.pst")});
-  host::Table* pTable = Open("sample1@Sample1", "Mail");
+  host::CTable* pTable = Open("sample1@Sample1", "Mail");
   ASSERT_NE(pTable, nullptr);
-  std::vector<std::vector<host::Value>> records;
+  std::vector<std::vector<host::CValue>> records;
   ReadAll(*pTable, {"Subject", "From", "To", "Categories", "Received Date"}, &records);
   ASSERT_EQ(records.size(), 2u) << "one record per category";
   for (const auto& r : records) {
-    EXPECT_EQ(r[0].strText, "Here is a sample message");
-    EXPECT_EQ(r[1].strText, "Terry Mahaffey");
-    EXPECT_EQ(r[2].strText, "Terry Mahaffey");
-    EXPECT_GT(r[4].nInteger, 2455000) << "a real day number, 2010";
+    EXPECT_EQ(r[0].m_strText, "Here is a sample message");
+    EXPECT_EQ(r[1].m_strText, "Terry Mahaffey");
+    EXPECT_EQ(r[2].m_strText, "Terry Mahaffey");
+    EXPECT_GT(r[4].m_nInteger, 2455000) << "a real day number, 2010";
   }
-  EXPECT_EQ(records[0][3].strText, "Green Category");
-  EXPECT_EQ(records[1][3].strText, "Blue Category");
+  EXPECT_EQ(records[0][3].m_strText, "Green Category");
+  EXPECT_EQ(records[1][3].m_strText, "Blue Category");
 }
 
 TEST_F(PstE2E, TheWeeklySeriesReadsWeeklyWithItsMaskIntervalAndRange) {
   SKIP_WITHOUT_CORPUS();
   Profile({Corpus("pst/java-libpst_dist-list.pst")});
-  host::Table* pTable = Open("Personal Folders@Calendar", "Appointment");
+  host::CTable* pTable = Open("Personal Folders@Calendar", "Appointment");
   ASSERT_NE(pTable, nullptr);
-  std::vector<std::vector<host::Value>> records;
+  std::vector<std::vector<host::CValue>> records;
   ReadAll(*pTable,
           {"Subject", "Recurring", "Recurrence", "Day of week (Recurrence)", "Recurrence Interval",
            "No end date (Recurrences)", "Recurrence Occurrences", "Recurrence Range Start Date"},
           &records);
   ASSERT_EQ(records.size(), 1u);
   const auto& r = records[0];
-  EXPECT_EQ(r[0].strText, "Test appointment");
-  EXPECT_EQ(r[1].nInteger, 1);
-  EXPECT_EQ(r[2].strText, "Weekly");
-  EXPECT_EQ(r[3].strText, "Tuesday");
-  EXPECT_EQ(r[4].nInteger, 1);
-  EXPECT_EQ(r[5].nInteger, 1);
-  EXPECT_EQ(r[6].nKind, host::Value::Kind::Null) << "a series without end has no count";
-  EXPECT_EQ(r[7].nInteger, 2457602) << "2016-08-02";
+  EXPECT_EQ(r[0].m_strText, "Test appointment");
+  EXPECT_EQ(r[1].m_nInteger, 1);
+  EXPECT_EQ(r[2].m_strText, "Weekly");
+  EXPECT_EQ(r[3].m_strText, "Tuesday");
+  EXPECT_EQ(r[4].m_nInteger, 1);
+  EXPECT_EQ(r[5].m_nInteger, 1);
+  EXPECT_EQ(r[6].m_nKind, host::CValue::Kind::kNull) << "a series without end has no count";
+  EXPECT_EQ(r[7].m_nInteger, 2457602) << "2016-08-02";
 }
 
 TEST_F(PstE2E, RichTextOnlyMailReadsAsItsTextThroughTheMemoField) {
@@ -411,22 +412,22 @@ TEST_F(PstE2E, RichTextOnlyMailReadsAsItsTextThroughTheMemoField) {
   // The OST's synchronisation logs carry Word's RTF and no other body; they were once
   // delivered empty.
   Profile({Corpus("pst/aspose-net_SampleOstFile.ost")});
-  host::Table* pTable = Open("aspose-net_SampleOstFile@Sync Issues", "Mail");
+  host::CTable* pTable = Open("aspose-net_SampleOstFile@Sync Issues", "Mail");
   ASSERT_NE(pTable, nullptr);
-  std::vector<std::vector<host::Value>> records;
+  std::vector<std::vector<host::CValue>> records;
   const CReadResult result = ReadAll(*pTable, {"Subject", "Message"}, &records);
   EXPECT_EQ(result.nRecords, 9);
   EXPECT_EQ(result.strError, "");
   for (const auto& r : records) {
-    EXPECT_TRUE(r[1].bMemo);
-    EXPECT_GT(r[1].strText.size(), 40u) << r[0].strText << ": " << r[1].strText;
+    EXPECT_TRUE(r[1].m_bMemo);
+    EXPECT_GT(r[1].m_strText.size(), 40u) << r[0].m_strText << ": " << r[1].m_strText;
   }
   ASSERT_FALSE(records.empty());
-  EXPECT_EQ(records[0][1].strText.rfind("16:37:46 Synchronizer Version 12.0.6550\r\n"
-                                        "16:37:46 Synchronizing Mailbox 'Saqib Razzaq'\r\n",
-                                        0),
+  EXPECT_EQ(records[0][1].m_strText.rfind("16:37:46 Synchronizer Version 12.0.6550\r\n"
+                                          "16:37:46 Synchronizing Mailbox 'Saqib Razzaq'\r\n",
+                                          0),
             0u)
-      << records[0][1].strText;
+      << records[0][1].m_strText;
 }
 
 TEST_F(PstE2E, ASeriesWrittenInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
@@ -447,9 +448,9 @@ TEST_F(PstE2E, ASeriesWrittenInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
     SCOPED_TRACE(c.pszZone);
     ::setenv("TZ", c.pszZone, 1);
     ::tzset();
-    host::Table* pTable = Open("Personal Folders@Calendar", "Appointment");
+    host::CTable* pTable = Open("Personal Folders@Calendar", "Appointment");
     ASSERT_NE(pTable, nullptr);
-    std::vector<std::vector<host::Value>> records;
+    std::vector<std::vector<host::CValue>> records;
     // The range's end time is null in the flat record of a series without end; its key form
     // holds the pattern's EndTime, packed.
     ReadAll(
@@ -458,11 +459,11 @@ TEST_F(PstE2E, ASeriesWrittenInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
         &records, {"Recurrence Range End Time"});
     ASSERT_EQ(records.size(), 1u);
     const auto& r = records[0];
-    EXPECT_EQ(r[1].strText, c.pszStart);
-    EXPECT_EQ(r[2].nInteger, r[0].nInteger) << "the range starts on the day of the first start";
-    EXPECT_EQ(r[3].strText, c.pszStart);
+    EXPECT_EQ(r[1].m_strText, c.pszStart);
+    EXPECT_EQ(r[2].m_nInteger, r[0].m_nInteger) << "the range starts on the day of the first start";
+    EXPECT_EQ(r[3].m_strText, c.pszStart);
     const std::int64_t nEnd =
-        pTable->KeyValueOf(pTable->FindField("Recurrence Range End Time")).nInteger;
+        pTable->KeyValueOf(pTable->FindField("Recurrence Range End Time")).m_nInteger;
     char szEnd[16];
     std::snprintf(szEnd, sizeof szEnd, "%02d:%02d:%02d", static_cast<int>(nEnd >> 16),
                   static_cast<int>((nEnd >> 8) & 0xFF), static_cast<int>(nEnd & 0xFF));
@@ -514,14 +515,14 @@ TEST_F(PstE2E, StoresGivenThroughTheEnvironmentNeedNoProfilesFile) {
                     testsupport::StateOf(Corpus("pst/pstsdk_sample1.pst")));
   ::setenv("ZEDOVOVA_STORES", strStores.c_str(), 1);
   ::setenv("ZEDOVOVA_PROFILES", (m_dir.Path() + "/no-such-file.ini").c_str(), 1);
-  host::Connection::Options options;
-  options.strLocation = "submessage@submessage";
-  options.strItemType = "Mail";
+  host::CConnection::COptions options;
+  options.m_strLocation = "submessage@submessage";
+  options.m_strItemType = "Mail";
   zv::Result r = 0;
   std::string error;
-  m_connection = host::Connection::LogOn(*s_pDriver, options, r, error);
+  m_connection = host::CConnection::LogOn(*s_pDriver, options, r, error);
   ASSERT_EQ(r, zv::kResultOk) << error;
-  auto table = host::Table::Open(*m_connection, "submessage", r, error);
+  auto table = host::CTable::Open(*m_connection, "submessage", r, error);
   ASSERT_NE(table, nullptr) << error;
   m_tables.push_back(std::move(table));
   EXPECT_EQ(ReadAll(*m_tables.back(), {"Subject"}).nRecords, 1);
@@ -560,36 +561,36 @@ TEST_F(PstE2E, MsgFilesInFoldersReadWithTheirItemKinds) {
   Profile({strStore});
 
   {
-    host::Table* pTable = Open("Dragged@Calendar", "Appointment");
+    host::CTable* pTable = Open("Dragged@Calendar", "Appointment");
     ASSERT_NE(pTable, nullptr);
-    std::vector<std::vector<host::Value>> records;
+    std::vector<std::vector<host::CValue>> records;
     ReadAll(*pTable, {"Subject", "Recurring", "Recurrence", "Recurrence Interval"}, &records);
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0][0].strText, "Meeting with Recurring Occurrences");
-    EXPECT_EQ(records[0][1].nInteger, 1);
-    EXPECT_EQ(records[0][2].strText, "Weekly");
-    EXPECT_EQ(records[1][0].strText, "Quick brown fox");
-    EXPECT_EQ(records[1][1].nInteger, 0);
+    EXPECT_EQ(records[0][0].m_strText, "Meeting with Recurring Occurrences");
+    EXPECT_EQ(records[0][1].m_nInteger, 1);
+    EXPECT_EQ(records[0][2].m_strText, "Weekly");
+    EXPECT_EQ(records[1][0].m_strText, "Quick brown fox");
+    EXPECT_EQ(records[1][1].m_nInteger, 0);
   }
   {
-    host::Table* pTable = Open("Dragged@Contacts", "Contact");
+    host::CTable* pTable = Open("Dragged@Contacts", "Contact");
     ASSERT_NE(pTable, nullptr);
     const CReadResult result = ReadAll(*pTable, {"Full Name"});
     EXPECT_EQ(result.nRecords, 3);
     EXPECT_EQ(result.nSkipped, 0u);
   }
   {
-    host::Table* pTable = Open("Dragged@Tasks", "Task");
+    host::CTable* pTable = Open("Dragged@Tasks", "Task");
     ASSERT_NE(pTable, nullptr);
-    std::vector<std::vector<host::Value>> records;
+    std::vector<std::vector<host::CValue>> records;
     ReadAll(*pTable, {"Subject"}, &records);
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0][0].strText, "To Do");
+    EXPECT_EQ(records[0][0].m_strText, "To Do");
   }
   {
-    host::Table* pTable = Open("Dragged@Mail", "Mail");
+    host::CTable* pTable = Open("Dragged@Mail", "Mail");
     ASSERT_NE(pTable, nullptr);
-    std::vector<std::vector<host::Value>> records;
+    std::vector<std::vector<host::CValue>> records;
     ReadAll(*pTable, {"Subject", "Categories"}, &records);
     EXPECT_EQ(records.size(), 5u) << "four categories, then the mail without any";
     const int nField = pTable->FindField("MY_NAMED_PROPERTY (User Defined)");

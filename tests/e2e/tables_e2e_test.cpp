@@ -75,38 +75,38 @@ class TablesE2E : public e2e::DriverSuite {
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(m_dir.Path() + "/" + name) << text;
   }
-  host::Connection& LogOn(const std::string& location, const std::string& itemType) {
-    host::Connection::Options options;
-    options.strProfile = "Main";
-    options.strLocation = location;
-    options.strItemType = itemType;
+  host::CConnection& LogOn(const std::string& location, const std::string& itemType) {
+    host::CConnection::COptions options;
+    options.m_strProfile = "Main";
+    options.m_strLocation = location;
+    options.m_strItemType = itemType;
     zv::Result r = 0;
     std::string error;
-    m_connection = host::Connection::LogOn(*s_pDriver, options, r, error);
+    m_connection = host::CConnection::LogOn(*s_pDriver, options, r, error);
     EXPECT_EQ(r, zv::kResultOk) << error;
     return *m_connection;
   }
-  host::Table& Open(const std::string& location, const std::string& itemType) {
-    host::Connection& c = LogOn(location, itemType);
+  host::CTable& Open(const std::string& location, const std::string& itemType) {
+    host::CConnection& c = LogOn(location, itemType);
     zv::Result r = 0;
     std::string error;
-    auto table = host::Table::Open(c, "table", r, error);
+    auto table = host::CTable::Open(c, "table", r, error);
     EXPECT_EQ(r, zv::kResultOk) << error;
     m_tables.push_back(std::move(table));
     return *m_tables.back();
   }
-  int Field(host::Table& table, const std::string& name) {
+  int Field(host::CTable& table, const std::string& name) {
     int n = table.FindField(name);
     EXPECT_GE(n, 0) << name;
     return n;
   }
   testsupport::TempDir m_dir;
-  std::unique_ptr<host::Connection> m_connection;
-  std::vector<std::unique_ptr<host::Table>> m_tables;
+  std::unique_ptr<host::CConnection> m_connection;
+  std::vector<std::unique_ptr<host::CTable>> m_tables;
 };
 
 TEST_F(TablesE2E, TheTableNameIsTheLastLevelAndPatternsFilterIt) {
-  host::Connection& c = LogOn("Personal Folders@Inbox@Projects", "Mail");
+  host::CConnection& c = LogOn("Personal Folders@Inbox@Projects", "Mail");
   struct {
     const char* pszPattern;
     bool bListed;
@@ -126,16 +126,16 @@ TEST_F(TablesE2E, TheTableNameIsTheLastLevelAndPatternsFilterIt) {
 TEST_F(TablesE2E, AnUnknownItemTypeNameOpensNothing) {
   for (const char* pszType : {"mail", "Notes", ""}) {
     SCOPED_TRACE(pszType);
-    host::Connection& c = LogOn("Personal Folders@Inbox", pszType);
+    host::CConnection& c = LogOn("Personal Folders@Inbox", pszType);
     zv::Result r = 0;
     std::string error;
-    EXPECT_EQ(host::Table::Open(c, "Inbox", r, error), nullptr);
+    EXPECT_EQ(host::CTable::Open(c, "Inbox", r, error), nullptr);
     EXPECT_EQ(r, zv::kResultFailed);
   }
 }
 
 TEST_F(TablesE2E, ALocationThatNamesNoFolderGivesItsMessage) {
-  host::Connection& c = LogOn("Personal Folders@Inbox", "Mail");
+  host::CConnection& c = LogOn("Personal Folders@Inbox", "Mail");
   // The logon resolved the stored location; the open resolves the record's location again.
   zv::LogonRecord record = c.Record();
   std::strcpy(record.szLocation, "Personal Folders@Nowhere");
@@ -153,22 +153,22 @@ TEST_F(TablesE2E, ALocationThatNamesNoFolderGivesItsMessage) {
 }
 
 TEST_F(TablesE2E, FieldsComeSortedWithRunningKeyOffsetsAndUserFieldsOnce) {
-  host::Table& table = Open("Personal Folders@Inbox", "Mail");
+  host::CTable& table = Open("Personal Folders@Inbox", "Mail");
   const auto& fields = table.Fields();
   std::uint16_t nOffset = 0;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    SCOPED_TRACE(fields[i].strName);
-    EXPECT_EQ(fields[i].nKeyOffset, nOffset);
-    nOffset = static_cast<std::uint16_t>(nOffset + fields[i].nKeySize);
-    EXPECT_EQ(fields[i].bIndexed, fields[i].nType != zv::kTypeMemo);
+    SCOPED_TRACE(fields[i].m_strName);
+    EXPECT_EQ(fields[i].m_nKeyOffset, nOffset);
+    nOffset = static_cast<std::uint16_t>(nOffset + fields[i].m_nKeySize);
+    EXPECT_EQ(fields[i].m_bIndexed, fields[i].m_nType != zv::kTypeMemo);
     if (i > 0) {
-      EXPECT_LE(strcasecmp(fields[i - 1].strName.c_str(), fields[i].strName.c_str()), 0);
+      EXPECT_LE(strcasecmp(fields[i - 1].m_strName.c_str(), fields[i].m_strName.c_str()), 0);
     }
   }
   // The locked items add no user fields; "Owner" of type 6 on a later item adds nothing new
   // under the same name, the Date and Time halves of "Due" appear once each.
   int nUser = 0;
-  for (const auto& f : fields) nUser += f.nStringId == 0 ? 1 : 0;
+  for (const auto& f : fields) nUser += f.m_nStringId == 0 ? 1 : 0;
   EXPECT_EQ(fields.size(), 58u + nUser);
   const int nDueDate = Field(table, "Due (Date) (User Defined)");
   const int nDueTime = Field(table, "Due (Time) (User Defined)");
@@ -176,15 +176,15 @@ TEST_F(TablesE2E, FieldsComeSortedWithRunningKeyOffsetsAndUserFieldsOnce) {
   const int nScore = Field(table, "Score (User Defined)");
   const int nDone = Field(table, "Done (User Defined)");
   EXPECT_EQ(nUser, 5);
-  EXPECT_EQ(fields[nDueDate].nType, 9);
-  EXPECT_EQ(fields[nDueTime].nType, 11);
-  EXPECT_EQ(fields[nOwner].nType, 11) << "the first type seen decides the field";
-  EXPECT_EQ(fields[nScore].nType, 6) << "a number property reads as a double";
-  EXPECT_EQ(fields[nDone].nType, 8);
+  EXPECT_EQ(fields[nDueDate].m_nType, 9);
+  EXPECT_EQ(fields[nDueTime].m_nType, 11);
+  EXPECT_EQ(fields[nOwner].m_nType, 11) << "the first type seen decides the field";
+  EXPECT_EQ(fields[nScore].m_nType, 6) << "a number property reads as a double";
+  EXPECT_EQ(fields[nDone].m_nType, 8);
 }
 
 TEST_F(TablesE2E, UnreadableMailItemsAreSkippedAndCounted) {
-  host::Table& table = Open("Personal Folders@Inbox", "Mail");
+  host::CTable& table = Open("Personal Folders@Inbox", "Mail");
   ASSERT_EQ(table.Select({Field(table, "Subject")}, {}, -1), zv::kResultOk);
   std::vector<std::pair<std::string, std::uint32_t>> read;
   for (;;) {
@@ -192,7 +192,7 @@ TEST_F(TablesE2E, UnreadableMailItemsAreSkippedAndCounted) {
     std::uint32_t nSkipped = 99;
     std::string error;
     ASSERT_EQ(table.Read(bRead, nSkipped, error), zv::kResultOk) << error;
-    read.emplace_back(bRead ? table.Values()[0].strText : "<end>", nSkipped);
+    read.emplace_back(bRead ? table.Values()[0].m_strText : "<end>", nSkipped);
     if (!bRead) break;
   }
   std::vector<std::pair<std::string, std::uint32_t>> expected = {
@@ -201,7 +201,7 @@ TEST_F(TablesE2E, UnreadableMailItemsAreSkippedAndCounted) {
 }
 
 TEST_F(TablesE2E, WithoutValueFieldsNoItemIsSkipped) {
-  host::Table& table = Open("Personal Folders@Inbox", "Mail");
+  host::CTable& table = Open("Personal Folders@Inbox", "Mail");
   ASSERT_EQ(table.Select({}, {Field(table, "Subject")}, -1), zv::kResultOk);
   int nRecords = 0;
   for (;;) {
@@ -217,7 +217,7 @@ TEST_F(TablesE2E, WithoutValueFieldsNoItemIsSkipped) {
 }
 
 TEST_F(TablesE2E, ValuesAndKeysOfEveryKind) {
-  host::Table& table = Open("Personal Folders@Inbox", "Mail");
+  host::CTable& table = Open("Personal Folders@Inbox", "Mail");
   std::vector<std::string> names = {"Subject",       "Message",      "Importance",
                                     "Remote Status", "Size",         "Read",
                                     "Received Date", "Received Time", "Expiry Date",
@@ -233,35 +233,35 @@ TEST_F(TablesE2E, ValuesAndKeysOfEveryKind) {
   ASSERT_TRUE(bRead);
   auto v = [&](int i) { return table.ValueOf(fields[i]); };
   auto k = [&](int i) { return table.KeyValueOf(fields[i]); };
-  EXPECT_EQ(v(0).strText, "Quarterly figures");
-  EXPECT_TRUE(v(1).bMemo);
-  EXPECT_EQ(v(1).strText, "Figures        attached.") << "tab expanded in the memo text";
-  EXPECT_EQ(v(2).strText, "High importance");
-  EXPECT_EQ(k(2).nInteger, 2);
-  EXPECT_EQ(v(3).strText, "Marked for downlo");
-  EXPECT_EQ(k(3).nInteger, 2);
-  EXPECT_EQ(v(4).nInteger, 2048);
-  EXPECT_EQ(v(5).nInteger, 0) << "an unread item reads 0 in the read flag";
-  EXPECT_EQ(v(6).nInteger, 2451544);
-  EXPECT_EQ(k(6).nInteger, (2000 << 16) | (1 << 8) | 1);
-  EXPECT_EQ(v(7).strText, "12:34:56");
-  EXPECT_EQ(k(7).nInteger, (12 << 16) | (34 << 8) | 56);
-  EXPECT_EQ(v(9).nInteger, 2451943);  // 2001-02-03: 366 + 31 + 2 days after 2000-01-01
-  EXPECT_EQ(v(10).strText, "04:05:06");
-  EXPECT_DOUBLE_EQ(v(11).dDouble, 2.5);
-  EXPECT_EQ(v(12).nInteger, 1);
+  EXPECT_EQ(v(0).m_strText, "Quarterly figures");
+  EXPECT_TRUE(v(1).m_bMemo);
+  EXPECT_EQ(v(1).m_strText, "Figures        attached.") << "tab expanded in the memo text";
+  EXPECT_EQ(v(2).m_strText, "High importance");
+  EXPECT_EQ(k(2).m_nInteger, 2);
+  EXPECT_EQ(v(3).m_strText, "Marked for downlo");
+  EXPECT_EQ(k(3).m_nInteger, 2);
+  EXPECT_EQ(v(4).m_nInteger, 2048);
+  EXPECT_EQ(v(5).m_nInteger, 0) << "an unread item reads 0 in the read flag";
+  EXPECT_EQ(v(6).m_nInteger, 2451544);
+  EXPECT_EQ(k(6).m_nInteger, (2000 << 16) | (1 << 8) | 1);
+  EXPECT_EQ(v(7).m_strText, "12:34:56");
+  EXPECT_EQ(k(7).m_nInteger, (12 << 16) | (34 << 8) | 56);
+  EXPECT_EQ(v(9).m_nInteger, 2451943);  // 2001-02-03: 366 + 31 + 2 days after 2000-01-01
+  EXPECT_EQ(v(10).m_strText, "04:05:06");
+  EXPECT_DOUBLE_EQ(v(11).m_dDouble, 2.5);
+  EXPECT_EQ(v(12).m_nInteger, 1);
 
   ASSERT_EQ(table.Read(bRead, nSkipped, error), zv::kResultOk);
-  EXPECT_EQ(v(0).strText, "Party");
-  EXPECT_EQ(v(2).strText, "Low importance");
-  EXPECT_EQ(v(8).nInteger, -1) << "a date in 4501 has no day number";
-  EXPECT_EQ(k(8).nInteger, (4501 << 16) | (1 << 8) | 1) << "but its key still holds its parts";
-  EXPECT_EQ(v(11).nKind, host::Value::Kind::Null) << "a user property the item lacks is null";
+  EXPECT_EQ(v(0).m_strText, "Party");
+  EXPECT_EQ(v(2).m_strText, "Low importance");
+  EXPECT_EQ(v(8).m_nInteger, -1) << "a date in 4501 has no day number";
+  EXPECT_EQ(k(8).m_nInteger, (4501 << 16) | (1 << 8) | 1) << "but its key still holds its parts";
+  EXPECT_EQ(v(11).m_nKind, host::CValue::Kind::kNull) << "a user property the item lacks is null";
 }
 
 TEST_F(TablesE2E, CategoriesExpandPerElementInMailAndJournal) {
   {
-    host::Table& table = Open("Personal Folders@Journal", "Journal Entry");
+    host::CTable& table = Open("Personal Folders@Journal", "Journal Entry");
     const int nSubject = Field(table, "Subject");
     const int nCategories = Field(table, "Categories");
     ASSERT_EQ(table.Select({nSubject, nCategories}, {}, -1), zv::kResultOk);
@@ -272,14 +272,15 @@ TEST_F(TablesE2E, CategoriesExpandPerElementInMailAndJournal) {
       std::string error;
       ASSERT_EQ(table.Read(bRead, nSkipped, error), zv::kResultOk);
       if (!bRead) break;
-      host::Value category = table.ValueOf(nCategories);
-      records.push_back(table.ValueOf(nSubject).strText + "/" +
-                        (category.nKind == host::Value::Kind::Null ? "<null>" : category.strText));
+      host::CValue category = table.ValueOf(nCategories);
+      records.push_back(
+          table.ValueOf(nSubject).m_strText + "/" +
+          (category.m_nKind == host::CValue::Kind::kNull ? "<null>" : category.m_strText));
     }
     EXPECT_EQ(records, (std::vector<std::string>{"Call/A", "Call/B", "Call/C", "Meeting/<null>"}));
   }
   m_tables.clear();
-  host::Table& mail = Open("Personal Folders@Inbox", "Mail");
+  host::CTable& mail = Open("Personal Folders@Inbox", "Mail");
   ASSERT_EQ(mail.Select({Field(mail, "Categories")}, {}, -1), zv::kResultOk);
   std::vector<std::string> categories;
   for (;;) {
@@ -289,13 +290,13 @@ TEST_F(TablesE2E, CategoriesExpandPerElementInMailAndJournal) {
     ASSERT_EQ(mail.Read(bRead, nSkipped, error), zv::kResultOk);
     if (!bRead) break;
     auto v = mail.Values();
-    categories.push_back(v[0].nKind == host::Value::Kind::Null ? "<null>" : v[0].strText);
+    categories.push_back(v[0].m_nKind == host::CValue::Kind::kNull ? "<null>" : v[0].m_strText);
   }
   EXPECT_EQ(categories, (std::vector<std::string>{"Finance", "Urgent", "<null>", "<null>"}));
 }
 
 TEST_F(TablesE2E, LookupsFindTheNextMatchAndRestart) {
-  host::Table& table = Open("Personal Folders@Inbox", "Mail");
+  host::CTable& table = Open("Personal Folders@Inbox", "Mail");
   const int nSubject = Field(table, "Subject");
   const int nBody = Field(table, "Message");
   ASSERT_EQ(table.Select({nBody}, {nSubject}, nSubject), zv::kResultOk);
@@ -305,7 +306,7 @@ TEST_F(TablesE2E, LookupsFindTheNextMatchAndRestart) {
     bool bFound = false;
     std::string error;
     ASSERT_EQ(table.Lookup(&key, false, bFound, error), zv::kResultOk) << error;
-    found.push_back(bFound ? table.Values()[0].strText : "<none>");
+    found.push_back(bFound ? table.Values()[0].m_strText : "<none>");
   }
   EXPECT_EQ(found, (std::vector<std::string>{"Figures        attached.", "Second copy", "<none>"}));
   bool bFound = false;
@@ -317,7 +318,7 @@ TEST_F(TablesE2E, LookupsFindTheNextMatchAndRestart) {
 }
 
 TEST_F(TablesE2E, LogOffClosesWhatIsStillOpen) {
-  host::Connection& c = LogOn("Personal Folders@Inbox", "Mail");
+  host::CConnection& c = LogOn("Personal Folders@Inbox", "Mail");
   // Two data files the engine never closes, one of them with a memo file.
   void* handles[2] = {nullptr, nullptr};
   for (void*& h : handles) {
@@ -356,10 +357,10 @@ TEST_F(TablesE2E, LogOffClosesWhatIsStillOpen) {
 TEST_F(TablesE2E, NullHandlesAndOutPointersAnswerSeven) {
   // The connection a failed logon hands back is null.
   const host::H hFailed = nullptr;
-  host::Connection& connection = LogOn("Personal Folders@Inbox", "Mail");
+  host::CConnection& connection = LogOn("Personal Folders@Inbox", "Mail");
   const host::H hConnection = connection.Handle();
   zv::LogonRecord record = connection.Record();
-  const host::Exports& x = s_pDriver->Calls();
+  const host::CExports& x = s_pDriver->Calls();
   host::H hFile = nullptr;
   std::uint16_t bFlag = 9;
   char szError[zv::kErrorBufferSize] = {};

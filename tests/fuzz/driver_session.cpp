@@ -62,7 +62,7 @@ CDriverSession::CDriverSession() {
   ::setenv("TMPDIR", m_strSpillDir.c_str(), 1);
   ::unsetenv("ZEDOVOVA_CLASSES");
   std::string error;
-  m_pDriver = host::DriverModule::Load(ZEDOVOVA_DRIVER_PATH, error).release();
+  m_pDriver = host::CDriverModule::Load(ZEDOVOVA_DRIVER_PATH, error).release();
   if (m_pDriver == nullptr) {
     std::fprintf(stderr, "cannot load the driver: %s\n", error.c_str());
     std::abort();

@@ -16,8 +16,8 @@ class CDriverSession {
   // The one session of the process (loaded, initialised, not yet logged on).
   static CDriverSession& Get();
 
-  const host::DriverModule& Driver() const { return *m_pDriver; }
-  const host::Exports& X() const { return m_pDriver->Calls(); }
+  const host::CDriverModule& Driver() const { return *m_pDriver; }
+  const host::CExports& X() const { return m_pDriver->Calls(); }
   // A logon record for the store's Inbox as a Mail table.
   zv::LogonRecord InboxRecord() const;
   // Logs on with the record in mode 0; null when that fails.
@@ -31,7 +31,7 @@ class CDriverSession {
 
  private:
   CDriverSession();
-  host::DriverModule* m_pDriver = nullptr;
+  host::CDriverModule* m_pDriver = nullptr;
   std::string m_strDir, m_strSpillDir, m_strStore;
 };
 

@@ -14,8 +14,8 @@
 namespace {
 
 struct Open {
-  std::unique_ptr<host::Connection> connection;
-  std::unique_ptr<host::Table> tables[2];
+  std::unique_ptr<host::CConnection> connection;
+  std::unique_ptr<host::CTable> tables[2];
   std::uint32_t nSpillEnd[2] = {0, 0};  // the end of each table's memo texts
 };
 
@@ -23,18 +23,18 @@ Open& TheTables() {
   static Open* pOpen = [] {
     auto* p = new Open();  // lives as long as the process
     fuzz::CDriverSession& session = fuzz::CDriverSession::Get();
-    host::Connection::Options options;
-    options.strProfile = "Main";
-    options.strLocation = "Mailbox@Inbox";
-    options.strItemType = "Mail";
+    host::CConnection::COptions options;
+    options.m_strProfile = "Main";
+    options.m_strLocation = "Mailbox@Inbox";
+    options.m_strItemType = "Mail";
     zv::Result r = 0;
     std::string error;
-    p->connection = host::Connection::LogOn(session.Driver(), options, r, error);
+    p->connection = host::CConnection::LogOn(session.Driver(), options, r, error);
     FUZZ_CHECK(p->connection != nullptr);
     for (int t = 0; t < 2; ++t) {
-      p->tables[t] = host::Table::Open(*p->connection, "Inbox", r, error);
+      p->tables[t] = host::CTable::Open(*p->connection, "Inbox", r, error);
       FUZZ_CHECK(p->tables[t] != nullptr);
-      host::Table& table = *p->tables[t];
+      host::CTable& table = *p->tables[t];
       // The second table reads its first record only: references to the first table's later
       // texts lie past the end of its spill file.
       FUZZ_CHECK(table.Select({table.FindField("Message")}, {}, -1) == zv::kResultOk);
@@ -43,9 +43,9 @@ Open& TheTables() {
         std::uint32_t nSkipped = 0;
         FUZZ_CHECK(table.Read(bRead, nSkipped, error) == zv::kResultOk);
         if (!bRead) break;
-        host::Value v = table.Values()[0];
-        if (v.bMemo) {
-          std::uint32_t nEnd = v.memo.nPosition + v.memo.nLength;
+        host::CValue v = table.Values()[0];
+        if (v.m_bMemo) {
+          std::uint32_t nEnd = v.m_memo.nPosition + v.m_memo.nLength;
           if (nEnd > p->nSpillEnd[t]) p->nSpillEnd[t] = nEnd;
         }
         if (t == 1) break;

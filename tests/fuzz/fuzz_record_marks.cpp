@@ -46,7 +46,7 @@ OpenFile& TheFile() {
     // engine's packed records, so they must not be left to the end.
     std::atexit([] {
       OpenFile& f = TheFile();
-      const host::Exports& x = fuzz::CDriverSession::Get().X();
+      const host::CExports& x = fuzz::CDriverSession::Get().X();
       x.SQLFreeDataFileInfo(&f.pInfo, 0);
       x.SQLFreeDataFileIndexInfo(&f.pIndex, 0);
       char szError[zv::kErrorBufferSize] = {};
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
   fuzz::CDriverSession& session = fuzz::CDriverSession::Get();
-  const host::Exports& x = session.X();
+  const host::CExports& x = session.X();
   OpenFile& file = TheFile();
   zv::DataFileInfo& info = *file.pInfo;
   std::size_t n = 0;

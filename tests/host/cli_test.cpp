@@ -924,6 +924,9 @@ TEST_F(CliTest, ErrorsSayWhatWentWrongWithTheirOwnExitCodes) {
 TEST_F(CliTest, PasswordsComeFromAFileTheEnvironmentStdinOrThePrompt) {
   Write("right.txt", "right-password\n");
   Write("wrong.txt", "wrong-password\n");
+  // The line end is no part of the password, whichever system wrote it.
+  Write("crlf.txt", "right-password\r\nsecond line\n");
+  Write("cr.txt", "right-password\r");
   const std::vector<std::string> kRead = {"read",       "--profile",     "Locked",
                                           "--location", "Mailbox@Inbox", "--fields",
                                           "Subject",    "--format",      "csv"};
@@ -943,6 +946,11 @@ TEST_F(CliTest, PasswordsComeFromAFileTheEnvironmentStdinOrThePrompt) {
       {"file", with({"--password-file", Path("right.txt")}), {}, "", 0},
       {"environment", kRead, {{"ZEDOVOVA_PASSWORD", "right-password"}}, "", 0},
       {"stdin", with({"--password-stdin"}), {}, "right-password\n", 0},
+      {"file, CR LF", with({"--password-file", Path("crlf.txt")}), {}, "", 0},
+      {"file, CR at its end", with({"--password-file", Path("cr.txt")}), {}, "", 0},
+      {"stdin, CR LF", with({"--password-stdin"}), {}, "right-password\r\n", 0},
+      {"stdin, no line end", with({"--password-stdin"}), {}, "right-password", 0},
+      {"stdin, a CR inside", with({"--password-stdin"}), {}, "right-\rpassword\n", 5},
       {"wrong file", with({"--password-file", Path("wrong.txt")}), {}, "", 5},
       {"wrong environment", kRead, {{"ZEDOVOVA_PASSWORD", "wrong-password"}}, "", 5},
       {"none, no terminal to ask", kRead, {}, "", 5},
@@ -1104,6 +1112,30 @@ TEST(CliSampleExport, TheWholeSampleExportsAsReadGivesIt) {
     if (f["Item Type"] != "Note") locations.push_back(f["Location"]);
   ExpectExportMatchesRead(db, locations, env);
   EXPECT_TRUE(spill.Entries().empty()) << "the driver's memo files are gone";
+}
+
+// A store's folder names reach the messages: their control characters must not reach the
+// terminal as escape sequences, whichever message quotes them.
+TEST_F(CliTest, MessagesShowControlCharactersOfTheStoreAsQuestionMarks) {
+  Write("escapes.json", R"({"store": "Escapes", "folders": [
+    {"name": "Inbox", "itemType": "mail", "items": [{"Subject": "x"}]},
+    {"name": "Sticky\u001b[2J", "itemType": "note", "items": [{"Subject": "a note"}]}]})");
+  Write("escapes.ini", "[Profile Escapes]\nStore1=escapes.json\n");
+  const Environment env = Env({{"ZEDOVOVA_PROFILES", Path("escapes.ini")}});
+  struct Case {
+    std::vector<std::string> args;
+    const char* pszShown;
+  };
+  const Case kCases[] = {
+      {{"export", "--sqlite", Path("escapes.db")}, "'Escapes@Sticky?[2J' left out"},
+      {{"read", "--location", "Escapes@Inbox\x1b[2J"}, "location 'Escapes@Inbox?[2J'"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Outcome o = RunDetached(c.args, env);
+    EXPECT_NE(o.strErr.find(c.pszShown), std::string::npos) << o.strErr;
+    EXPECT_EQ(o.strErr.find('\x1b'), std::string::npos) << o.strErr;
+  }
 }
 
 TEST_F(CliTest, ExportRefusesAFileThatIsNoDatabase) {

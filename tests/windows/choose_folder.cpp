@@ -14,12 +14,12 @@ int main(int argc, char** argv) {
     return 100;
   }
   std::string error;
-  std::unique_ptr<host::DriverModule> driver = host::DriverModule::Load(argv[1], error);
+  std::unique_ptr<host::CDriverModule> driver = host::CDriverModule::Load(argv[1], error);
   if (driver == nullptr) {
     std::fprintf(stderr, "choose_folder: %s\n", error.c_str());
     return 101;
   }
-  const host::Exports& x = driver->Calls();
+  const host::CExports& x = driver->Calls();
   if (x.SQLInitPhysicalDatabase(0) != 0) return 102;
 
   zv::LogonRecord logon;

@@ -130,11 +130,11 @@ class LocalServer : public e2e::DriverSuite {
 
   // Logs on to the sample's Inbox; the result and the driver's text.
   zv::Result LogOn(std::string& error) {
-    host::Connection::Options options;
-    options.strLocation = "Personal Folders@Inbox";
-    options.strItemType = "Mail";
+    host::CConnection::COptions options;
+    options.m_strLocation = "Personal Folders@Inbox";
+    options.m_strItemType = "Mail";
     zv::Result r = 0;
-    m_pConnection = host::Connection::LogOn(*s_pDriver, options, r, error);
+    m_pConnection = host::CConnection::LogOn(*s_pDriver, options, r, error);
     return r;
   }
   // Logs on and opens the Inbox with its Subject selected; false on failure (reported).
@@ -143,7 +143,7 @@ class LocalServer : public e2e::DriverSuite {
     EXPECT_EQ(zv::kResultOk, LogOn(error)) << error;
     if (m_pConnection == nullptr) return false;
     zv::Result r = 0;
-    m_pTable = host::Table::Open(*m_pConnection, "Inbox", r, error);
+    m_pTable = host::CTable::Open(*m_pConnection, "Inbox", r, error);
     EXPECT_EQ(zv::kResultOk, r) << error;
     if (m_pTable == nullptr) return false;
     const int nSubject = m_pTable->FindField("Subject");
@@ -171,8 +171,8 @@ class LocalServer : public e2e::DriverSuite {
   }
 
   testsupport::TempDir m_dir;
-  std::unique_ptr<host::Connection> m_pConnection;
-  std::unique_ptr<host::Table> m_pTable;
+  std::unique_ptr<host::CConnection> m_pConnection;
+  std::unique_ptr<host::CTable> m_pTable;
 };
 
 // This prefix's "Outlook.Application" belongs to the local server; the in-process server's
@@ -255,11 +255,11 @@ TEST_F(LocalServer, TheDriverStartsAServerWhenNoneRuns) {
   // second one's log-off leaves the first one reading.
   {
     std::string error;
-    host::Connection::Options options;
-    options.strLocation = "Personal Folders@Calendar";
+    host::CConnection::COptions options;
+    options.m_strLocation = "Personal Folders@Calendar";
     zv::Result r = 0;
-    std::unique_ptr<host::Connection> pSecond =
-        host::Connection::LogOn(*s_pDriver, options, r, error);
+    std::unique_ptr<host::CConnection> pSecond =
+        host::CConnection::LogOn(*s_pDriver, options, r, error);
     EXPECT_EQ(zv::kResultOk, r) << error;
     EXPECT_EQ(started, ServerProcesses());
   }
