@@ -72,14 +72,14 @@ std::vector<int> SelectedFields(const host::CTable& table, const bench::CBenchTa
 }
 
 // The positions of the key field and the appointment table's recurrence fields.
-std::vector<int> RecurrenceFields(const host::Table& table, const bench::CBenchTable& spec) {
+std::vector<int> RecurrenceFields(const host::CTable& table, const bench::CBenchTable& spec) {
   std::vector<int> fields;
   for (std::size_t i = 0; i < table.Fields().size(); ++i)
-    if (table.Fields()[i].nStringId == spec.key.nStringId) fields.push_back(static_cast<int>(i));
+    if (table.Fields()[i].m_nStringId == spec.key.nStringId) fields.push_back(static_cast<int>(i));
   for (const bench::CRecurrenceField& f : bench::kRecurrenceFields) {
     const std::size_t nBefore = fields.size();
     for (std::size_t i = 0; i < table.Fields().size(); ++i)
-      if (table.Fields()[i].nStringId == f.nStringId) fields.push_back(static_cast<int>(i));
+      if (table.Fields()[i].m_nStringId == f.nStringId) fields.push_back(static_cast<int>(i));
     if (fields.size() == nBefore) Fail("the table has no field " + std::to_string(f.nStringId));
   }
   return fields;
