@@ -1,5 +1,6 @@
 // language/resource_cache.cpp: the current language code, the cache of language resource
 // modules, the current resource module and the string-table lookups that go through it.
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -118,14 +119,19 @@ std::string CurrentLanguageCode() {
 }
 
 bool SetLanguageCode(const char* pszCode) {
+  if (pszCode != nullptr && std::strlen(pszCode) > kMaxCodeLength) return false;
+  SetLanguageCodeIfValid(pszCode);
+  return true;
+}
+
+void SetLanguageCodeIfValid(const char* pszCode) {
   std::string code = pszCode != nullptr ? pszCode : "";
-  if (code.size() > kMaxCodeLength) return false;
+  if (code.size() > kMaxCodeLength) return;
   if (code.empty()) code = CodeFromProfile();
   LanguageState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
   state.strCode = code;
   if (state.bActive) state.currentModule = GetResourceModuleLocked(state, code.c_str());
-  return true;
 }
 
 // =============================================================================================

@@ -445,7 +445,10 @@ int Prepare(const std::string& driverPath, Context& c) {
     if (o.strLang.size() > 5) {
       return Fail(cli::kExitUsage, "--lang takes a language code of at most 5 characters");
     }
-    (void)host::SetLanguage(*c.driver, o.strLang);
+    const zv::Result r = host::SetLanguage(*c.driver, o.strLang);
+    if (r != zv::kResultOk)
+      return Fail(cli::kExitFailed,
+                  "the driver did not take the language (result " + std::to_string(r) + ")");
   }
   cli::SelectLanguage(o.bLang ? o.strLang : std::string());
   c.session = std::make_unique<host::Session>(*c.driver);
