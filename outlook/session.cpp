@@ -71,7 +71,7 @@ SessionResult StartSession(DispatchDriver& application, DispatchDriver& nameSpac
     const char* const kProgId = "Outlook.Application";
     automation::DispatchPtr object =
         g_pObjectFactory != nullptr ? g_pObjectFactory(kProgId) : automation::CreateObject(kProgId);
-    if (!object) return SessionResult::NotInstalled;
+    if (!object) return SessionResult::kNotInstalled;
     application.AttachDispatch(std::move(object));
   }
 
@@ -82,9 +82,9 @@ SessionResult StartSession(DispatchDriver& application, DispatchDriver& nameSpac
   pNameSpace.reset();
 
   if (!LogonProfile(nameSpace, strProfile, strPassword, nLogonMode, pstrReason)) {
-    return SessionResult::LogonFailed;
+    return SessionResult::kLogonFailed;
   }
-  return SessionResult::Ready;
+  return SessionResult::kReady;
 }
 
 bool LogonProfile(DispatchDriver& nameSpace, const std::string& strProfile,

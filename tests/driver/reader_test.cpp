@@ -140,7 +140,7 @@ class ReaderTest : public testsupport::TempDirTest {
     zv::IndexInfo* indexes[1] = {&m_index};
     return zv::SetUpQuery(files, infos, indexes, 1);
   }
-  zv::RecordBuffers Buffers() { return {m_flat, m_flatNulls, m_key, m_keyNulls}; }
+  zv::CRecordBuffers Buffers() { return {m_flat, m_flatNulls, m_key, m_keyNulls}; }
 
   CDataFile m_file;
   zv::FieldDescription* m_pFields = nullptr;
