@@ -28,7 +28,7 @@
 #include "automation/dispatch_driver.h"
 #include "automation/dispids.h"
 #include "bench/bench_support.h"
-#include "driver/memo_file.h"
+#include "tablemodel/memo_file.h"
 #include "platform/platform.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "driver/records.h"
+#include "abi/records.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "automation/dispids.h"
-#include "driver/allocator.h"
+#include "abi/allocator.h"
 #include "driver/data_file.h"
 
 // ---------------------------------------------------------------------------------------------

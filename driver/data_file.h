@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/memo_file.h"
+#include "tablemodel/memo_file.h"
 #include "tablemodel/sql_table.h"
 
 // One open table as the engine holds it.

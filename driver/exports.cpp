@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "driver/allocator.h"
+#include "abi/allocator.h"
 #include "driver/capture.h"
 #include "driver/data_file.h"
 #include "driver/heap_faults.h"
 #include "driver/module_state.h"
-#include "driver/test_control.h"
+#include "abi/test_control.h"
 #include "platform/platform.h"
 
 using zv::NotRead;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/records.h"
+#include "abi/records.h"
 
 #ifndef ZV_EXPORT
 #define ZV_EXPORT

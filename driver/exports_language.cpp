@@ -1,7 +1,7 @@
 // driver/exports_language.cpp: initialisation, language, database name and bitmap exports.
 #include "driver/exports.h"
 
-#include "driver/allocator.h"
+#include "abi/allocator.h"
 #include "driver/capture.h"
 #include "driver/data_file.h"
 #include "driver/module_state.h"
@@ -13,8 +13,6 @@ using zv::Result;
 
 namespace {
 
-// The file-name prefix of the language modules beside the driver.
-constexpr const char* kLanguageModulePrefix = "VOVIZ";
 // The database name is string 2000; the engine receives the base name of the bitmaps
 // "OUTLOOKS", "OUTLOOKU" and "OUTLOOKX".
 constexpr std::uint16_t kDatabaseNameId = 2000;
@@ -22,7 +20,7 @@ constexpr const char* kBitmapBaseName = "OUTLOOK";
 
 // Activates the resource cache and selects the module of the current language code.
 void SetUpResources() {
-  language::InitResourceCache(platform::GetOwnModule(), kLanguageModulePrefix);
+  language::InitResourceCache(platform::GetOwnModule());
   language::SetCurrentResourceModule(
       language::GetResourceModule(language::CurrentLanguageCode().c_str()));
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "automation/dispids.h"
-#include "driver/allocator.h"
+#include "abi/allocator.h"
 #include "driver/capture.h"
 #include "driver/connection.h"
 #include "driver/exports.h"

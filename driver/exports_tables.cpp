@@ -1,7 +1,7 @@
 // driver/exports_tables.cpp: table names, opening, closing and describing a table.
 #include "driver/exports.h"
 
-#include "driver/allocator.h"
+#include "abi/allocator.h"
 #include "driver/capture.h"
 #include "driver/connection.h"
 #include "driver/data_file.h"

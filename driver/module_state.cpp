@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "driver/allocator.h"
+#include "abi/allocator.h"
 
 namespace zv {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "driver/data_file.h"
-#include "driver/records.h"
+#include "abi/records.h"
 
 namespace zv {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/records.h"
+#include "abi/records.h"
 
 namespace host {
 

@@ -41,10 +41,7 @@ std::string LoadOwnString(std::uint16_t nId);
 // Code pages
 // ---------------------------------------------------------------------------------------------
 
-// The code page of a language code by the stored key table (first equal key wins); 0 when no
-// key is equal.
-unsigned CodePageOf(const char* pszCode);
-// CodePageOf(the current language code).
+// The code page of the current language code (zv::CodePageOfLanguage).
 unsigned CurrentCodePage();
 
 // UTF-16 text into the current language's code page (texts the driver hands to the engine);
@@ -76,18 +73,15 @@ void SetLanguageCodeIfValid(const char* pszCode);
 // Resource cache (one per process; every operation holds its lock)
 // ---------------------------------------------------------------------------------------------
 
-// Activates the cache for the driver's module `own` and the file-name prefix of its language
-// modules ("VOVIZ"). Modules cached before stay cached.
-void InitResourceCache(platform::ModuleHandle own, const char* pszPrefix);
+// Activates the cache for the driver's module `own`. Modules cached before stay cached.
+void InitResourceCache(platform::ModuleHandle own);
 // Whether InitResourceCache ran since the last UnloadResourceModules.
 bool IsResourceCacheActive();
 
 // The resource module for a language code: null when the cache is inactive; otherwise the
-// cached module of its key (the code lower-cased, trailing spaces removed, at most 7
-// characters), loaded on first use from the driver's own directory: prefix + key + suffix, then
-// the same with the key's last character removed; a module is used only when its
-// GetResDllVersion answers 0x07000100. The driver's own module answers for an empty key, a key
-// with characters other than letters, digits, '_' and '-', and a key without a usable module.
+// cached module of its key, loaded on first use from the driver's own directory by the rule of
+// abi/language_module.h. The driver's own module answers for a key that is not usable and for
+// one without a usable module.
 platform::ModuleHandle GetResourceModule(const char* pszCode);
 
 // Frees every cached language module, empties the cache and deactivates it. The current

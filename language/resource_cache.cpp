@@ -4,106 +4,53 @@
 #include <map>
 #include <mutex>
 
+#include "abi/language_module.h"
 #include "language/language.h"
 #include "platform/exception.h"
-#include "resources/module_abi.h"
 #include "resources/resources.h"
 
 namespace language {
 namespace {
 
-// The language code buffer holds 5 characters and a NUL.
-constexpr std::size_t kMaxCodeLength = 5;
-// A cache key is at most this many characters of the code.
-constexpr std::size_t kMaxKeyLength = 7;
-
-std::string CodeFromProfile() {
-  std::string code = platform::GetProfileString("intl", "sLanguage", "");
-  if (code.size() > kMaxCodeLength) code.resize(kMaxCodeLength);
-  return code;
-}
-
 // Everything process-wide, behind one lock: lookups, loads and unloads never interleave, so
 // concurrent callers load each module once and a lookup never reads a module being freed.
-struct LanguageState {
-  std::mutex lock;
-  std::string strCode = CodeFromProfile();
-  bool bActive = false;
-  platform::ModuleHandle ownModule = nullptr;
-  std::string strPrefix;
-  std::map<std::string, platform::ModuleHandle> modules;  // key -> module (or ownModule)
-  platform::ModuleHandle currentModule = nullptr;
+struct CLanguageState {
+  std::mutex m_lock;
+  std::string m_strCode = zv::LanguageCodeOfProfile();
+  bool m_bActive = false;
+  platform::ModuleHandle m_ownModule = nullptr;
+  std::map<std::string, platform::ModuleHandle> m_modules;  // key -> module (or m_ownModule)
+  platform::ModuleHandle m_currentModule = nullptr;
 };
 
-LanguageState& State() {
-  static LanguageState s_state;
+CLanguageState& State() {
+  static CLanguageState s_state;
   return s_state;
 }
 
 // The code is read from the profile when the module loads, not at its first use.
 [[maybe_unused]] const bool g_bStateAtLoad = (State(), true);
 
-bool IsKeyCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-';
-}
-
-std::string KeyOf(const char* pszCode) {
-  std::string key;
-  for (std::size_t i = 0; pszCode != nullptr && pszCode[i] != '\0' && i < kMaxKeyLength; ++i) {
-    char c = pszCode[i];
-    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  while (!key.empty() && key.back() == ' ') key.pop_back();
-  return key;
-}
-
-// A module that loaded is kept only when it answers the version of this driver's string ids.
-platform::ModuleHandle TryLoad(const std::string& path) {
-  platform::ModuleHandle module = platform::LoadModule(path);
-  if (module == nullptr) return nullptr;
-  auto version = reinterpret_cast<resources::VersionFunction>(
-      platform::GetModuleFunction(module, resources::kVersionSymbol));
-  if (version == nullptr || version() != resources::kResourceModuleVersion) {
-    platform::FreeModule(module);
-    return nullptr;
-  }
-  return module;
-}
-
-platform::ModuleHandle LoadForKey(LanguageState& state, const std::string& key) {
-  if (key.empty()) return state.ownModule;
-  // The key becomes part of a file name: only plain characters may, so no code can name a file
-  // outside the driver's directory.
-  for (char c : key) {
-    if (!IsKeyCharacter(c)) return state.ownModule;
-  }
+platform::ModuleHandle LoadForKey(CLanguageState& state, const std::string& key) {
+  if (!zv::IsUsableLanguageKey(key)) return state.m_ownModule;
   std::string directory = resources::DirectoryOf(platform::GetOwnModulePath());
-  if (directory.empty()) return state.ownModule;
-  std::string name = state.strPrefix + key;
-  if (platform::ModuleHandle module = TryLoad(directory + name + resources::ModuleFileSuffix())) {
-    return module;
-  }
-  // "deu" falls back to "de": a region-specific code may use the language's module.
-  name.pop_back();
-  if (platform::ModuleHandle module = TryLoad(directory + name + resources::ModuleFileSuffix())) {
-    return module;
-  }
-  return state.ownModule;
+  if (directory.empty()) return state.m_ownModule;
+  platform::ModuleHandle module = zv::LoadLanguageModule(directory, key);
+  return module != nullptr ? module : state.m_ownModule;
 }
 
-platform::ModuleHandle GetResourceModuleLocked(LanguageState& state, const char* pszCode) {
-  if (!state.bActive) return nullptr;
-  std::string key = KeyOf(pszCode);
-  auto found = state.modules.find(key);
-  if (found != state.modules.end()) return found->second;
+platform::ModuleHandle GetResourceModuleLocked(CLanguageState& state, const char* pszCode) {
+  if (!state.m_bActive) return nullptr;
+  std::string key = zv::KeyOfLanguageCode(pszCode);
+  auto found = state.m_modules.find(key);
+  if (found != state.m_modules.end()) return found->second;
   platform::ModuleHandle module = LoadForKey(state, key);
-  state.modules.emplace(key, module);
+  state.m_modules.emplace(key, module);
   return module;
 }
 
-platform::ModuleHandle LookupModuleLocked(LanguageState& state) {
-  return state.currentModule != nullptr ? state.currentModule : platform::GetOwnModule();
+platform::ModuleHandle LookupModuleLocked(CLanguageState& state) {
+  return state.m_currentModule != nullptr ? state.m_currentModule : platform::GetOwnModule();
 }
 
 }  // namespace
@@ -113,75 +60,74 @@ platform::ModuleHandle LookupModuleLocked(LanguageState& state) {
 // =============================================================================================
 
 std::string CurrentLanguageCode() {
-  LanguageState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return state.strCode;
+  CLanguageState& state = State();
+  std::lock_guard<std::mutex> guard(state.m_lock);
+  return state.m_strCode;
 }
 
 bool SetLanguageCode(const char* pszCode) {
-  if (pszCode != nullptr && std::strlen(pszCode) > kMaxCodeLength) return false;
+  if (pszCode != nullptr && std::strlen(pszCode) > zv::kMaxLanguageCodeLength) return false;
   SetLanguageCodeIfValid(pszCode);
   return true;
 }
 
 void SetLanguageCodeIfValid(const char* pszCode) {
   std::string code = pszCode != nullptr ? pszCode : "";
-  if (code.size() > kMaxCodeLength) return;
-  if (code.empty()) code = CodeFromProfile();
-  LanguageState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.strCode = code;
-  if (state.bActive) state.currentModule = GetResourceModuleLocked(state, code.c_str());
+  if (code.size() > zv::kMaxLanguageCodeLength) return;
+  if (code.empty()) code = zv::LanguageCodeOfProfile();
+  CLanguageState& state = State();
+  std::lock_guard<std::mutex> guard(state.m_lock);
+  state.m_strCode = code;
+  if (state.m_bActive) state.m_currentModule = GetResourceModuleLocked(state, code.c_str());
 }
 
 // =============================================================================================
 // Resource cache
 // =============================================================================================
 
-void InitResourceCache(platform::ModuleHandle own, const char* pszPrefix) {
-  LanguageState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.ownModule = own;
-  state.strPrefix = pszPrefix != nullptr ? pszPrefix : "";
-  state.bActive = true;
+void InitResourceCache(platform::ModuleHandle own) {
+  CLanguageState& state = State();
+  std::lock_guard<std::mutex> guard(state.m_lock);
+  state.m_ownModule = own;
+  state.m_bActive = true;
 }
 
 bool IsResourceCacheActive() {
-  LanguageState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return state.bActive;
+  CLanguageState& state = State();
+  std::lock_guard<std::mutex> guard(state.m_lock);
+  return state.m_bActive;
 }
 
 platform::ModuleHandle GetResourceModule(const char* pszCode) {
-  LanguageState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
+  CLanguageState& state = State();
+  std::lock_guard<std::mutex> guard(state.m_lock);
   return GetResourceModuleLocked(state, pszCode);
 }
 
 void UnloadResourceModules() {
-  LanguageState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  if (!state.bActive) return;
-  state.bActive = false;
-  for (const auto& entry : state.modules) {
-    if (entry.second != state.ownModule) platform::FreeModule(entry.second);
+  CLanguageState& state = State();
+  std::lock_guard<std::mutex> guard(state.m_lock);
+  if (!state.m_bActive) return;
+  state.m_bActive = false;
+  for (const auto& entry : state.m_modules) {
+    if (entry.second != state.m_ownModule) platform::FreeModule(entry.second);
   }
-  state.modules.clear();
-  state.ownModule = nullptr;
+  state.m_modules.clear();
+  state.m_ownModule = nullptr;
   // The current module may be one just freed: lookups go back to the driver's own table.
-  state.currentModule = nullptr;
+  state.m_currentModule = nullptr;
 }
 
 platform::ModuleHandle CurrentResourceModule() {
-  LanguageState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return state.currentModule;
+  CLanguageState& state = State();
+  std::lock_guard<std::mutex> guard(state.m_lock);
+  return state.m_currentModule;
 }
 
 void SetCurrentResourceModule(platform::ModuleHandle module) {
-  LanguageState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.currentModule = module;
+  CLanguageState& state = State();
+  std::lock_guard<std::mutex> guard(state.m_lock);
+  state.m_currentModule = module;
 }
 
 // =============================================================================================
@@ -189,8 +135,8 @@ void SetCurrentResourceModule(platform::ModuleHandle module) {
 // =============================================================================================
 
 bool LoadResourceString(std::uint16_t nId, std::u16string& text) {
-  LanguageState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
+  CLanguageState& state = State();
+  std::lock_guard<std::mutex> guard(state.m_lock);
   return resources::LoadModuleString(LookupModuleLocked(state), nId, text);
 }
 
@@ -218,15 +164,15 @@ std::string LoadOwnString(std::uint16_t nId) {
 }
 
 bool LoadResourceBitmap(const std::string& name, std::vector<std::uint8_t>& bytes) {
-  LanguageState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
+  CLanguageState& state = State();
+  std::lock_guard<std::mutex> guard(state.m_lock);
   return resources::LoadModuleImage(LookupModuleLocked(state), resources::ImageKind::kBitmap, name,
                                     bytes);
 }
 
 bool LoadResourceIcon(std::uint16_t nId, std::vector<std::uint8_t>& bytes) {
-  LanguageState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
+  CLanguageState& state = State();
+  std::lock_guard<std::mutex> guard(state.m_lock);
   return resources::LoadModuleImage(LookupModuleLocked(state), resources::ImageKind::kIcon,
                                     "#" + std::to_string(nId), bytes);
 }

@@ -1,5 +1,5 @@
 // resources/resources.h: reading strings and images out of a module (the driver's or a language
-// module), and the file-name rule of language modules.
+// module), and the folder of a module's path.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,6 @@ enum class ImageKind { kBitmap, kIcon };
 // into `bytes` (a complete .bmp or .ico file). False (and `bytes` empty) when there is none.
 [[nodiscard]] bool LoadModuleImage(platform::ModuleHandle module, ImageKind kind,
                                    const std::string& name, std::vector<std::uint8_t>& bytes);
-
-// The platform's file-name suffix of a language module (".so" or ".dll").
-const char* ModuleFileSuffix() noexcept;
 
 // The directory part of a module path, with its trailing separator ("" when there is none).
 std::string DirectoryOf(const std::string& path);

@@ -2,7 +2,7 @@
 """Turns a string table source (one `<id> "<text>"` entry a line) into the driver's own C++ table,
 a language module's C++ table with its exported look-ups, or a Windows resource script.
 
-  string_table.py own-cpp   STRINGS OUT.cpp [--image TYPE:NAME=FILE ...]
+  string_table.py own-cpp   STRINGS OUT.cpp [--image TYPE:NAME=FILE ...] [--namespace NAME]
   string_table.py module-cpp STRINGS OUT.cpp [--image ...]
   string_table.py rc        STRINGS OUT.rc  [--image ...] [--dialog]
   string_table.py check     STRINGS [--complete-against REFERENCE]
@@ -132,7 +132,7 @@ const ImageEntry* FindImage(const char* pszType, const char* pszName) {
 
 
 LOOKUPS = """
-// The look-ups a module answers with (resources/module_abi.h describes them).
+// The look-ups a module answers with (abi/language_module.h describes them).
 {linkage} int {prefix}ResourceString(unsigned nId, const char16_t** ppText, unsigned* pnLength) {{
   const StringEntry* entry = FindString(nId);
   if (entry == nullptr || ppText == nullptr || pnLength == nullptr) return 0;
@@ -152,17 +152,17 @@ LOOKUPS = """
 """
 
 
-def own_cpp(table, images, source):
+def own_cpp(table, images, source, namespace):
     text = cpp_tables(table, images, source)
-    text += "\nnamespace resources::detail {\n"
+    text += f"\nnamespace {namespace} {{\n"
     text += LOOKUPS.format(linkage="", prefix="Own")
-    text += "}  // namespace resources::detail\n"
+    text += f"}}  // namespace {namespace}\n"
     return text
 
 
 def module_cpp(table, images, source):
     text = cpp_tables(table, images, source)
-    text += '\n#include "resources/module_abi.h"\n'
+    text += '\n#include "abi/language_module.h"\n'
     text += LOOKUPS.format(linkage='extern "C" ZV_RESOURCE_EXPORT', prefix="Zv")
     return text
 
@@ -221,6 +221,9 @@ def main(argv):
     parser.add_argument("--image", action="append")
     parser.add_argument("--dialog", action="store_true")
     parser.add_argument("--complete-against")
+    # The driver's own table goes into the driver; a program that names things as the driver
+    # does carries a copy in a namespace of its own.
+    parser.add_argument("--namespace", default="resources::detail")
     args = parser.parse_args(argv)
     try:
         table = read_table(args.strings)
@@ -237,7 +240,7 @@ def main(argv):
         if args.output is None:
             raise TableError("an output file is needed")
         if args.mode == "own-cpp":
-            text = own_cpp(table, images, args.strings)
+            text = own_cpp(table, images, args.strings, args.namespace)
         elif args.mode == "module-cpp":
             text = module_cpp(table, images, args.strings)
         else:

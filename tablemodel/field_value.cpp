@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "driver/memo_file.h"
+#include "tablemodel/memo_file.h"
 #include "platform/exception.h"
 #include "tablemodel/sql_field.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "automation/dispids.h"
-#include "driver/memo_file.h"
+#include "tablemodel/memo_file.h"
 #include "language/language.h"
 #include "tablemodel/conversions.h"
 #include "tablemodel/user_values.h"

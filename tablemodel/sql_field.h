@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/records.h"
+#include "abi/records.h"
 
 // One field of a table: its name and the shape of its value form and key form.
 class CSQLField {

@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "driver/allocator.h"
-#include "driver/memo_file.h"
+#include "abi/allocator.h"
+#include "tablemodel/memo_file.h"
 #include "platform/exception.h"
 
 // ---------------------------------------------------------------------------------------------

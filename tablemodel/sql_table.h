@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/records.h"
+#include "abi/records.h"
 #include "tablemodel/field_value.h"
 #include "tablemodel/sql_field.h"
 

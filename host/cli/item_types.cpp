@@ -1,53 +1,41 @@
-// host/cli/item_types.cpp: table-type names from the string table, as the driver loads them.
+// host/cli/item_types.cpp: table-type names and the user-field suffix in the driver's language.
 #include "host/cli/item_types.h"
 
-#include "language/language.h"
+#include <memory>
+
+#include "host/driver_module.h"
+#include "host/language_module.h"
 
 namespace cli {
 namespace {
 
-// The language modules' file-name prefix, the same as the driver's.
-constexpr const char* kLanguageModulePrefix = "VOVIZ";
 // The string that ends every user-defined field name.
 constexpr std::uint16_t kUserFieldSuffixId = 4000;
+// The table-type names of Outlook item types 0 to 4 (Mail, Appointment, Contact, Task, Journal
+// Entry).
+constexpr std::uint16_t kTypeNameIds[] = {2005, 2001, 2002, 2004, 2003};
 
-struct TypeName {
-  std::uint16_t nStringId;
-  const char* pszEnglish;  // the driver's own text, used when no table is at hand
-};
+std::unique_ptr<host::CLanguageModule> g_pLanguage;
 
-const TypeName kTypeNames[] = {
-    {2005, "Mail"}, {2001, "Appointment"},   {2002, "Contact"},
-    {2004, "Task"}, {2003, "Journal Entry"},
-};
-
-bool g_bResourcesReady = false;
+const host::CLanguageModule& Language() {
+  if (!g_pLanguage) SelectLanguage("");
+  return *g_pLanguage;
+}
 
 }  // namespace
 
 void SelectLanguage(const std::string& strCode) {
-  if (!g_bResourcesReady) {
-    language::InitResourceCache(platform::GetOwnModule(), kLanguageModulePrefix);
-    g_bResourcesReady = true;
-  }
-  (void)language::SetLanguageCode(strCode.c_str());
-  language::SetCurrentResourceModule(
-      language::GetResourceModule(language::CurrentLanguageCode().c_str()));
+  g_pLanguage.reset();
+  g_pLanguage = std::make_unique<host::CLanguageModule>(host::ExecutableDirectory(), strCode);
 }
 
-unsigned DriverCodePage() { return language::CurrentCodePage(); }
+unsigned DriverCodePage() { return Language().CodePage(); }
 
-std::string UserFieldSuffix() {
-  if (!g_bResourcesReady) SelectLanguage("");
-  return language::LoadEngineString(kUserFieldSuffixId);
-}
+std::string UserFieldSuffix() { return Language().EngineString(kUserFieldSuffixId); }
 
 std::string TableTypeName(std::int32_t nItemType) {
   if (nItemType < 0 || nItemType > 4) return {};
-  if (!g_bResourcesReady) SelectLanguage("");
-  const TypeName& t = kTypeNames[nItemType];
-  std::string name = language::LoadEngineString(t.nStringId);
-  return name.empty() ? std::string(t.pszEnglish) : name;
+  return Language().EngineString(kTypeNameIds[nItemType]);
 }
 
 }  // namespace cli

@@ -1,8 +1,8 @@
 // resources/module/version.cpp: the version answer every language module exports.
-#include "resources/module_abi.h"
+#include "abi/language_module.h"
 
 #ifndef ZV_RESOURCE_VERSION
-#define ZV_RESOURCE_VERSION resources::kResourceModuleVersion
+#define ZV_RESOURCE_VERSION zv::kResourceModuleVersion
 #endif
 
 // Test modules are built with ZV_RESOURCE_NO_VERSION (no export at all) or with another

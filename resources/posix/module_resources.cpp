@@ -1,6 +1,6 @@
 // resources/posix/module_resources.cpp: POSIX only. Strings and images through the look-ups a
 // module exports; the driver's own module answers from its generated table.
-#include "resources/module_abi.h"
+#include "abi/language_module.h"
 #include "resources/resources.h"
 
 namespace resources {
@@ -16,16 +16,13 @@ const char* TypeName(ImageKind kind) { return kind == ImageKind::kIcon ? "ICON" 
 }  // namespace
 
 bool LoadModuleString(platform::ModuleHandle module, std::uint16_t nId, std::u16string& text) {
-  text.clear();
-  if (module == nullptr) return false;
-  StringFunction find = &detail::OwnResourceString;
-  if (module != platform::GetOwnModule()) {
-    find = reinterpret_cast<StringFunction>(platform::GetModuleFunction(module, kStringSymbol));
-    if (find == nullptr) return false;
+  if (module == nullptr || module != platform::GetOwnModule()) {
+    return zv::ReadLanguageModuleString(module, nId, text);
   }
+  text.clear();
   const char16_t* pszText = nullptr;
   unsigned nLength = 0;
-  if (find(nId, &pszText, &nLength) == 0 || pszText == nullptr) return false;
+  if (detail::OwnResourceString(nId, &pszText, &nLength) == 0 || pszText == nullptr) return false;
   text.assign(pszText, nLength);
   return true;
 }
@@ -34,9 +31,10 @@ bool LoadModuleImage(platform::ModuleHandle module, ImageKind kind, const std::s
                      std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   if (module == nullptr) return false;
-  ImageFunction find = &detail::OwnResourceImage;
+  zv::ImageFunction find = &detail::OwnResourceImage;
   if (module != platform::GetOwnModule()) {
-    find = reinterpret_cast<ImageFunction>(platform::GetModuleFunction(module, kImageSymbol));
+    find =
+        reinterpret_cast<zv::ImageFunction>(platform::GetModuleFunction(module, zv::kImageSymbol));
     if (find == nullptr) return false;
   }
   const unsigned char* pData = nullptr;
@@ -45,8 +43,6 @@ bool LoadModuleImage(platform::ModuleHandle module, ImageKind kind, const std::s
   bytes.assign(pData, pData + nBytes);
   return true;
 }
-
-const char* ModuleFileSuffix() noexcept { return ".so"; }
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t nSlash = path.rfind('/');

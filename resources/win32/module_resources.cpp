@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "abi/language_module.h"
 #include "platform/win32/win32.h"
 #include "resources/resources.h"
 
@@ -103,15 +104,8 @@ bool LoadIconFile(HMODULE module, LPCSTR name, std::vector<std::uint8_t>& bytes)
 }  // namespace
 
 bool LoadModuleString(platform::ModuleHandle module, std::uint16_t nId, std::u16string& text) {
-  text.clear();
-  if (module == nullptr) return false;
-  // With a buffer size of 0, LoadStringW hands back a pointer into the resource itself, so a
-  // text of any length is read whole.
-  const wchar_t* pszText = nullptr;
-  int nLength = ::LoadStringW(AsModule(module), nId, reinterpret_cast<LPWSTR>(&pszText), 0);
-  if (nLength <= 0 || pszText == nullptr) return false;
-  text.assign(reinterpret_cast<const char16_t*>(pszText), static_cast<std::size_t>(nLength));
-  return true;
+  // The driver's own strings are in its resource section, as a language module's are.
+  return zv::ReadLanguageModuleString(module, nId, text);
 }
 
 bool LoadModuleImage(platform::ModuleHandle module, ImageKind kind, const std::string& name,
@@ -125,8 +119,6 @@ bool LoadModuleImage(platform::ModuleHandle module, ImageKind kind, const std::s
   if (!bFound) bytes.clear();
   return bFound;
 }
-
-const char* ModuleFileSuffix() noexcept { return ".dll"; }
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t nSlash = path.find_last_of("\\/:");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "automation/dispids.h"
-#include "driver/allocator.h"
+#include "abi/allocator.h"
 #include "driver/connection.h"
 #include "driver/data_file.h"
 #include "driver/exports.h"

@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/test_control.h"
+#include "abi/test_control.h"
 #include "host/engine.h"
 #include "tests/e2e/driver_suite.h"
-#include "tests/standin/corpus.h"
+#include "tests/support/corpus.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/test_control.h"
+#include "abi/test_control.h"
 #include "host/driver_module.h"
 #include "tests/e2e/driver_suite.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/test_control.h"
+#include "abi/test_control.h"
 #include "host/engine.h"
 #include "tests/e2e/driver_suite.h"
 #include "tests/support/environment.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/test_control.h"
+#include "abi/test_control.h"
 #include "host/driver_module.h"
 #include "tests/support/environment.h"
 #include "tests/support/modules.h"

@@ -12,12 +12,12 @@
 #include <fstream>
 #include <string>
 
-#include "driver/test_control.h"
+#include "abi/test_control.h"
 #include "host/driver_module.h"
 #include "tests/e2e/driver_suite.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/uncreatable_class.h"
+#include "tests/e2e/uncreatable_class.h"
 
 namespace {
 

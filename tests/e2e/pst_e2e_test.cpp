@@ -20,7 +20,7 @@
 
 #include "host/engine.h"
 #include "tests/e2e/driver_suite.h"
-#include "tests/standin/corpus.h"
+#include "tests/support/corpus.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,11 +1,10 @@
-// tests/language/code_page_test.cpp: the code-page conversions of the platform layer and the
-// language-key table of code pages; the same bytes on every platform. The ANSI code page is the
-// system's: posix/ and win32/ansi_code_page_test.cpp.
+// tests/language/code_page_test.cpp: the code-page conversions of the platform layer; the same
+// bytes on every platform. The ANSI code page is the system's: posix/ and
+// win32/ansi_code_page_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "language/language.h"
 #include "platform/platform.h"
 
 namespace {
@@ -140,58 +139,6 @@ TEST(CodePageConversion, UnknownCodePagesAndFailedCallsFail) {
   EXPECT_TRUE(text.empty());
   EXPECT_TRUE(platform::ConvertFromUtf16(1252, u"abc", bytes));
   EXPECT_EQ(bytes, "abc");
-}
-
-// =============================================================================================
-// CodePageOf
-// =============================================================================================
-
-TEST(CodePageOf, FollowsTheKeyTableInItsStoredOrder) {
-  struct {
-    const char* pszCode;
-    unsigned nCodePage;
-  } cases[] = {
-      {"ZH_CN", 936},
-      {"zh_cn", 936},
-      {"SG", 936},
-      {"ZH_TW", 950},
-      {"tw", 950},
-      {"DE", 1252},
-      {"sv", 1252},
-      {"JA", 932},
-      {"KR", 949},
-      {"AF", 28591},
-      {"CR", 28591},
-      {"AL", 28591},
-      {"CS", 28592},
-      {"SI", 28592},
-      {"MT", 28593},
-      {"EE", 28594},
-      {"RU", 28595},
-      {"SP", 28595},
-      {"AR", 28596},
-      {"YE", 28596},
-      {"GR", 28597},
-      {"IL", 28598},
-      {"CA", 28605},
-      {"SE", 28605},
-      {"FA", 65001},
-      {"UA", 65001},
-      {"ZH", 65001},
-      // No equal key: the ANSI code page.
-      {"xx", 0},
-      {"", 0},
-      {"ZH_", 0},
-      {"ZH_CNX", 0},
-      {"D", 0},
-      {"DEU", 0},
-      {"de ", 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.pszCode);
-    EXPECT_EQ(language::CodePageOf(c.pszCode), c.nCodePage);
-  }
-  EXPECT_EQ(language::CodePageOf(nullptr), 0u);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class ResourceCacheTest : public ::testing::Test {
     EXPECT_FALSE(IsLoaded("de")) << "a module stayed loaded after the unload";
     testsupport::UnsetEnvironment("LANG");
   }
-  void Activate() { language::InitResourceCache(platform::GetOwnModule(), "VOVIZ"); }
+  void Activate() { language::InitResourceCache(platform::GetOwnModule()); }
   // The module of `code` and how many module loads it took.
   platform::ModuleHandle Get(const char* pszCode, long& nLoads) {
     long nBefore = platform::CountOsCalls();

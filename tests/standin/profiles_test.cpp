@@ -12,7 +12,7 @@
 #include "standin/fixture_store.h"
 #include "standin/objects.h"
 #include "standin/pst_store.h"
-#include "tests/standin/corpus.h"
+#include "tests/support/corpus.h"
 #include "tests/standin/standin_test_util.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "standin/property_table.h"
 #include "standin/pst_store.h"
 #include "standin/text.h"
-#include "tests/standin/corpus.h"
+#include "tests/support/corpus.h"
 #include "tests/standin/standin_test_util.h"
 #include "tests/support/msg_file.h"
 #include "tests/support/temp_dir.h"

@@ -11,7 +11,7 @@
 #include "standin/compressed_rtf.h"
 #include "standin/mapi_props.h"
 #include "standin/msg_store.h"
-#include "tests/standin/corpus.h"
+#include "tests/support/corpus.h"
 #include "tests/standin/standin_test_util.h"
 
 namespace {

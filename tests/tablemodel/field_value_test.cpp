@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/memo_file.h"
+#include "tablemodel/memo_file.h"
 #include "tablemodel/sql_field.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/allocator.h"
-#include "driver/memo_file.h"
+#include "abi/allocator.h"
+#include "tablemodel/memo_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

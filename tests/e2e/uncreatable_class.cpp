@@ -1,6 +1,6 @@
-// tests/support/uncreatable_class.cpp: POSIX only. An uncreatable class through a class registry
+// tests/e2e/uncreatable_class.cpp: POSIX only. An uncreatable class through a class registry
 // of the test's own ($ZEDOVOVA_CLASSES) that names a missing module.
-#include "tests/support/uncreatable_class.h"
+#include "tests/e2e/uncreatable_class.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tests/platform/win32/write_text_orders.sh: writes tests/platform/text_orders.txt anew with the
+# tests/windows/write_text_orders.sh: writes tests/platform/text_orders.txt anew with the
 # oracle of the Windows tier under an English and a German user locale, in a Wine prefix of its
 # own (a locale change rewrites a prefix's international settings). Build the mingw-i686-tests
 # preset first; run from the worktree's root.
@@ -14,7 +14,7 @@ for pair in en:en_US.UTF-8 de:de_DE.UTF-8; do
 done
 {
   echo "# tests/platform/text_orders.txt: lists of texts in the order lstrcmpiA gives them under an"
-  echo "# English and a German user locale, written by tests/platform/win32/write_text_orders.sh"
+  echo "# English and a German user locale, written by tests/windows/write_text_orders.sh"
   echo "# (Wine $(wine --version | sed 's/^wine-//')); do not edit by hand. '<' sorts after the line"
   echo "# before, '=' compares equal to it; \\uXXXX is a character that would not show."
   cat "$tmp/en.txt" "$tmp/de.txt"

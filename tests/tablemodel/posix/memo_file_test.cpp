@@ -1,6 +1,6 @@
-// tests/driver/posix/memo_file_test.cpp: POSIX only. The spill file's POSIX rules: no name in its
-// folder while open, mode 0600, close-on-exec, the folder from $TMPDIR, the file-size limit.
-#include "driver/memo_file.h"
+// tests/tablemodel/posix/memo_file_test.cpp: POSIX only. The spill file's POSIX rules: no name in
+// its folder while open, mode 0600, close-on-exec, the folder from $TMPDIR, the file-size limit.
+#include "tablemodel/memo_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

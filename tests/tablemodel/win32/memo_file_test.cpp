@@ -1,7 +1,7 @@
-// tests/driver/win32/memo_file_test.cpp: Win32 only. The memo spill file's Windows rules (its
+// tests/tablemodel/win32/memo_file_test.cpp: Win32 only. The memo spill file's Windows rules (its
 // name, its folder from TMP, delete-on-close, binary mode), the counterpart of the POSIX checks in
-// tests/driver/posix/memo_file_test.cpp.
-#include "driver/memo_file.h"
+// tests/tablemodel/posix/memo_file_test.cpp.
+#include "tablemodel/memo_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// driver/memo_file.cpp: the memo spill file.
-#include "driver/memo_file.h"
+// tablemodel/memo_file.cpp: the memo spill file.
+#include "tablemodel/memo_file.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-// driver/test_control.h: operations of ZedovovaTestControl, the test builds' extra export.
+// abi/test_control.h: operations of ZedovovaTestControl, the test builds' extra export.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// driver/records.h: the records, type codes and result codes that cross the engine boundary.
+// abi/records.h: the records, type codes and result codes that cross the engine boundary.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// driver/memo_file.h: MemoFile, the per-data-file spill file of memo texts.
+// tablemodel/memo_file.h: MemoFile, the per-data-file spill file of memo texts.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// driver/allocator.h: the one allocator for everything the driver hands to the engine.
+// abi/allocator.h: the one allocator for everything the driver hands to the engine.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// tests/standin/corpus.h: where the shared corpus of real Outlook files is, and a check that
+// tests/support/corpus.h: where the shared corpus of real Outlook files is, and a check that
 // the suites leave its files exactly as they found them.
 #pragma once
 
@@ -11,13 +11,12 @@
 
 namespace testsupport {
 
-// $ZEDOVOVA_CORPUS_DIR, else ../shared/corpus beside the repository.
+// $ZEDOVOVA_CORPUS_DIR, else the folder the build was configured with (every suite is compiled
+// with it as ZV_TEST_CORPUS_DIR).
 inline std::string CorpusDir() {
   const char* pszDir = std::getenv("ZEDOVOVA_CORPUS_DIR");
   if (pszDir != nullptr && *pszDir != '\0') return pszDir;
-  std::string strFile = __FILE__;  // <repository>/tests/standin/corpus.h
-  for (int i = 0; i < 3; ++i) strFile.erase(strFile.rfind('/'));
-  return strFile + "/../shared/corpus";
+  return ZV_TEST_CORPUS_DIR;
 }
 
 inline bool CorpusPresent() {

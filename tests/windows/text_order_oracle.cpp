@@ -1,4 +1,4 @@
-// tests/platform/win32/text_order_oracle.cpp: Windows only. Sorts texts with lstrcmpiA under the
+// tests/windows/text_order_oracle.cpp: Windows only. Sorts texts with lstrcmpiA under the
 // user's locale: the built-in field names of every table in English and German, a Contact table
 // with user-defined fields, a table of hard names and every character of code page 1252. Writes
 // the orders (--write FILE) or checks a file of them against the live lstrcmpiA (--check FILE
@@ -339,7 +339,7 @@ int Check(const char* pszPath, const std::string& locale) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  language::InitResourceCache(platform::GetOwnModule(), "VOVIZ");
+  language::InitResourceCache(platform::GetOwnModule());
   const std::string locale = UserLocale();
   if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
     if (locale.empty()) {

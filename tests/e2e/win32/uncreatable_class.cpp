@@ -1,7 +1,7 @@
-// tests/support/win32/uncreatable_class.cpp: Win32 only. An uncreatable class through a class
+// tests/e2e/win32/uncreatable_class.cpp: Win32 only. An uncreatable class through a class
 // object registered in this process, which COM finds before the registry of the prefix (shared
 // by every test running in parallel, so never changed by one).
-#include "tests/support/uncreatable_class.h"
+#include "tests/e2e/uncreatable_class.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-// tests/support/uncreatable_class.h: a COM class that cannot be created, for this process only,
+// tests/e2e/uncreatable_class.h: a COM class that cannot be created, for this process only,
 // so that a test can see what the driver does when Outlook cannot be started.
 #pragma once
 

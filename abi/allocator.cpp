@@ -1,5 +1,5 @@
-// driver/allocator.cpp: the engine allocator with its fault-injection counter.
-#include "driver/allocator.h"
+// abi/allocator.cpp: the engine allocator with its fault-injection counter.
+#include "abi/allocator.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,0 +1,60 @@
+// abi/language_module.cpp: the language code a process starts with, the key rule of language
+// modules and their loading.
+#include "abi/language_module.h"
+
+namespace zv {
+namespace {
+
+// A key is at most this many characters of the code.
+constexpr std::size_t kMaxKeyLength = 7;
+
+bool IsKeyCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
+}
+
+}  // namespace
+
+std::string LanguageCodeOfProfile() {
+  std::string code = platform::GetProfileString("intl", "sLanguage", "");
+  if (code.size() > kMaxLanguageCodeLength) code.resize(kMaxLanguageCodeLength);
+  return code;
+}
+
+std::string KeyOfLanguageCode(const char* pszCode) {
+  std::string key;
+  for (std::size_t i = 0; pszCode != nullptr && pszCode[i] != '\0' && i < kMaxKeyLength; ++i) {
+    char c = pszCode[i];
+    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  while (!key.empty() && key.back() == ' ') key.pop_back();
+  return key;
+}
+
+bool IsUsableLanguageKey(const std::string& key) noexcept {
+  if (key.empty()) return false;
+  for (char c : key) {
+    if (!IsKeyCharacter(c)) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> FileNamesOfLanguageKey(const std::string& key) {
+  if (!IsUsableLanguageKey(key)) return {};
+  const std::string name = kLanguageModulePrefix + key;
+  return {name + LanguageModuleSuffix(), name.substr(0, name.size() - 1) + LanguageModuleSuffix()};
+}
+
+platform::ModuleHandle LoadLanguageModule(const std::string& strDirectory, const std::string& key) {
+  for (const std::string& name : FileNamesOfLanguageKey(key)) {
+    platform::ModuleHandle module = platform::LoadModule(strDirectory + name);
+    if (module == nullptr) continue;
+    auto version =
+        reinterpret_cast<VersionFunction>(platform::GetModuleFunction(module, kVersionSymbol));
+    if (version != nullptr && version() == kResourceModuleVersion) return module;
+    platform::FreeModule(module);
+  }
+  return nullptr;
+}
+
+}  // namespace zv
