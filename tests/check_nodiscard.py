@@ -48,9 +48,11 @@ def main():
         if not path.endswith(".h"):
             continue
         for m in PLAIN.finditer(text):
-            # The attribute may stand on the line before.
-            before = text[text.rfind("\n", 0, max(text.rfind("\n", 0, m.start()), 0)) + 1:m.end()]
-            if "[[nodiscard]]" not in before:
+            # The attribute stands before the name on its line, or alone on the line before.
+            start = text.rfind("\n", 0, m.start(1)) + 1
+            previous = text[text.rfind("\n", 0, max(start - 1, 0)) + 1:max(start - 1, 0)]
+            if "[[nodiscard]]" not in text[start:m.start(1)] and \
+                    previous.strip() != "[[nodiscard]]":
                 plain.add(m.group(1))
     overloaded = names & plain
     names -= overloaded
