@@ -112,8 +112,8 @@ Variant CallKeepingObject(const DispatchPtr& object, DispId nDispId, InvokeKind 
 Variant DispatchDriver::InvokeHelper(DispId nDispId, InvokeKind nKind, VarType nResultType,
                                      const std::vector<Variant>& args) {
   // One result object on every path, so that the callee's value is built where our caller
-  // receives it instead of being moved there. A driver without an object makes no call at all,
-  // like MFC's driver with a null IDispatch.
+  // receives it instead of being moved there. A driver without an object stands for "no
+  // object": it makes no call at all.
   const bool bObject = static_cast<bool>(m_object);
   Variant result = bObject ? CallKeepingObject(m_object, nDispId, nKind, args) : Variant();
   if (!bObject) return result;

@@ -93,7 +93,7 @@ bool LogonProfile(DispatchDriver& nameSpace, const std::string& strProfile,
   const bool bShowDialog = !(nLogonMode == 0 || (nLogonMode == 1 && !strProfile.empty()));
   {
     // Logon's parameters in their declared order. The two flags carry 1 for true, not
-    // VARIANT_TRUE, as Outlook has always been called.
+    // VARIANT_TRUE.
     std::vector<Variant> args;
     // Declared first, so the password's UTF-16 copy is wiped on every way out of this block.
     automation::CWipeStringArgs wipe(args);
