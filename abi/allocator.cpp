@@ -5,22 +5,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/fault_counter.h"
+
 namespace zv {
 namespace {
-std::atomic<long> g_nCountdown{0};  // allocations left before the failing one; 0 = none fails
+platform::CFaultCounter g_allocations;
 std::atomic<long> g_nLive{0};
-std::atomic<long> g_nMade{0};
 }  // namespace
 
-void SetEngineAllocFailure(long nth) noexcept { g_nCountdown = nth > 0 ? nth : 0; }
+void SetEngineAllocFailure(long nth) noexcept { g_allocations.Arm(nth); }
 
 long CountLiveEngineAllocations() noexcept { return g_nLive.load(); }
 
-long CountEngineAllocations() noexcept { return g_nMade.load(); }
+long CountEngineAllocations() noexcept { return g_allocations.Count(); }
 
 void* EngineAlloc(std::size_t nBytes) noexcept {
-  ++g_nMade;
-  if (g_nCountdown.load() > 0 && --g_nCountdown == 0) return nullptr;
+  if (g_allocations.ShouldFail()) return nullptr;
   void* p = std::malloc(nBytes == 0 ? 1 : nBytes);
   if (p != nullptr) ++g_nLive;
   return p;

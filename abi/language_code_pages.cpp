@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/ascii.h"
+
 namespace zv {
 namespace {
 
@@ -46,15 +48,13 @@ constexpr CCodePageKeys kCodePages[] = {
 // The longest code a look-up compares: longer codes are cut to this many characters first.
 constexpr std::size_t kMaxKeyLength = 7;
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 unsigned CodePageOfLanguage(const char* pszCode) {
   if (pszCode == nullptr) return 0;
   char szKey[kMaxKeyLength + 1] = {};
   for (std::size_t i = 0; i < kMaxKeyLength && pszCode[i] != '\0'; ++i) {
-    szKey[i] = UpperAscii(pszCode[i]);
+    szKey[i] = platform::ascii::ToUpper(pszCode[i]);
   }
   for (const CCodePageKeys& row : kCodePages) {
     for (const char* const* ppszKey = row.m_ppszKeys; *ppszKey != nullptr; ++ppszKey) {

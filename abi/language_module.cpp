@@ -2,11 +2,19 @@
 // modules and their loading.
 #include "abi/language_module.h"
 
+#include <iterator>
+
+#include "platform/ascii.h"
+
 namespace zv {
 namespace {
 
 // A key is at most this many characters of the code.
 constexpr std::size_t kMaxKeyLength = 7;
+
+// The table names' string ids, by DefaultItemType from 0: mail, appointment, contact, task,
+// journal.
+constexpr std::uint16_t kTableNameIds[] = {2005, 2001, 2002, 2004, 2003};
 
 bool IsKeyCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -14,6 +22,11 @@ bool IsKeyCharacter(char c) {
 }
 
 }  // namespace
+
+std::uint16_t TableNameIdOfItemType(std::int32_t nItemType) noexcept {
+  if (nItemType < 0 || static_cast<std::size_t>(nItemType) >= std::size(kTableNameIds)) return 0;
+  return kTableNameIds[nItemType];
+}
 
 std::string LanguageCodeOfProfile() {
   std::string code = platform::GetProfileString("intl", "sLanguage", "");
@@ -24,8 +37,7 @@ std::string LanguageCodeOfProfile() {
 std::string KeyOfLanguageCode(const char* pszCode) {
   std::string key;
   for (std::size_t i = 0; pszCode != nullptr && pszCode[i] != '\0' && i < kMaxKeyLength; ++i) {
-    char c = pszCode[i];
-    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    key += platform::ascii::ToLower(pszCode[i]);
   }
   while (!key.empty() && key.back() == ' ') key.pop_back();
   return key;

@@ -38,6 +38,15 @@ using StringFunction = int (*)(unsigned, const char16_t**, unsigned*);
 using ImageFunction = int (*)(const char*, const char*, const unsigned char**, unsigned*);
 
 // ---------------------------------------------------------------------------------------------
+// What a module holds
+// ---------------------------------------------------------------------------------------------
+
+// The string id of the name of the table that reads folders of DefaultItemType `nItemType`
+// (automation::ol::ItemType): the engine lists a folder's table by that name in the current
+// language. 0 for an item type no table reads (notes, and anything newer).
+std::uint16_t TableNameIdOfItemType(std::int32_t nItemType) noexcept;
+
+// ---------------------------------------------------------------------------------------------
 // Which module a language code names
 // ---------------------------------------------------------------------------------------------
 

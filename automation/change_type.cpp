@@ -8,7 +8,9 @@
 #include <string>
 
 #include "automation/dispatch.h"
+#include "automation/ole_date.h"
 #include "automation/variant.h"
+#include "platform/ascii.h"
 
 namespace automation {
 namespace {
@@ -43,30 +45,12 @@ bool NarrowAscii(const std::u16string& text, std::string& out) {
   return true;
 }
 
-std::string Trim(const std::string& text) {
-  const char* kSpace = " \t\r\n";
-  std::string::size_type nFirst = text.find_first_not_of(kSpace);
-  if (nFirst == std::string::npos) return std::string();
-  std::string::size_type nLast = text.find_last_not_of(kSpace);
-  return text.substr(nFirst, nLast - nFirst + 1);
-}
-
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-  std::string::size_type i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    char ca = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    char cb = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (ca != cb) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
-
 // Parses a number as OLE reads one from text: optional blanks around it, a sign, digits with a
 // decimal point and an exponent, or "&H" followed by hexadecimal digits. No other characters.
 bool ParseNumber(const std::u16string& text, double& dValue) {
   std::string narrow;
   if (!NarrowAscii(text, narrow)) return false;
-  std::string body = Trim(narrow);
+  std::string body = platform::ascii::Trim(narrow);
   if (body.empty()) return false;
   if (body.size() > 2 && body[0] == '&' && (body[1] == 'H' || body[1] == 'h')) {
     std::uint64_t nValue = 0;
@@ -133,34 +117,23 @@ std::string FormatCurrency(std::int64_t nTenThousandths) {
 // Dates are written as "YYYY-MM-DD hh:mm:ss": the date alone when the time is midnight, the time
 // alone on day 0 (30 December 1899), the way OLE leaves out the part that is zero.
 std::string FormatDate(double dDate) {
-  DateParts parts = SplitDate(dDate);
-  if (parts.nYear < 0) ThrowOverflow();
-  bool bTime = parts.nHour != 0 || parts.nMinute != 0 || parts.nSecond != 0;
-  bool bDate = !(parts.nYear == 1899 && parts.nMonth == 12 && parts.nDay == 30) || !bTime;
+  CDateParts parts = SplitDate(dDate);
+  if (parts.m_nYear < 0) ThrowOverflow();
+  bool bTime = parts.m_nHour != 0 || parts.m_nMinute != 0 || parts.m_nSecond != 0;
+  bool bDate = !(parts.m_nYear == 1899 && parts.m_nMonth == 12 && parts.m_nDay == 30) || !bTime;
   char szBuffer[48];
   std::string text;
   if (bDate) {
-    std::snprintf(szBuffer, sizeof szBuffer, "%04d-%02d-%02d", parts.nYear, parts.nMonth,
-                  parts.nDay);
+    std::snprintf(szBuffer, sizeof szBuffer, "%04d-%02d-%02d", parts.m_nYear, parts.m_nMonth,
+                  parts.m_nDay);
     text = szBuffer;
   }
   if (bTime) {
-    std::snprintf(szBuffer, sizeof szBuffer, "%s%02d:%02d:%02d", bDate ? " " : "", parts.nHour,
-                  parts.nMinute, parts.nSecond);
+    std::snprintf(szBuffer, sizeof szBuffer, "%s%02d:%02d:%02d", bDate ? " " : "", parts.m_nHour,
+                  parts.m_nMinute, parts.m_nSecond);
     text += szBuffer;
   }
   return text;
-}
-
-// Days from 30 December 1899 to a date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t nYear, unsigned nMonth, unsigned nDay) {
-  nYear -= nMonth <= 2 ? 1 : 0;
-  const std::int64_t nEra = (nYear >= 0 ? nYear : nYear - 399) / 400;
-  const std::int64_t nYearOfEra = nYear - nEra * 400;
-  const std::int64_t nDayOfYear = (153 * (nMonth + (nMonth > 2 ? -3 : 9)) + 2) / 5 + nDay - 1;
-  const std::int64_t nDayOfEra = nYearOfEra * 365 + nYearOfEra / 4 - nYearOfEra / 100 + nDayOfYear;
-  // 719468 days lie between 0000-03-01 and 1970-01-01, 25569 between 1899-12-30 and 1970-01-01.
-  return nEra * 146097 + nDayOfEra - 719468 + 25569;
 }
 
 bool ReadDigits(const std::string& text, std::string::size_type& nPos, unsigned nMin, unsigned nMax,
@@ -175,7 +148,8 @@ bool ReadDigits(const std::string& text, std::string::size_type& nPos, unsigned 
   return nCount >= nMin;
 }
 
-bool ParseTime(const std::string& text, std::string::size_type& nPos, double& dFraction) {
+// Reads "h[h]:mm[:ss]" into the seconds since midnight.
+bool ParseTime(const std::string& text, std::string::size_type& nPos, std::int64_t& nSeconds) {
   unsigned nHour = 0, nMinute = 0, nSecond = 0;
   if (!ReadDigits(text, nPos, 1, 2, nHour) || nPos >= text.size() || text[nPos] != ':')
     return false;
@@ -186,7 +160,7 @@ bool ParseTime(const std::string& text, std::string::size_type& nPos, double& dF
     if (!ReadDigits(text, nPos, 2, 2, nSecond)) return false;
   }
   if (nHour > 23 || nMinute > 59 || nSecond > 59) return false;
-  dFraction = (nHour * 3600.0 + nMinute * 60.0 + nSecond) / 86400.0;
+  nSeconds = nHour * 3600 + nMinute * 60 + nSecond;
   return true;
 }
 
@@ -194,10 +168,10 @@ bool ParseTime(const std::string& text, std::string::size_type& nPos, double& dF
 bool ParseDate(const std::u16string& text, double& dDate) {
   std::string narrow;
   if (!NarrowAscii(text, narrow)) return false;
-  std::string body = Trim(narrow);
+  std::string body = platform::ascii::Trim(narrow);
   std::string::size_type nPos = 0;
-  double dDays = 0.0;
-  double dFraction = 0.0;
+  std::int64_t nDays = 0;
+  std::int64_t nSeconds = 0;
   bool bHasDate = body.size() >= 10 && body[4] == '-';
   if (bHasDate) {
     unsigned nYear = 0, nMonth = 0, nDay = 0;
@@ -206,24 +180,21 @@ bool ParseDate(const std::u16string& text, double& dDate) {
         !ReadDigits(body, nPos, 2, 2, nDay)) {
       return false;
     }
-    static const unsigned kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool bLeap = (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
     if (nYear < 100 || nMonth < 1 || nMonth > 12 || nDay < 1 ||
-        nDay > kDaysInMonth[nMonth - 1] + (nMonth == 2 && bLeap ? 1 : 0)) {
+        nDay > static_cast<unsigned>(DaysInMonth(nYear, static_cast<int>(nMonth)))) {
       return false;
     }
-    dDays = static_cast<double>(DaysFromCivil(nYear, nMonth, nDay));
+    nDays = DayOfCivil(nYear, static_cast<int>(nMonth), static_cast<int>(nDay));
     if (nPos < body.size()) {
       if (body[nPos] != ' ') return false;
       while (nPos < body.size() && body[nPos] == ' ') ++nPos;
-      if (!ParseTime(body, nPos, dFraction)) return false;
+      if (!ParseTime(body, nPos, nSeconds)) return false;
     }
-  } else if (!ParseTime(body, nPos, dFraction)) {
+  } else if (!ParseTime(body, nPos, nSeconds)) {
     return false;
   }
   if (nPos != body.size()) return false;
-  // Before day 0 the time still counts forward from midnight, so it widens the magnitude.
-  dDate = dDays < 0 ? dDays - dFraction : dDays + dFraction;
+  dDate = OleDateOfDay(nDays, nSeconds);
   return true;
 }
 
@@ -233,19 +204,19 @@ bool ParseDate(const std::u16string& text, double& dDate) {
 
 // A numeric source value: exact integers (I2, I4, BOOL), currency, or a double (R4, R8, DATE,
 // parsed text).
-struct Number {
-  enum Kind { Integer, Currency, Real } m_nKind;
-  std::int64_t m_nInteger;  // Integer: the value; Currency: ten-thousandths
+struct CNumber {
+  enum Kind { kInteger, kCurrency, kReal } m_nKind;
+  std::int64_t m_nInteger;  // kInteger: the value; kCurrency: ten-thousandths
   double m_dReal;
 };
 
-double ToDouble(const Number& number) {
+double ToDouble(const CNumber& number) {
   switch (number.m_nKind) {
-    case Number::Integer:
+    case CNumber::kInteger:
       return static_cast<double>(number.m_nInteger);
-    case Number::Currency:
+    case CNumber::kCurrency:
       return static_cast<double>(number.m_nInteger) / 10000.0;
-    case Number::Real:
+    case CNumber::kReal:
       break;
   }
   return number.m_dReal;
@@ -253,12 +224,12 @@ double ToDouble(const Number& number) {
 
 // The integer nearest to the number, halves to the even neighbour, as OLE rounds into integer
 // types; false when that integer lies outside [nMin, nMax].
-bool RoundToInteger(const Number& number, std::int64_t nMin, std::int64_t nMax,
+bool RoundToInteger(const CNumber& number, std::int64_t nMin, std::int64_t nMax,
                     std::int64_t& nOut) {
   std::int64_t nRounded = 0;
-  if (number.m_nKind == Number::Integer) {
+  if (number.m_nKind == CNumber::kInteger) {
     nRounded = number.m_nInteger;
-  } else if (number.m_nKind == Number::Currency) {
+  } else if (number.m_nKind == CNumber::kCurrency) {
     std::int64_t nWhole = number.m_nInteger / 10000;
     std::int64_t nRest = number.m_nInteger % 10000;  // same sign as the value
     if (nRest > 5000 || (nRest == 5000 && nWhole % 2 != 0)) ++nWhole;
@@ -276,7 +247,7 @@ bool RoundToInteger(const Number& number, std::int64_t nMin, std::int64_t nMax,
   return true;
 }
 
-Variant FromNumber(const Number& number, VarType nTargetType) {
+Variant FromNumber(const CNumber& number, VarType nTargetType) {
   switch (nTargetType) {
     case VT_I2: {
       std::int64_t n = 0;
@@ -296,7 +267,7 @@ Variant FromNumber(const Number& number, VarType nTargetType) {
     case VT_R8:
       return Variant::R8(ToDouble(number));
     case VT_CY: {
-      if (number.m_nKind == Number::Currency) return Variant::Cy(number.m_nInteger);
+      if (number.m_nKind == CNumber::kCurrency) return Variant::Cy(number.m_nInteger);
       // 2^63 / 10000: the largest magnitude a currency holds.
       constexpr double kCurrencyLimit = 922337203685477.5807;
       double d = ToDouble(number);
@@ -309,16 +280,17 @@ Variant FromNumber(const Number& number, VarType nTargetType) {
       return Variant::Date(d);
     }
     case VT_BOOL: {
-      bool bTrue = number.m_nKind == Number::Real ? number.m_dReal != 0.0 : number.m_nInteger != 0;
+      bool bTrue =
+          number.m_nKind == CNumber::kReal ? number.m_dReal != 0.0 : number.m_nInteger != 0;
       return Variant::Bool(bTrue ? kVariantTrue : kVariantFalse);
     }
     case VT_BSTR:
       switch (number.m_nKind) {
-        case Number::Integer:
+        case CNumber::kInteger:
           return Variant::Bstr(Widen(std::to_string(number.m_nInteger)));
-        case Number::Currency:
+        case CNumber::kCurrency:
           return Variant::Bstr(Widen(FormatCurrency(number.m_nInteger)));
-        case Number::Real:
+        case CNumber::kReal:
           break;
       }
       return Variant::Bstr(Widen(FormatReal(number.m_dReal, 15)));
@@ -376,42 +348,42 @@ Variant ChangeTypeOnce(const Variant& value, VarType nTargetType, bool bFollowDe
   switch (nSourceType) {
     case VT_EMPTY:
       if (nTargetType == VT_BSTR) return Variant::Bstr(std::u16string());
-      return FromNumber(Number{Number::Integer, 0, 0.0}, nTargetType);
+      return FromNumber(CNumber{CNumber::kInteger, 0, 0.0}, nTargetType);
     case VT_I2:
-      return FromNumber(Number{Number::Integer, value.GetI2(), 0.0}, nTargetType);
+      return FromNumber(CNumber{CNumber::kInteger, value.GetI2(), 0.0}, nTargetType);
     case VT_I4:
-      return FromNumber(Number{Number::Integer, value.GetI4(), 0.0}, nTargetType);
+      return FromNumber(CNumber{CNumber::kInteger, value.GetI4(), 0.0}, nTargetType);
     case VT_BOOL:
       // The word itself is the number: true reads as -1.
-      return FromNumber(Number{Number::Integer, value.GetBool(), 0.0}, nTargetType);
+      return FromNumber(CNumber{CNumber::kInteger, value.GetBool(), 0.0}, nTargetType);
     case VT_CY:
-      return FromNumber(Number{Number::Currency, value.GetCy(), 0.0}, nTargetType);
+      return FromNumber(CNumber{CNumber::kCurrency, value.GetCy(), 0.0}, nTargetType);
     case VT_R4:
       if (nTargetType == VT_BSTR) return Variant::Bstr(Widen(FormatReal(value.GetR4(), 7)));
-      return FromNumber(Number{Number::Real, 0, value.GetR4()}, nTargetType);
+      return FromNumber(CNumber{CNumber::kReal, 0, value.GetR4()}, nTargetType);
     case VT_R8:
-      return FromNumber(Number{Number::Real, 0, value.GetR8()}, nTargetType);
+      return FromNumber(CNumber{CNumber::kReal, 0, value.GetR8()}, nTargetType);
     case VT_DATE:
       if (nTargetType == VT_BSTR) return Variant::Bstr(Widen(FormatDate(value.GetDate())));
-      return FromNumber(Number{Number::Real, 0, value.GetDate()}, nTargetType);
+      return FromNumber(CNumber{CNumber::kReal, 0, value.GetDate()}, nTargetType);
     case VT_BSTR: {
       const std::u16string& text = value.GetBstr();
       if (nTargetType == VT_DATE) {
         double dDate = 0.0;
         if (!ParseDate(text, dDate)) ThrowTypeMismatch();
-        return FromNumber(Number{Number::Real, 0, dDate}, VT_DATE);
+        return FromNumber(CNumber{CNumber::kReal, 0, dDate}, VT_DATE);
       }
       if (nTargetType == VT_BOOL) {
         std::string narrow;
         if (NarrowAscii(text, narrow)) {
-          std::string word = Trim(narrow);
-          if (EqualsIgnoringCase(word, "true")) return Variant::Bool(kVariantTrue);
-          if (EqualsIgnoringCase(word, "false")) return Variant::Bool(kVariantFalse);
+          const std::string word = platform::ascii::Trim(narrow);
+          if (platform::ascii::EqualsNoCase(word, "true")) return Variant::Bool(kVariantTrue);
+          if (platform::ascii::EqualsNoCase(word, "false")) return Variant::Bool(kVariantFalse);
         }
       }
       double d = 0.0;
       if (!ParseNumber(text, d)) ThrowTypeMismatch();
-      return FromNumber(Number{Number::Real, 0, d}, nTargetType);
+      return FromNumber(CNumber{CNumber::kReal, 0, d}, nTargetType);
     }
     case VT_DISPATCH:
     case VT_UNKNOWN:

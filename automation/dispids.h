@@ -29,13 +29,4 @@ constexpr DispId kUnRead = 0xF01C;            // item: property
 constexpr DispId kStandInSource = 0x7A560001;  // where the item comes from: its file, its place
 constexpr DispId kStandInFault = 0x7A560002;   // empty when the item can be decoded, else why not
 
-// Outlook's numbering of default folders and item types.
-constexpr int kFolderInbox = 6;
-constexpr int kItemTypeMail = 0;
-constexpr int kItemTypeAppointment = 1;
-constexpr int kItemTypeContact = 2;
-constexpr int kItemTypeTask = 3;
-constexpr int kItemTypeJournal = 4;
-constexpr int kItemTypeNote = 5;
-
 }  // namespace automation::dispid

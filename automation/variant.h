@@ -175,9 +175,9 @@ Variant ChangeType(const Variant& value, VarType nTargetType);
 
 // An OLE date split into calendar parts, as VariantTimeToSystemTime does; every part is -1 when
 // the date is out of range (before year 100 or after 9999, or not a number).
-struct DateParts {
-  std::int16_t nYear, nMonth, nDay, nHour, nMinute, nSecond;
+struct CDateParts {
+  std::int16_t m_nYear, m_nMonth, m_nDay, m_nHour, m_nMinute, m_nSecond;
 };
-DateParts SplitDate(double dOleDate);
+CDateParts SplitDate(double dOleDate);
 
 }  // namespace automation

@@ -61,7 +61,7 @@ std::unique_ptr<zv::MemoFile> g_pMemoFile;
 
 // The code page looked at once for the texts of one call into the driver (an open, a record, a
 // lookup), as the driver's exports hold it.
-using CodePageHold = std::optional<platform::AnsiCodePageHold>;
+using CodePageHold = std::optional<platform::CAnsiCodePageHold>;
 void Hold(CodePageHold& hold) {
   if (g_bDeliver) hold.emplace();
 }

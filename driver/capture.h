@@ -20,7 +20,7 @@ template <class Body>
 Result CaptureExceptions(char* pszError, Body&& body) noexcept {
   // The environment stands still for the length of a call: its texts convert with one look at
   // the code page.
-  platform::AnsiCodePageHold hold;
+  platform::CAnsiCodePageHold hold;
   try {
     return body();
   } catch (const CException& e) {
@@ -36,7 +36,7 @@ Result CaptureExceptions(char* pszError, Body&& body) noexcept {
 // Runs `body` for an export without an error buffer: any exception becomes result 2.
 template <class Body>
 Result GuardExport(Body&& body) noexcept {
-  platform::AnsiCodePageHold hold;
+  platform::CAnsiCodePageHold hold;
   try {
     return body();
   } catch (...) {

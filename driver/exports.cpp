@@ -175,9 +175,9 @@ ZV_API std::int32_t ZedovovaTestControl(std::int32_t nOperation, std::int32_t nA
     case tc::kLiveEngineAllocations:
       return static_cast<std::int32_t>(zv::CountLiveEngineAllocations());
     case tc::kCursorsShown:
-      return static_cast<std::int32_t>(platform::GetCursorCounts().nShown);
+      return static_cast<std::int32_t>(platform::GetCursorCounts().m_nShown);
     case tc::kCursorsRestored:
-      return static_cast<std::int32_t>(platform::GetCursorCounts().nRestored);
+      return static_cast<std::int32_t>(platform::GetCursorCounts().m_nRestored);
     case tc::kFailHeapAllocation:
       zv::SetHeapAllocFailure(nArgument);
       return 0;

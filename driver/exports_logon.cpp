@@ -3,8 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "automation/dispids.h"
 #include "abi/allocator.h"
+#include "abi/language_module.h"
+#include "automation/dispids.h"
 #include "driver/capture.h"
 #include "driver/connection.h"
 #include "driver/exports.h"
@@ -12,6 +13,7 @@
 #include "outlook/folder_dialog.h"
 #include "outlook/session.h"
 #include "platform/platform.h"
+#include "platform/secret.h"
 
 using zv::NotRead;
 using zv::Result;
@@ -33,38 +35,6 @@ void WriteRecordText(char (&field)[kRecordTextSize], const std::string& text) {
   std::size_t nLength = text.size() < kRecordTextSize - 1 ? text.size() : kRecordTextSize - 1;
   std::memcpy(field, text.data(), nLength);
   field[nLength] = '\0';
-}
-
-// A copy of a secret (the password), overwritten before its memory goes back to the heap, on
-// every way out of the logon.
-struct CSecretText {
-  std::string m_strText;
-  CSecretText() = default;
-  CSecretText(const CSecretText&) = delete;
-  CSecretText& operator=(const CSecretText&) = delete;
-  ~CSecretText() {
-    volatile char* p = m_strText.empty() ? nullptr : &m_strText[0];
-    for (std::size_t i = 0; i < m_strText.size(); ++i) p[i] = '\0';
-  }
-};
-
-// The string id of the table name for a folder's DefaultItemType; 0 for an item type that no
-// table reads (notes, and anything newer).
-std::uint16_t TableNameIdOf(std::int32_t nItemType) {
-  switch (nItemType) {
-    case automation::dispid::kItemTypeMail:
-      return 2005;  // "Mail"
-    case automation::dispid::kItemTypeAppointment:
-      return 2001;  // "Appointment"
-    case automation::dispid::kItemTypeContact:
-      return 2002;  // "Contact"
-    case automation::dispid::kItemTypeTask:
-      return 2004;  // "Task"
-    case automation::dispid::kItemTypeJournal:
-      return 2003;  // "Journal Entry"
-    default:
-      return 0;
-  }
 }
 
 // The logon proper, once the logon mode is accepted and the cursor shows. The new connection is
@@ -113,7 +83,7 @@ Result LogOn(zv::LogonRecord* pLogon, COutlookConnection*& pConnection,
     return zv::kResultLogonFailed;
   }
   const std::uint16_t nNameId =
-      TableNameIdOf(pFolder->GetLong(automation::dispid::kDefaultItemType));
+      zv::TableNameIdOfItemType(pFolder->GetLong(automation::dispid::kDefaultItemType));
   const std::string tableName = nNameId != 0 ? language::LoadEngineString(nNameId) : std::string();
   pFolder.reset();
 
@@ -155,13 +125,13 @@ ZV_API Result SQLLogOnSQLServerWithExtendableOptions(
     return zv::kResultBadArgument;
   }
 
-  platform::ScopedWaitCursor cursor;
+  platform::CScopedWaitCursor cursor;
   COutlookConnection* pConnection = nullptr;
   Result nResult = zv::CaptureExceptions(pszError, [&] {
     const std::string profile = ReadRecordText(pLogon->szProfile);
-    CSecretText password;
-    password.m_strText = pszPassword != nullptr ? pszPassword : "";
-    return LogOn(pLogon, pConnection, profile, password.m_strText, nLogonMode, pszError);
+    // Wiped on every way out of the logon.
+    const platform::CSecretString password(pszPassword != nullptr ? pszPassword : "");
+    return LogOn(pLogon, pConnection, profile, password.Get(), nLogonMode, pszError);
   });
   if (nResult == zv::kResultOk) {
     *ppConnection = pConnection;

@@ -16,7 +16,7 @@ ZV_API Result SQLBuildAndExecSQLQueryVer110(NotRead, NotRead, CDataFile** ppFile
                                             NotRead, NotRead, NotRead, NotRead, NotRead,
                                             std::uint16_t bDoNothing, void* pBlock36,
                                             void* pBlock34, NotRead) {
-  platform::ScopedWaitCursor cursor;
+  platform::CScopedWaitCursor cursor;
   if (bDoNothing != 0) return zv::kResultOk;
   if (nFiles != 0 && (ppFiles == nullptr || ppInfos == nullptr)) return zv::kResultBadArgument;
   Result r = zv::GuardExport([&] { return zv::SetUpQuery(ppFiles, ppInfos, ppIndexInfos, nFiles); });

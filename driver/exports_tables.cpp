@@ -24,7 +24,7 @@ ZV_API Result SQLFetchTableNameListVer19(NotRead, const zv::LogonRecord* pLogon,
   if (pLogon == nullptr || ppszNames == nullptr || pbReturned == nullptr || pnCount == nullptr ||
       pRequest == nullptr)
     return zv::kResultBadArgument;
-  platform::ScopedWaitCursor cursor;
+  platform::CScopedWaitCursor cursor;
   *pnCount = 0;
   return zv::GuardExport([&] {
     if (pRequest->bWanted == 0) return zv::kResultOk;
@@ -61,7 +61,7 @@ ZV_API Result SQLOpenDataFileIfRecognizedVer19(COutlookConnection* pConnection,
       ppDataFile == nullptr)
     return zv::kResultBadArgument;
   *pbRecognised = 0;
-  platform::ScopedWaitCursor cursor;
+  platform::CScopedWaitCursor cursor;
   std::unique_ptr<COutlookTable> pTable;
   CDataFile* pDataFile = nullptr;
 
@@ -139,7 +139,7 @@ ZV_API Result SQLTermDataFileForReading(CDataFile* pDataFile, NotRead) {
 ZV_API Result SQLFetchDataFileInfo(CDataFile* pDataFile, NotRead, zv::DataFileInfo** ppInfo,
                                    char* pszError) {
   if (pDataFile == nullptr || ppInfo == nullptr) return zv::kResultBadArgument;
-  platform::ScopedWaitCursor cursor;
+  platform::CScopedWaitCursor cursor;
   *ppInfo = nullptr;
   if (pDataFile->m_pTable == nullptr) return zv::kResultFailed;
   zv::FieldDescription* pFields = nullptr;
@@ -179,7 +179,7 @@ ZV_API Result SQLFreeDataFileInfo(zv::DataFileInfo** ppInfo, NotRead) {
 ZV_API Result SQLFetchDataFileIndexInfo(CDataFile* pDataFile, NotRead, zv::IndexInfo** ppInfo,
                                         NotRead) {
   if (pDataFile == nullptr || ppInfo == nullptr) return zv::kResultBadArgument;
-  platform::ScopedWaitCursor cursor;
+  platform::CScopedWaitCursor cursor;
   return zv::GuardExport([&] {
     auto* pInfo = static_cast<zv::IndexInfo*>(zv::EngineAllocZeroed(sizeof(zv::IndexInfo)));
     *ppInfo = pInfo;

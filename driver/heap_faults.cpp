@@ -2,27 +2,19 @@
 // replaces the operators themselves.
 #include "driver/heap_faults.h"
 
-#include <atomic>
+#include "platform/fault_counter.h"
 
 namespace zv {
 namespace {
-std::atomic<long> g_nCalls{0};
-std::atomic<long> g_nFailAt{0};  // absolute allocation number that fails; 0 = none
+// Constant-initialised: operator new asks it before any static object is made.
+platform::CFaultCounter g_heapAllocations;
 }  // namespace
 
-void SetHeapAllocFailure(long nth) noexcept { g_nFailAt = nth > 0 ? g_nCalls.load() + nth : 0; }
+void SetHeapAllocFailure(long nth) noexcept { g_heapAllocations.Arm(nth); }
 
-long CountHeapAllocations() noexcept { return g_nCalls.load(); }
+long CountHeapAllocations() noexcept { return g_heapAllocations.Count(); }
 
 namespace detail {
-bool ShouldFailHeapAlloc() noexcept {
-  long n = ++g_nCalls;
-  long nFailAt = g_nFailAt.load();
-  if (nFailAt != 0 && n == nFailAt) {
-    g_nFailAt = 0;
-    return true;
-  }
-  return false;
-}
+bool ShouldFailHeapAlloc() noexcept { return g_heapAllocations.ShouldFail(); }
 }  // namespace detail
 }  // namespace zv

@@ -1,41 +1,27 @@
 // driver/table_names.cpp: table names from locations, and the LIKE matcher.
 #include "driver/table_names.h"
 
-#include <cctype>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/platform.h"
 
 namespace zv {
 namespace {
 
-// Lead bytes of the double-byte ANSI code pages; in every other code page the driver meets
-// (single-byte ones and UTF-8) an '@' byte is always the character '@'.
-bool IsLeadByte(unsigned nCodePage, unsigned char c) {
-  switch (nCodePage) {
-    case 932:
-      return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    case 936:
-    case 949:
-    case 950:
-      return c >= 0x81 && c <= 0xFE;
-    default:
-      return false;
-  }
-}
-
 constexpr std::size_t kMaxTableName = 512;
 
 }  // namespace
 
-std::string TableNameOfLocation(const char* pszLocation, std::size_t nMaxBytes) {
+std::string TableNameOfLocation(const char* pszLocation, std::size_t nMaxBytes,
+                                unsigned nCodePage) {
   std::size_t n = 0;
   while (n < nMaxBytes && pszLocation[n] != '\0') ++n;
-  unsigned nCodePage = platform::GetAnsiCodePage();
+  if (nCodePage == 0) nCodePage = platform::GetAnsiCodePage();  // asked once, not every byte
   std::size_t nStart = 0;
   for (std::size_t i = 0; i < n; ++i) {
     auto c = static_cast<unsigned char>(pszLocation[i]);
-    if (IsLeadByte(nCodePage, c) && i + 1 < n) {
+    if (platform::IsLeadByte(nCodePage, c) && i + 1 < n) {
       ++i;  // the trail byte may look like '@'
       continue;
     }
@@ -47,12 +33,6 @@ std::string TableNameOfLocation(const char* pszLocation, std::size_t nMaxBytes) 
 }
 
 namespace {
-
-std::string LowerBytes(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Whether the whole name matches the whole pattern. A '%' takes the shortest run first and
 // grows it only when the rest fails; keeping just the last '%' to retry is enough for a yes or no
@@ -81,7 +61,7 @@ bool MatchWhole(const std::string& name, const std::string& pattern) {
 }  // namespace
 
 bool MatchesNamePattern(const std::string& name, const std::string& pattern) {
-  return MatchWhole(LowerBytes(name), LowerBytes(pattern));
+  return MatchWhole(platform::ascii::Lower(name), platform::ascii::Lower(pattern));
 }
 
 }  // namespace zv

@@ -33,7 +33,7 @@ CLanguageState& State() {
 
 platform::ModuleHandle LoadForKey(CLanguageState& state, const std::string& key) {
   if (!zv::IsUsableLanguageKey(key)) return state.m_ownModule;
-  std::string directory = resources::DirectoryOf(platform::GetOwnModulePath());
+  std::string directory = platform::DirectoryPrefixOf(platform::GetOwnModulePath());
   if (directory.empty()) return state.m_ownModule;
   platform::ModuleHandle module = zv::LoadLanguageModule(directory, key);
   return module != nullptr ? module : state.m_ownModule;

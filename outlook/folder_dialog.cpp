@@ -2,6 +2,7 @@
 #include "outlook/folder_dialog.h"
 
 #include "automation/dispids.h"
+#include "automation/outlook_enums.h"
 #include "outlook/session.h"
 
 namespace outlook {
@@ -97,7 +98,7 @@ bool CFoldersTreeDlg::OnInitDialog(platform::CTreeControl& tree) {
   std::unique_ptr<automation::DispatchDriver> pTop;
   bool bFilled = false;
   {
-    platform::ScopedWaitCursor wait;
+    platform::CScopedWaitCursor wait;
     try {
       pTop = m_pNameSpace->GetObject(dispid::kFolders);
       bFilled = pTop && FillTreeLevel(*pTop, kTreeRoot, 0);
@@ -128,7 +129,7 @@ void CFoldersTreeDlg::OnItemExpanding(TreeItem hItem) {
     // One subfolder is already in the tree (the chain AddFirstChild inserted); only a folder
     // with more needs its level read.
     if (pSubfolders->GetCount() > 1 && HasSingleChild(hItem)) {
-      platform::ScopedWaitCursor wait;
+      platform::CScopedWaitCursor wait;
       // A level cut short by an item without an object keeps the folders read before it.
       if (!FillTreeLevel(*pSubfolders, hItem, 1)) return;
     }
@@ -155,7 +156,7 @@ void CFoldersTreeDlg::OnSelChanged(TreeItem hNew) {
     bTypeKnown = false;
   }
 
-  if (bTypeKnown && nItemType == dispid::kItemTypeNote) {
+  if (bTypeKnown && nItemType == automation::ol::NumberOf(automation::ol::ItemType::kNote)) {
     platform::ShowMessageBox(kMessageCaption, kNotesRefusedText);
     // The selection goes back to the first store, which makes that the choice and its location
     // the current one. The notes folder must not stay chosen, nor leave its location behind.

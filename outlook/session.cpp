@@ -3,8 +3,10 @@
 
 #include <vector>
 
+#include "abi/records.h"
 #include "automation/create_object.h"
 #include "automation/dispids.h"
+#include "automation/outlook_enums.h"
 #include "language/language.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
@@ -19,35 +21,18 @@ namespace {
 
 // The string the logon shows when a location names no usable folder.
 constexpr std::uint16_t kFolderNotFoundId = 3001;
-constexpr std::size_t kMessageBufferSize = 255;
 
 // ---------------------------------------------------------------------------------------------
 // Multi-byte text
 // ---------------------------------------------------------------------------------------------
 
-// True when `c` starts a two-byte character in the double-byte code page `nCodePage`. In those
-// code pages the second byte may be "@" (0x40), so a plain byte search would split a character.
-// UTF-8 needs no care: its continuation bytes are never ASCII.
-bool IsLeadByte(unsigned nCodePage, unsigned char c) {
-  switch (nCodePage) {
-    case 932:  // Japanese (Shift-JIS)
-      return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    case 936:  // Simplified Chinese (GBK)
-    case 949:  // Korean (Unified Hangul)
-    case 950:  // Traditional Chinese (Big5)
-      return c >= 0x81 && c <= 0xFE;
-    case 1361:  // Korean (Johab)
-      return (c >= 0x84 && c <= 0xD3) || (c >= 0xD8 && c <= 0xDE) || (c >= 0xE0 && c <= 0xF9);
-    default:
-      return false;
-  }
-}
-
+// The first "@" that is no trail byte of a double-byte character in the ANSI code page.
 std::string::size_type FindSeparator(const std::string& text) {
   const unsigned nCodePage = platform::GetAnsiCodePage();
   for (std::string::size_type i = 0; i < text.size(); ++i) {
     if (text[i] == '@') return i;
-    if (IsLeadByte(nCodePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ++i;
+    if (platform::IsLeadByte(nCodePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size())
+      ++i;
   }
   return std::string::npos;
 }
@@ -67,7 +52,7 @@ SessionResult StartSession(DispatchDriver& application, DispatchDriver& nameSpac
                            std::uint16_t nLogonMode, std::string* pstrReason) {
   {
     // Outlook can take a while to start; the cursor comes back whether it starts or not.
-    platform::ScopedWaitCursor waitCursor;
+    platform::CScopedWaitCursor waitCursor;
     const char* const kProgId = "Outlook.Application";
     automation::DispatchPtr object =
         g_pObjectFactory != nullptr ? g_pObjectFactory(kProgId) : automation::CreateObject(kProgId);
@@ -112,8 +97,9 @@ bool LogonProfile(DispatchDriver& nameSpace, const std::string& strProfile,
 
   // Logon can return without error on a profile that does not work; only a real folder proves it.
   try {
-    std::unique_ptr<DispatchDriver> pInbox =
-        nameSpace.CallObjectMethod(dispid::kGetDefaultFolder, {Variant::I4(dispid::kFolderInbox)});
+    std::unique_ptr<DispatchDriver> pInbox = nameSpace.CallObjectMethod(
+        dispid::kGetDefaultFolder,
+        {Variant::I4(automation::ol::NumberOf(automation::ol::DefaultFolder::kInbox))});
     return pInbox != nullptr;
   } catch (const automation::AutomationError& error) {
     if (pstrReason != nullptr) *pstrReason = error.GetMessage();
@@ -191,7 +177,7 @@ bool ResolveFolder(DispatchDriver& nameSpace, const std::string& strLocation,
   if (!bFound || strEntryId.empty() || strStoreId.empty()) {
     if (pszMessage != nullptr) {
       CopyMessageText(language::LoadEngineString(kFolderNotFoundId), pszMessage,
-                      kMessageBufferSize);
+                      zv::kErrorBufferSize);
     }
     return false;
   }

@@ -22,19 +22,19 @@ void RestoreCursor(CursorToken previous) noexcept;
 
 // How often the two calls above ran since the process started (both platforms count them, so
 // tests can check that every way out of an export restores the cursor).
-struct CursorCounts {
-  long nShown;
-  long nRestored;
+struct CCursorCounts {
+  long m_nShown;
+  long m_nRestored;
 };
-CursorCounts GetCursorCounts() noexcept;
+CCursorCounts GetCursorCounts() noexcept;
 
 // Shows the wait cursor for the lifetime of the object.
-class ScopedWaitCursor {
+class CScopedWaitCursor {
  public:
-  ScopedWaitCursor() noexcept : m_previous(ShowWaitCursor()) {}
-  ~ScopedWaitCursor() { RestoreCursor(m_previous); }
-  ScopedWaitCursor(const ScopedWaitCursor&) = delete;
-  ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
+  CScopedWaitCursor() noexcept : m_previous(ShowWaitCursor()) {}
+  ~CScopedWaitCursor() { RestoreCursor(m_previous); }
+  CScopedWaitCursor(const CScopedWaitCursor&) = delete;
+  CScopedWaitCursor& operator=(const CScopedWaitCursor&) = delete;
 
  private:
   CursorToken m_previous;
@@ -62,11 +62,11 @@ void SetMessageSink(MessageSink sink);
 
 // What went wrong in a file operation: the kind in the core's terms, with the system's own code
 // and text kept for the message.
-struct FileError {
+struct CFileError {
   enum class Kind { kNone, kNotFound, kAccessDenied, kDiskFull, kTooLarge, kOther };
-  Kind nKind = Kind::kNone;
-  long nNative = 0;     // errno (POSIX) or GetLastError() (Win32)
-  std::string strText;  // the system's description of nNative, without a final period
+  Kind m_nKind = Kind::kNone;
+  long m_nNative = 0;     // errno (POSIX) or GetLastError() (Win32)
+  std::string m_strText;  // the system's description of m_nNative, without a final period
 };
 
 // A new temporary file that only this process reaches and that leaves nothing on the disk once it
@@ -82,7 +82,7 @@ class CScratchFile {
 
   // Creates the file in `directory` with a name that starts with `prefix`, readable and writable
   // by the owner only. False with `error` set when it cannot be made; the object stays closed.
-  [[nodiscard]] bool Create(const std::string& directory, const char* prefix, FileError& error);
+  [[nodiscard]] bool Create(const std::string& directory, const char* prefix, CFileError& error);
   bool IsOpen() const noexcept { return m_hFile != -1; }
   // The name the file was made under (on POSIX no longer in its folder); empty when closed.
   const std::string& GetName() const noexcept { return m_strName; }
@@ -92,15 +92,15 @@ class CScratchFile {
   // anything is written, so the system never signals the process for it. False with `error` set
   // when not every byte was written.
   [[nodiscard]] bool Write(std::uint64_t nOffset, const void* pData, std::size_t nLength,
-                           FileError& error);
+                           CFileError& error);
   // Reads exactly `nLength` bytes at `nOffset` into `pBuffer`; false with `error` set when the
   // read fails or the file ends first.
   [[nodiscard]] bool Read(std::uint64_t nOffset, void* pBuffer, std::size_t nLength,
-                          FileError& error);
+                          CFileError& error);
   // Sets disk space aside for the bytes from `nOffset` to `nOffset + nLength`, so that writing
   // them later does not fail for want of space; the file-size limit is checked as Write checks
   // it. False with `error` set when the space cannot be had.
-  [[nodiscard]] bool Reserve(std::uint64_t nOffset, std::uint64_t nLength, FileError& error);
+  [[nodiscard]] bool Reserve(std::uint64_t nOffset, std::uint64_t nLength, CFileError& error);
   // Closes the file; harmless when it is closed.
   void Close() noexcept;
 
@@ -108,6 +108,18 @@ class CScratchFile {
   std::intptr_t m_hFile = -1;  // the descriptor (POSIX) or the HANDLE (Win32); -1 when closed
   std::string m_strName;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Paths
+// ---------------------------------------------------------------------------------------------
+
+// The folder part of `strPath`: what stands before its last separator ("/"; on Win32 "\" too),
+// which is kept only where it is the root ("/"; on Win32 "\" and "C:\" as well). Empty when the
+// path has no separator: each caller says what the folder of a bare file name is.
+std::string DirectoryOf(const std::string& strPath);
+// The folder part of `strPath` with the separator that ends it: the prefix a file name of that
+// folder is appended to. Empty when the path has no separator.
+std::string DirectoryPrefixOf(const std::string& strPath);
 
 // ---------------------------------------------------------------------------------------------
 // Modules
@@ -143,12 +155,12 @@ unsigned GetAnsiCodePage() noexcept;
 // when the outermost hold on that thread was made. A read converts several texts a record and
 // on POSIX each answer walks the environment; the environment does not change in the middle of
 // a call into the driver, so a hold spans one such call. Holds nest; other threads are not held.
-class AnsiCodePageHold {
+class CAnsiCodePageHold {
  public:
-  AnsiCodePageHold() noexcept;
-  ~AnsiCodePageHold();
-  AnsiCodePageHold(const AnsiCodePageHold&) = delete;
-  AnsiCodePageHold& operator=(const AnsiCodePageHold&) = delete;
+  CAnsiCodePageHold() noexcept;
+  ~CAnsiCodePageHold();
+  CAnsiCodePageHold(const CAnsiCodePageHold&) = delete;
+  CAnsiCodePageHold& operator=(const CAnsiCodePageHold&) = delete;
 };
 
 // Converts UTF-16 text into code page `nCodePage` (0: the ANSI code page). A character the code
@@ -161,6 +173,13 @@ class AnsiCodePageHold {
 // becomes replacement characters. False (and `out` empty) when the code page is not supported.
 // No copy of the text is left anywhere but in `out` (the text may be a password).
 [[nodiscard]] bool ConvertToUtf16(unsigned nCodePage, const std::string& text, std::u16string& out);
+
+// Whether `c` is the first byte of a two-byte character in code page `nCodePage` (0: the ANSI
+// code page). In the double-byte code pages the second byte of a character may be an ASCII sign
+// such as "@", so a search for the sign must step over it; single-byte code pages and UTF-8 have
+// no lead bytes (UTF-8's continuation bytes are never ASCII). Win32 asks the system; POSIX knows
+// the double-byte ANSI code pages 932, 936, 949, 950 and 1361.
+bool IsLeadByte(unsigned nCodePage, unsigned char c) noexcept;
 
 // ---------------------------------------------------------------------------------------------
 // Text comparison

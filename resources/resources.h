@@ -23,7 +23,4 @@ enum class ImageKind { kBitmap, kIcon };
 [[nodiscard]] bool LoadModuleImage(platform::ModuleHandle module, ImageKind kind,
                                    const std::string& name, std::vector<std::uint8_t>& bytes);
 
-// The directory part of a module path, with its trailing separator ("" when there is none).
-std::string DirectoryOf(const std::string& path);
-
 }  // namespace resources

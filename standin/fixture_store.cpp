@@ -1273,7 +1273,9 @@ class CFixtureStore final : public CStore {
     if (name == root.end() || !name->is_string() || name->get<std::string>().empty()) {
       path.Fail("a store needs \"store\", the root folder's name, as a non-empty string");
     }
-    m_pRoot = MakeFolder(root, name->get<std::string>(), kItemTypeMail, nullptr, "", path, 0);
+    m_pRoot =
+        MakeFolder(root, name->get<std::string>(),
+                   automation::ol::NumberOf(automation::ol::ItemType::kMail), nullptr, "", path, 0);
   }
 
  private:

@@ -4,10 +4,11 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
-#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <string>
+
+#include "platform/ascii.h"
 
 namespace standin {
 namespace {
@@ -91,8 +92,8 @@ void Walk(const xmlNode* pNode, CText& text, int nDepth) {
 void IgnoreErrors(void*, const char*, ...) {}
 
 // Whether `strInside` (what stands between "<![" and "]>") opens or closes a conditional block.
-bool IsConditionalMarker(std::string strInside) {
-  for (char& c : strInside) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+bool IsConditionalMarker(const std::string& strMarker) {
+  const std::string strInside = platform::ascii::Lower(strMarker);
   return strInside == "endif" ||
          (strInside.rfind("if", 0) == 0 &&
           (strInside.size() == 2 || strInside[2] == ' ' || strInside[2] == '!'));

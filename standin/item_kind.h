@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "automation/outlook_enums.h"
+
 namespace standin {
 
 // The item kinds, plus the recurrence pattern object, whose properties share the property table.
@@ -31,14 +33,14 @@ enum class ItemKind : std::uint8_t {
 using KindMask = std::uint32_t;
 constexpr KindMask KindBit(ItemKind nKind) { return KindMask{1} << static_cast<unsigned>(nKind); }
 
-// Outlook's numbering of folder item types (DefaultItemType), 0 mail to 5 note.
-constexpr std::int32_t kItemTypeMail = 0;
-constexpr std::int32_t kItemTypeNote = 5;
-
-// The kind of the items a folder of DefaultItemType `nItemType` holds: 0 to 5 as Outlook numbers
-// them, 6 (post) reads as mail and 7 (distribution list) as contact; any other number as mail,
-// Outlook's generic item.
+// The kind of the items a folder of DefaultItemType `nItemType` (automation::ol::ItemType)
+// holds: mail to note as Outlook numbers them, post reads as mail and distribution list as
+// contact; any other number as mail, Outlook's generic item.
 ItemKind KindOfItemType(std::int32_t nItemType) noexcept;
+
+// The DefaultItemType of a folder whose items are of `nKind` (mail for every kind that has no
+// folder type of its own, contact for distribution lists).
+std::int32_t ItemTypeOfKind(ItemKind nKind) noexcept;
 
 // The kind an item of message class `strClass` is, ignoring case: "REPORT.…" is a report,
 // "IPM.Schedule.Meeting.…" a meeting item, and any other class counts by its first two

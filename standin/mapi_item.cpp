@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "automation/dispatch.h"
+#include "automation/ole_date.h"
 #include "standin/compressed_rtf.h"
 #include "standin/html_text.h"
 #include "standin/property_table.h"
@@ -276,7 +277,7 @@ void ToLocalTime(CRecurrence& recurrence, const CTimeZone& zone) {
   };
   auto dayOf = [](std::int64_t nMinutes) {
     const std::int64_t nDay = nMinutes >= 0 ? nMinutes / 1440 : (nMinutes - 1439) / 1440;
-    return OleDateOfMinutes(static_cast<std::uint32_t>(std::max<std::int64_t>(nDay, 0) * 1440));
+    return automation::OleDateOfMinutes1601(std::max<std::int64_t>(nDay, 0) * 1440);
   };
   auto timeOf = [](std::int64_t nMinutes) {
     return static_cast<double>(((nMinutes % 1440) + 1440) % 1440) / 1440.0;
@@ -315,24 +316,6 @@ bool ItemTypeOfContainerClass(const std::string& strClass, std::int32_t& nItemTy
     }
   }
   return true;
-}
-
-std::int32_t ItemTypeOfKind(ItemKind nKind) noexcept {
-  switch (nKind) {
-    case ItemKind::Appointment:
-      return 1;
-    case ItemKind::Contact:
-    case ItemKind::DistList:
-      return 2;
-    case ItemKind::Task:
-      return 3;
-    case ItemKind::Journal:
-      return 4;
-    case ItemKind::Note:
-      return 5;
-    default:
-      return 0;
-  }
 }
 
 ItemKind KindOfBag(const CPropertyBag& bag, ItemKind nFallback) {

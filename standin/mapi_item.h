@@ -27,9 +27,6 @@ ItemKind KindOfBag(const CPropertyBag& bag, ItemKind nFallback);
 // whose folder's type must come from elsewhere; a class Outlook has no table for reads as mail.
 [[nodiscard]] bool ItemTypeOfContainerClass(const std::string& strClass, std::int32_t& nItemType);
 
-// DefaultItemType of a folder whose items are of `nKind`.
-std::int32_t ItemTypeOfKind(ItemKind nKind) noexcept;
-
 // One user-defined field as a PidLidPropertyDefinitionStream defines it.
 struct CFieldDefinition {
   std::string m_strName;  // UTF-8

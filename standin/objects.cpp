@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "automation/dispids.h"
+#include "platform/secret.h"
 #include "standin/profiles.h"
 #include "standin/property_table.h"
-#include "standin/secret.h"
 #include "standin/text.h"
 
 namespace standin {
@@ -107,11 +107,13 @@ std::string TextArgument(const Args& args, std::size_t nIndex, const char* pszMe
   return Utf16ToUtf8(args[nIndex].GetBstr());
 }
 
-// TextArgument for a secret: converted without leaving copies (the caller wipes the result).
-std::string SecretTextArgument(const Args& args, std::size_t nIndex, const char* pszMember) {
-  if (nIndex >= args.size() || args[nIndex].Type() == automation::VT_EMPTY) return {};
+// TextArgument for a secret, into `secret` (empty for none).
+void SecretTextArgument(const Args& args, std::size_t nIndex, const char* pszMember,
+                        platform::CSecretString& secret) {
+  secret.Clear();
+  if (nIndex >= args.size() || args[nIndex].Type() == automation::VT_EMPTY) return;
   if (args[nIndex].Type() != automation::VT_BSTR) ThrowTypeMismatch(pszMember, "a string");
-  return SecretUtf16ToUtf8(args[nIndex].GetBstr());
+  SecretUtf16ToUtf8(args[nIndex].GetBstr(), secret);
 }
 
 // An optional flag argument; Outlook's callers pass VARIANT_TRUE or 1, both true.
@@ -159,23 +161,15 @@ struct CItemName {
 // The logon state shared by an Application and all its NameSpaces.
 class CSession {
  public:
-  void Logon(const std::string& strProfile, std::string strPassword) {
+  void Logon(const std::string& strProfile, const platform::CSecretString& password) {
     // Everything is opened first and kept only when all of it opened: a failed logon leaves the
     // session as it was.
-    std::vector<std::shared_ptr<CStore>> stores;
-    try {
-      const CProfileSet profiles = CProfileSet::Load();
-      const CProfile& profile = profiles.Find(strProfile);
-      if (!CheckPassword(profile, strPassword)) {
-        ThrowFailed("the password for profile \"" + profile.m_strName + "\" is wrong");
-      }
-      stores = OpenProfileStores(profile, strPassword);
-    } catch (...) {
-      Wipe(strPassword);
-      throw;
+    const CProfileSet profiles = CProfileSet::Load();
+    const CProfile& profile = profiles.Find(strProfile);
+    if (!CheckPassword(profile, password.Get())) {
+      ThrowFailed("the password for profile \"" + profile.m_strName + "\" is wrong");
     }
-    Wipe(strPassword);
-    m_stores = std::move(stores);
+    m_stores = OpenProfileStores(profile, password.Get());
     m_bLoggedOn = true;
   }
 
@@ -185,15 +179,11 @@ class CSession {
   }
 
   const std::vector<std::shared_ptr<CStore>>& GetStores() {
-    if (!m_bLoggedOn) Logon({}, {});
+    if (!m_bLoggedOn) Logon({}, platform::CSecretString());
     return m_stores;
   }
 
  private:
-  static void Wipe(std::string& strSecret) noexcept {
-    if (!strSecret.empty()) WipeSecret(&strSecret[0], strSecret.size());
-  }
-
   bool m_bLoggedOn = false;
   std::vector<std::shared_ptr<CStore>> m_stores;
 };
@@ -552,11 +542,12 @@ class CNameSpace final : public CObject {
       case dispid::kLogon: {
         ExpectMethod(nKind, args, 0, 4, strObject, "Logon", nDispId);
         const std::string strProfile = TextArgument(args, 0, "Logon");
-        std::string strPassword = SecretTextArgument(args, 1, "Logon");
+        platform::CSecretString password;
+        SecretTextArgument(args, 1, "Logon", password);
         CheckFlagArgument(args, 2, "Logon");
         CheckFlagArgument(args, 3, "Logon");
         // There is no profile dialog to show: an empty profile name means the default profile.
-        m_pSession->Logon(strProfile, std::move(strPassword));
+        m_pSession->Logon(strProfile, password);
         return Variant();
       }
       case dispid::kLogoff:

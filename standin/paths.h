@@ -9,9 +9,6 @@ namespace standin {
 // with "/"; Windows: a drive and a separator, or a UNC or root-relative path).
 bool IsAbsolutePath(const std::string& strPath);
 
-// The folder part of `strPath` (without the last separator), "." when it has none.
-std::string DirectoryOf(const std::string& strPath);
-
 // `strPath` taken from the current directory when it is relative; unchanged when the current
 // directory cannot be read.
 std::string MakeAbsolute(const std::string& strPath);

@@ -1,7 +1,6 @@
 // standin/profiles.cpp: the profiles file, the built-in profile, store opening.
 #include "standin/profiles.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,8 @@
 #include <set>
 
 #include "automation/dispatch.h"
+#include "platform/ascii.h"
+#include "platform/ini_reader.h"
 #include "platform/platform.h"
 #include "standin/file_identity.h"
 #include "standin/fixture_store.h"
@@ -30,9 +31,10 @@ constexpr const char* kBuiltInProfile = "Outlook";
   throw AutomationError(automation::kDispE_Exception, "Stand-in: " + strText);
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+// The folder of `strPath`, "." for a bare file name.
+std::string FolderOf(const std::string& strPath) {
+  const std::string strFolder = platform::DirectoryOf(strPath);
+  return strFolder.empty() ? "." : strFolder;
 }
 
 // A kind of path that holds no store, as the words of a message.
@@ -98,27 +100,27 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
   std::vector<std::map<long, std::string>> storesByNumber;  // per profile, Store<N> in order
   std::vector<std::map<long, unsigned>> codePagesByNumber;  // per profile, CodePage<N>
 
-  std::size_t nStart = 0;
-  while (nStart <= strText.size()) {
-    std::size_t nEnd = strText.find('\n', nStart);
-    if (nEnd == std::string::npos) nEnd = strText.size();
-    const std::string strLine = Trim(strText.substr(nStart, nEnd - nStart));
-    nStart = nEnd + 1;
-    ++nLine;
-    if (strLine.empty() || strLine[0] == ';' || strLine[0] == '#') continue;
-
-    if (strLine[0] == '[') {
-      if (strLine.back() != ']') fail("a section header must end with \"]\"");
-      const std::string strSection = Trim(strLine.substr(1, strLine.size() - 2));
+  platform::CIniReader reader(strText);
+  platform::CIniLine line;
+  while (reader.Next(line)) {
+    nLine = line.m_nLine;
+    if (line.m_nKind == platform::CIniLine::Kind::kMalformed) {
+      fail(line.m_strValue[0] == '[' ? "a section header must end with \"]\""
+                                     : "expected KEY=VALUE or a [section]");
+    }
+    if (line.m_nKind == platform::CIniLine::Kind::kSection) {
+      if (!line.m_strValue.empty()) fail("a section header must end with \"]\"");
+      const std::string& strSection = line.m_strName;
       sectionKeys.clear();
-      if (EqualsNoCase(strSection, "Profiles")) {
+      if (platform::ascii::EqualsNoCase(strSection, "Profiles")) {
         if (bProfilesSeen) fail("the section [Profiles] is given twice");
         bProfilesSeen = true;
         nSection = Section::Profiles;
-      } else if (strSection.size() > 8 && EqualsNoCase(strSection.substr(0, 7), "Profile") &&
+      } else if (strSection.size() > 8 &&
+                 platform::ascii::StartsWithNoCase(strSection, "Profile") &&
                  (strSection[7] == ' ' || strSection[7] == '\t')) {
-        const std::string strName = Trim(strSection.substr(8));
-        if (!profileNames.insert(Lower(strName)).second) {
+        const std::string strName = platform::ascii::Trim(std::string_view(strSection).substr(8));
+        if (!profileNames.insert(platform::ascii::Lower(strName)).second) {
           fail("the profile \"" + strName + "\" is given twice");
         }
         set.m_profiles.push_back(CProfile{strName, {}, {}});
@@ -131,27 +133,28 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
       continue;
     }
 
-    const std::size_t nEquals = strLine.find('=');
-    if (nEquals == std::string::npos) fail("expected KEY=VALUE or a [section]");
-    const std::string strKey = Trim(strLine.substr(0, nEquals));
-    const std::string strValue = Trim(strLine.substr(nEquals + 1));
-    if (!sectionKeys.insert(Lower(strKey)).second) fail("the key " + strKey + " is given twice");
+    const std::string& strKey = line.m_strName;
+    const std::string& strValue = line.m_strValue;
+    if (!sectionKeys.insert(platform::ascii::Lower(strKey)).second) {
+      fail("the key " + strKey + " is given twice");
+    }
     switch (nSection) {
       case Section::None:
         fail("the key " + strKey + " comes before any section");
         break;
       case Section::Profiles:
-        if (!EqualsNoCase(strKey, "Default")) fail("[Profiles] has only the key Default");
+        if (!platform::ascii::EqualsNoCase(strKey, "Default"))
+          fail("[Profiles] has only the key Default");
         strDefault = strValue;
         nDefaultLine = nLine;
         break;
       case Section::Profile: {
         CProfile& profile = set.m_profiles.back();
-        if (EqualsNoCase(strKey, "Password")) {
+        if (platform::ascii::EqualsNoCase(strKey, "Password")) {
           // The value is a hash; it is never repeated in a message.
           if (strValue.empty()) fail("Password is empty (leave the key out for no password)");
           profile.m_strPasswordHash = strValue;
-        } else if (strKey.size() > 5 && EqualsNoCase(strKey.substr(0, 5), "Store") &&
+        } else if (strKey.size() > 5 && platform::ascii::StartsWithNoCase(strKey, "Store") &&
                    strKey.find_first_not_of("0123456789", 5) == std::string::npos &&
                    strKey.size() <= 5 + 6) {
           const long nNumber = std::strtol(strKey.c_str() + 5, nullptr, 10);
@@ -160,7 +163,7 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
           if (storesByNumber.back().count(nNumber) != 0) fail(strKey + " is given twice");
           storesByNumber.back().emplace(
               nNumber, IsAbsolutePath(strValue) ? strValue : strBaseDirectory + "/" + strValue);
-        } else if (strKey.size() > 8 && EqualsNoCase(strKey.substr(0, 8), "CodePage") &&
+        } else if (strKey.size() > 8 && platform::ascii::StartsWithNoCase(strKey, "CodePage") &&
                    strKey.find_first_not_of("0123456789", 8) == std::string::npos &&
                    strKey.size() <= 8 + 6) {
           const long nNumber = std::strtol(strKey.c_str() + 8, nullptr, 10);
@@ -201,7 +204,7 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
     }
   }
   if (!strDefault.empty()) {
-    if (profileNames.count(Lower(strDefault)) == 0) {
+    if (profileNames.count(platform::ascii::Lower(strDefault)) == 0) {
       nLine = nDefaultLine;
       fail("Default names the profile \"" + strDefault + "\", which the file does not define");
     }
@@ -268,7 +271,7 @@ CProfileSet CProfileSet::Load() {
 
   std::string strText;
   if (!strPath.empty() && ReadFile(strPath, strText)) {
-    return Parse(strText, strPath, DirectoryOf(strPath));
+    return Parse(strText, strPath, FolderOf(strPath));
   }
   if (bNamed || (!strPath.empty() && errno != ENOENT)) {
     Fail("profiles file '" + strPath + "' cannot be read: " + std::strerror(errno));
@@ -283,7 +286,7 @@ const CProfile& CProfileSet::Find(const std::string& strName) const {
   const std::string& strWanted = strName.empty() ? m_strDefault : strName;
   if (strWanted.empty()) Fail("profiles file '" + m_strFileName + "' defines no profile");
   for (const CProfile& profile : m_profiles) {
-    if (EqualsNoCase(profile.m_strName, strWanted)) return profile;
+    if (platform::ascii::EqualsNoCase(profile.m_strName, strWanted)) return profile;
   }
   Fail("no profile is named \"" + strWanted + "\" (profiles file '" + m_strFileName + "')");
 }
@@ -295,13 +298,13 @@ const CProfile& CProfileSet::Find(const std::string& strName) const {
 std::string GetSampleStorePath() {
   const std::string strModule = platform::GetOwnModulePath();
   if (strModule.empty()) return {};
-  return DirectoryOf(MakeAbsolute(strModule)) + "/samples/personal-folders.json";
+  return FolderOf(MakeAbsolute(strModule)) + "/samples/personal-folders.json";
 }
 
 std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile,
                                                        const std::string& strPassword) {
   std::vector<std::shared_ptr<CStore>> stores;
-  std::map<std::string, std::string> sources;  // StoreID -> file
+  std::map<std::string, std::string> sources;                // StoreID -> file
   std::set<std::pair<std::uint64_t, std::uint64_t>> opened;  // volume and file number
   for (std::size_t i = 0; i < profile.m_storePaths.size(); ++i) {
     const std::string& strPath = profile.m_storePaths[i];
@@ -330,7 +333,7 @@ std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile,
       case PathKind::kUnreadable:
         break;  // the store's own opener names the cause
     }
-    const std::string strLower = Lower(strPath);
+    const std::string strLower = platform::ascii::Lower(strPath);
     const bool bOutlookFile =
         strLower.size() > 4 && (strLower.compare(strLower.size() - 4, 4, ".pst") == 0 ||
                                 strLower.compare(strLower.size() - 4, 4, ".ost") == 0);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "automation/ole_date.h"
+
 namespace standin {
 namespace {
 
@@ -22,9 +24,6 @@ constexpr std::uint16_t kPatternHjMonthEnd = 0x000C;
 
 constexpr std::uint32_t kEndNever = 0x00002023;
 constexpr std::uint32_t kEndNeverToo = 0xFFFFFFFF;
-
-// Days from 1601-01-01 to 1899-12-30, the OLE epoch.
-constexpr std::int64_t kDaysFrom1601To1899 = 109205;
 
 // A little-endian reader that remembers whether it ran past the end.
 class CReader {
@@ -71,49 +70,20 @@ class CReader {
   bool m_bShort = false;
 };
 
-// 1601-01-01 is day 584 694 after 0000-03-01, where the 400-year cycle of the civil calendar
-// (proleptic Gregorian) starts its years.
-constexpr std::int64_t kDays0000To1601 = 584694;
-
-// The year and month (1 to 12) of a day counted from 1601-01-01.
-void YearAndMonthOfDay(std::int64_t nDays, std::int64_t& nYear, std::int32_t& nMonth) {
-  const std::int64_t z = nDays + kDays0000To1601;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  nMonth = static_cast<std::int32_t>(mp < 10 ? mp + 3 : mp - 9);
-  nYear = yoe + era * 400 + (nMonth <= 2 ? 1 : 0);
-}
-
-std::int32_t MonthOfDay(std::int64_t nDays) {
-  std::int64_t nYear = 0;
-  std::int32_t nMonth = 0;
-  YearAndMonthOfDay(nDays, nYear, nMonth);
-  return nMonth;
+// The date of a day counted from 1601-01-01, the blob's epoch.
+automation::CCivilDate DateOfDay(std::int64_t nDays) {
+  return automation::CivilOfDay(nDays - automation::kDaysFrom1601ToDayZero);
 }
 
 // The day counted from 1601-01-01 of a calendar date.
 std::int64_t DayOfDate(std::int64_t nYear, std::int32_t nMonth, std::int32_t nDay) {
-  const std::int64_t y = nYear - (nMonth <= 2 ? 1 : 0);
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (nMonth + (nMonth > 2 ? -3 : 9)) + 2) / 5 + nDay - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - kDays0000To1601;
-}
-
-std::int32_t DaysInMonth(std::int64_t nYear, std::int32_t nMonth) {
-  static const std::int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool bLeap = (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
-  return nMonth == 2 && bLeap ? 29 : kDays[nMonth - 1];
+  return automation::DayOfCivil(nYear, nMonth, nDay) + automation::kDaysFrom1601ToDayZero;
 }
 
 // The wall-clock minute since 1601 at which `change` happens in `nYear`.
 std::int64_t ChangeMinutes(const CZoneChange& change, std::int64_t nYear) {
   std::int32_t nDay = change.m_nDay;
-  const std::int32_t nLast = DaysInMonth(nYear, change.m_nMonth);
+  const std::int32_t nLast = automation::DaysInMonth(nYear, change.m_nMonth);
   if (change.m_nYear == 0) {
     // The first such weekday of the month (1601-01-01 was a Monday), then the n-th after it,
     // the last one for n = 5 or for an n the month does not have.
@@ -172,10 +142,6 @@ bool IsMonthNthType(std::uint16_t nPattern) {
 }
 
 }  // namespace
-
-double OleDateOfMinutes(std::uint32_t nMinutes) noexcept {
-  return static_cast<double>(nMinutes) / 1440.0 - static_cast<double>(kDaysFrom1601To1899);
-}
 
 bool DecodeRecurrenceBlob(const std::uint8_t* data, std::size_t nSize, bool bAppointment,
                           CRecurrence& recurrence, std::string& strError) {
@@ -262,7 +228,7 @@ bool DecodeRecurrenceBlob(const std::uint8_t* data, std::size_t nSize, bool bApp
       }
       // A yearly period is counted in months; Outlook's Interval counts years.
       result.m_nInterval = static_cast<std::int32_t>(bYearly ? nPeriod / 12 : nPeriod);
-      if (bYearly) result.m_nMonthOfYear = MonthOfDay(nStartDate / 1440);
+      if (bYearly) result.m_nMonthOfYear = DateOfDay(nStartDate / 1440).m_nMonth;
       break;
     }
     default:
@@ -276,8 +242,8 @@ bool DecodeRecurrenceBlob(const std::uint8_t* data, std::size_t nSize, bool bApp
   result.m_bNoEndDate = nEndType == kEndNever || nEndType == kEndNeverToo;
   result.m_bRegenerate = nSliding != 0;
   // Both are dates: the never-ending series' 4500-12-31 23:59 reads as its day.
-  result.m_dPatternStartDate = OleDateOfMinutes(nStartDate / 1440 * 1440);
-  result.m_dPatternEndDate = OleDateOfMinutes(nEndDate / 1440 * 1440);
+  result.m_dPatternStartDate = automation::OleDateOfMinutes1601(nStartDate / 1440 * 1440);
+  result.m_dPatternEndDate = automation::OleDateOfMinutes1601(nEndDate / 1440 * 1440);
   result.m_nStartDateMinutes = nStartDate / 1440 * 1440;
   result.m_nEndDateMinutes = nEndDate / 1440 * 1440;
   result.m_nStartOffset = nStartOffset;
@@ -376,10 +342,8 @@ bool DecodeTimeZoneDefinition(const std::uint8_t* data, std::size_t nSize, CTime
 
 std::int64_t UtcMinutesOfWallTime(const CTimeZone& zone, std::int64_t nWallMinutes) noexcept {
   if (zone.m_rules.empty()) return nWallMinutes;
-  std::int64_t nYear = 0;
-  std::int32_t nMonth = 0;
   const std::int64_t nDay = nWallMinutes >= 0 ? nWallMinutes / 1440 : (nWallMinutes - 1439) / 1440;
-  YearAndMonthOfDay(nDay, nYear, nMonth);
+  const std::int64_t nYear = DateOfDay(nDay).m_nYear;
   const CZoneRule* pRule = &zone.m_rules.front();
   for (const CZoneRule& rule : zone.m_rules)
     if (rule.m_nYear <= nYear) pRule = &rule;

@@ -90,7 +90,4 @@ std::int64_t UtcMinutesOfWallTime(const CTimeZone& zone, std::int64_t nWallMinut
                                         bool bAppointment, CRecurrence& recurrence,
                                         std::string& strError);
 
-// The OLE date of a count of minutes since 1601-01-01 00:00, the blob's unit.
-double OleDateOfMinutes(std::uint32_t nMinutes) noexcept;
-
 }  // namespace standin

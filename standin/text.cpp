@@ -1,7 +1,6 @@
-// standin/text.cpp: UTF-8 and UTF-16 conversion and small text helpers of the stand-in.
+// standin/text.cpp: UTF-8 and UTF-16 conversion of the stand-in.
 #include "standin/text.h"
 
-#include <cctype>
 #include <cstdint>
 
 namespace standin {
@@ -9,7 +8,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t c) {
+// `out` is a std::string or a CSecretAppender.
+template <class TOut>
+void AppendUtf8(TOut& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -90,7 +91,8 @@ std::u16string Utf8ToUtf16(const std::string& text) {
 
 namespace {
 
-void AppendUtf8Of(const std::u16string& text, std::string& out) {
+template <class TOut>
+void AppendUtf8Of(const std::u16string& text, TOut& out) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -104,6 +106,19 @@ void AppendUtf8Of(const std::u16string& text, std::string& out) {
   }
 }
 
+// What AppendUtf8 writes into, for a secret.
+class CSecretAppender {
+ public:
+  explicit CSecretAppender(platform::CSecretString& secret) noexcept : m_secret(secret) {}
+  CSecretAppender& operator+=(char c) {
+    m_secret.Append(c);
+    return *this;
+  }
+
+ private:
+  platform::CSecretString& m_secret;
+};
+
 }  // namespace
 
 std::string Utf16ToUtf8(const std::u16string& text) {
@@ -113,31 +128,11 @@ std::string Utf16ToUtf8(const std::u16string& text) {
   return out;
 }
 
-std::string SecretUtf16ToUtf8(const std::u16string& text) {
-  std::string out;
-  // Three bytes a unit at most, and past the string object's own inline room: the text is never
-  // moved, so no copy of it is left behind.
-  out.reserve(text.size() * 3 + 16);
-  AppendUtf8Of(text, out);
-  return out;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string Trim(const std::string& text) {
-  const std::size_t nFirst = text.find_first_not_of(" \t\r");
-  if (nFirst == std::string::npos) return {};
-  const std::size_t nLast = text.find_last_not_of(" \t\r");
-  return text.substr(nFirst, nLast - nFirst + 1);
+void SecretUtf16ToUtf8(const std::u16string& text, platform::CSecretString& secret) {
+  secret.Clear();
+  secret.Reserve(text.size() * 3);  // three bytes a unit at most
+  CSecretAppender appender(secret);
+  AppendUtf8Of(text, appender);
 }
 
 }  // namespace standin

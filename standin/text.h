@@ -1,7 +1,10 @@
-// standin/text.h: UTF-8 and UTF-16 conversion and small text helpers of the stand-in.
+// standin/text.h: UTF-8 and UTF-16 conversion of the stand-in, and the text rules it shares.
 #pragma once
 
 #include <string>
+
+#include "platform/ascii.h"
+#include "platform/secret.h"
 
 namespace standin {
 
@@ -13,14 +16,12 @@ namespace standin {
 std::u16string Utf8ToUtf16(const std::string& text);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(const std::u16string& text);
-// Utf16ToUtf8 for a secret (a password): the result is sized once and lives on the heap, so the
-// conversion leaves no copy of it anywhere else; the caller wipes the result.
-std::string SecretUtf16ToUtf8(const std::u16string& text);
+// Utf16ToUtf8 for a secret (a password), into `secret`, which is sized once for it: the
+// conversion leaves no copy anywhere else.
+void SecretUtf16ToUtf8(const std::u16string& text, platform::CSecretString& secret);
 
-// ASCII case-insensitive equality.
-bool EqualsNoCase(const std::string& a, const std::string& b) noexcept;
-
-// `text` without leading and trailing spaces and tabs.
-std::string Trim(const std::string& text);
+// Names compare, and lines are trimmed, by the platform's ASCII rule.
+using platform::ascii::EqualsNoCase;
+using platform::ascii::Trim;
 
 }  // namespace standin

@@ -19,7 +19,7 @@ bool IsLeapYear(std::int32_t nYear) noexcept {
   return (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
 }
 
-bool IsSplit(const automation::DateParts& parts) noexcept { return parts.nYear != -1; }
+bool IsSplit(const automation::CDateParts& parts) noexcept { return parts.m_nYear != -1; }
 
 }  // namespace
 
@@ -57,32 +57,32 @@ std::int32_t DateToDayNumber(std::int16_t nYear, std::int16_t nMonth, std::int16
 }
 
 std::int32_t DateDayNumber(double dOleDate) noexcept {
-  automation::DateParts parts = automation::SplitDate(dOleDate);
-  return DateToDayNumber(parts.nYear, parts.nMonth, parts.nDay);
+  automation::CDateParts parts = automation::SplitDate(dOleDate);
+  return DateToDayNumber(parts.m_nYear, parts.m_nMonth, parts.m_nDay);
 }
 
 std::int32_t PackDate(double dOleDate) noexcept {
-  automation::DateParts parts = automation::SplitDate(dOleDate);
+  automation::CDateParts parts = automation::SplitDate(dOleDate);
   if (!IsSplit(parts)) return -1;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(parts.nYear) * 65536u +
-                                   static_cast<std::uint32_t>(parts.nMonth) * 256u +
-                                   static_cast<std::uint32_t>(parts.nDay));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(parts.m_nYear) * 65536u +
+                                   static_cast<std::uint32_t>(parts.m_nMonth) * 256u +
+                                   static_cast<std::uint32_t>(parts.m_nDay));
 }
 
 std::int32_t PackTime(double dOleDate) noexcept {
-  automation::DateParts parts = automation::SplitDate(dOleDate);
+  automation::CDateParts parts = automation::SplitDate(dOleDate);
   if (!IsSplit(parts)) return -1;
-  return parts.nHour * 65536 + parts.nMinute * 256 + parts.nSecond;
+  return parts.m_nHour * 65536 + parts.m_nMinute * 256 + parts.m_nSecond;
 }
 
 std::string FormatTime(double dOleDate) {
-  automation::DateParts parts = automation::SplitDate(dOleDate);
+  automation::CDateParts parts = automation::SplitDate(dOleDate);
   // Parts of -1 would print as ten-digit numbers and overrun the field: no text instead.
   if (!IsSplit(parts)) return std::string();
   // "hh:mm:ss"; each part is below 60 (hours below 24) once the date is split.
-  const unsigned anParts[3] = {static_cast<unsigned>(parts.nHour),
-                               static_cast<unsigned>(parts.nMinute),
-                               static_cast<unsigned>(parts.nSecond)};
+  const unsigned anParts[3] = {static_cast<unsigned>(parts.m_nHour),
+                               static_cast<unsigned>(parts.m_nMinute),
+                               static_cast<unsigned>(parts.m_nSecond)};
   std::string text(8, ':');
   for (int i = 0; i < 3; ++i) {
     text[static_cast<std::size_t>(i * 3)] = static_cast<char>('0' + anParts[i] / 10);

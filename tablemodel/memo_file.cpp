@@ -31,9 +31,9 @@ MemoFile::MemoFile(std::size_t nBufferSize)
   std::string directory;
   // Where the system names no usable temporary directory, the file goes to the parent folder.
   if (!platform::GetTempDirectory(directory)) directory = "../";
-  platform::FileError error;
+  platform::CFileError error;
   if (!m_file.Create(directory, "memo", error)) {
-    m_strError = "The memo file cannot be created in '" + directory + "': " + error.strText + ".";
+    m_strError = "The memo file cannot be created in '" + directory + "': " + error.m_strText + ".";
     return;
   }
 #if defined(ZEDOVOVA_TEST_HOOKS)
@@ -130,7 +130,7 @@ bool MemoFile::Put(const char* pData, std::size_t nLength) {
 
 bool MemoFile::Flush() {
   if (m_nBuffered == 0) return true;
-  platform::FileError error;
+  platform::CFileError error;
   if (!m_file.Write(m_nBufferStart, m_pBuffer.get(), m_nBuffered, error))
     return Fail("cannot be written", error);
   m_nBufferStart += m_nBuffered;
@@ -140,7 +140,7 @@ bool MemoFile::Flush() {
 
 bool MemoFile::ReserveUpTo(std::uint64_t nEnd) {
   if (nEnd <= m_nReserved) return true;
-  platform::FileError error;
+  platform::CFileError error;
   const std::uint64_t nAhead = std::max(nEnd, m_nReserved + kReserveStep);
   if (m_file.Reserve(m_nReserved, nAhead - m_nReserved, error)) {
     m_nReserved = nAhead;
@@ -154,8 +154,8 @@ bool MemoFile::ReserveUpTo(std::uint64_t nEnd) {
   return Fail("cannot grow", error);
 }
 
-bool MemoFile::Fail(const std::string& strWhat, const platform::FileError& error) {
-  m_strError = "The memo file " + strWhat + ": " + error.strText + ".";
+bool MemoFile::Fail(const std::string& strWhat, const platform::CFileError& error) {
+  m_strError = "The memo file " + strWhat + ": " + error.m_strText + ".";
   return false;
 }
 
@@ -167,7 +167,7 @@ bool MemoFile::Read(char* pBuffer, std::uint32_t nLength, std::uint32_t nPositio
   const std::uint64_t nTo = nFrom + nLength;
   // What lies before the buffer comes from the file; the rest is still in the buffer.
   if (nFrom < m_nBufferStart) {
-    platform::FileError error;
+    platform::CFileError error;
     const std::uint64_t nFileTo = std::min(nTo, m_nBufferStart);
     if (!m_file.Read(nFrom, pBuffer, static_cast<std::size_t>(nFileTo - nFrom), error))
       return false;

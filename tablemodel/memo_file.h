@@ -85,7 +85,7 @@ class MemoFile {
   bool Flush();
   // Sets space aside for the file to reach `nEnd`; false (GetError says why) when there is none.
   bool ReserveUpTo(std::uint64_t nEnd);
-  bool Fail(const std::string& strWhat, const platform::FileError& error);
+  bool Fail(const std::string& strWhat, const platform::CFileError& error);
 
   platform::CScratchFile m_file;
   std::uint64_t m_nEnd = 0;          // position after the last text written

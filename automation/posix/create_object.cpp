@@ -1,12 +1,14 @@
 // automation/posix/create_object.cpp: POSIX only. CreateObject through the class registry: a
 // ProgID names a module whose factory makes the object.
-#include <cctype>
-#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "automation/create_object.h"
 #include "automation/object_factory.h"
+#include "platform/ascii.h"
+#include "platform/ini_reader.h"
 #include "platform/platform.h"
 
 namespace automation {
@@ -16,75 +18,55 @@ namespace {
 // stand-in, built beside the driver.
 constexpr const char* kDefaultOutlookModule = "zvoutlook.so";
 
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string Trim(const std::string& text) {
-  const std::size_t nFirst = text.find_first_not_of(" \t\r");
-  if (nFirst == std::string::npos) return {};
-  return text.substr(nFirst, text.find_last_not_of(" \t\r") - nFirst + 1);
-}
-
-std::string DirectoryOf(const std::string& strPath) {
-  const std::size_t nSlash = strPath.rfind('/');
-  if (nSlash == std::string::npos) return {};
-  return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
-}
-
 // The module path the registry file `strRegistry` gives `progId` in its [Classes] section
 // (ProgIDs compare ignoring case, as COM's do); a relative path is taken from the file's folder,
 // so a registry never makes the loader search. Empty when the file or the entry is missing.
 std::string LookUpRegistry(const std::string& strRegistry, const std::string& progId) {
-  std::FILE* pFile = std::fopen(strRegistry.c_str(), "r");
-  if (pFile == nullptr) return {};
-  std::string strModule;
+  std::ifstream stream(strRegistry, std::ios::binary);
+  if (!stream) return {};
+  const std::string strText((std::istreambuf_iterator<char>(stream)),
+                            std::istreambuf_iterator<char>());
+  // A header with anything after its "]", or none, opens no [Classes]; the first entry that
+  // names a module counts.
+  platform::CIniReader reader(strText);
+  platform::CIniLine line;
   bool bInClasses = false;
-  char szLine[4096];
-  while (strModule.empty() && std::fgets(szLine, sizeof szLine, pFile) != nullptr) {
-    std::string strLine = szLine;
-    if (!strLine.empty() && strLine.back() == '\n') strLine.pop_back();
-    strLine = Trim(strLine);
-    if (strLine.empty() || strLine[0] == ';' || strLine[0] == '#') continue;
-    if (strLine[0] == '[') {
-      bInClasses = strLine.back() == ']' &&
-                   EqualsNoCase(Trim(strLine.substr(1, strLine.size() - 2)), "Classes");
-      continue;
-    }
-    const std::size_t nEquals = strLine.find('=');
-    if (!bInClasses || nEquals == std::string::npos) continue;
-    if (EqualsNoCase(Trim(strLine.substr(0, nEquals)), progId)) {
-      strModule = Trim(strLine.substr(nEquals + 1));
+  std::string strModule;
+  while (strModule.empty() && reader.Next(line)) {
+    switch (line.m_nKind) {
+      case platform::CIniLine::Kind::kSection:
+        bInClasses =
+            line.m_strValue.empty() && platform::ascii::EqualsNoCase(line.m_strName, "Classes");
+        break;
+      case platform::CIniLine::Kind::kMalformed:
+        if (line.m_strValue[0] == '[') bInClasses = false;
+        break;
+      case platform::CIniLine::Kind::kPair:
+        if (bInClasses && platform::ascii::EqualsNoCase(line.m_strName, progId))
+          strModule = line.m_strValue;
+        break;
     }
   }
-  std::fclose(pFile);
   if (strModule.empty() || strModule[0] == '/') return strModule;
-  std::string strBase = DirectoryOf(strRegistry);
+  const std::string strBase = platform::DirectoryPrefixOf(strRegistry);
   if (strBase.empty() || strBase[0] != '/') return {};  // a relative registry path: no anchor
-  return strBase + "/" + strModule;
+  return strBase + strModule;
 }
 
 // The module registered for `progId`, or empty when none is.
 std::string FindClassModule(const std::string& progId) {
   const char* pszRegistry = std::getenv("ZEDOVOVA_CLASSES");
   if (pszRegistry != nullptr && *pszRegistry != '\0') return LookUpRegistry(pszRegistry, progId);
-  if (!EqualsNoCase(progId, "Outlook.Application")) return {};
+  if (!platform::ascii::EqualsNoCase(progId, "Outlook.Application")) return {};
   // The loader may know a program by the relative name it was started with; modules load by
   // absolute path only.
   const std::string strOwn = platform::GetOwnModulePath();
   char* pszReal = strOwn.empty() ? nullptr : ::realpath(strOwn.c_str(), nullptr);
   if (pszReal == nullptr) return {};
-  const std::string strDirectory = DirectoryOf(pszReal);
+  const std::string strDirectory = platform::DirectoryPrefixOf(pszReal);
   std::free(pszReal);
   if (strDirectory.empty()) return {};
-  return strDirectory + "/" + kDefaultOutlookModule;
+  return strDirectory + kDefaultOutlookModule;
 }
 
 }  // namespace

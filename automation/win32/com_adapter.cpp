@@ -97,7 +97,7 @@ class CVariantArray {
     for (VARIANT& value : m_values) {
       // An argument may carry a secret (Logon's password): no copy of it goes back to the heap.
       if (value.vt == VT_BSTR && value.bstrVal != nullptr)
-        ::SecureZeroMemory(value.bstrVal, ::SysStringByteLen(value.bstrVal));
+        platform::WipeMemory(value.bstrVal, ::SysStringByteLen(value.bstrVal));
       ::VariantClear(&value);
     }
   }

@@ -8,6 +8,7 @@
 #include "automation/create_object.h"
 #include "automation/dispatch_driver.h"
 #include "automation/dispids.h"
+#include "automation/outlook_enums.h"
 #include "platform/exception.h"
 
 namespace cli {
@@ -133,7 +134,8 @@ bool BrowseFolders(const std::string& strProfile, const std::string& strPassword
     if (pTop) ReadFolders(*pTop, "", 0, tree.folders);
     try {
       std::unique_ptr<automation::DispatchDriver> pInbox = pNameSpace->CallObjectMethod(
-          dispid::kGetDefaultFolder, {automation::Variant::I4(dispid::kFolderInbox)});
+          dispid::kGetDefaultFolder, {automation::Variant::I4(automation::ol::NumberOf(
+                                         automation::ol::DefaultFolder::kInbox))});
       std::string strId = pInbox ? pInbox->GetString(dispid::kEntryID) : std::string();
       for (const FolderEntry& f : tree.folders) {
         if (!strId.empty() && f.strEntryId == strId) {

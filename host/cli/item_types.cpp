@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "abi/language_module.h"
 #include "host/driver_module.h"
 #include "host/language_module.h"
 
@@ -11,9 +12,6 @@ namespace {
 
 // The string that ends every user-defined field name.
 constexpr std::uint16_t kUserFieldSuffixId = 4000;
-// The table-type names of Outlook item types 0 to 4 (Mail, Appointment, Contact, Task, Journal
-// Entry).
-constexpr std::uint16_t kTypeNameIds[] = {2005, 2001, 2002, 2004, 2003};
 
 std::unique_ptr<host::CLanguageModule> g_pLanguage;
 
@@ -34,8 +32,8 @@ unsigned DriverCodePage() { return Language().CodePage(); }
 std::string UserFieldSuffix() { return Language().EngineString(kUserFieldSuffixId); }
 
 std::string TableTypeName(std::int32_t nItemType) {
-  if (nItemType < 0 || nItemType > 4) return {};
-  return Language().EngineString(kTypeNameIds[nItemType]);
+  const std::uint16_t nNameId = zv::TableNameIdOfItemType(nItemType);
+  return nNameId != 0 ? Language().EngineString(nNameId) : std::string();
 }
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -21,12 +22,9 @@ struct CTreeNode {
   bool m_bExpandedOnce = false;
 };
 
-// Case-insensitive in ASCII, as a tree view sorts its siblings; other bytes compare as they are.
+// Case-insensitive, as a tree view sorts its siblings.
 inline bool SortsBefore(const std::string& a, const std::string& b) noexcept {
-  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  return std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(),
-      [&](unsigned char x, unsigned char y) { return lower(x) < lower(y); });
+  return ascii::CompareNoCase(a, b) < 0;
 }
 
 // The nodes below an invisible root (kTreeRoot) and the walks a tree control answers; what

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "platform/ascii.h"
 #include "platform/platform.h"
 #include "platform/posix/charsets.h"
 
@@ -19,12 +20,12 @@ namespace {
 constexpr char kDefaultChar = '?';
 constexpr char16_t kReplacementChar = 0xFFFD;
 
-struct Charset {
-  unsigned nCodePage;
-  const char* pszName;  // glibc iconv name
+struct CCharset {
+  unsigned m_nCodePage;
+  const char* m_pszName;  // glibc iconv name
 };
 
-constexpr Charset kCharsets[] = {
+constexpr CCharset kCharsets[] = {
     {874, "CP874"},        {932, "CP932"},        {936, "CP936"},         {949, "CP949"},
     {950, "CP950"},        {1250, "CP1250"},      {1251, "CP1251"},       {1252, "CP1252"},
     {1253, "CP1253"},      {1254, "CP1254"},      {1255, "CP1255"},       {1256, "CP1256"},
@@ -36,11 +37,11 @@ constexpr Charset kCharsets[] = {
 };
 
 // Codesets a locale may name (normalised: upper case, no '-' or '_'), and their code page.
-struct Codeset {
-  const char* pszName;
-  unsigned nCodePage;
+struct CCodeset {
+  const char* m_pszName;
+  unsigned m_nCodePage;
 };
-constexpr Codeset kCodesets[] = {
+constexpr CCodeset kCodesets[] = {
     {"UTF8", 65001},     {"ISO88591", 28591}, {"ISO88592", 28592},  {"ISO88593", 28593},
     {"ISO88594", 28594}, {"ISO88595", 28595}, {"ISO88596", 28596},  {"ISO88597", 28597},
     {"ISO88598", 28598}, {"ISO88599", 28599}, {"ISO885913", 28603}, {"ISO885915", 28605},
@@ -54,8 +55,8 @@ constexpr Codeset kCodesets[] = {
 
 const char* CharsetOf(unsigned nCodePage) {
   if (nCodePage == 0) nCodePage = GetAnsiCodePage();
-  for (const Charset& c : kCharsets) {
-    if (c.nCodePage == nCodePage) return c.pszName;
+  for (const CCharset& c : kCharsets) {
+    if (c.m_nCodePage == nCodePage) return c.m_pszName;
   }
   return nullptr;
 }
@@ -67,7 +68,7 @@ class CIconvCache {
  public:
   CIconvCache() = default;
   ~CIconvCache() {
-    for (Entry& entry : m_entries) {
+    for (CEntry& entry : m_entries) {
       if (entry.m_cd != kClosed) ::iconv_close(entry.m_cd);
     }
   }
@@ -76,7 +77,7 @@ class CIconvCache {
 
   // The descriptor from `pszFrom` to `pszTo`, or (iconv_t)-1 when it cannot be opened.
   iconv_t Get(const char* pszTo, const char* pszFrom) {
-    for (Entry& entry : m_entries) {
+    for (CEntry& entry : m_entries) {
       if (entry.m_cd != kClosed && std::strcmp(entry.m_szTo, pszTo) == 0 &&
           std::strcmp(entry.m_szFrom, pszFrom) == 0) {
         ::iconv(entry.m_cd, nullptr, nullptr, nullptr, nullptr);
@@ -89,7 +90,7 @@ class CIconvCache {
     if (std::strlen(pszTo) >= sizeof m_entries[0].m_szTo ||
         std::strlen(pszFrom) >= sizeof m_entries[0].m_szFrom)
       return Uncached(cd);
-    Entry& entry = m_entries[m_nNext];
+    CEntry& entry = m_entries[m_nNext];
     m_nNext = (m_nNext + 1) % kEntries;
     if (entry.m_cd != kClosed) ::iconv_close(entry.m_cd);
     std::strcpy(entry.m_szTo, pszTo);
@@ -109,12 +110,12 @@ class CIconvCache {
   static inline const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
   static constexpr std::size_t kEntries = 8;
   // Fixed names and a fixed table: keeping descriptors allocates nothing of the driver's own.
-  struct Entry {
+  struct CEntry {
     char m_szTo[32] = {};
     char m_szFrom[32] = {};
     iconv_t m_cd = kClosed;
   };
-  Entry m_entries[kEntries];
+  CEntry m_entries[kEntries];
   std::size_t m_nNext = 0;
   iconv_t m_uncached = kClosed;
 };
@@ -145,10 +146,10 @@ bool Run(CIconv& cd, const char* pIn, std::size_t nIn, Out& out, Substitute subs
   char buffer[512];
   // A text that may be a secret leaves no copy in the stack's buffer.
   struct CWipe {
-    char* p;
-    std::size_t n;
+    char* m_p;
+    std::size_t m_n;
     ~CWipe() {
-      if (p != nullptr) WipeMemory(p, n);
+      if (m_p != nullptr) WipeMemory(m_p, m_n);
     }
   } wipe{bWipe ? buffer : nullptr, sizeof buffer};
   char* pSource = const_cast<char*>(pIn);
@@ -199,11 +200,11 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // locale that names the character set, found in one pass over the environment (texts are
 // converted often, and three getenv calls would walk it three times).
 const char* CharacterLocale() noexcept {
-  struct Name {
-    const char* psz;
-    std::size_t n;
+  struct CName {
+    const char* m_psz;
+    std::size_t m_n;
   };
-  static const Name kNames[] = {{"LC_ALL=", 7}, {"LC_CTYPE=", 9}, {"LANG=", 5}};
+  static const CName kNames[] = {{"LC_ALL=", 7}, {"LC_CTYPE=", 9}, {"LANG=", 5}};
   const char* apszValues[3] = {nullptr, nullptr, nullptr};
   for (char** ppEntry = environ; ppEntry != nullptr && *ppEntry != nullptr; ++ppEntry) {
     const char* pszEntry = *ppEntry;
@@ -211,8 +212,8 @@ const char* CharacterLocale() noexcept {
     if (pszEntry[0] != 'L' || (pszEntry[1] != 'C' && pszEntry[1] != 'A')) continue;
     for (int k = 0; k < 3; ++k) {
       // As getenv: the first entry of a name counts.
-      if (apszValues[k] == nullptr && std::strncmp(pszEntry, kNames[k].psz, kNames[k].n) == 0) {
-        apszValues[k] = pszEntry + kNames[k].n;
+      if (apszValues[k] == nullptr && std::strncmp(pszEntry, kNames[k].m_psz, kNames[k].m_n) == 0) {
+        apszValues[k] = pszEntry + kNames[k].m_n;
         break;
       }
     }
@@ -236,10 +237,10 @@ unsigned CodePageOfLocale() noexcept {
   std::size_t n = 0;
   for (const char* p = pszDot + 1; *p != '\0' && *p != '@' && n + 1 < sizeof szCodeset; ++p) {
     if (*p == '-' || *p == '_') continue;
-    szCodeset[n++] = (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
+    szCodeset[n++] = ascii::ToUpper(*p);
   }
-  for (const Codeset& c : kCodesets) {
-    if (std::strcmp(c.pszName, szCodeset) == 0) return c.nCodePage;
+  for (const CCodeset& c : kCodesets) {
+    if (std::strcmp(c.m_pszName, szCodeset) == 0) return c.m_nCodePage;
   }
   return 1252;
 }
@@ -250,12 +251,12 @@ unsigned GetAnsiCodePage() noexcept { return t_nHolds != 0 ? t_nHeldCodePage : C
 
 const char* detail::CharsetOfCodePage(unsigned nCodePage) noexcept { return CharsetOf(nCodePage); }
 
-AnsiCodePageHold::AnsiCodePageHold() noexcept {
+CAnsiCodePageHold::CAnsiCodePageHold() noexcept {
   if (t_nHolds == 0) t_nHeldCodePage = CodePageOfLocale();
   ++t_nHolds;
 }
 
-AnsiCodePageHold::~AnsiCodePageHold() { --t_nHolds; }
+CAnsiCodePageHold::~CAnsiCodePageHold() { --t_nHolds; }
 
 bool ConvertFromUtf16(unsigned nCodePage, const std::u16string& text, std::string& out) {
   out.clear();

@@ -18,5 +18,5 @@ CursorToken ShowWaitCursor() noexcept {
 
 void RestoreCursor(CursorToken) noexcept { ++g_nRestored; }
 
-CursorCounts GetCursorCounts() noexcept { return {g_nShown.load(), g_nRestored.load()}; }
+CCursorCounts GetCursorCounts() noexcept { return {g_nShown.load(), g_nRestored.load()}; }
 }  // namespace platform

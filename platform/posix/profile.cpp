@@ -3,7 +3,10 @@
 // ~/.config/zedovova/win.ini.
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
+#include "platform/ascii.h"
+#include "platform/ini_reader.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -21,23 +24,13 @@ std::string ProfilePath() {
   return {};
 }
 
-std::string Trim(const std::string& text) {
-  const char* pszSpace = " \t\r\n";
-  std::size_t nFirst = text.find_first_not_of(pszSpace);
-  if (nFirst == std::string::npos) return {};
-  return text.substr(nFirst, text.find_last_not_of(pszSpace) - nFirst + 1);
-}
-
-// Section and key names compare as Windows compares them: without regard to ASCII case.
-bool SameName(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
+// A value without the one pair of quotes around the whole of it that GetProfileString removes.
+std::string Unquoted(const std::string& value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
   }
-  return i == a.size() && b[i] == '\0';
+  return value;
 }
 
 }  // namespace
@@ -47,29 +40,29 @@ std::string GetProfileString(const char* section, const char* key, const char* d
   if (section == nullptr || key == nullptr) return fallback;
   std::string path = ProfilePath();
   if (path.empty()) return fallback;
-  std::ifstream stream(path);
+  std::ifstream stream(path, std::ios::binary);
   if (!stream) return fallback;
+  const std::string text((std::istreambuf_iterator<char>(stream)),
+                         std::istreambuf_iterator<char>());
+  // Section and key names compare as Windows compares them: without regard to ASCII case. A
+  // header without its "]" opens no section, so the keys after it belong to none; of several
+  // equal keys the first counts.
+  CIniReader reader(text);
+  CIniLine line;
   bool bInSection = false;
-  std::string line;
-  while (std::getline(stream, line)) {
-    std::string text = Trim(line);
-    if (text.empty() || text[0] == ';' || text[0] == '#') continue;
-    if (text[0] == '[') {
-      std::size_t nClose = text.find(']');
-      bInSection =
-          nClose != std::string::npos && SameName(Trim(text.substr(1, nClose - 1)), section);
-      continue;
+  while (reader.Next(line)) {
+    switch (line.m_nKind) {
+      case CIniLine::Kind::kSection:
+        bInSection = ascii::EqualsNoCase(line.m_strName, section);
+        break;
+      case CIniLine::Kind::kMalformed:
+        if (line.m_strValue[0] == '[') bInSection = false;
+        break;
+      case CIniLine::Kind::kPair:
+        if (bInSection && ascii::EqualsNoCase(line.m_strName, key))
+          return Unquoted(line.m_strValue);
+        break;
     }
-    if (!bInSection) continue;
-    std::size_t nEquals = text.find('=');
-    if (nEquals == std::string::npos || !SameName(Trim(text.substr(0, nEquals)), key)) continue;
-    std::string value = Trim(text.substr(nEquals + 1));
-    // Like GetProfileString, one pair of quotes around the whole value is removed.
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-      value = value.substr(1, value.size() - 2);
-    }
-    return value;
   }
   return fallback;
 }

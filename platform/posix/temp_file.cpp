@@ -17,42 +17,42 @@ namespace platform {
 namespace {
 
 // The one place where errno becomes the core's error.
-FileError ErrorOf(int nErrno) {
-  FileError error;
+CFileError ErrorOf(int nErrno) {
+  CFileError error;
   switch (nErrno) {
     case ENOENT:
     case ENOTDIR:
-      error.nKind = FileError::Kind::kNotFound;
+      error.m_nKind = CFileError::Kind::kNotFound;
       break;
     case EACCES:
     case EPERM:
     case EROFS:
-      error.nKind = FileError::Kind::kAccessDenied;
+      error.m_nKind = CFileError::Kind::kAccessDenied;
       break;
     case ENOSPC:
     case EDQUOT:
-      error.nKind = FileError::Kind::kDiskFull;
+      error.m_nKind = CFileError::Kind::kDiskFull;
       break;
     case EFBIG:
-      error.nKind = FileError::Kind::kTooLarge;
+      error.m_nKind = CFileError::Kind::kTooLarge;
       break;
     default:
-      error.nKind = FileError::Kind::kOther;
+      error.m_nKind = CFileError::Kind::kOther;
   }
-  error.nNative = nErrno;
-  error.strText = std::strerror(nErrno);
+  error.m_nNative = nErrno;
+  error.m_strText = std::strerror(nErrno);
   return error;
 }
 
 // Refuses bytes that would end past the soft file-size limit: the kernel would otherwise answer
 // such a write with SIGXFSZ, whose default action ends the engine's process.
-bool WithinSizeLimit(std::uint64_t nOffset, std::uint64_t nLength, FileError& error) {
+bool WithinSizeLimit(std::uint64_t nOffset, std::uint64_t nLength, CFileError& error) {
   struct rlimit limit {};
   if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
   const std::uint64_t nLimit = limit.rlim_cur;
   if (nOffset <= nLimit && nLength <= nLimit - nOffset) return true;
   error = ErrorOf(EFBIG);
-  error.strText += " (the process's file-size limit is " + std::to_string(nLimit) + " bytes)";
+  error.m_strText += " (the process's file-size limit is " + std::to_string(nLimit) + " bytes)";
   return false;
 }
 
@@ -65,7 +65,7 @@ ssize_t ReadAt(int fd, const void* pBuffer, std::size_t nLength, off_t nOffset) 
 // as it takes. A call that moves nothing fails with `nStalled`.
 template <class Call>
 bool Transfer(Call transfer, int fd, void* pData, std::size_t nLength, std::uint64_t nOffset,
-              int nStalled, FileError& error) {
+              int nStalled, CFileError& error) {
   auto* p = static_cast<char*>(pData);
   while (nLength > 0) {
     const ssize_t n = transfer(fd, p, nLength, static_cast<off_t>(nOffset));
@@ -83,7 +83,7 @@ bool Transfer(Call transfer, int fd, void* pData, std::size_t nLength, std::uint
 
 // What every write and reservation asks first: an open file, room below the file-size limit, and
 // no fault injected for the call.
-bool MayGrow(bool bOpen, std::uint64_t nOffset, std::uint64_t nLength, FileError& error) {
+bool MayGrow(bool bOpen, std::uint64_t nOffset, std::uint64_t nLength, CFileError& error) {
   if (!bOpen) {
     error = ErrorOf(EBADF);
     return false;
@@ -110,7 +110,7 @@ bool GetTempDirectory(std::string& directory) {
 
 CScratchFile::~CScratchFile() { Close(); }
 
-bool CScratchFile::Create(const std::string& directory, const char* prefix, FileError& error) {
+bool CScratchFile::Create(const std::string& directory, const char* prefix, CFileError& error) {
   Close();
   std::string pattern = directory;
   if (!pattern.empty() && pattern.back() != '/') pattern += '/';
@@ -140,7 +140,7 @@ bool CScratchFile::Create(const std::string& directory, const char* prefix, File
 }
 
 bool CScratchFile::Write(std::uint64_t nOffset, const void* pData, std::size_t nLength,
-                         FileError& error) {
+                         CFileError& error) {
   if (!MayGrow(IsOpen(), nOffset, nLength, error)) return false;
   // A write that takes nothing more has met a full disk.
   return Transfer(::pwrite, static_cast<int>(m_hFile), const_cast<void*>(pData), nLength, nOffset,
@@ -148,7 +148,7 @@ bool CScratchFile::Write(std::uint64_t nOffset, const void* pData, std::size_t n
 }
 
 bool CScratchFile::Read(std::uint64_t nOffset, void* pBuffer, std::size_t nLength,
-                        FileError& error) {
+                        CFileError& error) {
   if (!IsOpen()) {
     error = ErrorOf(EBADF);
     return false;
@@ -157,7 +157,7 @@ bool CScratchFile::Read(std::uint64_t nOffset, void* pBuffer, std::size_t nLengt
   return Transfer(ReadAt, static_cast<int>(m_hFile), pBuffer, nLength, nOffset, EIO, error);
 }
 
-bool CScratchFile::Reserve(std::uint64_t nOffset, std::uint64_t nLength, FileError& error) {
+bool CScratchFile::Reserve(std::uint64_t nOffset, std::uint64_t nLength, CFileError& error) {
   if (!MayGrow(IsOpen(), nOffset, nLength, error)) return false;
   if (nLength == 0) return true;
   // posix_fallocate answers with the error number instead of setting errno.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
 #include "platform/posix/charsets.h"
@@ -81,12 +82,6 @@ struct CElementsCloser {
 using ElementsPtr = std::unique_ptr<UCollationElements, CElementsCloser>;
 
 bool IsAsciiLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) noexcept {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char Upper(char c) noexcept {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // ICU's locale for a language code: its first two letters in lower case (a three-letter code
 // such as "deu" names the same language, as the language modules take it), and a region after
@@ -94,12 +89,12 @@ char Upper(char c) noexcept {
 std::string LocaleOf(const char* pszLanguage) {
   const char* p = pszLanguage != nullptr ? pszLanguage : "";
   std::string locale;
-  for (; IsAsciiLetter(*p) && locale.size() < 2; ++p) locale.push_back(Lower(*p));
+  for (; IsAsciiLetter(*p) && locale.size() < 2; ++p) locale.push_back(ascii::ToLower(*p));
   if (locale.size() < 2) return "en";
   while (IsAsciiLetter(*p)) ++p;
   if (*p == '_' || *p == '-') {
     std::string region;
-    for (++p; IsAsciiLetter(*p) && region.size() < 3; ++p) region.push_back(Upper(*p));
+    for (++p; IsAsciiLetter(*p) && region.size() < 3; ++p) region.push_back(ascii::ToUpper(*p));
     if (!region.empty()) locale += "_" + region;
   }
   return locale;

@@ -35,7 +35,7 @@ std::u16string OnePerCharacter(const std::u16string& text) {
 std::size_t WholeCharacters(unsigned nCodePage, const std::string& text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    if (::IsDBCSLeadByteEx(nCodePage, static_cast<BYTE>(text[i]))) {
+    if (IsLeadByte(nCodePage, static_cast<unsigned char>(text[i]))) {
       if (i + 1 >= text.size()) return i;
       i += 2;
     } else {
@@ -51,8 +51,8 @@ unsigned GetAnsiCodePage() noexcept { return ::GetACP(); }
 
 // GetACP reads a value the process keeps from its start, as cheap as a held one: a hold has
 // nothing to keep here.
-AnsiCodePageHold::AnsiCodePageHold() noexcept = default;
-AnsiCodePageHold::~AnsiCodePageHold() = default;
+CAnsiCodePageHold::CAnsiCodePageHold() noexcept = default;
+CAnsiCodePageHold::~CAnsiCodePageHold() = default;
 
 bool ConvertFromUtf16(unsigned nCodePage, const std::u16string& text, std::string& out) {
   out.clear();

@@ -20,5 +20,5 @@ void RestoreCursor(CursorToken previous) noexcept {
   ::SetCursor(reinterpret_cast<HCURSOR>(previous));
 }
 
-CursorCounts GetCursorCounts() noexcept { return {g_nShown.load(), g_nRestored.load()}; }
+CCursorCounts GetCursorCounts() noexcept { return {g_nShown.load(), g_nRestored.load()}; }
 }  // namespace platform

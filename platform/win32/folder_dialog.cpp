@@ -185,11 +185,11 @@ class CWin32Tree final : public CTreeControl {
 // The dialog procedure
 // ---------------------------------------------------------------------------------------------
 
-struct DialogContext {
-  const std::string* pCaption;
-  CFolderDialogHandler* pHandler;
-  std::unique_ptr<CWin32Tree> pTree;  // made when the dialog's controls exist
-  HIMAGELIST hImages;                 // the tree's images; the tree does not destroy them
+struct CDialogContext {
+  const std::string* m_pCaption;
+  CFolderDialogHandler* m_pHandler;
+  std::unique_ptr<CWin32Tree> m_pTree;  // made when the dialog's controls exist
+  HIMAGELIST m_hImages;                 // the tree's images; the tree does not destroy them
 };
 
 // The item images from the module's resources, 16 x 16. An image that cannot be
@@ -233,32 +233,32 @@ void Guarded(F&& call) noexcept {
   }
 }
 
-void Confirm(HWND hDialog, DialogContext& context) {
+void Confirm(HWND hDialog, CDialogContext& context) {
   bool bClose = false;
-  Guarded([&] { bClose = context.pHandler->OnOK(); });
+  Guarded([&] { bClose = context.m_pHandler->OnOK(); });
   if (bClose) ::EndDialog(hDialog, IDOK);
 }
 
 INT_PTR CALLBACK FolderDialogProc(HWND hDialog, UINT nMessage, WPARAM wParam, LPARAM lParam) {
-  DialogContext* pContext =
-      reinterpret_cast<DialogContext*>(::GetWindowLongPtrA(hDialog, DWLP_USER));
+  CDialogContext* pContext =
+      reinterpret_cast<CDialogContext*>(::GetWindowLongPtrA(hDialog, DWLP_USER));
   switch (nMessage) {
     case WM_INITDIALOG: {
-      pContext = reinterpret_cast<DialogContext*>(lParam);
+      pContext = reinterpret_cast<CDialogContext*>(lParam);
       ::SetWindowLongPtrA(hDialog, DWLP_USER, reinterpret_cast<LONG_PTR>(pContext));
-      ::SetWindowTextA(hDialog, pContext->pCaption->c_str());
+      ::SetWindowTextA(hDialog, pContext->m_pCaption->c_str());
       HWND hTree = ::GetDlgItem(hDialog, kTreeId);
-      pContext->hImages = LoadItemImages();
-      if (pContext->hImages != nullptr) {
+      pContext->m_hImages = LoadItemImages();
+      if (pContext->m_hImages != nullptr) {
         ::SendMessageA(hTree, TVM_SETIMAGELIST, TVSIL_NORMAL,
-                       reinterpret_cast<LPARAM>(pContext->hImages));
+                       reinterpret_cast<LPARAM>(pContext->m_hImages));
       }
-      pContext->pTree = std::make_unique<CWin32Tree>(hTree);
-      Guarded([&] { (void)pContext->pHandler->OnInitDialog(*pContext->pTree); });
+      pContext->m_pTree = std::make_unique<CWin32Tree>(hTree);
+      Guarded([&] { (void)pContext->m_pHandler->OnInitDialog(*pContext->m_pTree); });
       return TRUE;
     }
     case WM_NOTIFY: {
-      if (pContext == nullptr || pContext->pTree == nullptr) break;
+      if (pContext == nullptr || pContext->m_pTree == nullptr) break;
       const NMHDR* pHeader = reinterpret_cast<const NMHDR*>(lParam);
       if (pHeader->idFrom != static_cast<UINT_PTR>(kTreeId)) break;
       // The tree may notify in either character set; only the item handles are read, and they
@@ -267,12 +267,12 @@ INT_PTR CALLBACK FolderDialogProc(HWND hDialog, UINT nMessage, WPARAM wParam, LP
       switch (pHeader->code) {
         case TVN_SELCHANGEDA:
         case TVN_SELCHANGEDW:
-          Guarded([&] { pContext->pHandler->OnSelChanged(pView->itemNew.hItem); });
+          Guarded([&] { pContext->m_pHandler->OnSelChanged(pView->itemNew.hItem); });
           break;
         case TVN_ITEMEXPANDINGA:
         case TVN_ITEMEXPANDINGW:
           if ((pView->action & TVE_EXPAND) != 0) {
-            Guarded([&] { pContext->pHandler->OnItemExpanding(pView->itemNew.hItem); });
+            Guarded([&] { pContext->m_pHandler->OnItemExpanding(pView->itemNew.hItem); });
           }
           break;
         case NM_DBLCLK:
@@ -291,16 +291,16 @@ INT_PTR CALLBACK FolderDialogProc(HWND hDialog, UINT nMessage, WPARAM wParam, LP
         return TRUE;
       }
       if (LOWORD(wParam) == IDCANCEL) {
-        Guarded([&] { pContext->pHandler->OnCancel(); });
+        Guarded([&] { pContext->m_pHandler->OnCancel(); });
         ::EndDialog(hDialog, IDCANCEL);
         return TRUE;
       }
       break;
     case WM_DESTROY:
-      if (pContext != nullptr && pContext->hImages != nullptr) {
+      if (pContext != nullptr && pContext->m_hImages != nullptr) {
         ::SendMessageA(::GetDlgItem(hDialog, kTreeId), TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
-        ::ImageList_Destroy(pContext->hImages);
-        pContext->hImages = nullptr;
+        ::ImageList_Destroy(pContext->m_hImages);
+        pContext->m_hImages = nullptr;
       }
       break;
     default:
@@ -320,7 +320,7 @@ DialogResult detail::RunSystemFolderDialog(const std::string& caption,
     ::InitCommonControlsEx(&controls);
 
     HINSTANCE hModule = static_cast<HINSTANCE>(GetOwnModule());
-    DialogContext context{&caption, &handler, nullptr, nullptr};
+    CDialogContext context{&caption, &handler, nullptr, nullptr};
     INT_PTR nResult = 0;
     if (::FindResourceA(hModule, MAKEINTRESOURCEA(kDialogResource), RT_DIALOG) != nullptr) {
       nResult = ::DialogBoxParamA(hModule, MAKEINTRESOURCEA(kDialogResource), nullptr,

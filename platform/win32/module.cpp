@@ -47,7 +47,8 @@ void FreeModule(ModuleHandle module) noexcept {
 ModuleHandle GetOwnModule() noexcept { return reinterpret_cast<ModuleHandle>(OwnModule()); }
 
 std::string GetOwnModulePath() {
-  char buffer[771];  // the size the driver has always used for its own path
+  // The 771 characters the language-module lookup reads the path into; a longer one is none.
+  char buffer[771];
   DWORD n = ::GetModuleFileNameA(OwnModule(), buffer, sizeof buffer);
   if (n == 0 || n >= sizeof buffer) return {};
   return std::string(buffer, n);

@@ -9,38 +9,38 @@ namespace platform {
 namespace {
 
 // The one place where a Win32 error code becomes the core's error.
-FileError ErrorOf(DWORD nCode) {
-  FileError error;
+CFileError ErrorOf(DWORD nCode) {
+  CFileError error;
   switch (nCode) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_DIRECTORY:
-      error.nKind = FileError::Kind::kNotFound;
+      error.m_nKind = CFileError::Kind::kNotFound;
       break;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_WRITE_PROTECT:
-      error.nKind = FileError::Kind::kAccessDenied;
+      error.m_nKind = CFileError::Kind::kAccessDenied;
       break;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      error.nKind = FileError::Kind::kDiskFull;
+      error.m_nKind = CFileError::Kind::kDiskFull;
       break;
     case ERROR_FILE_TOO_LARGE:
-      error.nKind = FileError::Kind::kTooLarge;
+      error.m_nKind = CFileError::Kind::kTooLarge;
       break;
     default:
-      error.nKind = FileError::Kind::kOther;
+      error.m_nKind = CFileError::Kind::kOther;
   }
-  error.nNative = static_cast<long>(nCode);
+  error.m_nNative = static_cast<long>(nCode);
   char szText[256] = {};
   DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                              nCode, 0, szText, sizeof szText, nullptr);
   while (n > 0 && (szText[n - 1] == '\r' || szText[n - 1] == '\n' || szText[n - 1] == ' ' ||
                    szText[n - 1] == '.'))
     --n;
-  error.strText = n > 0 ? std::string(szText, n) : "system error " + std::to_string(nCode);
+  error.m_strText = n > 0 ? std::string(szText, n) : "system error " + std::to_string(nCode);
   return error;
 }
 
@@ -60,7 +60,7 @@ constexpr std::size_t kMaxBlock = 1u << 30;
 // offset), as many calls as it takes. A call that moves nothing fails with `nStalled`.
 template <class Call>
 bool Transfer(Call transfer, HANDLE hFile, char* p, std::size_t nLength, std::uint64_t nOffset,
-              DWORD nStalled, FileError& error) {
+              DWORD nStalled, CFileError& error) {
   while (nLength > 0) {
     const DWORD nBlock = static_cast<DWORD>(nLength < kMaxBlock ? nLength : kMaxBlock);
     OVERLAPPED at = At(nOffset);
@@ -81,7 +81,7 @@ bool Transfer(Call transfer, HANDLE hFile, char* p, std::size_t nLength, std::ui
 }
 
 // What every write and reservation asks first: an open file, and no fault injected for the call.
-bool MayGrow(bool bOpen, FileError& error) {
+bool MayGrow(bool bOpen, CFileError& error) {
   if (!bOpen) {
     error = ErrorOf(ERROR_INVALID_HANDLE);
     return false;
@@ -105,7 +105,7 @@ bool GetTempDirectory(std::string& directory) {
 
 CScratchFile::~CScratchFile() { Close(); }
 
-bool CScratchFile::Create(const std::string& directory, const char* prefix, FileError& error) {
+bool CScratchFile::Create(const std::string& directory, const char* prefix, CFileError& error) {
   Close();
   if (detail::ShouldFailOsCall()) {
     error = ErrorOf(ERROR_DISK_FULL);
@@ -141,7 +141,7 @@ bool CScratchFile::Create(const std::string& directory, const char* prefix, File
 }
 
 bool CScratchFile::Write(std::uint64_t nOffset, const void* pData, std::size_t nLength,
-                         FileError& error) {
+                         CFileError& error) {
   if (!MayGrow(IsOpen(), error)) return false;
   // A write that takes nothing more has met a full disk.
   return Transfer(
@@ -153,7 +153,7 @@ bool CScratchFile::Write(std::uint64_t nOffset, const void* pData, std::size_t n
 }
 
 bool CScratchFile::Read(std::uint64_t nOffset, void* pBuffer, std::size_t nLength,
-                        FileError& error) {
+                        CFileError& error) {
   if (!IsOpen()) {
     error = ErrorOf(ERROR_INVALID_HANDLE);
     return false;
@@ -166,7 +166,7 @@ bool CScratchFile::Read(std::uint64_t nOffset, void* pBuffer, std::size_t nLengt
       HandleOf(m_hFile), static_cast<char*>(pBuffer), nLength, nOffset, ERROR_HANDLE_EOF, error);
 }
 
-bool CScratchFile::Reserve(std::uint64_t nOffset, std::uint64_t nLength, FileError& error) {
+bool CScratchFile::Reserve(std::uint64_t nOffset, std::uint64_t nLength, CFileError& error) {
   if (!MayGrow(IsOpen(), error)) return false;
   if (nLength == 0) return true;
   // The allocation size covers the file from its start; it only ever grows here.

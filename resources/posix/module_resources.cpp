@@ -44,9 +44,4 @@ bool LoadModuleImage(platform::ModuleHandle module, ImageKind kind, const std::s
   return true;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  std::size_t nSlash = path.rfind('/');
-  return nSlash == std::string::npos ? std::string() : path.substr(0, nSlash + 1);
-}
-
 }  // namespace resources

@@ -120,9 +120,4 @@ bool LoadModuleImage(platform::ModuleHandle module, ImageKind kind, const std::s
   return bFound;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  std::size_t nSlash = path.find_last_of("\\/:");
-  return nSlash == std::string::npos ? std::string() : path.substr(0, nSlash + 1);
-}
-
 }  // namespace resources

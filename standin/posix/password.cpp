@@ -1,14 +1,13 @@
-// standin/posix/password.cpp: POSIX only. Profile passwords checked by crypt(3) against the hash,
-// and secrets wiped with explicit_bzero.
+// standin/posix/password.cpp: POSIX only. Profile passwords checked by crypt(3) against the
+// hash.
 #include <crypt.h>
-#include <string.h>
 
 #include <cstring>
 #include <memory>
 
 #include "automation/dispatch.h"
+#include "platform/platform.h"
 #include "standin/profiles.h"
-#include "standin/secret.h"
 
 namespace standin {
 namespace {
@@ -23,8 +22,6 @@ bool EqualInConstantTime(const char* a, const char* b) {
 }
 
 }  // namespace
-
-void WipeSecret(void* pData, std::size_t nSize) noexcept { ::explicit_bzero(pData, nSize); }
 
 bool CheckPassword(const CProfile& profile, const std::string& strPassword) {
   if (profile.m_strPasswordHash.empty()) return true;
@@ -45,7 +42,7 @@ bool CheckPassword(const CProfile& profile, const std::string& strPassword) {
   // Null on failure; a failure token starting with "*" is possible too.
   const bool bMatch = pszHash != nullptr && pszHash[0] != '*' &&
                       EqualInConstantTime(pszHash, profile.m_strPasswordHash.c_str());
-  WipeSecret(pData.get(), sizeof(crypt_data));
+  platform::WipeMemory(pData.get(), sizeof(crypt_data));
   return bMatch;
 }
 

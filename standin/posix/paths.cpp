@@ -8,12 +8,6 @@ namespace standin {
 
 bool IsAbsolutePath(const std::string& strPath) { return !strPath.empty() && strPath[0] == '/'; }
 
-std::string DirectoryOf(const std::string& strPath) {
-  const std::size_t nSlash = strPath.rfind('/');
-  if (nSlash == std::string::npos) return ".";
-  return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
-}
-
 std::string MakeAbsolute(const std::string& strPath) {
   if (IsAbsolutePath(strPath)) return strPath;
   char szCwd[4096];

@@ -1,14 +1,9 @@
-// standin/win32/password.cpp: Win32 only. Secrets wiped with SecureZeroMemory. Profile
-// passwords are crypt(3) hashes, which Windows has no implementation of, so a protected profile
-// cannot be opened here.
+// standin/win32/password.cpp: Win32 only. Profile passwords are crypt(3) hashes, which Windows
+// has no implementation of, so a protected profile cannot be opened here.
 #include "automation/dispatch.h"
-#include "platform/win32/win32.h"
 #include "standin/profiles.h"
-#include "standin/secret.h"
 
 namespace standin {
-
-void WipeSecret(void* pData, std::size_t nSize) noexcept { ::SecureZeroMemory(pData, nSize); }
 
 bool CheckPassword(const CProfile& profile, const std::string&) {
   if (profile.m_strPasswordHash.empty()) return true;

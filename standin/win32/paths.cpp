@@ -16,14 +16,6 @@ bool IsAbsolutePath(const std::string& strPath) {
   return strPath.size() >= 3 && strPath[1] == ':' && IsSeparator(strPath[2]);
 }
 
-std::string DirectoryOf(const std::string& strPath) {
-  const std::size_t nSlash = strPath.find_last_of("\\/");
-  if (nSlash == std::string::npos) return ".";
-  // The root of a drive keeps its separator ("C:\"), as "/" does on POSIX.
-  if (nSlash == 0 || (nSlash == 2 && strPath[1] == ':')) return strPath.substr(0, nSlash + 1);
-  return strPath.substr(0, nSlash);
-}
-
 std::string MakeAbsolute(const std::string& strPath) {
   if (IsAbsolutePath(strPath) || strPath.empty()) return strPath;
   char szFull[MAX_PATH + 1];

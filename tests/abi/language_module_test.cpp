@@ -1,13 +1,34 @@
 // tests/abi/language_module_test.cpp: which module files a language code names, as the driver
-// and the engine's side both look for them (their loading: tests/language/resource_cache_test).
+// and the engine's side both look for them (their loading: tests/language/resource_cache_test),
+// and which of their strings names each folder's table.
 #include "abi/language_module.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
+
+TEST(TableNameIdOfItemType, EachFolderItemTypeThatATableReadsHasItsTableName) {
+  const struct {
+    std::int32_t nItemType;
+    std::uint16_t nNameId;
+  } cases[] = {
+      {0, 2005},  // mail: "Mail"
+      {1, 2001},  // appointment: "Appointment"
+      {2, 2002},  // contact: "Contact"
+      {3, 2004},  // task: "Task"
+      {4, 2003},  // journal: "Journal Entry"
+      {5, 0},     // notes have no table
+      {6, 0},    {7, 0}, {-1, 0}, {2001, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nItemType);
+    EXPECT_EQ(zv::TableNameIdOfItemType(c.nItemType), c.nNameId);
+  }
+}
 
 TEST(KeyOfLanguageCode, LowerCasesTheFirstSevenCharactersWithoutTrailingSpaces) {
   struct {

@@ -7,6 +7,7 @@
 
 #include "automation/dispatch_driver.h"
 #include "automation/dispids.h"
+#include "automation/item_dispids.h"
 #include "tests/automation/fake_dispatch.h"
 
 namespace automation {

@@ -23,8 +23,8 @@ std::string Text(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nS
                              << nMinute << ":" << nSecond)
       .GetString();
 }
-std::string Text(const DateParts& p) {
-  return Text(p.nYear, p.nMonth, p.nDay, p.nHour, p.nMinute, p.nSecond);
+std::string Text(const CDateParts& p) {
+  return Text(p.m_nYear, p.m_nMonth, p.m_nDay, p.m_nHour, p.m_nMinute, p.m_nSecond);
 }
 
 TEST(SplitDateTest, SplitsIntoCalendarParts) {
@@ -79,10 +79,10 @@ TEST(SplitDateTest, OutOfRangeGivesMinusOneEverywhere) {
 TEST(SplitDateTest, AgreesWithACalendarCountOverTheWholeRange) {
   int nYear = 100, nMonth = 1, nDay = 1;
   for (long nDate = -657434; nDate <= 2958465; ++nDate) {
-    DateParts parts = SplitDate(static_cast<double>(nDate));
-    if (parts.nYear != nYear || parts.nMonth != nMonth || parts.nDay != nDay) {
+    CDateParts parts = SplitDate(static_cast<double>(nDate));
+    if (parts.m_nYear != nYear || parts.m_nMonth != nMonth || parts.m_nDay != nDay) {
       FAIL() << "day " << nDate << ": expected " << nYear << "-" << nMonth << "-" << nDay
-             << ", got " << parts.nYear << "-" << parts.nMonth << "-" << parts.nDay;
+             << ", got " << parts.m_nYear << "-" << parts.m_nMonth << "-" << parts.m_nDay;
     }
     bool bLeap = (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
     const int kDays[] = {31, bLeap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -146,7 +146,7 @@ class CSlowSplit {
     }
   }
 
-  DateParts Split(double dDate) const {
+  CDateParts Split(double dDate) const {
     const double dWhole = std::trunc(dDate);
     long nDay = static_cast<long>(dWhole);
     long nSecond = static_cast<long>(std::round(std::fabs(dDate - dWhole) * 86400.0));

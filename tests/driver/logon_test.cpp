@@ -120,13 +120,13 @@ class LogonTest : public testsupport::TempDirTest {
     zv::ExtendableOptions options{};
     options.nSize = nSize;
     options.nLogonMode = nMode;
-    platform::CursorCounts before = platform::GetCursorCounts();
+    platform::CCursorCounts before = platform::GetCursorCounts();
     zv::Result nResult = SQLLogOnSQLServerWithExtendableOptions(&m_logon, &m_pConnection, "secret",
                                                                 bNoPrompting, &options, m_szError);
-    platform::CursorCounts after = platform::GetCursorCounts();
-    EXPECT_EQ(after.nShown - before.nShown, after.nRestored - before.nRestored)
+    platform::CCursorCounts after = platform::GetCursorCounts();
+    EXPECT_EQ(after.m_nShown - before.m_nShown, after.m_nRestored - before.m_nRestored)
         << "the wait cursor was not put back";
-    m_nCursorShown = after.nShown - before.nShown;
+    m_nCursorShown = after.m_nShown - before.m_nShown;
     return nResult;
   }
   void LogOff() {

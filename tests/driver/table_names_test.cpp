@@ -27,6 +27,29 @@ TEST(TableNameOfLocation, TheLastLevelOfTheLocation) {
   }
 }
 
+TEST(TableNameOfLocation, AnAtThatEndsADoubleByteCharacterIsNoSeparator) {
+  struct {
+    unsigned nCodePage;
+    const char* pszLocation;
+    const char* pszName;
+  } cases[] = {
+      {932, "Store@\x83\x40", "\x83\x40"},         // Shift-JIS: a katakana letter
+      {932, "Store@Folder\xD9@Name", "Name"},      // 0xD9 is a character of its own
+      {936, "Store@\x81\x40x", "\x81\x40x"},       // GBK
+      {1252, "Store@\x83@Name", "Name"},           // no lead bytes in 1252
+      {65001, "Store@\xE3\x81\x82@Name", "Name"},  // UTF-8 never has an ASCII trail
+      // Johab (1361): a trail byte may be "@", which cuts the table name no more than the folder
+      // walk cuts the location there.
+      {1361, "Store@Folder\xD9\x40Name", "Folder\xD9\x40Name"},
+      {1361, "Store@\xD9\x40", "\xD9\x40"},
+      {1361, "Store@\xD4@Name", "Name"},  // 0xD4 leads nothing in Johab
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nCodePage) + ": " + c.pszLocation);
+    EXPECT_EQ(zv::TableNameOfLocation(c.pszLocation, 255, c.nCodePage), c.pszName);
+  }
+}
+
 TEST(TableNameOfLocation, ReadsNoFurtherThanTheFieldWhenItLacksItsNul) {
   char field[255];
   std::memset(field, 'x', sizeof field);

@@ -13,21 +13,23 @@
 
 namespace {
 
+using automation::ol::ItemType;
+
 // The folder tree: two stores; "Inbox" twice under Mailbox, folders named "sales@example.org" and
 // "@" (Outlook has no folders without a name).
 struct Tree {
   testsupport::CFakeOutlook outlook;
   Tree() {
-    auto* pMailbox = outlook.Add(nullptr, "Mailbox", 0);
-    auto* pInbox = outlook.Add(pMailbox, "Inbox", 0);
-    outlook.Add(pInbox, "Projects", 0);
-    auto* pInbox2 = outlook.Add(pMailbox, "Inbox", 0);
-    outlook.Add(pInbox2, "Old", 0);
-    auto* pSales = outlook.Add(pMailbox, "sales@example.org", 2);
-    outlook.Add(pSales, "Leads", 2);
-    outlook.Add(pSales, "sales", 2);
-    auto* pArchive = outlook.Add(nullptr, "Archive", 0);
-    outlook.Add(pArchive, "@", 0);
+    auto* pMailbox = outlook.Add(nullptr, "Mailbox", ItemType::kMail);
+    auto* pInbox = outlook.Add(pMailbox, "Inbox", ItemType::kMail);
+    outlook.Add(pInbox, "Projects", ItemType::kMail);
+    auto* pInbox2 = outlook.Add(pMailbox, "Inbox", ItemType::kMail);
+    outlook.Add(pInbox2, "Old", ItemType::kMail);
+    auto* pSales = outlook.Add(pMailbox, "sales@example.org", ItemType::kContact);
+    outlook.Add(pSales, "Leads", ItemType::kContact);
+    outlook.Add(pSales, "sales", ItemType::kContact);
+    auto* pArchive = outlook.Add(nullptr, "Archive", ItemType::kMail);
+    outlook.Add(pArchive, "@", ItemType::kMail);
   }
 };
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string ModuleDirectory() { return resources::DirectoryOf(platform::GetOwnModulePath()); }
+std::string ModuleDirectory() { return platform::DirectoryPrefixOf(platform::GetOwnModulePath()); }
 
 // The file name of the language module VOVIZ<key>.
 std::string ModuleFile(const char* pszKey) {

@@ -9,6 +9,7 @@
 
 #include "automation/dispatch.h"
 #include "automation/dispids.h"
+#include "automation/outlook_enums.h"
 
 namespace testsupport {
 
@@ -188,10 +189,12 @@ class CFakeOutlook {
   }
 
   // Adds a folder under `pParent` (null: a store's root folder); its entry id is its path.
-  CFakeFolder* Add(CFakeFolder* pParent, const std::string& strName, std::int32_t nItemType) {
+  CFakeFolder* Add(CFakeFolder* pParent, const std::string& strName,
+                   automation::ol::ItemType nItemType) {
     std::string strEntryId = pParent == nullptr ? strName : pParent->m_strEntryId + "/" + strName;
     std::string strStoreId = pParent == nullptr ? "store:" + strName : pParent->m_strStoreId;
-    auto* pFolder = new CFakeFolder(strName, strEntryId, strStoreId, nItemType, m_log);
+    auto* pFolder = new CFakeFolder(strName, strEntryId, strStoreId,
+                                    automation::ol::NumberOf(nItemType), m_log);
     CFakeFolders* pInto = pParent == nullptr ? m_pNameSpace->m_pTop : pParent->m_pFolders;
     pInto->m_items.push_back(automation::DispatchPtr::Adopt(pFolder));
     m_pNameSpace->m_byEntryId[strEntryId] = pFolder;

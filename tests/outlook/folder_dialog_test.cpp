@@ -18,6 +18,7 @@ using testsupport::CFakeOutlook;
 using testsupport::CScriptedDialog;
 using testsupport::CScriptedTree;
 namespace dispid = automation::dispid;
+using automation::ol::ItemType;
 
 using Messages = std::vector<std::pair<std::string, std::string>>;
 
@@ -27,17 +28,17 @@ using Messages = std::vector<std::pair<std::string, std::string>>;
 class FolderDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_pPersonal = m_outlook.Add(nullptr, "Personal Folders", dispid::kItemTypeMail);
-    m_pInbox = m_outlook.Add(m_pPersonal, "Inbox", dispid::kItemTypeMail);
-    m_pProjects = m_outlook.Add(m_pInbox, "Projects", dispid::kItemTypeMail);
-    m_outlook.Add(m_pProjects, "Alpha", dispid::kItemTypeTask);
-    m_outlook.Add(m_pInbox, "Archive", dispid::kItemTypeMail);
-    m_outlook.Add(m_pPersonal, "Calendar", dispid::kItemTypeAppointment);
-    m_outlook.Add(m_pPersonal, "Notes", dispid::kItemTypeNote);
-    m_outlook.Add(m_pPersonal, "Contacts", dispid::kItemTypeContact);
-    m_pJournal = m_outlook.Add(m_pPersonal, "Journal", dispid::kItemTypeJournal);
-    m_outlook.Add(m_pJournal, "Old", dispid::kItemTypeJournal);
-    m_pBackup = m_outlook.Add(nullptr, "Backup", dispid::kItemTypeMail);
+    m_pPersonal = m_outlook.Add(nullptr, "Personal Folders", ItemType::kMail);
+    m_pInbox = m_outlook.Add(m_pPersonal, "Inbox", ItemType::kMail);
+    m_pProjects = m_outlook.Add(m_pInbox, "Projects", ItemType::kMail);
+    m_outlook.Add(m_pProjects, "Alpha", ItemType::kTask);
+    m_outlook.Add(m_pInbox, "Archive", ItemType::kMail);
+    m_outlook.Add(m_pPersonal, "Calendar", ItemType::kAppointment);
+    m_outlook.Add(m_pPersonal, "Notes", ItemType::kNote);
+    m_outlook.Add(m_pPersonal, "Contacts", ItemType::kContact);
+    m_pJournal = m_outlook.Add(m_pPersonal, "Journal", ItemType::kJournal);
+    m_outlook.Add(m_pJournal, "Old", ItemType::kJournal);
+    m_pBackup = m_outlook.Add(nullptr, "Backup", ItemType::kMail);
 
     outlook::CurrentLocation().clear();
     platform::SetMessageSink([this](const std::string& caption, const std::string& text) {
@@ -122,18 +123,18 @@ TEST_F(FolderDialogTest, OpensWithStoresAndOneChainOfFirstSubfoldersEach) {
 }
 
 TEST_F(FolderDialogTest, WaitCursorIsRestoredAfterFillingEvenWhenFillingFails) {
-  platform::CursorCounts before = platform::GetCursorCounts();
+  platform::CCursorCounts before = platform::GetCursorCounts();
   ASSERT_TRUE(Init());
-  platform::CursorCounts after = platform::GetCursorCounts();
-  EXPECT_GE(after.nShown - before.nShown, 1);
-  EXPECT_EQ(after.nShown - before.nShown, after.nRestored - before.nRestored);
+  platform::CCursorCounts after = platform::GetCursorCounts();
+  EXPECT_GE(after.m_nShown - before.m_nShown, 1);
+  EXPECT_EQ(after.m_nShown - before.m_nShown, after.m_nRestored - before.m_nRestored);
 
   m_outlook.NameSpace().m_pTop->m_bItemGivesNothing = true;
   before = platform::GetCursorCounts();
   EXPECT_FALSE(Init());
   after = platform::GetCursorCounts();
-  EXPECT_EQ(after.nShown - before.nShown, 1);
-  EXPECT_EQ(after.nRestored - before.nRestored, 1);
+  EXPECT_EQ(after.m_nShown - before.m_nShown, 1);
+  EXPECT_EQ(after.m_nRestored - before.m_nRestored, 1);
 }
 
 TEST_F(FolderDialogTest, FolderWithAnUnreadablePropertyIsLeftOut) {
@@ -174,7 +175,7 @@ TEST_F(FolderDialogTest, InitFailsWithAnEmptyTreeWhenOutlookGivesNoFolders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CFakeOutlook outlook;
-    outlook.Add(nullptr, "Store", dispid::kItemTypeMail);
+    outlook.Add(nullptr, "Store", ItemType::kMail);
     c.breakIt(outlook);
     std::string strName;
     std::int32_t nIndex = -1;
@@ -342,8 +343,8 @@ TEST_F(FolderDialogTest, NotesFolderIsRefusedAndTheSelectionReturnsToTheFirstSto
 TEST_F(FolderDialogTest, NotesStoreAsTheFirstTopLevelItemLeavesNothingChosen) {
   // Regression: refusing the first top-level item itself would select it again for ever.
   CFakeOutlook outlook;
-  outlook.Add(nullptr, "A Notes Store", dispid::kItemTypeNote);
-  outlook.Add(nullptr, "B Mail", dispid::kItemTypeMail);
+  outlook.Add(nullptr, "A Notes Store", ItemType::kNote);
+  outlook.Add(nullptr, "B Mail", ItemType::kMail);
   std::string strName;
   std::int32_t nIndex = -1;
   std::vector<std::string> entryIds, storeIds;
@@ -388,7 +389,8 @@ TEST_F(FolderDialogTest, DoubleClickChoosesTheFolderAsOkDoes) {
   EXPECT_EQ(dialog.m_strCaption, "Choose Folder");
   ASSERT_NE(pFolder, nullptr);
   EXPECT_EQ(NameOf(*pFolder), "Calendar");
-  EXPECT_EQ(pFolder->GetLong(dispid::kDefaultItemType), dispid::kItemTypeAppointment);
+  EXPECT_EQ(pFolder->GetLong(dispid::kDefaultItemType),
+            automation::ol::NumberOf(ItemType::kAppointment));
   EXPECT_EQ(outlook::CurrentLocation(), "Personal Folders@Calendar");
 }
 

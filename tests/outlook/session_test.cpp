@@ -226,14 +226,14 @@ class StartSessionTest : public ::testing::Test {
     return StartSession(m_application, m_nameSpace, profile, password, nMode);
   }
   void ExpectCursorShownOnceAndRestored() {
-    platform::CursorCounts now = platform::GetCursorCounts();
-    EXPECT_EQ(1, now.nShown - m_cursorBefore.nShown);
-    EXPECT_EQ(1, now.nRestored - m_cursorBefore.nRestored);
+    platform::CCursorCounts now = platform::GetCursorCounts();
+    EXPECT_EQ(1, now.m_nShown - m_cursorBefore.m_nShown);
+    EXPECT_EQ(1, now.m_nRestored - m_cursorBefore.m_nRestored);
   }
 
   CFakeOutlook m_outlook;
   DispatchDriver m_application, m_nameSpace;
-  platform::CursorCounts m_cursorBefore{};
+  platform::CCursorCounts m_cursorBefore{};
 };
 
 TEST_F(StartSessionTest, LogsOnAndProbesTheInbox) {
@@ -292,10 +292,10 @@ TEST_F(StartSessionTest, FailuresOfTheLogonOrItsCheckGiveLogonFailed) {
     outlook.State().*c.pFlag = true;
     g_pOutlook = &outlook;
     DispatchDriver application, nameSpace;
-    platform::CursorCounts before = platform::GetCursorCounts();
+    platform::CCursorCounts before = platform::GetCursorCounts();
     EXPECT_EQ(SessionResult::kLogonFailed, StartSession(application, nameSpace, "Work", "pw", 1));
-    platform::CursorCounts after = platform::GetCursorCounts();
-    EXPECT_EQ(after.nShown - before.nShown, after.nRestored - before.nRestored);
+    platform::CCursorCounts after = platform::GetCursorCounts();
+    EXPECT_EQ(after.m_nShown - before.m_nShown, after.m_nRestored - before.m_nRestored);
   }
   g_pOutlook = &m_outlook;
 }

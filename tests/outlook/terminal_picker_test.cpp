@@ -20,6 +20,7 @@
 
 namespace {
 
+using automation::ol::ItemType;
 using platform::DialogResult;
 using testsupport::CFakeOutlook;
 namespace dispid = automation::dispid;
@@ -41,12 +42,12 @@ class TerminalPickerTest : public ::testing::Test {
     size.ws_col = 80;
     ASSERT_EQ(::ioctl(m_nSlave, TIOCSWINSZ, &size), 0);
 
-    CFakeFolder* pPersonal = m_outlook.Add(nullptr, "Personal Folders", dispid::kItemTypeMail);
-    CFakeFolder* pInbox = m_outlook.Add(pPersonal, "Inbox", dispid::kItemTypeMail);
-    m_outlook.Add(pInbox, "Projects", dispid::kItemTypeMail);
-    m_outlook.Add(pPersonal, "Calendar", dispid::kItemTypeAppointment);
-    m_outlook.Add(pPersonal, "Notes", dispid::kItemTypeNote);
-    m_outlook.Add(nullptr, "Backup", dispid::kItemTypeMail);
+    CFakeFolder* pPersonal = m_outlook.Add(nullptr, "Personal Folders", ItemType::kMail);
+    CFakeFolder* pInbox = m_outlook.Add(pPersonal, "Inbox", ItemType::kMail);
+    m_outlook.Add(pInbox, "Projects", ItemType::kMail);
+    m_outlook.Add(pPersonal, "Calendar", ItemType::kAppointment);
+    m_outlook.Add(pPersonal, "Notes", ItemType::kNote);
+    m_outlook.Add(nullptr, "Backup", ItemType::kMail);
 
     outlook::CurrentLocation().clear();
     platform::SetMessageSink(

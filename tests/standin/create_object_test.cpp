@@ -70,6 +70,16 @@ TEST_F(CreateObjectTest, WhatCannotBeMadeGivesNull) {
   EXPECT_FALSE(automation::CreateObject("Outlook.Application"));
 }
 
+// A comment longer than any line buffer stays a comment: its tail is not the class's entry.
+TEST_F(CreateObjectTest, TheTailOfALongCommentIsNoEntry) {
+  const std::string strComment = "; " + std::string(4093, 'c');
+  const std::string strPath =
+      WriteFile(m_dir.Path(), "classes.ini",
+                "[Classes]\n" + strComment + "Outlook.Application=" + ZV_STANDIN_MODULE + "\n");
+  ScopedEnv registry("ZEDOVOVA_CLASSES", strPath.c_str());
+  EXPECT_FALSE(automation::CreateObject("Outlook.Application"));
+}
+
 TEST(CreateObjectDefaultTest, WithoutARegistryTheStandInBesideTheModuleServesOutlook) {
   // This test binary and the stand-in are both built into the bin folder.
   ScopedEnv none("ZEDOVOVA_CLASSES", nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "automation/dispids.h"
+#include "automation/item_dispids.h"
 #include "standin/fixture_store.h"
 #include "standin/mapi_item.h"
 #include "standin/property_table.h"

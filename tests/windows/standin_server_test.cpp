@@ -9,6 +9,7 @@
 
 #include "automation/dispatch_driver.h"
 #include "automation/dispids.h"
+#include "automation/outlook_enums.h"
 #include "automation/win32/com_adapter.h"
 #include "standin/paths.h"
 #include "tests/support/environment.h"
@@ -80,7 +81,8 @@ TEST_F(StandInServer, ServesTheSampleStoreThroughIDispatch) {
   auto pInbox = pRoot->GetObject(dispid::kFolders)->GetItem(1);
   ASSERT_NE(nullptr, pInbox);
   EXPECT_EQ("Inbox", pInbox->GetString(dispid::kName));
-  EXPECT_EQ(dispid::kItemTypeMail, pInbox->GetLong(dispid::kDefaultItemType));
+  EXPECT_EQ(automation::ol::NumberOf(automation::ol::ItemType::kMail),
+            pInbox->GetLong(dispid::kDefaultItemType));
   pApplication->Release();
 }
 
@@ -235,24 +237,6 @@ TEST(StandInPaths, AbsolutePathsHaveADriveAndASeparatorOrStartWithOne) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.pszPath);
     EXPECT_EQ(c.bAbsolute, standin::IsAbsolutePath(c.pszPath));
-  }
-}
-
-TEST(StandInPaths, TheDirectoryEndsBeforeTheLastSeparatorOfEitherKind) {
-  const struct {
-    const char* pszPath;
-    const char* pszDirectory;
-  } kCases[] = {
-      {"C:\\stores\\profiles.ini", "C:\\stores"},
-      {"Z:/work/stores/profiles.ini", "Z:/work/stores"},
-      {"C:\\stores/sub\\profiles.ini", "C:\\stores/sub"},
-      {"C:\\profiles.ini", "C:\\"},
-      {"\\profiles.ini", "\\"},
-      {"profiles.ini", "."},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.pszPath);
-    EXPECT_EQ(c.pszDirectory, standin::DirectoryOf(c.pszPath));
   }
 }
 

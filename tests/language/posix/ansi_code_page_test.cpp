@@ -85,11 +85,11 @@ TEST(AnsiCodePage, AHoldKeepsTheCodePageOfItsThreadUntilTheOutermostHoldEnds) {
   ScopedEnv lang("LANG", "de_DE.UTF-8");
   std::string text;
   {
-    platform::AnsiCodePageHold outer;
+    platform::CAnsiCodePageHold outer;
     ScopedEnv koi("LANG", "ru_RU.KOI8-R");
     EXPECT_EQ(platform::GetAnsiCodePage(), 65001u);
     {
-      platform::AnsiCodePageHold inner;
+      platform::CAnsiCodePageHold inner;
       EXPECT_EQ(platform::GetAnsiCodePage(), 65001u);
     }
     EXPECT_EQ(platform::GetAnsiCodePage(), 65001u);  // the inner hold's end keeps the outer one
@@ -106,7 +106,7 @@ TEST(AnsiCodePage, AHoldKeepsTheCodePageOfItsThreadUntilTheOutermostHoldEnds) {
     EXPECT_EQ(platform::GetAnsiCodePage(), 20866u);  // no hold left: the environment counts again
     ASSERT_TRUE(platform::ConvertFromUtf16(0, u"\u0416", text));
     EXPECT_EQ(text, "\xf6");
-    platform::AnsiCodePageHold hold;
+    platform::CAnsiCodePageHold hold;
     EXPECT_EQ(platform::GetAnsiCodePage(), 20866u);
   }
 }
