@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 extern "C" {
 #include <libpst/lzfu.h>
@@ -22,6 +23,10 @@ constexpr std::size_t kHeader = 16;
 constexpr std::size_t kMostPerByte = 8;
 // No body is larger; a raw size beyond it is damage too.
 constexpr std::size_t kMostRaw = 64 * 1024 * 1024;
+
+struct CFree {
+  void operator()(char* p) const noexcept { std::free(p); }
+};
 
 }  // namespace
 
@@ -45,12 +50,12 @@ bool DecompressRtf(const std::uint8_t* data, std::size_t nSize, std::vector<std:
   std::vector<char> input(data, data + nSize);
   for (int i = 0; i < 4; ++i) input[4 + i] = static_cast<char>(nRaw >> (8 * i));
   std::size_t nOut = 0;
-  char* pOut = ::pst_lzfu_decompress(input.data(), static_cast<std::uint32_t>(nSize), &nOut);
-  if (pOut == nullptr) return false;
+  const std::unique_ptr<char, CFree> out(
+      ::pst_lzfu_decompress(input.data(), static_cast<std::uint32_t>(nSize), &nOut));
+  if (out == nullptr) return false;
   if (nOut > nRaw) nOut = nRaw;
-  rtf.assign(reinterpret_cast<const std::uint8_t*>(pOut),
-             reinterpret_cast<const std::uint8_t*>(pOut) + nOut);
-  std::free(pOut);
+  rtf.assign(reinterpret_cast<const std::uint8_t*>(out.get()),
+             reinterpret_cast<const std::uint8_t*>(out.get()) + nOut);
   return true;
 }
 

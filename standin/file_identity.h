@@ -24,7 +24,7 @@ struct CFileIdentity {
   bool operator!=(const CFileIdentity& other) const noexcept { return !(*this == other); }
 };
 
-enum class FileKind { Missing, NotRegular, Regular };
+enum class FileKind { kMissing, kNotRegular, kRegular };
 
 // Reads the identity of the file `strPath` names (following links). Missing when it does not
 // exist or cannot be examined, NotRegular for a directory or a device; `identity` is set only

@@ -37,9 +37,4 @@ bool FixtureItemsAreKept();
 // only when asked for, which tests observe through this count.
 long CountFixtureItemsMade() noexcept;
 
-// The OLE date of a calendar date and time (proleptic Gregorian, years 1 to 9999), as
-// SystemTimeToVariantTime makes it: days since 1899-12-30, the time of day as the fraction
-// (added in magnitude for days before 1899-12-30).
-double MakeOleDate(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond) noexcept;
-
 }  // namespace standin

@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -91,6 +92,10 @@ void Walk(const xmlNode* pNode, CText& text, int nDepth) {
 
 void IgnoreErrors(void*, const char*, ...) {}
 
+struct CDocFree {
+  void operator()(xmlDoc* pDoc) const noexcept { xmlFreeDoc(pDoc); }
+};
+
 // Whether `strInside` (what stands between "<![" and "]>") opens or closes a conditional block.
 bool IsConditionalMarker(const std::string& strMarker) {
   const std::string strInside = platform::ascii::Lower(strMarker);
@@ -134,13 +139,12 @@ std::string PlainTextOfHtml(const std::vector<std::uint8_t>& html, const std::st
   // The markers are looked for in byte-wide encodings only; a UTF-16 document keeps them.
   const bool bWide = strCharset.rfind("UTF-16", 0) == 0;
   const std::vector<std::uint8_t> cleaned = bWide ? html : WithoutConditionalMarkers(html);
-  htmlDocPtr pDoc = htmlReadMemory(reinterpret_cast<const char*>(cleaned.data()),
-                                   static_cast<int>(cleaned.size()), nullptr,
-                                   strCharset.empty() ? nullptr : strCharset.c_str(), nOptions);
-  if (pDoc == nullptr) return {};
+  const std::unique_ptr<xmlDoc, CDocFree> doc(htmlReadMemory(
+      reinterpret_cast<const char*>(cleaned.data()), static_cast<int>(cleaned.size()), nullptr,
+      strCharset.empty() ? nullptr : strCharset.c_str(), nOptions));
+  if (doc == nullptr) return {};
   CText text;
-  Walk(xmlDocGetRootElement(pDoc), text, 0);
-  xmlFreeDoc(pDoc);
+  Walk(xmlDocGetRootElement(doc.get()), text, 0);
   return text.Take();
 }
 

@@ -19,22 +19,22 @@ struct CKindRow {
 
 // One row a kind, in the order of ItemKind.
 constexpr CKindRow kKinds[] = {
-    {ItemKind::Mail, "IPM.Note", "mail", ol::ItemType::kMail},
-    {ItemKind::Appointment, "IPM.Appointment", "appointment", ol::ItemType::kAppointment},
-    {ItemKind::Contact, "IPM.Contact", "contact", ol::ItemType::kContact},
-    {ItemKind::Task, "IPM.Task", "task", ol::ItemType::kTask},
-    {ItemKind::Journal, "IPM.Activity", "journal", ol::ItemType::kJournal},
-    {ItemKind::Note, "IPM.StickyNote", "note", ol::ItemType::kNote},
-    {ItemKind::Meeting, "IPM.Schedule.Meeting.Request", "meeting", ol::ItemType::kMail},
-    {ItemKind::Report, "REPORT.IPM.Note.DR", "report", ol::ItemType::kMail},
-    {ItemKind::Post, "IPM.Post", "post", ol::ItemType::kMail},
-    {ItemKind::DistList, "IPM.DistList", "distribution list", ol::ItemType::kContact},
-    {ItemKind::TaskRequest, "IPM.TaskRequest", "task request", ol::ItemType::kMail},
-    {ItemKind::Remote, "IPM.Remote", "remote", ol::ItemType::kMail},
-    {ItemKind::Document, "IPM.Document", "document", ol::ItemType::kMail},
-    {ItemKind::Pattern, "IPM.Note", "recurrence pattern", ol::ItemType::kMail},
+    {ItemKind::kMail, "IPM.Note", "mail", ol::ItemType::kMail},
+    {ItemKind::kAppointment, "IPM.Appointment", "appointment", ol::ItemType::kAppointment},
+    {ItemKind::kContact, "IPM.Contact", "contact", ol::ItemType::kContact},
+    {ItemKind::kTask, "IPM.Task", "task", ol::ItemType::kTask},
+    {ItemKind::kJournal, "IPM.Activity", "journal", ol::ItemType::kJournal},
+    {ItemKind::kNote, "IPM.StickyNote", "note", ol::ItemType::kNote},
+    {ItemKind::kMeeting, "IPM.Schedule.Meeting.Request", "meeting", ol::ItemType::kMail},
+    {ItemKind::kReport, "REPORT.IPM.Note.DR", "report", ol::ItemType::kMail},
+    {ItemKind::kPost, "IPM.Post", "post", ol::ItemType::kMail},
+    {ItemKind::kDistList, "IPM.DistList", "distribution list", ol::ItemType::kContact},
+    {ItemKind::kTaskRequest, "IPM.TaskRequest", "task request", ol::ItemType::kMail},
+    {ItemKind::kRemote, "IPM.Remote", "remote", ol::ItemType::kMail},
+    {ItemKind::kDocument, "IPM.Document", "document", ol::ItemType::kMail},
+    {ItemKind::kPattern, "IPM.Note", "recurrence pattern", ol::ItemType::kMail},
 };
-static_assert(std::size(kKinds) == static_cast<std::size_t>(ItemKind::Pattern) + 1,
+static_assert(std::size(kKinds) == static_cast<std::size_t>(ItemKind::kPattern) + 1,
               "every kind has its row");
 
 constexpr bool RowsFollowTheKinds() {
@@ -58,7 +58,7 @@ ItemKind KindOfItemType(std::int32_t nItemType) noexcept {
   for (const CKindRow& row : kKinds) {
     if (row.m_nFolderType == nFolderType) return row.m_nKind;
   }
-  return ItemKind::Mail;
+  return ItemKind::kMail;
 }
 
 std::int32_t ItemTypeOfKind(ItemKind nKind) noexcept {
@@ -67,22 +67,23 @@ std::int32_t ItemTypeOfKind(ItemKind nKind) noexcept {
 
 ItemKind KindOfMessageClass(const std::string& strClass) noexcept {
   // Reports name the class of the message they report on after their own prefix.
-  if (platform::ascii::StartsWithNoCase(strClass, "REPORT.")) return ItemKind::Report;
+  if (platform::ascii::StartsWithNoCase(strClass, "REPORT.")) return ItemKind::kReport;
   if (platform::ascii::StartsWithNoCase(strClass, "IPM.Schedule.Meeting.") ||
       platform::ascii::EqualsNoCase(strClass, "IPM.Schedule.Meeting")) {
-    return ItemKind::Meeting;
+    return ItemKind::kMeeting;
   }
   // "IPM.Appointment.Custom" -> "IPM.Appointment": derived form classes keep their base kind,
   // which is the kind whose own class that base is.
   std::size_t nFirstDot = strClass.find('.');
   std::size_t nEnd =
       nFirstDot == std::string::npos ? std::string::npos : strClass.find('.', nFirstDot + 1);
-  const std::string strBase = strClass.substr(0, nEnd);
+  // A view: nothing here may allocate.
+  const std::string_view strBase = std::string_view(strClass).substr(0, nEnd);
   for (const CKindRow& row : kKinds) {
-    if (row.m_nKind != ItemKind::Pattern && platform::ascii::EqualsNoCase(strBase, row.m_pszClass))
+    if (row.m_nKind != ItemKind::kPattern && platform::ascii::EqualsNoCase(strBase, row.m_pszClass))
       return row.m_nKind;
   }
-  return ItemKind::Mail;
+  return ItemKind::kMail;
 }
 
 const char* DefaultMessageClass(ItemKind nKind) noexcept { return RowOf(nKind).m_pszClass; }

@@ -13,20 +13,20 @@ namespace standin {
 // JournalItem, NoteItem, MeetingItem, ReportItem, PostItem, DistListItem, TaskRequestItem (with
 // its Accept, Decline and Update forms), RemoteItem and DocumentItem.
 enum class ItemKind : std::uint8_t {
-  Mail,
-  Appointment,
-  Contact,
-  Task,
-  Journal,
-  Note,
-  Meeting,
-  Report,
-  Post,
-  DistList,
-  TaskRequest,
-  Remote,
-  Document,
-  Pattern,
+  kMail,
+  kAppointment,
+  kContact,
+  kTask,
+  kJournal,
+  kNote,
+  kMeeting,
+  kReport,
+  kPost,
+  kDistList,
+  kTaskRequest,
+  kRemote,
+  kDocument,
+  kPattern,
 };
 
 // A set of kinds, one bit per ItemKind.

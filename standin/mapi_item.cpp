@@ -9,7 +9,10 @@
 #include "automation/dispatch.h"
 #include "automation/ole_date.h"
 #include "standin/compressed_rtf.h"
+#include "standin/error.h"
 #include "standin/html_text.h"
+#include "standin/mapi_streams.h"
+#include "standin/mapi_types.h"
 #include "standin/property_table.h"
 #include "standin/rtf_text.h"
 #include "standin/text.h"
@@ -17,174 +20,11 @@
 namespace standin {
 namespace {
 
-using automation::AutomationError;
 using automation::Variant;
 
 constexpr std::uint16_t kList = automation::VT_ARRAY | automation::VT_BSTR;
 
 std::atomic<long> g_nItemsDecoded{0};
-
-// A bounds-checked little-endian reader for the small streams decoded here.
-class CCursor {
- public:
-  CCursor(const std::uint8_t* data, std::size_t nSize) : m_data(data), m_nSize(nSize) {}
-  bool Bytes(std::size_t n, const std::uint8_t*& p) {
-    if (m_nSize - m_nPos < n) return Fail();
-    p = m_data + m_nPos;
-    m_nPos += n;
-    return true;
-  }
-  bool Byte(std::uint32_t& n) {
-    const std::uint8_t* p = nullptr;
-    if (!Bytes(1, p)) return false;
-    n = p[0];
-    return true;
-  }
-  bool Word(std::uint32_t& n) {
-    const std::uint8_t* p = nullptr;
-    if (!Bytes(2, p)) return false;
-    n = static_cast<std::uint32_t>(p[0] | (p[1] << 8));
-    return true;
-  }
-  bool Dword(std::uint32_t& n) {
-    const std::uint8_t* p = nullptr;
-    if (!Bytes(4, p)) return false;
-    n = ReadLe32(p);
-    return true;
-  }
-  bool AtEnd() const { return m_nPos == m_nSize; }
-
- private:
-  bool Fail() {
-    m_nPos = m_nSize;
-    return false;
-  }
-  const std::uint8_t* m_data;
-  std::size_t m_nSize;
-  std::size_t m_nPos = 0;
-};
-
-std::string Utf16Bytes(const std::uint8_t* p, std::size_t nUnits) {
-  std::u16string text;
-  for (std::size_t i = 0; i < nUnits; ++i)
-    text.push_back(static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8)));
-  return Utf16ToUtf8(text);
-}
-
-// A PackedAnsiString: a length byte (0xFF: a length WORD follows), then the bytes.
-bool SkipPackedAnsi(CCursor& cursor) {
-  std::uint32_t nLength = 0;
-  if (!cursor.Byte(nLength)) return false;
-  if (nLength == 0xFF && !cursor.Word(nLength)) return false;
-  const std::uint8_t* p = nullptr;
-  return cursor.Bytes(nLength, p);
-}
-
-// OlUserPropertyType of a field definition's InternalType (definition streams of version 2).
-std::int32_t TypeOfInternalType(std::uint32_t nInternal, bool& bKnown) {
-  bKnown = true;
-  switch (nInternal) {
-    case 0:
-      return 1;  // text
-    case 1:
-      return 3;  // number
-    case 2:
-      return 12;  // percent
-    case 3:
-      return 14;  // currency
-    case 4:
-      return 6;  // yes/no
-    case 5:
-      return 5;  // date/time
-    case 6:
-      return 7;  // duration
-    case 7:
-      return 19;  // combination
-    case 8:
-      return 18;  // formula
-    case 12:
-      return 19;  // combination
-    case 13:
-      return 11;  // keywords
-    case 14:
-      return 20;  // integer
-    default:
-      bKnown = false;
-      return 0;
-  }
-}
-
-// OlUserPropertyType of a field's VARIANT type (definition streams of version 1).
-std::int32_t TypeOfVarType(std::uint32_t nVarType) {
-  switch (nVarType) {
-    case automation::VT_BSTR:
-      return 1;
-    case automation::VT_R8:
-      return 3;
-    case automation::VT_CY:
-      return 14;
-    case automation::VT_BOOL:
-      return 6;
-    case automation::VT_DATE:
-      return 5;
-    case automation::VT_I4:
-      return 20;
-    case automation::VT_ARRAY | automation::VT_BSTR:
-      return 11;
-    case 0x1000 | automation::VT_BSTR:
-      return 11;  // VT_VECTOR | VT_BSTR
-    default:
-      return 0;
-  }
-}
-
-// OlUserPropertyType of a stored value whose field has no definition.
-std::int32_t TypeOfMapiType(std::uint16_t nType) {
-  switch (nType) {
-    case kPtUnicode:
-    case kPtString8:
-      return 1;
-    case kPtDouble:
-    case kPtFloat:
-      return 3;
-    case kPtLong:
-    case kPtShort:
-      return 20;
-    case kPtBoolean:
-      return 6;
-    case kPtSysTime:
-      return 5;
-    case kPtCurrency:
-      return 14;
-    case kPtMvUnicode:
-    case kPtMvString8:
-      return 11;
-    default:
-      return 0;
-  }
-}
-
-Variant EmptyUserValue(std::int32_t nType) {
-  switch (nType) {
-    case 1:
-    case 11:
-      return Variant::Bstr(u"");
-    case 7:
-    case 20:
-      return Variant::I4(0);
-    case 5:
-      return Variant::Date(kNoDate);
-    case 6:
-      return Variant::Bool(automation::kVariantFalse);
-    case 3:
-    case 12:
-      return Variant::R8(0);
-    case 14:
-      return Variant::Cy(0);
-    default:
-      return Variant();
-  }
-}
 
 double DoubleOf(const std::vector<std::uint8_t>& data) {
   double d = 0;
@@ -210,29 +50,13 @@ std::string JoinLines(const std::string& strFirst, const std::string& strSecond)
   return strFirst + "\r\n" + strSecond;
 }
 
-// The property set of a LID the tables read: ranges of the property sets' own numbering.
-PropertySet SetOfLid(automation::DispId nLid) {
-  switch (nLid & 0xFF00) {
-    case 0x8000:
-      return PropertySet::Address;
-    case 0x8100:
-      return PropertySet::Task;
-    case 0x8200:
-      return PropertySet::Appointment;
-    case 0x8700:
-      return PropertySet::Log;
-    default:
-      return PropertySet::Common;  // 0x85xx
-  }
-}
-
 // The time zone of a recurring series, in which its pattern's days and times are given: the
 // zone definition when it agrees with the zone structure (older writers change the structure
 // alone) or stands alone, else the structure. False when the item has neither, and also with
 // `strError` set when what it has cannot be decoded.
 bool SeriesTimeZone(const CPropertyBag& bag, CTimeZone& zone, std::string& strError) {
   auto blob = [&bag](std::uint32_t nLid) {
-    const CMapiValue* pValue = bag.Find(CPropertyKey::Lid(PropertySet::Appointment, nLid));
+    const CMapiValue* pValue = bag.Find(CPropertyKey::Lid(PropertySet::kAppointment, nLid));
     return pValue != nullptr && pValue->m_nType == kPtBinary && !pValue->m_data.empty() ? pValue
                                                                                         : nullptr;
   };
@@ -297,27 +121,6 @@ void ToLocalTime(CRecurrence& recurrence, const CTimeZone& zone) {
 
 }  // namespace
 
-bool ItemTypeOfContainerClass(const std::string& strClass, std::int32_t& nItemType) {
-  if (strClass.empty()) return false;
-  static const struct {
-    const char* m_pszClass;
-    std::int32_t m_nType;
-  } kClasses[] = {{"IPF.Appointment", 1},
-                  {"IPF.Contact", 2},
-                  {"IPF.Task", 3},
-                  {"IPF.Journal", 4},
-                  {"IPF.StickyNote", 5}};
-  nItemType = 0;
-  for (const auto& entry : kClasses) {
-    const std::size_t n = std::strlen(entry.m_pszClass);
-    if (strClass.size() >= n && EqualsNoCase(strClass.substr(0, n), entry.m_pszClass) &&
-        (strClass.size() == n || strClass[n] == '.')) {
-      nItemType = entry.m_nType;
-    }
-  }
-  return true;
-}
-
 ItemKind KindOfBag(const CPropertyBag& bag, ItemKind nFallback) {
   const CMapiValue* pClass = bag.Find(CPropertyKey::Tag(0x001A));
   if (pClass == nullptr || !IsStringType(pClass->m_nType)) return nFallback;
@@ -325,95 +128,12 @@ ItemKind KindOfBag(const CPropertyBag& bag, ItemKind nFallback) {
   if (strClass.empty()) return nFallback;
   // A meeting request kept in a calendar is the appointment it carries (Outlook puts one there
   // when the request arrives); anywhere else it is a message.
-  static const std::string kMeeting = "IPM.Schedule.Meeting.";
-  if (nFallback == ItemKind::Appointment && strClass.size() > kMeeting.size() &&
-      EqualsNoCase(strClass.substr(0, kMeeting.size()), kMeeting)) {
-    return ItemKind::Appointment;
+  constexpr std::string_view kMeeting = "IPM.Schedule.Meeting.";
+  if (nFallback == ItemKind::kAppointment && strClass.size() > kMeeting.size() &&
+      platform::ascii::StartsWithNoCase(strClass, kMeeting)) {
+    return ItemKind::kAppointment;
   }
   return KindOfMessageClass(strClass);
-}
-
-bool ParsePropertyDefinitionStream(const std::uint8_t* data, std::size_t nSize,
-                                   std::vector<CFieldDefinition>& fields) {
-  CCursor cursor(data, nSize);
-  std::uint32_t nVersion = 0;
-  std::uint32_t nCount = 0;
-  if (!cursor.Word(nVersion) || !cursor.Dword(nCount)) return false;
-  if (nVersion != 0x0102 && nVersion != 0x0103) return false;
-  std::vector<CFieldDefinition> result;
-  for (std::uint32_t i = 0; i < nCount; ++i) {
-    std::uint32_t nFlags = 0, nVarType = 0, nDispId = 0, nNameLength = 0;
-    const std::uint8_t* pName = nullptr;
-    if (!cursor.Dword(nFlags) || !cursor.Word(nVarType) || !cursor.Dword(nDispId) ||
-        !cursor.Word(nNameLength) || !cursor.Bytes(std::size_t{nNameLength} * 2, pName)) {
-      return false;
-    }
-    for (int j = 0; j < 5; ++j) {
-      if (!SkipPackedAnsi(cursor)) return false;
-    }
-    std::int32_t nType = TypeOfVarType(nVarType);
-    if (nVersion == 0x0103) {
-      std::uint32_t nInternal = 0;
-      if (!cursor.Dword(nInternal)) return false;
-      bool bKnown = false;
-      const std::int32_t nInternalType = TypeOfInternalType(nInternal, bKnown);
-      if (bKnown) nType = nInternalType;
-      for (;;) {  // skip blocks, up to the empty one that ends them
-        std::uint32_t nBlock = 0;
-        const std::uint8_t* p = nullptr;
-        if (!cursor.Dword(nBlock)) return false;
-        if (nBlock == 0) break;
-        if (!cursor.Bytes(nBlock, p)) return false;
-      }
-    }
-    if ((nFlags & 0x01) != 0) result.push_back({Utf16Bytes(pName, nNameLength), nType});
-  }
-  fields = std::move(result);
-  return true;
-}
-
-bool ParseVotingOptions(const std::uint8_t* data, std::size_t nSize, std::string& strOptions) {
-  CCursor cursor(data, nSize);
-  std::uint32_t nVersion = 0, nCount = 0;
-  if (!cursor.Word(nVersion) || !cursor.Dword(nCount)) return false;
-  std::vector<std::string> names;
-  std::vector<bool> votes;
-  for (std::uint32_t i = 0; i < nCount; ++i) {
-    std::uint32_t nVerbType = 0, nLength = 0;
-    const std::uint8_t* p = nullptr;
-    if (!cursor.Dword(nVerbType) || !cursor.Byte(nLength) || !cursor.Bytes(nLength, p))
-      return false;
-    names.push_back(DecodeText(std::vector<std::uint8_t>(p, p + nLength), false, 1252));
-    votes.push_back(nVerbType == 4);
-    for (int j = 0; j < 3; ++j) {  // message class, internal string, repeated name
-      if (!cursor.Byte(nLength) || !cursor.Bytes(nLength, p)) return false;
-    }
-    if (!cursor.Bytes(29, p)) return false;
-  }
-  // The Unicode copies of the names, when the stream has them, are the better text.
-  std::uint32_t nVersion2 = 0;
-  if (cursor.Word(nVersion2)) {
-    std::vector<std::string> unicode;
-    for (std::uint32_t i = 0; i < nCount; ++i) {
-      std::uint32_t nLength = 0, nRepeat = 0;
-      const std::uint8_t* p = nullptr;
-      const std::uint8_t* q = nullptr;
-      if (!cursor.Byte(nLength) || !cursor.Bytes(std::size_t{nLength} * 2, p) ||
-          !cursor.Byte(nRepeat) || !cursor.Bytes(std::size_t{nRepeat} * 2, q)) {
-        break;
-      }
-      unicode.push_back(Utf16Bytes(p, nLength));
-    }
-    if (unicode.size() == names.size()) names = std::move(unicode);
-  }
-  std::string strJoined;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!votes[i]) continue;
-    if (!strJoined.empty()) strJoined += ";";
-    strJoined += names[i];
-  }
-  strOptions = std::move(strJoined);
-  return true;
 }
 
 // ----- CMapiItem -----------------------------------------------------------------------------
@@ -440,8 +160,8 @@ void CMapiItem::Load() const {
     m_nCodePage = m_bag.CodePage(m_nStoreCodePage);
   } catch (const std::exception& error) {
     m_bag = CPropertyBag();
-    m_strError = error.what();
-    if (m_strError.rfind("Stand-in: ", 0) == 0) m_strError.erase(0, 10);
+    const auto* pStandIn = dynamic_cast<const CStandInError*>(&error);
+    m_strError = pStandIn != nullptr ? pStandIn->GetReason() : error.what();
     // The message names the item already.
     if (m_strError.rfind(m_strDescription + ": ", 0) == 0)
       m_strError.erase(0, m_strDescription.size() + 2);
@@ -453,8 +173,7 @@ void CMapiItem::Load() const {
 const CPropertyBag& CMapiItem::Loaded() const {
   Load();
   if (!m_strError.empty()) {
-    throw AutomationError(automation::kDispE_Exception,
-                          "Stand-in: " + m_strDescription + " cannot be read: " + m_strError);
+    ThrowStandIn(m_strDescription + " cannot be read: " + m_strError);
   }
   return m_bag;
 }
@@ -600,7 +319,7 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
       return text(strBody);
     }
     case 0x9000:  // Categories: the Keywords strings
-      return fromKey(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), false);
+      return fromKey(CPropertyKey::Name(PropertySet::kPublicStrings, "Keywords"), false);
     case 0x0017:  // Importance: normal unless the item says otherwise
       if (fromKey(CPropertyKey::Tag(0x0017), false)) return true;
       value = Variant::I4(1);
@@ -629,7 +348,7 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
       return text(strList);
     }
     case 0xF01B: {  // VotingOptions, from the verb stream
-      const CMapiValue* pStream = bag.Find(CPropertyKey::Lid(PropertySet::Common, 0x8520));
+      const CMapiValue* pStream = bag.Find(CPropertyKey::Lid(PropertySet::kCommon, 0x8520));
       std::string strOptions;
       if (pStream == nullptr || pStream->m_nType != kPtBinary ||
           !ParseVotingOptions(pStream->m_data.data(), pStream->m_data.size(), strOptions)) {
@@ -639,9 +358,9 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
     }
     case 0xF61F:  // PercentComplete: a stored fraction, answered in whole percent
     {
-      const CMapiValue* pValue = bag.Find(CPropertyKey::Lid(PropertySet::Task, 0x8102));
+      const CMapiValue* pValue = bag.Find(CPropertyKey::Lid(PropertySet::kTask, 0x8102));
       if (pValue == nullptr || pValue->m_nType != kPtDouble || pValue->m_data.size() < 8)
-        return fromKey(CPropertyKey::Lid(PropertySet::Task, 0x8102), false);
+        return fromKey(CPropertyKey::Lid(PropertySet::kTask, 0x8102), false);
       const double d = DoubleOf(pValue->m_data) * 100.0;
       if (!(std::fabs(d) < 2147483647.0)) return false;
       value = Variant::I4(static_cast<std::int32_t>(std::lround(d)));
@@ -664,7 +383,7 @@ bool CMapiItem::GetProperty(const CPropertyDef& def, Variant& value) {
     }
     case 0x8104:  // task start and due dates hold a wall-clock midnight
     case 0x8105:
-      return fromKey(CPropertyKey::Lid(PropertySet::Task, nDispId), true);
+      return fromKey(CPropertyKey::Lid(PropertySet::kTask, nDispId), true);
     default:
       break;
   }
@@ -714,7 +433,7 @@ void CMapiItem::LoadUserProperties() {
   if (m_bUserPropertiesLoaded) return;
   const CPropertyBag& bag = Loaded();
   std::vector<CFieldDefinition> fields;
-  const CMapiValue* pStream = bag.Find(CPropertyKey::Lid(PropertySet::Common, 0x8540));
+  const CMapiValue* pStream = bag.Find(CPropertyKey::Lid(PropertySet::kCommon, 0x8540));
   bool bDefined =
       pStream != nullptr && pStream->m_nType == kPtBinary &&
       ParsePropertyDefinitionStream(pStream->m_data.data(), pStream->m_data.size(), fields);
@@ -724,8 +443,8 @@ void CMapiItem::LoadUserProperties() {
     fields.clear();
     for (const auto& entry : bag.All()) {
       const CPropertyKey& key = entry.first;
-      if (key.m_nKind != CPropertyKey::Kind::Name) continue;
-      if (key.m_guid != GuidOf(PropertySet::PublicStrings)) continue;
+      if (key.m_nKind != CPropertyKey::Kind::kName) continue;
+      if (key.m_guid != GuidOf(PropertySet::kPublicStrings)) continue;
       if (EqualsNoCase(key.m_strName, "Keywords")) continue;
       if (key.m_strName.find_first_of(":/") != std::string::npos) continue;
       const std::int32_t nType = TypeOfMapiType(entry.second.m_nType);
@@ -739,7 +458,7 @@ void CMapiItem::LoadUserProperties() {
     data.m_nType = field.m_nType;
     data.m_value = EmptyUserValue(field.m_nType);
     const CMapiValue* pValue =
-        bag.Find(CPropertyKey::Name(PropertySet::PublicStrings, field.m_strName));
+        bag.Find(CPropertyKey::Name(PropertySet::kPublicStrings, field.m_strName));
     if (pValue != nullptr) {
       const std::vector<std::uint8_t>& raw = pValue->m_data;
       switch (pValue->m_nType) {
@@ -815,10 +534,11 @@ const CRecurrence* CMapiItem::Recurrence() {
   if (!m_bRecurrenceDecoded) {
     const CPropertyBag& bag = Loaded();
     m_bRecurrenceDecoded = true;
-    const bool bAppointment = m_nKind == ItemKind::Appointment;
-    const CPropertyKey key = bAppointment ? CPropertyKey::Lid(PropertySet::Appointment, 0x8216)
-                                          : CPropertyKey::Lid(PropertySet::Task, 0x8116);
-    const CMapiValue* pBlob = (bAppointment || m_nKind == ItemKind::Task) ? bag.Find(key) : nullptr;
+    const bool bAppointment = m_nKind == ItemKind::kAppointment;
+    const CPropertyKey key = bAppointment ? CPropertyKey::Lid(PropertySet::kAppointment, 0x8216)
+                                          : CPropertyKey::Lid(PropertySet::kTask, 0x8116);
+    const CMapiValue* pBlob =
+        (bAppointment || m_nKind == ItemKind::kTask) ? bag.Find(key) : nullptr;
     if (pBlob != nullptr && pBlob->m_nType == kPtBinary) {
       CRecurrence recurrence;
       CTimeZone zone;
@@ -835,27 +555,25 @@ const CRecurrence* CMapiItem::Recurrence() {
     }
   }
   if (!m_strRecurrenceError.empty()) {
-    throw AutomationError(
-        automation::kDispE_Exception,
-        "Stand-in: the recurrence pattern of " + m_strDescription + ": " + m_strRecurrenceError);
+    ThrowStandIn("the recurrence pattern of " + m_strDescription + ": " + m_strRecurrenceError);
   }
   return m_recurrence ? &*m_recurrence : nullptr;
 }
 
 bool CMapiItem::HasRecurrencePattern() {
   const CPropertyBag& bag = Loaded();
-  const CPropertyKey key = m_nKind == ItemKind::Appointment
-                               ? CPropertyKey::Lid(PropertySet::Appointment, 0x8216)
-                               : CPropertyKey::Lid(PropertySet::Task, 0x8116);
+  const CPropertyKey key = m_nKind == ItemKind::kAppointment
+                               ? CPropertyKey::Lid(PropertySet::kAppointment, 0x8216)
+                               : CPropertyKey::Lid(PropertySet::kTask, 0x8116);
   const CMapiValue* pBlob = bag.Find(key);
   return pBlob != nullptr && pBlob->m_nType == kPtBinary && !pBlob->m_data.empty();
 }
 
 bool CMapiItem::GetStoredIsRecurring(bool& bRecurring) {
   const CPropertyBag& bag = Loaded();
-  const CPropertyKey key = m_nKind == ItemKind::Appointment
-                               ? CPropertyKey::Lid(PropertySet::Appointment, 0x8223)
-                               : CPropertyKey::Lid(PropertySet::Task, 0x8126);
+  const CPropertyKey key = m_nKind == ItemKind::kAppointment
+                               ? CPropertyKey::Lid(PropertySet::kAppointment, 0x8223)
+                               : CPropertyKey::Lid(PropertySet::kTask, 0x8126);
   const CMapiValue* pFlag = bag.Find(key);
   if (pFlag == nullptr || pFlag->m_nType != kPtBoolean || pFlag->m_data.empty()) return false;
   bRecurring = pFlag->m_data[0] != 0;

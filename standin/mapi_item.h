@@ -22,26 +22,6 @@ using BagLoader = std::function<void(CPropertyBag& bag)>;
 // The item's kind from its message class (PidTagMessageClass), `nFallback` when it has none.
 ItemKind KindOfBag(const CPropertyBag& bag, ItemKind nFallback);
 
-// Outlook's DefaultItemType of a folder of container class `strClass` (PidTagContainerClass,
-// matched by its dotted prefix, ignoring case): 0 mail to 5 note. False for an empty class,
-// whose folder's type must come from elsewhere; a class Outlook has no table for reads as mail.
-[[nodiscard]] bool ItemTypeOfContainerClass(const std::string& strClass, std::int32_t& nItemType);
-
-// One user-defined field as a PidLidPropertyDefinitionStream defines it.
-struct CFieldDefinition {
-  std::string m_strName;  // UTF-8
-  std::int32_t m_nType;   // OlUserPropertyType
-};
-// The user-defined (PDO_IS_CUSTOM) fields of a property definition stream, in stream order.
-// False when the stream is malformed.
-[[nodiscard]] bool ParsePropertyDefinitionStream(const std::uint8_t* data, std::size_t nSize,
-                                                 std::vector<CFieldDefinition>& fields);
-
-// The display names of a PidLidVerbStream's voting options, joined by ";". False when the
-// stream is malformed.
-[[nodiscard]] bool ParseVotingOptions(const std::uint8_t* data, std::size_t nSize,
-                                      std::string& strOptions);
-
 // How many items have been decoded since the process started: items decode only when read,
 // which tests observe through this count.
 long CountMapiItemsDecoded() noexcept;
@@ -98,7 +78,7 @@ class CMapiItem final : public CStoreItem {
   mutable bool m_bLoaded = false;
   mutable std::string m_strError;  // set when the decode failed
   mutable CPropertyBag m_bag;
-  mutable ItemKind m_nKind = ItemKind::Mail;
+  mutable ItemKind m_nKind = ItemKind::kMail;
   mutable unsigned m_nCodePage = 1252;
 
   mutable bool m_bBodyRead = false;  // m_strBody and m_bHasBody hold what BodyText gives

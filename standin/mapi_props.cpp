@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "automation/ole_date.h"
 #include "standin/code_pages.h"
-#include "standin/fixture_store.h"
 #include "standin/property_table.h"
 #include "standin/text.h"
 
@@ -37,38 +37,15 @@ const Guid g_aGuids[] = {
 };
 const Guid g_zeroGuid{};
 
-// Days from 0000-03-01 to 1601-01-01 in the proleptic Gregorian calendar.
-constexpr std::int64_t kDays0000To1601 = 584694;
 constexpr std::int64_t kSeconds1601To1970 = 11644473600LL;
 
-struct CCivil {
-  std::int64_t m_nYear;
-  int m_nMonth;
-  int m_nDay;
-};
-
-// The calendar date of a day counted from 1601-01-01.
-CCivil CivilOfDay(std::int64_t nDays1601) {
-  const std::int64_t z = nDays1601 + kDays0000To1601;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const int nDay = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int nMonth = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return CCivil{yoe + era * 400 + (nMonth <= 2 ? 1 : 0), nMonth, nDay};
-}
-
-double OleDateOfSeconds1601(std::int64_t nSeconds) {
-  const std::int64_t nDays = nSeconds / 86400;
-  const std::int64_t nRest = nSeconds % 86400;
-  const CCivil civil = CivilOfDay(nDays);
-  if (civil.m_nYear >= 4500 || civil.m_nYear > 9999) return kNoDate;
-  if (civil.m_nYear < 1601) return kNoDate;
-  return MakeOleDate(static_cast<int>(civil.m_nYear), civil.m_nMonth, civil.m_nDay,
-                     static_cast<int>(nRest / 3600), static_cast<int>(nRest % 3600 / 60),
-                     static_cast<int>(nRest % 60));
+// The OLE date of a count of seconds since 1601-01-01, kNoDate outside the years 1601 to 4499
+// that a store's dates are read in.
+double StoreDateOfSeconds1601(std::int64_t nSeconds) {
+  const std::int64_t nDay = nSeconds / 86400 - automation::kDaysFrom1601ToDayZero;
+  const std::int64_t nYear = automation::CivilOfDay(nDay).m_nYear;
+  if (nYear < 1601 || nYear >= 4500) return kNoDate;
+  return automation::OleDateOfDay(nDay, nSeconds % 86400);
 }
 
 // The local zone's offset from UTC, in seconds, at `nUnixTime` (clamped to what time_t holds).
@@ -135,6 +112,8 @@ class CConverters {
     for (const auto& open : m_open) {
       if (open.first == nCodePage) return open.second;
     }
+    // Room first: nothing may throw between the open and the converter's keeping.
+    m_open.reserve(kKept);
     iconv_t cd = ::iconv_open("UTF-8", IconvNameOf(nCodePage).c_str());
     if (cd == kNoConverter) return nCodePage == 1252 ? kNoConverter : Get(1252);
     if (m_open.size() >= kKept) {  // a file may name any number of code pages
@@ -163,7 +142,7 @@ PropertySet SetOfGuid(const Guid& guid) noexcept {
   for (std::size_t i = 0; i < sizeof(g_aGuids) / sizeof(g_aGuids[0]); ++i) {
     if (g_aGuids[i] == guid) return static_cast<PropertySet>(i);
   }
-  return PropertySet::Other;
+  return PropertySet::kOther;
 }
 
 CPropertyKey CPropertyKey::Tag(std::uint16_t nId) {
@@ -176,7 +155,7 @@ CPropertyKey CPropertyKey::Lid(PropertySet nSet, std::uint32_t nLid) {
 }
 CPropertyKey CPropertyKey::Lid(const Guid& guid, std::uint32_t nLid) {
   CPropertyKey key;
-  key.m_nKind = Kind::Lid;
+  key.m_nKind = Kind::kLid;
   key.m_guid = guid;
   key.m_nId = nLid;
   return key;
@@ -186,7 +165,7 @@ CPropertyKey CPropertyKey::Name(PropertySet nSet, const std::string& strName) {
 }
 CPropertyKey CPropertyKey::Name(const Guid& guid, const std::string& strName) {
   CPropertyKey key;
-  key.m_nKind = Kind::Name;
+  key.m_nKind = Kind::kName;
   key.m_guid = guid;
   key.m_strName = strName;
   return key;
@@ -203,9 +182,9 @@ void CPropertyBag::Set(const CPropertyKey& key, CMapiValue value) {
 const CMapiValue* CPropertyBag::Find(const CPropertyKey& key) const {
   auto it = m_values.find(key);
   if (it != m_values.end()) return &it->second;
-  if (key.m_nKind != CPropertyKey::Kind::Tag &&
-      (key.m_guid == GuidOf(PropertySet::Mapi) ||
-       key.m_guid == GuidOf(PropertySet::PublicStrings))) {
+  if (key.m_nKind != CPropertyKey::Kind::kTag &&
+      (key.m_guid == GuidOf(PropertySet::kMapi) ||
+       key.m_guid == GuidOf(PropertySet::kPublicStrings))) {
     CPropertyKey zero = key;
     zero.m_guid = g_zeroGuid;
     it = m_values.find(zero);
@@ -339,7 +318,7 @@ bool BytesOfHex(const std::string& strHex, std::vector<std::uint8_t>& bytes) {
 
 double LocalOleDateOfFileTime(std::uint64_t nFileTime) {
   const auto nSeconds = static_cast<std::int64_t>(nFileTime / 10000000ULL);
-  return OleDateOfSeconds1601(nSeconds + LocalOffsetAt(nSeconds - kSeconds1601To1970));
+  return StoreDateOfSeconds1601(nSeconds + LocalOffsetAt(nSeconds - kSeconds1601To1970));
 }
 
 std::int64_t LocalMinutesOfUtcMinutes(std::int64_t nUtcMinutes) {
@@ -347,7 +326,7 @@ std::int64_t LocalMinutesOfUtcMinutes(std::int64_t nUtcMinutes) {
 }
 
 double FloatingOleDateOfFileTime(std::uint64_t nFileTime) {
-  return OleDateOfSeconds1601(static_cast<std::int64_t>(nFileTime / 10000000ULL));
+  return StoreDateOfSeconds1601(static_cast<std::int64_t>(nFileTime / 10000000ULL));
 }
 
 }  // namespace standin

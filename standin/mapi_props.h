@@ -34,24 +34,24 @@ using Guid = std::array<std::uint8_t, 16>;  // in file byte order (Data1 to Data
 
 // The property sets the mapping reads.
 enum class PropertySet : std::uint8_t {
-  Mapi,
-  PublicStrings,
-  InternetHeaders,
-  Appointment,
-  Task,
-  Address,
-  Common,
-  Log,
-  Meeting,
-  Other,  // any GUID not listed here
+  kMapi,
+  kPublicStrings,
+  kInternetHeaders,
+  kAppointment,
+  kTask,
+  kAddress,
+  kCommon,
+  kLog,
+  kMeeting,
+  kOther,  // any GUID not listed here
 };
 const Guid& GuidOf(PropertySet nSet) noexcept;
 PropertySet SetOfGuid(const Guid& guid) noexcept;
 
 // Which property: a tag's id below 0x8000, or a named property (set and LID, or set and name).
 struct CPropertyKey {
-  enum class Kind : std::uint8_t { Tag, Lid, Name };
-  Kind m_nKind = Kind::Tag;
+  enum class Kind : std::uint8_t { kTag, kLid, kName };
+  Kind m_nKind = Kind::kTag;
   Guid m_guid{};            // named properties only
   std::uint32_t m_nId = 0;  // the tag's id, or the LID
   std::string m_strName;    // UTF-8, string-named properties only

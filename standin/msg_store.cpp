@@ -12,12 +12,15 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "automation/dispatch.h"
+#include "standin/error.h"
 #include "standin/mapi_item.h"
+#include "standin/mapi_types.h"
 #include "standin/text.h"
 
 namespace standin {
@@ -28,21 +31,28 @@ using automation::AutomationError;
 // A property or stream larger than this is no property of a message.
 constexpr gsf_off_t kMaxStream = 64 * 1024 * 1024;
 
-[[noreturn]] void Fail(const std::string& strText) {
-  throw AutomationError(automation::kDispE_Exception, "Stand-in: " + strText);
-}
-
+struct CUnref {
+  void operator()(void* p) const noexcept { g_object_unref(p); }
+};
 // Holds a GObject reference.
 template <typename T>
-struct CRef {
-  T* m_p = nullptr;
-  explicit CRef(T* p = nullptr) : m_p(p) {}
-  CRef(const CRef&) = delete;
-  CRef& operator=(const CRef&) = delete;
-  ~CRef() {
-    if (m_p != nullptr) g_object_unref(m_p);
-  }
+using CRef = std::unique_ptr<T, CUnref>;
+
+struct CErrorFree {
+  void operator()(GError* p) const noexcept { g_error_free(p); }
 };
+using CGError = std::unique_ptr<GError, CErrorFree>;
+
+struct CDirClose {
+  void operator()(DIR* p) const noexcept { (void)::closedir(p); }
+};
+using CDir = std::unique_ptr<DIR, CDirClose>;
+
+// What went wrong by `pError` (which this frees), or `pszNone` when there is no error.
+std::string TakeGError(GError* pError, const char* pszNone) {
+  const CGError error(pError);
+  return error != nullptr ? error->message : pszNone;
+}
 
 bool ReadStream(GsfInput* pInput, std::vector<std::uint8_t>& bytes) {
   const gsf_off_t nSize = gsf_input_size(pInput);
@@ -55,9 +65,10 @@ bool ReadStream(GsfInput* pInput, std::vector<std::uint8_t>& bytes) {
 // The bytes of child stream `strName` of `pStorage`; false when there is none.
 bool ReadChild(GsfInfile* pStorage, const std::string& strName, std::vector<std::uint8_t>& bytes,
                const std::string& strWhat) {
-  CRef<GsfInput> child(gsf_infile_child_by_name(pStorage, strName.c_str()));
-  if (child.m_p == nullptr) return false;
-  if (!ReadStream(child.m_p, bytes)) Fail(strWhat + ": the stream " + strName + " cannot be read");
+  const CRef<GsfInput> child(gsf_infile_child_by_name(pStorage, strName.c_str()));
+  if (child == nullptr) return false;
+  if (!ReadStream(child.get(), bytes))
+    ThrowStandIn(strWhat + ": the stream " + strName + " cannot be read");
   return true;
 }
 
@@ -88,9 +99,9 @@ bool IsFixedType(std::uint16_t nType) {
 // The name-to-id map: local id (0x8000 + n) -> the key it stands for.
 std::map<std::uint16_t, CPropertyKey> ReadNameMap(GsfInfile* pRoot, const std::string& strWhat) {
   std::map<std::uint16_t, CPropertyKey> names;
-  CRef<GsfInput> storage(gsf_infile_child_by_name(pRoot, "__nameid_version1.0"));
-  if (storage.m_p == nullptr || !GSF_IS_INFILE(storage.m_p)) return names;
-  GsfInfile* pMap = GSF_INFILE(storage.m_p);
+  const CRef<GsfInput> storage(gsf_infile_child_by_name(pRoot, "__nameid_version1.0"));
+  if (storage == nullptr || !GSF_IS_INFILE(storage.get())) return names;
+  GsfInfile* pMap = GSF_INFILE(storage.get());
   std::vector<std::uint8_t> guids, entries, strings;
   (void)ReadChild(pMap, "__substg1.0_00020102", guids, strWhat);
   (void)ReadChild(pMap, "__substg1.0_00030102", entries, strWhat);
@@ -103,9 +114,9 @@ std::map<std::uint16_t, CPropertyKey> ReadNameMap(GsfInfile* pRoot, const std::s
     const std::uint16_t nGuidIndex = static_cast<std::uint16_t>(nGuidAndKind >> 1);
     Guid guid{};
     if (nGuidIndex == 1) {
-      guid = GuidOf(PropertySet::Mapi);
+      guid = GuidOf(PropertySet::kMapi);
     } else if (nGuidIndex == 2) {
-      guid = GuidOf(PropertySet::PublicStrings);
+      guid = GuidOf(PropertySet::kPublicStrings);
     } else if (nGuidIndex >= 3) {
       const std::size_t nAt = static_cast<std::size_t>(nGuidIndex - 3) * 16;
       if (nAt + 16 > guids.size()) continue;
@@ -136,8 +147,8 @@ void ReadProperties(GsfInfile* pStorage, std::size_t nHeader,
                     const std::string& strWhat) {
   std::vector<std::uint8_t> stream;
   if (!ReadChild(pStorage, "__properties_version1.0", stream, strWhat))
-    Fail(strWhat + " is no MSG file: it has no property stream");
-  if (stream.size() < nHeader) Fail(strWhat + ": the property stream is cut short");
+    ThrowStandIn(strWhat + " is no MSG file: it has no property stream");
+  if (stream.size() < nHeader) ThrowStandIn(strWhat + ": the property stream is cut short");
   std::vector<std::uint32_t> tags;
   auto keyOf = [&](std::uint32_t nTag) {
     const std::uint16_t nId = static_cast<std::uint16_t>(nTag >> 16);
@@ -179,7 +190,7 @@ void ReadProperties(GsfInfile* pStorage, std::size_t nHeader,
 
 void IgnoreLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-GsfInfile* OpenOle(const std::string& strPath, CRef<GsfInput>& input) {
+CRef<GsfInfile> OpenOle(const std::string& strPath, CRef<GsfInput>& input) {
   // libgsf logs what it finds odd in a damaged file to stderr; the error it returns is what the
   // caller is told, and the driver's own output must stay clean.
   static std::once_flag s_quiet;
@@ -191,19 +202,17 @@ GsfInfile* OpenOle(const std::string& strPath, CRef<GsfInput>& input) {
           IgnoreLog, nullptr);
   });
   GError* pError = nullptr;
-  input.m_p = gsf_input_stdio_new(strPath.c_str(), &pError);
-  if (input.m_p == nullptr) {
-    const std::string strReason = pError != nullptr ? pError->message : "it cannot be opened";
-    if (pError != nullptr) g_error_free(pError);
-    Fail("MSG file '" + strPath + "' cannot be read: " + strReason);
+  input.reset(gsf_input_stdio_new(strPath.c_str(), &pError));
+  if (input == nullptr) {
+    ThrowStandIn("MSG file '" + strPath +
+                 "' cannot be read: " + TakeGError(pError, "it cannot be opened"));
   }
-  GsfInfile* pOle = gsf_infile_msole_new(input.m_p, &pError);
-  if (pOle == nullptr) {
-    const std::string strReason = pError != nullptr ? pError->message : "no OLE compound file";
-    if (pError != nullptr) g_error_free(pError);
-    Fail("MSG file '" + strPath + "' is damaged: " + strReason);
+  CRef<GsfInfile> ole(gsf_infile_msole_new(input.get(), &pError));
+  if (ole == nullptr) {
+    ThrowStandIn("MSG file '" + strPath +
+                 "' is damaged: " + TakeGError(pError, "no OLE compound file"));
   }
-  return pOle;
+  return ole;
 }
 
 // ----- the directory store -------------------------------------------------------------------
@@ -232,9 +241,9 @@ constexpr std::size_t kMaxDepth = 64;
 // out too, as is everything below kMaxDepth.
 CListing ListDirectory(const std::string& strPath, const CAncestry& ancestry) {
   CListing listing;
-  DIR* pDir = ::opendir(strPath.c_str());
-  if (pDir == nullptr) Fail("store directory '" + strPath + "' cannot be listed");
-  while (dirent* pEntry = ::readdir(pDir)) {
+  const CDir dir(::opendir(strPath.c_str()));
+  if (dir == nullptr) ThrowStandIn("store directory '" + strPath + "' cannot be listed");
+  while (dirent* pEntry = ::readdir(dir.get())) {
     const std::string strName = pEntry->d_name;
     if (strName.empty() || strName[0] == '.') continue;
     const std::string strEntry = strPath + "/" + strName;
@@ -251,7 +260,6 @@ CListing ListDirectory(const std::string& strPath, const CAncestry& ancestry) {
     if (S_ISLNK(info.st_mode) && ::stat(strEntry.c_str(), &info) != 0) continue;
     if (S_ISREG(info.st_mode) && EndsWithMsg(strName)) listing.m_items.push_back(strName);
   }
-  ::closedir(pDir);
   std::sort(listing.m_folders.begin(), listing.m_folders.end());
   std::sort(listing.m_items.begin(), listing.m_items.end());
   std::ifstream folderFile(strPath + "/.folder");
@@ -290,7 +298,7 @@ class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_thi
       if (!m_listing.m_items.empty()) {
         auto pItem = std::static_pointer_cast<CMapiItem>(GetItem(0));
         try {
-          m_nDefaultType = ItemTypeOfKind(KindOfBag(pItem->Bag(), ItemKind::Mail));
+          m_nDefaultType = ItemTypeOfKind(KindOfBag(pItem->Bag(), ItemKind::kMail));
         } catch (const AutomationError&) {
           // A damaged first item raises when it is read; the folder stays a mail folder.
         }
@@ -336,7 +344,7 @@ class CMsgFolder final : public CStoreFolder, public std::enable_shared_from_thi
   static CAncestry WithOwnIdentity(const std::string& strPath, CAncestry ancestry) {
     struct stat info {};
     if (::stat(strPath.c_str(), &info) != 0)
-      Fail("store directory '" + strPath + "' cannot be listed");
+      ThrowStandIn("store directory '" + strPath + "' cannot be listed");
     ancestry.emplace_back(info.st_dev, info.st_ino);
     return ancestry;
   }
@@ -387,14 +395,14 @@ class CMsgStore final : public CStore {
 
 void ReadMsgFile(const std::string& strPath, CPropertyBag& bag, unsigned nStoreCodePage) {
   CRef<GsfInput> input;
-  CRef<GsfInfile> ole(OpenOle(strPath, input));
+  const CRef<GsfInfile> ole = OpenOle(strPath, input);
   const std::string strWhat = "MSG file '" + strPath + "'";
-  const std::map<std::uint16_t, CPropertyKey> names = ReadNameMap(ole.m_p, strWhat);
-  ReadProperties(ole.m_p, 32, names, bag, strWhat);
+  const std::map<std::uint16_t, CPropertyKey> names = ReadNameMap(ole.get(), strWhat);
+  ReadProperties(ole.get(), 32, names, bag, strWhat);
   if (bag.Find(CPropertyKey::Tag(0x0E08)) == nullptr) {
     // A message saved to a file no longer records its size in the store: the file's is the
     // nearest measure of it.
-    const gsf_off_t nSize = gsf_input_size(input.m_p);
+    const gsf_off_t nSize = gsf_input_size(input.get());
     if (nSize >= 0 && nSize <= 0x7FFFFFFF) {
       CMapiValue size;
       size.m_nType = kPtLong;
@@ -404,19 +412,19 @@ void ReadMsgFile(const std::string& strPath, CPropertyBag& bag, unsigned nStoreC
     }
   }
   bag.m_bHasRecipientTable = true;
-  const int nChildren = gsf_infile_num_children(ole.m_p);
+  const int nChildren = gsf_infile_num_children(ole.get());
   std::vector<std::string> recipients;
   for (int i = 0; i < nChildren; ++i) {
-    const char* pszName = gsf_infile_name_by_index(ole.m_p, i);
+    const char* pszName = gsf_infile_name_by_index(ole.get(), i);
     if (pszName != nullptr && std::string(pszName).rfind("__recip_version1.0_", 0) == 0)
       recipients.push_back(pszName);
   }
   std::sort(recipients.begin(), recipients.end());
   for (const std::string& strName : recipients) {
-    CRef<GsfInput> storage(gsf_infile_child_by_name(ole.m_p, strName.c_str()));
-    if (storage.m_p == nullptr || !GSF_IS_INFILE(storage.m_p)) continue;
+    const CRef<GsfInput> storage(gsf_infile_child_by_name(ole.get(), strName.c_str()));
+    if (storage == nullptr || !GSF_IS_INFILE(storage.get())) continue;
     CPropertyBag row;
-    ReadProperties(GSF_INFILE(storage.m_p), 8, names, row, strWhat + ", " + strName);
+    ReadProperties(GSF_INFILE(storage.get()), 8, names, row, strWhat + ", " + strName);
     CRecipient recipient;
     const CMapiValue* pType = row.Find(CPropertyKey::Tag(0x0C15));
     if (pType != nullptr && pType->m_nType == kPtLong && pType->m_data.size() >= 4)
@@ -431,8 +439,8 @@ void ReadMsgFile(const std::string& strPath, CPropertyBag& bag, unsigned nStoreC
 
 std::shared_ptr<CStore> OpenMsgFolderStore(const std::string& strPath, unsigned nCodePage) {
   if (!IsEightBitCodePage(nCodePage)) {
-    Fail("store directory '" + strPath + "' cannot be read in code page " +
-         std::to_string(nCodePage) + ", which is none of 8-bit texts (1252 and 932 are)");
+    ThrowStandIn("store directory '" + strPath + "' cannot be read in code page " +
+                 std::to_string(nCodePage) + ", which is none of 8-bit texts (1252 and 932 are)");
   }
   std::string strClean = strPath;
   while (strClean.size() > 1 && strClean.back() == '/') strClean.pop_back();
@@ -440,8 +448,8 @@ std::shared_ptr<CStore> OpenMsgFolderStore(const std::string& strPath, unsigned 
   const std::string strName = nSlash == std::string::npos ? strClean : strClean.substr(nSlash + 1);
   const std::string strStoreId =
       "4D53473A" + HexOf(reinterpret_cast<const std::uint8_t*>(strClean.data()), strClean.size());
-  auto pRoot = std::make_shared<CMsgFolder>(strClean, std::string(), strName, strStoreId,
-                                            nCodePage, CAncestry());
+  auto pRoot = std::make_shared<CMsgFolder>(strClean, std::string(), strName, strStoreId, nCodePage,
+                                            CAncestry());
   return std::make_shared<CMsgStore>(strClean, pRoot, strStoreId);
 }
 

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "automation/dispids.h"
+#include "automation/outlook_enums.h"
 #include "platform/secret.h"
+#include "standin/error.h"
 #include "standin/profiles.h"
 #include "standin/property_table.h"
 #include "standin/text.h"
@@ -15,7 +17,6 @@
 namespace standin {
 namespace {
 
-using automation::AutomationError;
 using automation::DispatchPtr;
 using automation::DispId;
 using automation::InvokeKind;
@@ -45,19 +46,14 @@ std::string NameText(const MakeName& makeName) {
 
 template <typename Name>
 [[noreturn]] void ThrowNotFound(const Name& name, DispId nDispId) {
-  throw AutomationError(automation::kDispE_MemberNotFound,
-                        "Stand-in: " + NameText(name) + " has no member " + Hex(nDispId));
+  ThrowStandIn(NameText(name) + " has no member " + Hex(nDispId),
+               automation::kDispE_MemberNotFound);
 }
 
 template <typename Name>
 [[noreturn]] void ThrowRaised(const char* pszKind, const std::string& strMember, const Name& name) {
-  throw AutomationError(automation::kDispE_Exception, std::string("Stand-in: ") + pszKind + " " +
-                                                          strMember + " of " + NameText(name) +
-                                                          " raised by the store");
-}
-
-[[noreturn]] void ThrowFailed(const std::string& strText) {
-  throw AutomationError(automation::kDispE_Exception, "Stand-in: " + strText);
+  ThrowStandIn(std::string(pszKind) + " " + strMember + " of " + NameText(name) +
+               " raised by the store");
 }
 
 // A property get: called as one, without arguments.
@@ -65,14 +61,14 @@ template <typename Name>
 void ExpectProperty(InvokeKind nKind, const Args& args, const Name& name, const char* pszMember,
                     DispId nDispId) {
   if (nKind != InvokeKind::PropertyGet) {
-    throw AutomationError(automation::kDispE_MemberNotFound,
-                          "Stand-in: " + std::string(pszMember) + " (" + Hex(nDispId) + ") of " +
-                              NameText(name) + " is a property, not a method");
+    ThrowStandIn(std::string(pszMember) + " (" + Hex(nDispId) + ") of " + NameText(name) +
+                     " is a property, not a method",
+                 automation::kDispE_MemberNotFound);
   }
   if (!args.empty()) {
-    throw AutomationError(automation::kDispE_BadParamCount,
-                          "Stand-in: property " + std::string(pszMember) + " of " +
-                              NameText(name) + " takes no arguments");
+    ThrowStandIn(
+        "property " + std::string(pszMember) + " of " + NameText(name) + " takes no arguments",
+        automation::kDispE_BadParamCount);
   }
 }
 
@@ -81,23 +77,21 @@ template <typename Name>
 void ExpectMethod(InvokeKind nKind, const Args& args, std::size_t nMin, std::size_t nMax,
                   const Name& name, const char* pszMember, DispId nDispId) {
   if (nKind != InvokeKind::Method) {
-    throw AutomationError(automation::kDispE_MemberNotFound,
-                          "Stand-in: " + std::string(pszMember) + " (" + Hex(nDispId) + ") of " +
-                              NameText(name) + " is a method, not a property");
+    ThrowStandIn(std::string(pszMember) + " (" + Hex(nDispId) + ") of " + NameText(name) +
+                     " is a method, not a property",
+                 automation::kDispE_MemberNotFound);
   }
   if (args.size() < nMin || args.size() > nMax) {
-    throw AutomationError(automation::kDispE_BadParamCount,
-                          "Stand-in: " + std::string(pszMember) + " of " + NameText(name) +
-                              " takes " +
-                              std::to_string(nMin) +
-                              (nMin == nMax ? "" : " to " + std::to_string(nMax)) +
-                              " arguments, not " + std::to_string(args.size()));
+    ThrowStandIn(std::string(pszMember) + " of " + NameText(name) + " takes " +
+                     std::to_string(nMin) + (nMin == nMax ? "" : " to " + std::to_string(nMax)) +
+                     " arguments, not " + std::to_string(args.size()),
+                 automation::kDispE_BadParamCount);
   }
 }
 
 [[noreturn]] void ThrowTypeMismatch(const char* pszMember, const char* pszExpected) {
-  throw AutomationError(automation::kDispE_TypeMismatch, std::string("Stand-in: the argument of ") +
-                                                             pszMember + " must be " + pszExpected);
+  ThrowStandIn("the argument of " + std::string(pszMember) + " must be " + pszExpected,
+               automation::kDispE_TypeMismatch);
 }
 
 // An optional text argument (VT_BSTR, or missing/VT_EMPTY for none), as UTF-8.
@@ -167,7 +161,7 @@ class CSession {
     const CProfileSet profiles = CProfileSet::Load();
     const CProfile& profile = profiles.Find(strProfile);
     if (!CheckPassword(profile, password.Get())) {
-      ThrowFailed("the password for profile \"" + profile.m_strName + "\" is wrong");
+      ThrowStandIn("the password for profile \"" + profile.m_strName + "\" is wrong");
     }
     m_stores = OpenProfileStores(profile, password.Get());
     m_bLoggedOn = true;
@@ -212,7 +206,7 @@ class CRecurrencePattern final : public CObject {
 
   Variant Invoke(DispId nDispId, InvokeKind nKind, const Args& args) override {
     const auto name = [this] { return "the recurrence pattern of " + m_itemName.Text(); };
-    const CPropertyDef* pDef = FindMemberByDispId(ItemKind::Pattern, nDispId);
+    const CPropertyDef* pDef = FindMemberByDispId(ItemKind::kPattern, nDispId);
     if (pDef == nullptr) ThrowNotFound(name, nDispId);
     ExpectProperty(nKind, args, name, pDef->m_pszName, nDispId);
     if (m_pItem->PatternRaises(pDef->m_pszName)) ThrowRaised("property", pDef->m_pszName, name);
@@ -228,6 +222,31 @@ class CRecurrencePattern final : public CObject {
 
 // ----- UserProperty and UserProperties -------------------------------------------------------
 
+// A property get of an object: its DISPID, Outlook's name for it and how its value is made from
+// what the object reads.
+template <typename TSource>
+struct CMember {
+  DispId m_nDispId;
+  const char* m_pszName;
+  Variant (*m_pGet)(TSource& source);
+};
+
+// The member `nDispId` of `members`, or null.
+template <typename TSource, std::size_t N>
+const CMember<TSource>* FindMember(const CMember<TSource> (&members)[N], DispId nDispId) {
+  for (const CMember<TSource>& member : members) {
+    if (member.m_nDispId == nDispId) return &member;
+  }
+  return nullptr;
+}
+
+const CMember<CUserPropertyData> kUserPropertyMembers[] = {
+    {dispid::kName, "Name",
+     [](CUserPropertyData& data) { return Variant::Bstr(Utf8ToUtf16(data.m_strName)); }},
+    {dispid::kType, "Type", [](CUserPropertyData& data) { return Variant::I4(data.m_nType); }},
+    {dispid::kValue, "Value", [](CUserPropertyData& data) { return std::move(data.m_value); }},
+};
+
 class CUserProperty final : public CObject {
  public:
   CUserProperty(std::shared_ptr<CStoreItem> pItem, std::size_t nIndex, CItemName itemName)
@@ -237,32 +256,15 @@ class CUserProperty final : public CObject {
     const auto name = [this] {
       return "user property " + std::to_string(m_nIndex + 1) + " of " + m_itemName.Text();
     };
-    const char* pszMember = nullptr;
-    switch (nDispId) {
-      case dispid::kName:
-        pszMember = "Name";
-        break;
-      case dispid::kType:
-        pszMember = "Type";
-        break;
-      case dispid::kValue:
-        pszMember = "Value";
-        break;
-      default:
-        ThrowNotFound(name, nDispId);
-    }
-    ExpectProperty(nKind, args, name, pszMember, nDispId);
-    if (m_pItem->UserPropertyRaises(m_nIndex, pszMember)) ThrowRaised("property", pszMember, name);
+    const CMember<CUserPropertyData>* pMember = FindMember(kUserPropertyMembers, nDispId);
+    if (pMember == nullptr) ThrowNotFound(name, nDispId);
+    ExpectProperty(nKind, args, name, pMember->m_pszName, nDispId);
+    if (m_pItem->UserPropertyRaises(m_nIndex, pMember->m_pszName))
+      ThrowRaised("property", pMember->m_pszName, name);
+    // Only the value may cost a decoding.
     CUserPropertyData data = nDispId == dispid::kValue ? m_pItem->GetUserProperty(m_nIndex)
                                                        : m_pItem->GetUserPropertyHeader(m_nIndex);
-    switch (nDispId) {
-      case dispid::kName:
-        return Variant::Bstr(Utf8ToUtf16(data.m_strName));
-      case dispid::kType:
-        return Variant::I4(data.m_nType);
-      default:
-        return std::move(data.m_value);
-    }
+    return pMember->m_pGet(data);
   }
 
  private:
@@ -288,10 +290,9 @@ class CUserProperties final : public CObject {
     std::int32_t nIndex = 0;
     if (IntegerArgument(args[0], nIndex)) {
       if (nIndex < 1 || static_cast<std::size_t>(nIndex) > nCount) {
-        throw AutomationError(automation::kDispE_BadIndex,
-                              "Stand-in: " + strObject() + " has no user property " +
-                                  std::to_string(nIndex) + " (it holds " + std::to_string(nCount) +
-                                  ")");
+        ThrowStandIn(strObject() + " has no user property " + std::to_string(nIndex) +
+                         " (it holds " + std::to_string(nCount) + ")",
+                     automation::kDispE_BadIndex);
       }
       return Variant::Object(
           Make<CUserProperty>(m_pItem, static_cast<std::size_t>(nIndex - 1), m_itemName));
@@ -304,7 +305,7 @@ class CUserProperties final : public CObject {
         return Variant::Object(Make<CUserProperty>(m_pItem, i, m_itemName));
       }
     }
-    ThrowFailed(strObject() + " has no user property named \"" + strName + "\"");
+    ThrowStandIn(strObject() + " has no user property named \"" + strName + "\"");
   }
 
  private:
@@ -331,7 +332,7 @@ class CItem final : public CObject {
     const ItemKind nItemKind = m_pItem->GetKind();
     const CPropertyDef* pDef = FindMemberByDispId(nItemKind, nDispId);
     if (pDef == nullptr) ThrowNotFound(m_name.Text() + " (" + KindName(nItemKind) + ")", nDispId);
-    const bool bMethod = pDef->m_nSource == MemberSource::GetRecurrencePattern;
+    const bool bMethod = pDef->m_nSource == MemberSource::kGetRecurrencePattern;
     if (bMethod) {
       ExpectMethod(nKind, args, 0, 0, name, pDef->m_pszName, nDispId);
     } else {
@@ -342,22 +343,22 @@ class CItem final : public CObject {
     }
 
     switch (pDef->m_nSource) {
-      case MemberSource::Stored: {
+      case MemberSource::kStored: {
         Variant value;
         if (m_pItem->GetProperty(*pDef, value)) return value;
         // Outlook never leaves an item without a class.
         if (nDispId == 0x001A) return Variant::Bstr(Utf8ToUtf16(DefaultMessageClass(nItemKind)));
         return EmptyValueOf(*pDef);
       }
-      case MemberSource::UserProperties:
+      case MemberSource::kUserProperties:
         return Variant::Object(Make<CUserProperties>(m_pItem, m_name));
-      case MemberSource::IsRecurring: {
+      case MemberSource::kIsRecurring: {
         bool bRecurring = false;
         if (!m_pItem->GetStoredIsRecurring(bRecurring))
           bRecurring = m_pItem->HasRecurrencePattern();
         return Variant::Bool(bRecurring ? automation::kVariantTrue : automation::kVariantFalse);
       }
-      case MemberSource::GetRecurrencePattern:
+      case MemberSource::kGetRecurrencePattern:
         // Outlook answers a pattern for every appointment; one that does not recur reads empty.
         return Variant::Object(Make<CRecurrencePattern>(m_pItem, m_name));
     }
@@ -387,9 +388,9 @@ class CItems final : public CObject {
     if (!IntegerArgument(args[0], nIndex)) ThrowTypeMismatch("Item", "an index");
     const std::size_t nCount = m_pFolder->GetItemCount();
     if (nIndex < 1 || static_cast<std::size_t>(nIndex) > nCount) {
-      throw AutomationError(automation::kDispE_BadIndex,
-                            "Stand-in: " + strObject() + " has no item " + std::to_string(nIndex) +
-                                " (it holds " + std::to_string(nCount) + ")");
+      ThrowStandIn(strObject() + " has no item " + std::to_string(nIndex) + " (it holds " +
+                       std::to_string(nCount) + ")",
+                   automation::kDispE_BadIndex);
     }
     std::shared_ptr<CStoreItem> pItem = m_pFolder->GetItem(static_cast<std::size_t>(nIndex - 1));
     pItem->Open();
@@ -433,10 +434,9 @@ class CFolders final : public CObject {
     std::int32_t nIndex = 0;
     if (IntegerArgument(args[0], nIndex)) {
       if (nIndex < 1 || static_cast<std::size_t>(nIndex) > nCount) {
-        throw AutomationError(automation::kDispE_BadIndex,
-                              "Stand-in: " + m_strObject + " has no folder " +
-                                  std::to_string(nIndex) + " (it holds " + std::to_string(nCount) +
-                                  ")");
+        ThrowStandIn(m_strObject + " has no folder " + std::to_string(nIndex) + " (it holds " +
+                         std::to_string(nCount) + ")",
+                     automation::kDispE_BadIndex);
       }
       return Variant::Object(Make<CFolder>(At(static_cast<std::size_t>(nIndex - 1))));
     }
@@ -447,7 +447,7 @@ class CFolders final : public CObject {
       std::shared_ptr<CStoreFolder> pFolder = At(i);
       if (EqualsNoCase(pFolder->GetName(), strName)) return Variant::Object(Make<CFolder>(pFolder));
     }
-    ThrowFailed(m_strObject + " hold no folder named \"" + strName + "\"");
+    ThrowStandIn(m_strObject + " hold no folder named \"" + strName + "\"");
   }
 
  private:
@@ -461,47 +461,30 @@ class CFolders final : public CObject {
   std::string m_strObject;
 };
 
+using CFolderSource = std::shared_ptr<CStoreFolder>;
+
+const CMember<CFolderSource> kFolderMembers[] = {
+    {dispid::kName, "Name",
+     [](CFolderSource& pFolder) { return Variant::Bstr(Utf8ToUtf16(pFolder->GetName())); }},
+    {dispid::kEntryID, "EntryID",
+     [](CFolderSource& pFolder) { return Variant::Bstr(Utf8ToUtf16(pFolder->GetEntryId())); }},
+    {dispid::kStoreID, "StoreID",
+     [](CFolderSource& pFolder) { return Variant::Bstr(Utf8ToUtf16(pFolder->GetStoreId())); }},
+    {dispid::kDefaultItemType, "DefaultItemType",
+     [](CFolderSource& pFolder) { return Variant::I4(pFolder->GetDefaultItemType()); }},
+    {dispid::kFolders, "Folders",
+     [](CFolderSource& pFolder) { return Variant::Object(Make<CFolders>(pFolder)); }},
+    {dispid::kItems, "Items",
+     [](CFolderSource& pFolder) { return Variant::Object(Make<CItems>(pFolder)); }},
+};
+
 Variant CFolder::Invoke(DispId nDispId, InvokeKind nKind, const Args& args) {
-  const char* pszMember = nullptr;
-  switch (nDispId) {
-    case dispid::kName:
-      pszMember = "Name";
-      break;
-    case dispid::kEntryID:
-      pszMember = "EntryID";
-      break;
-    case dispid::kStoreID:
-      pszMember = "StoreID";
-      break;
-    case dispid::kDefaultItemType:
-      pszMember = "DefaultItemType";
-      break;
-    case dispid::kFolders:
-      pszMember = "Folders";
-      break;
-    case dispid::kItems:
-      pszMember = "Items";
-      break;
-    default:
-      ThrowNotFound("folder " + m_pFolder->GetName(), nDispId);
-  }
   const auto strObject = [this] { return "folder " + m_pFolder->GetName(); };
-  ExpectProperty(nKind, args, strObject, pszMember, nDispId);
-  if (m_pFolder->Raises(pszMember)) ThrowRaised("property", pszMember, strObject);
-  switch (nDispId) {
-    case dispid::kName:
-      return Variant::Bstr(Utf8ToUtf16(m_pFolder->GetName()));
-    case dispid::kEntryID:
-      return Variant::Bstr(Utf8ToUtf16(m_pFolder->GetEntryId()));
-    case dispid::kStoreID:
-      return Variant::Bstr(Utf8ToUtf16(m_pFolder->GetStoreId()));
-    case dispid::kDefaultItemType:
-      return Variant::I4(m_pFolder->GetDefaultItemType());
-    case dispid::kFolders:
-      return Variant::Object(Make<CFolders>(m_pFolder));
-    default:
-      return Variant::Object(Make<CItems>(m_pFolder));
-  }
+  const CMember<CFolderSource>* pMember = FindMember(kFolderMembers, nDispId);
+  if (pMember == nullptr) ThrowNotFound(strObject, nDispId);
+  ExpectProperty(nKind, args, strObject, pMember->m_pszName, nDispId);
+  if (m_pFolder->Raises(pMember->m_pszName)) ThrowRaised("property", pMember->m_pszName, strObject);
+  return pMember->m_pGet(m_pFolder);
 }
 
 // ----- NameSpace and Application -------------------------------------------------------------
@@ -509,17 +492,27 @@ Variant CFolder::Invoke(DispId nDispId, InvokeKind nKind, const Args& args) {
 // Outlook's default folders that a store file can hold: the number GetDefaultFolder takes, the
 // folder's usual name and its item type.
 struct CDefaultFolder {
-  std::int32_t m_nNumber;
+  automation::ol::DefaultFolder m_nFolder;
   const char* m_pszName;
-  std::int32_t m_nItemType;
+  automation::ol::ItemType m_nItemType;
   bool m_bAnyOfType;  // the first folder of the type serves when none has the name
 };
 
 const CDefaultFolder g_aDefaultFolders[] = {
-    {3, "Deleted Items", 0, false}, {4, "Outbox", 0, false},  {5, "Sent Items", 0, false},
-    {6, "Inbox", 0, true},          {9, "Calendar", 1, true}, {10, "Contacts", 2, true},
-    {11, "Journal", 4, true},       {12, "Notes", 5, true},   {13, "Tasks", 3, true},
-    {16, "Drafts", 0, false},
+    {automation::ol::DefaultFolder::kDeletedItems, "Deleted Items", automation::ol::ItemType::kMail,
+     false},
+    {automation::ol::DefaultFolder::kOutbox, "Outbox", automation::ol::ItemType::kMail, false},
+    {automation::ol::DefaultFolder::kSentMail, "Sent Items", automation::ol::ItemType::kMail,
+     false},
+    {automation::ol::DefaultFolder::kInbox, "Inbox", automation::ol::ItemType::kMail, true},
+    {automation::ol::DefaultFolder::kCalendar, "Calendar", automation::ol::ItemType::kAppointment,
+     true},
+    {automation::ol::DefaultFolder::kContacts, "Contacts", automation::ol::ItemType::kContact,
+     true},
+    {automation::ol::DefaultFolder::kJournal, "Journal", automation::ol::ItemType::kJournal, true},
+    {automation::ol::DefaultFolder::kNotes, "Notes", automation::ol::ItemType::kNote, true},
+    {automation::ol::DefaultFolder::kTasks, "Tasks", automation::ol::ItemType::kTask, true},
+    {automation::ol::DefaultFolder::kDrafts, "Drafts", automation::ol::ItemType::kMail, false},
 };
 
 std::shared_ptr<CStoreFolder> FindFirstOfType(const std::shared_ptr<CStoreFolder>& pFolder,
@@ -583,33 +576,34 @@ class CNameSpace final : public CObject {
       if (auto pFolder = pStore->FindFolder(strEntryId)) return pFolder;
     }
     if (!bStoreFound)
-      ThrowFailed("no store of this session has the StoreID \"" + strStoreId + "\"");
-    ThrowFailed("no folder has the EntryID \"" + strEntryId + "\"" +
-                (strStoreId.empty() ? std::string() : " in the store \"" + strStoreId + "\""));
+      ThrowStandIn("no store of this session has the StoreID \"" + strStoreId + "\"");
+    ThrowStandIn("no folder has the EntryID \"" + strEntryId + "\"" +
+                 (strStoreId.empty() ? std::string() : " in the store \"" + strStoreId + "\""));
   }
 
   std::shared_ptr<CStoreFolder> FindDefaultFolder(std::int32_t nNumber) {
     const CDefaultFolder* pDefault = nullptr;
     for (const CDefaultFolder& folder : g_aDefaultFolders) {
-      if (folder.m_nNumber == nNumber) pDefault = &folder;
+      if (automation::ol::NumberOf(folder.m_nFolder) == nNumber) pDefault = &folder;
     }
     if (pDefault == nullptr)
-      ThrowFailed("GetDefaultFolder(" + std::to_string(nNumber) + ") is not served");
+      ThrowStandIn("GetDefaultFolder(" + std::to_string(nNumber) + ") is not served");
     const auto& stores = m_pSession->GetStores();
-    if (stores.empty()) ThrowFailed("the session has no store");
+    if (stores.empty()) ThrowStandIn("the session has no store");
     const std::shared_ptr<CStoreFolder> pRoot = stores.front()->GetRootFolder();
     for (std::size_t i = 0; i < pRoot->GetFolderCount(); ++i) {
       std::shared_ptr<CStoreFolder> pFolder = pRoot->GetFolder(i);
-      if (pFolder->GetDefaultItemType() == pDefault->m_nItemType &&
+      if (pFolder->GetDefaultItemType() == automation::ol::NumberOf(pDefault->m_nItemType) &&
           EqualsNoCase(pFolder->GetName(), pDefault->m_pszName)) {
         return pFolder;
       }
     }
     if (pDefault->m_bAnyOfType) {
-      if (auto pFolder = FindFirstOfType(pRoot, pDefault->m_nItemType, 0)) return pFolder;
+      if (auto pFolder = FindFirstOfType(pRoot, automation::ol::NumberOf(pDefault->m_nItemType), 0))
+        return pFolder;
     }
-    ThrowFailed("the default store " + pRoot->GetName() + " has no " + pDefault->m_pszName +
-                " folder");
+    ThrowStandIn("the default store " + pRoot->GetName() + " has no " + pDefault->m_pszName +
+                 " folder");
   }
 
   std::shared_ptr<CSession> m_pSession;
@@ -625,7 +619,7 @@ class CApplication final : public CObject {
     ExpectMethod(nKind, args, 1, 1, strObject, "GetNamespace", nDispId);
     if (args[0].Type() != automation::VT_BSTR) ThrowTypeMismatch("GetNamespace", "a string");
     if (!EqualsNoCase(Utf16ToUtf8(args[0].GetBstr()), "MAPI")) {
-      ThrowFailed("GetNamespace knows only the namespace \"MAPI\"");
+      ThrowStandIn("GetNamespace knows only the namespace \"MAPI\"");
     }
     return Variant::Object(Make<CNameSpace>(m_pSession));
   }

@@ -13,6 +13,7 @@
 #include "platform/ascii.h"
 #include "platform/ini_reader.h"
 #include "platform/platform.h"
+#include "standin/error.h"
 #include "standin/file_identity.h"
 #include "standin/fixture_store.h"
 #include "standin/msg_store.h"
@@ -23,13 +24,7 @@
 namespace standin {
 namespace {
 
-using automation::AutomationError;
-
 constexpr const char* kBuiltInProfile = "Outlook";
-
-[[noreturn]] void Fail(const std::string& strText) {
-  throw AutomationError(automation::kDispE_Exception, "Stand-in: " + strText);
-}
 
 // The folder of `strPath`, "." for a bare file name.
 std::string FolderOf(const std::string& strPath) {
@@ -63,15 +58,18 @@ bool ParseCodePage(const std::string& strValue, unsigned& nCodePage) {
 
 // Reads a whole file; false with errno set when it cannot.
 bool ReadFile(const std::string& strPath, std::string& strText) {
-  std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
-  if (pFile == nullptr) return false;
+  struct CClose {
+    void operator()(std::FILE* p) const noexcept { (void)std::fclose(p); }
+  };
+  std::unique_ptr<std::FILE, CClose> file(std::fopen(strPath.c_str(), "rb"));
+  if (file == nullptr) return false;
   char abBuffer[16384];
   std::size_t nRead = 0;
-  while ((nRead = std::fread(abBuffer, 1, sizeof abBuffer, pFile)) > 0)
+  while ((nRead = std::fread(abBuffer, 1, sizeof abBuffer, file.get())) > 0)
     strText.append(abBuffer, nRead);
-  const bool bOk = std::ferror(pFile) == 0;
+  const bool bOk = std::ferror(file.get()) == 0;
   const int nError = errno;
-  std::fclose(pFile);
+  file.reset();
   errno = nError;
   return bOk;
 }
@@ -88,7 +86,8 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
   set.m_strFileName = strFileName;
   std::size_t nLine = 0;
   auto fail = [&](const std::string& strWhat) {
-    Fail("profiles file '" + strFileName + "', line " + std::to_string(nLine) + ": " + strWhat);
+    ThrowStandIn("profiles file '" + strFileName + "', line " + std::to_string(nLine) + ": " +
+                 strWhat);
   };
 
   enum class Section { None, Profiles, Profile } nSection = Section::None;
@@ -192,15 +191,16 @@ CProfileSet CProfileSet::Parse(const std::string& strText, const std::string& st
     for (const auto& codePage : codePagesByNumber[i]) {
       if (storesByNumber[i].count(codePage.first) == 0) {
         nLine = 0;
-        Fail("profiles file '" + strFileName + "': the profile \"" + set.m_profiles[i].m_strName +
-             "\" has CodePage" + std::to_string(codePage.first) + " but no Store" +
-             std::to_string(codePage.first));
+        ThrowStandIn("profiles file '" + strFileName + "': the profile \"" +
+                     set.m_profiles[i].m_strName + "\" has CodePage" +
+                     std::to_string(codePage.first) + " but no Store" +
+                     std::to_string(codePage.first));
       }
     }
     if (set.m_profiles[i].m_storePaths.empty()) {
       nLine = 0;
-      Fail("profiles file '" + strFileName + "': the profile \"" + set.m_profiles[i].m_strName +
-           "\" names no store (Store1=PATH)");
+      ThrowStandIn("profiles file '" + strFileName + "': the profile \"" +
+                   set.m_profiles[i].m_strName + "\" names no store (Store1=PATH)");
     }
   }
   if (!strDefault.empty()) {
@@ -232,7 +232,7 @@ CProfileSet CProfileSet::Load() {
     unsigned nCodePage = kDefaultStoreCodePage;
     const char* pszCodePage = std::getenv("ZEDOVOVA_STORE_CODE_PAGE");
     if (pszCodePage != nullptr && *pszCodePage != '\0' && !ParseCodePage(pszCodePage, nCodePage)) {
-      Fail(
+      ThrowStandIn(
           "$ZEDOVOVA_STORE_CODE_PAGE takes a Windows code page number such as 1252 or 932, not \"" +
           std::string(pszCodePage) + "\"");
     }
@@ -274,21 +274,21 @@ CProfileSet CProfileSet::Load() {
     return Parse(strText, strPath, FolderOf(strPath));
   }
   if (bNamed || (!strPath.empty() && errno != ENOENT)) {
-    Fail("profiles file '" + strPath + "' cannot be read: " + std::strerror(errno));
+    ThrowStandIn("profiles file '" + strPath + "' cannot be read: " + std::strerror(errno));
   }
   const std::string strSample = GetSampleStorePath();
   if (strSample.empty())
-    Fail("the folder of the stand-in module is unknown, so is the sample store");
+    ThrowStandIn("the folder of the stand-in module is unknown, so is the sample store");
   return BuiltIn(strSample);
 }
 
 const CProfile& CProfileSet::Find(const std::string& strName) const {
   const std::string& strWanted = strName.empty() ? m_strDefault : strName;
-  if (strWanted.empty()) Fail("profiles file '" + m_strFileName + "' defines no profile");
+  if (strWanted.empty()) ThrowStandIn("profiles file '" + m_strFileName + "' defines no profile");
   for (const CProfile& profile : m_profiles) {
     if (platform::ascii::EqualsNoCase(profile.m_strName, strWanted)) return profile;
   }
-  Fail("no profile is named \"" + strWanted + "\" (profiles file '" + m_strFileName + "')");
+  ThrowStandIn("no profile is named \"" + strWanted + "\" (profiles file '" + m_strFileName + "')");
 }
 
 // =============================================================================================
@@ -317,13 +317,14 @@ std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile,
     const PathKind nKind = InspectPath(strPath, identity, strReason);
     switch (nKind) {
       case PathKind::kLinkLoop:
-        Fail("store file '" + strPath + "' cannot be opened: its symbolic links lead back to " +
-             "themselves (" + strReason + ")");
+        ThrowStandIn("store file '" + strPath +
+                     "' cannot be opened: its symbolic links lead back to " + "themselves (" +
+                     strReason + ")");
       case PathKind::kFifo:
       case PathKind::kSocket:
       case PathKind::kDevice:
-        Fail("store file '" + strPath + "' is " + DescribeKind(nKind) +
-             ", not a file or folder a store can be read from");
+        ThrowStandIn("store file '" + strPath + "' is " + DescribeKind(nKind) +
+                     ", not a file or folder a store can be read from");
       case PathKind::kRegular:
       case PathKind::kDirectory:
         // The same file under another spelling (./a.json, a link) is the same store: open once.
@@ -343,8 +344,8 @@ std::vector<std::shared_ptr<CStore>> OpenProfileStores(const CProfile& profile,
                                                   : OpenFixtureStore(strPath);
     const auto inserted = sources.emplace(pStore->GetStoreId(), strPath);
     if (!inserted.second) {
-      Fail("store file '" + strPath + "' has the StoreID of '" + inserted.first->second +
-           "' (give each store its own \"storeId\", and list each file once)");
+      ThrowStandIn("store file '" + strPath + "' has the StoreID of '" + inserted.first->second +
+                   "' (give each store its own \"storeId\", and list each file once)");
     }
     stores.push_back(std::move(pStore));
   }

@@ -14,26 +14,26 @@ using automation::VT_I4;
 
 constexpr std::uint16_t kList = automation::VT_ARRAY | automation::VT_BSTR;
 
-constexpr KindMask M = KindBit(ItemKind::Mail);
-constexpr KindMask A = KindBit(ItemKind::Appointment);
-constexpr KindMask C = KindBit(ItemKind::Contact);
-constexpr KindMask T = KindBit(ItemKind::Task);
-constexpr KindMask J = KindBit(ItemKind::Journal);
-constexpr KindMask N = KindBit(ItemKind::Note);
-constexpr KindMask G = KindBit(ItemKind::Meeting);
-constexpr KindMask R = KindBit(ItemKind::Report);
-constexpr KindMask O = KindBit(ItemKind::Post);
-constexpr KindMask D = KindBit(ItemKind::DistList);
-constexpr KindMask Q = KindBit(ItemKind::TaskRequest);
-constexpr KindMask E = KindBit(ItemKind::Remote);
-constexpr KindMask U = KindBit(ItemKind::Document);
-constexpr KindMask P = KindBit(ItemKind::Pattern);
+constexpr KindMask M = KindBit(ItemKind::kMail);
+constexpr KindMask A = KindBit(ItemKind::kAppointment);
+constexpr KindMask C = KindBit(ItemKind::kContact);
+constexpr KindMask T = KindBit(ItemKind::kTask);
+constexpr KindMask J = KindBit(ItemKind::kJournal);
+constexpr KindMask N = KindBit(ItemKind::kNote);
+constexpr KindMask G = KindBit(ItemKind::kMeeting);
+constexpr KindMask R = KindBit(ItemKind::kReport);
+constexpr KindMask O = KindBit(ItemKind::kPost);
+constexpr KindMask D = KindBit(ItemKind::kDistList);
+constexpr KindMask Q = KindBit(ItemKind::kTaskRequest);
+constexpr KindMask E = KindBit(ItemKind::kRemote);
+constexpr KindMask U = KindBit(ItemKind::kDocument);
+constexpr KindMask P = KindBit(ItemKind::kPattern);
 // What every item has but a note, which has only a few of these.
 constexpr KindMask kItems = M | A | C | T | J | G | R | O | D | Q | E | U;
 // The follow-up reminder of mail, appointments, tasks, contacts, distribution lists and posts.
 constexpr KindMask kReminders = M | A | T | C | D | O;
 
-constexpr MemberSource S = MemberSource::Stored;
+constexpr MemberSource S = MemberSource::kStored;
 
 // One row per member, with the kinds whose Outlook object has it (the object model of Outlook
 // 2007 and later). A name may appear in several rows when kinds give it different DISPIDs
@@ -61,7 +61,7 @@ const CPropertyDef g_aProperties[] = {
     {"Size", 0x0E08, VT_I4, kItems | N, S},
     {"Subject", 0x0037, VT_BSTR, kItems | N, S},
     {"UnRead", 0xF01C, VT_BOOL, kItems, S},
-    {"UserProperties", 0xF816, VT_DISPATCH, kItems, MemberSource::UserProperties},
+    {"UserProperties", 0xF816, VT_DISPATCH, kItems, MemberSource::kUserProperties},
 
     // Reminders; meeting items have only ReminderSet and ReminderTime, appointments no
     // ReminderTime (their reminder counts minutes before the start).
@@ -104,7 +104,7 @@ const CPropertyDef g_aProperties[] = {
     {"BusyStatus", 0x8205, VT_I4, A, S},
     {"Duration", 0x8213, VT_I4, A, S},
     {"End", 0x820E, VT_DATE, A, S},
-    {"IsRecurring", 0x8223, VT_BOOL, A, MemberSource::IsRecurring},
+    {"IsRecurring", 0x8223, VT_BOOL, A, MemberSource::kIsRecurring},
     {"Location", 0x8208, VT_BSTR, A, S},
     {"MeetingStatus", 0x8217, VT_I4, A, S},
     {"OptionalAttendees", 0x0E03, VT_BSTR, A, S},
@@ -116,7 +116,7 @@ const CPropertyDef g_aProperties[] = {
     {"ResponseRequested", 0x0063, VT_BOOL, A, S},
     {"ResponseStatus", 0x8218, VT_I4, A, S},
     {"Start", 0x820D, VT_DATE, A, S},
-    {"GetRecurrencePattern", 0xF0A4, VT_DISPATCH, A | T, MemberSource::GetRecurrencePattern},
+    {"GetRecurrencePattern", 0xF0A4, VT_DISPATCH, A | T, MemberSource::kGetRecurrencePattern},
 
     // Contacts.
     {"Account", 0x3A00, VT_BSTR, C, S},
@@ -228,7 +228,7 @@ const CPropertyDef g_aProperties[] = {
     {"DelegationState", 0x812A, VT_I4, T, S},
     {"Delegator", 0x8121, VT_BSTR, T, S},
     {"DueDate", 0x8105, VT_DATE, T, S},
-    {"IsRecurring", 0xF617, VT_BOOL, T, MemberSource::IsRecurring},
+    {"IsRecurring", 0xF617, VT_BOOL, T, MemberSource::kIsRecurring},
     {"Ordinal", 0x8123, VT_I4, T, S},
     {"Owner", 0x811F, VT_BSTR, T, S},
     {"Ownership", 0x8129, VT_I4, T, S},

@@ -13,10 +13,10 @@ namespace standin {
 
 // How a member is answered.
 enum class MemberSource : std::uint8_t {
-  Stored,                // a property get answered from the store (or Outlook's empty value)
-  UserProperties,        // property get: the item's UserProperties collection
-  IsRecurring,           // property get: whether the item has a recurrence pattern
-  GetRecurrencePattern,  // method without arguments: the item's recurrence pattern object
+  kStored,                // a property get answered from the store (or Outlook's empty value)
+  kUserProperties,        // property get: the item's UserProperties collection
+  kIsRecurring,           // property get: whether the item has a recurrence pattern
+  kGetRecurrencePattern,  // method without arguments: the item's recurrence pattern object
 };
 
 // One member of an item (or of the recurrence pattern object).

@@ -1,8 +1,6 @@
 // standin/pst_store.cpp: PST and OST stores: folders and items through libpff, into bags.
 #include "standin/pst_store.h"
 
-#include <libpff.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,9 +10,12 @@
 #include <vector>
 
 #include "automation/dispatch.h"
+#include "standin/error.h"
 #include "standin/file_identity.h"
 #include "standin/mapi_item.h"
 #include "standin/mapi_props.h"
+#include "standin/mapi_types.h"
+#include "standin/pff_handle.h"
 
 namespace standin {
 namespace {
@@ -27,16 +28,12 @@ constexpr int kOpenRead = 0x01;
 std::atomic<long> g_nFilesOpened{0};
 std::atomic<std::int64_t> g_nQuietNanoseconds{std::int64_t{kPstQuietSeconds} * 1000000000};
 
-[[noreturn]] void Fail(const std::string& strText) {
-  throw AutomationError(automation::kDispE_Exception, "Stand-in: " + strText);
-}
-
 // The text of a libpff error (its last, most specific line), freeing it.
-std::string TakeError(libpff_error_t*& pError) {
-  if (pError == nullptr) return "libpff gave no reason";
+std::string TakeError(CPffError& error) {
+  if (error == nullptr) return "libpff gave no reason";
   char buffer[2048] = {};
-  ::libpff_error_sprint(pError, buffer, sizeof(buffer));
-  ::libpff_error_free(&pError);
+  ::libpff_error_sprint(error.get(), buffer, sizeof(buffer));
+  error.reset();
   std::string strText = buffer;
   while (!strText.empty() && (strText.back() == '\n' || strText.back() == ' ')) strText.pop_back();
   const std::size_t nLast = strText.rfind('\n');
@@ -44,32 +41,15 @@ std::string TakeError(libpff_error_t*& pError) {
   return strText.empty() ? "libpff gave no reason" : strText;
 }
 
-// Frees a libpff item when it goes out of scope.
-struct CItemHandle {
-  libpff_item_t* m_p = nullptr;
-  CItemHandle() = default;
-  CItemHandle(const CItemHandle&) = delete;
-  CItemHandle& operator=(const CItemHandle&) = delete;
-  ~CItemHandle() {
-    if (m_p != nullptr) ::libpff_item_free(&m_p, nullptr);
-  }
-};
-
 class CPstFolder;
 
 // The open file, shared by its store, folders and items; closed when the last of them goes.
 class CPstFile {
  public:
-  CPstFile(libpff_file_t* pFile, std::string strPath, unsigned nCodePage)
-      : m_pFile(pFile), m_strPath(std::move(strPath)), m_nCodePage(nCodePage) {}
-  ~CPstFile() {
-    ::libpff_file_close(m_pFile, nullptr);
-    ::libpff_file_free(&m_pFile, nullptr);
-  }
-  CPstFile(const CPstFile&) = delete;
-  CPstFile& operator=(const CPstFile&) = delete;
+  CPstFile(CPffFile file, std::string strPath, unsigned nCodePage)
+      : m_file(std::move(file)), m_strPath(std::move(strPath)), m_nCodePage(nCodePage) {}
 
-  libpff_file_t* File() { return m_pFile; }
+  libpff_file_t* File() { return m_file.get(); }
   std::recursive_mutex& Mutex() { return m_mutex; }
   const std::string& Path() const { return m_strPath; }
   // The code page of 8-bit texts that nothing of their own names one for (folder names).
@@ -81,7 +61,7 @@ class CPstFile {
   std::map<std::uint32_t, std::weak_ptr<CPstFolder>> m_folders;
 
  private:
-  libpff_file_t* m_pFile;
+  CPffFile m_file;
   std::string m_strPath;
   unsigned m_nCodePage;
   std::recursive_mutex m_mutex;
@@ -91,40 +71,40 @@ class CPstFile {
 // set and LID or name. Multi-valued strings and binaries are split from their raw bytes, as
 // libpff's own multi-value reader loses them.
 void ReadRecordSet(libpff_item_t* pItem, int nSet, CPropertyBag& bag, const std::string& strWhat) {
-  libpff_error_t* pError = nullptr;
-  libpff_record_set_t* pSet = nullptr;
-  if (::libpff_item_get_record_set_by_index(pItem, nSet, &pSet, &pError) != 1)
-    Fail(strWhat + ": its properties cannot be read: " + TakeError(pError));
+  CPffError error;
+  CPffRecordSet set;
+  if (::libpff_item_get_record_set_by_index(pItem, nSet, OutPtr(set), OutPtr(error)) != 1)
+    ThrowStandIn(strWhat + ": its properties cannot be read: " + TakeError(error));
   int nEntries = 0;
-  if (::libpff_record_set_get_number_of_entries(pSet, &nEntries, &pError) != 1) {
-    ::libpff_record_set_free(&pSet, nullptr);
-    Fail(strWhat + ": its properties cannot be read: " + TakeError(pError));
-  }
+  if (::libpff_record_set_get_number_of_entries(set.get(), &nEntries, OutPtr(error)) != 1)
+    ThrowStandIn(strWhat + ": its properties cannot be read: " + TakeError(error));
   for (int i = 0; i < nEntries; ++i) {
-    libpff_record_entry_t* pEntry = nullptr;
-    if (::libpff_record_set_get_entry_by_index(pSet, i, &pEntry, &pError) != 1) {
-      ::libpff_record_set_free(&pSet, nullptr);
-      Fail(strWhat + ": property " + std::to_string(i) + " cannot be read: " + TakeError(pError));
+    CPffRecordEntry entry;
+    if (::libpff_record_set_get_entry_by_index(set.get(), i, OutPtr(entry), OutPtr(error)) != 1) {
+      ThrowStandIn(strWhat + ": property " + std::to_string(i) +
+                   " cannot be read: " + TakeError(error));
     }
+    libpff_record_entry_t* pEntry = entry.get();
     std::uint32_t nId = 0, nType = 0;
     size_t nSize = 0;
-    bool bOk = ::libpff_record_entry_get_entry_type(pEntry, &nId, &pError) == 1 &&
-               ::libpff_record_entry_get_value_type(pEntry, &nType, &pError) == 1;
+    bool bOk = ::libpff_record_entry_get_entry_type(pEntry, &nId, OutPtr(error)) == 1 &&
+               ::libpff_record_entry_get_value_type(pEntry, &nType, OutPtr(error)) == 1;
     CMapiValue value;
     value.m_nType = static_cast<std::uint16_t>(nType);
     if (bOk) {
-      const int nHas = ::libpff_record_entry_get_data_size(pEntry, &nSize, &pError);
+      const int nHas = ::libpff_record_entry_get_data_size(pEntry, &nSize, OutPtr(error));
       if (nHas == -1) bOk = false;
       if (nHas == 1 && nSize > 0) {
         value.m_data.resize(nSize);
-        if (::libpff_record_entry_get_data(pEntry, value.m_data.data(), nSize, &pError) != 1)
+        if (::libpff_record_entry_get_data(pEntry, value.m_data.data(), nSize, OutPtr(error)) != 1)
           bOk = false;
       }
     }
     CPropertyKey key = CPropertyKey::Tag(static_cast<std::uint16_t>(nId));
     if (bOk && nId >= 0x8000) {
       libpff_name_to_id_map_entry_t* pName = nullptr;
-      const int nNamed = ::libpff_record_entry_get_name_to_id_map_entry(pEntry, &pName, &pError);
+      const int nNamed =
+          ::libpff_record_entry_get_name_to_id_map_entry(pEntry, &pName, OutPtr(error));
       if (nNamed == -1) {
         bOk = false;
       } else if (nNamed == 1) {
@@ -152,12 +132,11 @@ void ReadRecordSet(libpff_item_t* pItem, int nSet, CPropertyBag& bag, const std:
         // The map entry belongs to the record entry; libpff frees it with the entry.
       }
     }
-    ::libpff_record_entry_free(&pEntry, nullptr);
+    entry.reset();
     if (!bOk) {
-      ::libpff_record_set_free(&pSet, nullptr);
       char aId[16];
       std::snprintf(aId, sizeof(aId), "0x%04X", nId);
-      Fail(strWhat + ": property " + aId + " cannot be read: " + TakeError(pError));
+      ThrowStandIn(strWhat + ": property " + aId + " cannot be read: " + TakeError(error));
     }
     if (nType == kPtMvUnicode || nType == kPtMvString8 || nType == kPtMvBinary) {
       // A malformed list reads as having no elements rather than failing the whole item.
@@ -166,7 +145,6 @@ void ReadRecordSet(libpff_item_t* pItem, int nSet, CPropertyBag& bag, const std:
     }
     bag.Set(key, std::move(value));
   }
-  ::libpff_record_set_free(&pSet, nullptr);
 }
 
 std::string TextProperty(const CPropertyBag& bag, std::uint16_t nTag, unsigned nCodePage) {
@@ -179,18 +157,18 @@ std::string TextProperty(const CPropertyBag& bag, std::uint16_t nTag, unsigned n
 // The recipient rows of a message: their types and display names, 8-bit ones in `nCodePage`.
 void ReadRecipients(libpff_item_t* pMessage, CPropertyBag& bag, unsigned nCodePage,
                     const std::string& strWhat) {
-  libpff_error_t* pError = nullptr;
-  CItemHandle recipients;
-  const int nHas = ::libpff_message_get_recipients(pMessage, &recipients.m_p, &pError);
-  if (nHas == -1) Fail(strWhat + ": its recipients cannot be read: " + TakeError(pError));
+  CPffError error;
+  CPffItem recipients;
+  const int nHas = ::libpff_message_get_recipients(pMessage, OutPtr(recipients), OutPtr(error));
+  if (nHas == -1) ThrowStandIn(strWhat + ": its recipients cannot be read: " + TakeError(error));
   bag.m_bHasRecipientTable = true;
   if (nHas == 0) return;
   int nRows = 0;
-  if (::libpff_item_get_number_of_record_sets(recipients.m_p, &nRows, &pError) != 1)
-    Fail(strWhat + ": its recipients cannot be read: " + TakeError(pError));
+  if (::libpff_item_get_number_of_record_sets(recipients.get(), &nRows, OutPtr(error)) != 1)
+    ThrowStandIn(strWhat + ": its recipients cannot be read: " + TakeError(error));
   for (int i = 0; i < nRows; ++i) {
     CPropertyBag row;
-    ReadRecordSet(recipients.m_p, i, row, strWhat + ", recipient " + std::to_string(i + 1));
+    ReadRecordSet(recipients.get(), i, row, strWhat + ", recipient " + std::to_string(i + 1));
     CRecipient recipient;
     const CMapiValue* pType = row.Find(CPropertyKey::Tag(0x0C15));
     if (pType != nullptr && pType->m_nType == kPtLong && pType->m_data.size() >= 4)
@@ -209,15 +187,13 @@ std::string EntryIdOf(const CPstFile& file, std::uint32_t nNid) {
 
 class CPstFolder final : public CStoreFolder, public std::enable_shared_from_this<CPstFolder> {
  public:
-  // Takes `pItem`; `strName` replaces the folder's own name when not empty (the top folder).
-  CPstFolder(std::shared_ptr<CPstFile> pFile, libpff_item_t* pItem, const std::string& strName)
-      : m_pFile(std::move(pFile)) {
-    m_item.m_p = pItem;
-    libpff_error_t* pError = nullptr;
-    ::libpff_item_get_identifier(pItem, &m_nNid, &pError);
-    if (pError != nullptr) ::libpff_error_free(&pError);
+  // `strName` replaces the folder's own name when not empty (the top folder).
+  CPstFolder(std::shared_ptr<CPstFile> pFile, CPffItem item, const std::string& strName)
+      : m_pFile(std::move(pFile)), m_item(std::move(item)) {
+    CPffError error;
+    (void)::libpff_item_get_identifier(m_item.get(), &m_nNid, OutPtr(error));
     CPropertyBag bag;
-    ReadRecordSet(pItem, 0, bag,
+    ReadRecordSet(m_item.get(), 0, bag,
                   "folder " + std::to_string(m_nNid) + " of '" + m_pFile->Path() + "'");
     m_strName = strName.empty() ? TextProperty(bag, 0x3001, m_pFile->CodePage()) : strName;
     m_strClass = TextProperty(bag, 0x3613, m_pFile->CodePage());
@@ -226,7 +202,7 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
   }
   ~CPstFolder() override {
     std::lock_guard<std::recursive_mutex> lock(m_pFile->Mutex());
-    if (m_item.m_p != nullptr) ::libpff_item_free(&m_item.m_p, nullptr);
+    m_item.reset();
   }
 
   bool Raises(const std::string&) const override { return false; }
@@ -244,7 +220,7 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
       if (ItemCount() > 0) {
         auto pItem = std::static_pointer_cast<CMapiItem>(GetItem(0));
         try {
-          m_nDefaultType = ItemTypeOfKind(KindOfBag(pItem->Bag(), ItemKind::Mail));
+          m_nDefaultType = ItemTypeOfKind(KindOfBag(pItem->Bag(), ItemKind::kMail));
         } catch (const AutomationError&) {
           // A damaged first item raises when it is read; the folder stays a mail folder.
         }
@@ -263,13 +239,14 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
     std::lock_guard<std::recursive_mutex> lock(m_pFile->Mutex());
     const bool bKept = nIndex < FolderCount();
     if (bKept && m_subfolders[nIndex] != nullptr) return m_subfolders[nIndex];
-    libpff_error_t* pError = nullptr;
-    libpff_item_t* pSub = nullptr;
-    if (::libpff_folder_get_sub_folder(m_item.m_p, static_cast<int>(nIndex), &pSub, &pError) != 1)
-      Fail(Describe() + ": subfolder " + std::to_string(nIndex + 1) +
-           " cannot be read: " + TakeError(pError));
-    // The folder owns `pSub` from its first statement on, also when its constructor throws.
-    auto pFolder = std::make_shared<CPstFolder>(m_pFile, pSub, std::string());
+    CPffError error;
+    CPffItem sub;
+    if (::libpff_folder_get_sub_folder(m_item.get(), static_cast<int>(nIndex), OutPtr(sub),
+                                       OutPtr(error)) != 1) {
+      ThrowStandIn(Describe() + ": subfolder " + std::to_string(nIndex + 1) +
+                   " cannot be read: " + TakeError(error));
+    }
+    auto pFolder = std::make_shared<CPstFolder>(m_pFile, std::move(sub), std::string());
     // A subfolder whose lists cannot be read raises here, as a damaged folder always has.
     (void)pFolder->FolderCount();
     (void)pFolder->ItemCount();
@@ -300,10 +277,10 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
   // The counts, read once; the caller holds the file's lock.
   std::size_t FolderCount() {
     if (!m_bFoldersCounted) {
-      libpff_error_t* pError = nullptr;
+      CPffError error;
       int nFolders = 0;
-      if (::libpff_folder_get_number_of_sub_folders(m_item.m_p, &nFolders, &pError) != 1)
-        Fail(Describe() + ": its subfolders cannot be listed: " + TakeError(pError));
+      if (::libpff_folder_get_number_of_sub_folders(m_item.get(), &nFolders, OutPtr(error)) != 1)
+        ThrowStandIn(Describe() + ": its subfolders cannot be listed: " + TakeError(error));
       m_subfolders.resize(static_cast<std::size_t>(nFolders));
       m_bFoldersCounted = true;
     }
@@ -311,10 +288,10 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
   }
   std::size_t ItemCount() {
     if (!m_bItemsCounted) {
-      libpff_error_t* pError = nullptr;
+      CPffError error;
       int nItems = 0;
-      if (::libpff_folder_get_number_of_sub_messages(m_item.m_p, &nItems, &pError) != 1)
-        Fail(Describe() + ": its items cannot be listed: " + TakeError(pError));
+      if (::libpff_folder_get_number_of_sub_messages(m_item.get(), &nItems, OutPtr(error)) != 1)
+        ThrowStandIn(Describe() + ": its items cannot be listed: " + TakeError(error));
       m_nItems = static_cast<std::size_t>(nItems);
       m_bItemsCounted = true;
     }
@@ -333,15 +310,15 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
 
   void LoadItem(std::size_t nIndex, CPropertyBag& bag, const std::string& strWhat) {
     std::lock_guard<std::recursive_mutex> lock(m_pFile->Mutex());
-    libpff_error_t* pError = nullptr;
-    CItemHandle message;
-    if (::libpff_folder_get_sub_message(m_item.m_p, static_cast<int>(nIndex), &message.m_p,
-                                        &pError) != 1) {
-      Fail(strWhat + " cannot be read: " + TakeError(pError));
+    CPffError error;
+    CPffItem message;
+    if (::libpff_folder_get_sub_message(m_item.get(), static_cast<int>(nIndex), OutPtr(message),
+                                        OutPtr(error)) != 1) {
+      ThrowStandIn(strWhat + " cannot be read: " + TakeError(error));
     }
-    ReadRecordSet(message.m_p, 0, bag, strWhat);
+    ReadRecordSet(message.get(), 0, bag, strWhat);
     std::uint32_t nNid = 0;
-    if (::libpff_item_get_identifier(message.m_p, &nNid, &pError) == 1) {
+    if (::libpff_item_get_identifier(message.get(), &nNid, OutPtr(error)) == 1) {
       CMapiValue id;
       id.m_nType = kPtBinary;
       std::vector<std::uint8_t> bytes;
@@ -349,14 +326,12 @@ class CPstFolder final : public CStoreFolder, public std::enable_shared_from_thi
         id.m_data = std::move(bytes);
         bag.Set(CPropertyKey::Tag(0x0FFF), std::move(id));
       }
-    } else if (pError != nullptr) {
-      ::libpff_error_free(&pError);
     }
-    ReadRecipients(message.m_p, bag, bag.CodePage(m_pFile->CodePage()), strWhat);
+    ReadRecipients(message.get(), bag, bag.CodePage(m_pFile->CodePage()), strWhat);
   }
 
   std::shared_ptr<CPstFile> m_pFile;
-  CItemHandle m_item;
+  CPffItem m_item;
   std::uint32_t m_nNid = 0;
   std::string m_strName;
   std::string m_strClass;
@@ -391,13 +366,13 @@ class CPstStore final : public CStore {
       if (std::shared_ptr<CPstFolder> pRead = read->second.lock()) return pRead;
       m_pFile->m_folders.erase(read);
     }
-    libpff_item_t* pItem = nullptr;
-    libpff_error_t* pError = nullptr;
-    if (::libpff_file_get_item_by_identifier(m_pFile->File(), nNid, &pItem, &pError) != 1) {
-      if (pError != nullptr) ::libpff_error_free(&pError);
+    CPffItem item;
+    CPffError error;
+    if (::libpff_file_get_item_by_identifier(m_pFile->File(), nNid, OutPtr(item), OutPtr(error)) !=
+        1) {
       return nullptr;
     }
-    auto pFolder = std::make_shared<CPstFolder>(m_pFile, pItem, std::string());
+    auto pFolder = std::make_shared<CPstFolder>(m_pFile, std::move(item), std::string());
     (void)pFolder->FolderCount();  // raises for a damaged folder, as GetFolder does
     (void)pFolder->ItemCount();
     m_pFile->m_folders[nNid] = pFolder;
@@ -421,37 +396,32 @@ std::uint32_t Fnv1a(const std::string& strText) {
 
 // The IPM subtree below `pFolder`: a child named "Top of ..." or "IPM_SUBTREE", searched
 // breadth first to two levels, preferring a mailbox root's over a public folders root's.
-libpff_item_t* FindSubtree(libpff_item_t* pFolder, unsigned nCodePage, int nDepth) {
+CPffItem FindSubtree(libpff_item_t* pFolder, unsigned nCodePage, int nDepth) {
   int nCount = 0;
   if (::libpff_folder_get_number_of_sub_folders(pFolder, &nCount, nullptr) != 1) return nullptr;
-  std::vector<std::pair<libpff_item_t*, std::string>> children;
+  std::vector<std::pair<CPffItem, std::string>> children;
   for (int i = 0; i < nCount; ++i) {
-    libpff_item_t* pChild = nullptr;
-    if (::libpff_folder_get_sub_folder(pFolder, i, &pChild, nullptr) != 1) continue;
+    CPffItem child;
+    if (::libpff_folder_get_sub_folder(pFolder, i, OutPtr(child), nullptr) != 1) continue;
     CPropertyBag bag;
     try {
-      ReadRecordSet(pChild, 0, bag, "a folder");
+      ReadRecordSet(child.get(), 0, bag, "a folder");
     } catch (const AutomationError&) {
     }
-    children.emplace_back(pChild, TextProperty(bag, 0x3001, nCodePage));
+    std::string strName = TextProperty(bag, 0x3001, nCodePage);
+    children.emplace_back(std::move(child), std::move(strName));
   }
-  libpff_item_t* pFound = nullptr;
   for (auto& child : children) {
-    if (pFound == nullptr &&
-        (child.second.rfind("Top of ", 0) == 0 || child.second == "IPM_SUBTREE")) {
-      std::swap(pFound, child.first);
-    }
+    if (child.second.rfind("Top of ", 0) == 0 || child.second == "IPM_SUBTREE")
+      return std::move(child.first);
   }
-  if (pFound == nullptr && nDepth == 0) {
+  if (nDepth == 0) {
     for (auto& child : children) {
-      if (pFound == nullptr && child.second.find("Public") == std::string::npos)
-        pFound = FindSubtree(child.first, nCodePage, 1);
+      if (child.second.find("Public") != std::string::npos) continue;
+      if (CPffItem found = FindSubtree(child.first.get(), nCodePage, 1)) return found;
     }
   }
-  for (auto& child : children) {
-    if (child.first != nullptr) ::libpff_item_free(&child.first, nullptr);
-  }
-  return pFound;
+  return nullptr;
 }
 
 }  // namespace
@@ -555,36 +525,37 @@ std::int64_t NowNanoseconds() {
 void CheckPstPassword(const CKeptStore& kept, const std::string& strFile,
                       const std::string& strPassword) {
   if (kept.m_nPasswordChecksum != 0 && PstPasswordChecksum(strPassword) != kept.m_nPasswordChecksum)
-    Fail(strFile + " is protected by a password, and the password given does not match it");
+    ThrowStandIn(strFile + " is protected by a password, and the password given does not match it");
 }
 
 // Opens the file, checks `strPassword` against its checksum and reads its top folder.
 CKeptStore OpenPstFile(const std::string& strPath, const std::string& strFile,
                        const std::string& strPassword, unsigned nCodePage) {
-  libpff_error_t* pError = nullptr;
-  const int nSignature = ::libpff_check_file_signature(strPath.c_str(), &pError);
-  if (nSignature == -1) Fail(strFile + " cannot be read: " + TakeError(pError));
-  if (nSignature == 0) Fail(strFile + " is not a PST or OST file (its signature does not match)");
+  CPffError error;
+  const int nSignature = ::libpff_check_file_signature(strPath.c_str(), OutPtr(error));
+  if (nSignature == -1) ThrowStandIn(strFile + " cannot be read: " + TakeError(error));
+  if (nSignature == 0)
+    ThrowStandIn(strFile + " is not a PST or OST file (its signature does not match)");
 
-  libpff_file_t* pRaw = nullptr;
-  if (::libpff_file_initialize(&pRaw, &pError) != 1)
-    Fail(strFile + " cannot be opened: " + TakeError(pError));
-  if (::libpff_file_open(pRaw, strPath.c_str(), kOpenRead, &pError) != 1) {
-    const std::string strReason = TakeError(pError);
-    ::libpff_file_free(&pRaw, nullptr);
-    Fail(strFile + " is damaged: " + strReason);
-  }
-  auto pFile = std::make_shared<CPstFile>(pRaw, strPath, nCodePage);
+  CPffNewFile newFile;
+  if (::libpff_file_initialize(OutPtr(newFile), OutPtr(error)) != 1)
+    ThrowStandIn(strFile + " cannot be opened: " + TakeError(error));
+  if (::libpff_file_open(newFile.get(), strPath.c_str(), kOpenRead, OutPtr(error)) != 1)
+    ThrowStandIn(strFile + " is damaged: " + TakeError(error));
+  CPffFile openFile(newFile.release());
+  libpff_file_t* pRaw = openFile.get();
+  auto pFile = std::make_shared<CPstFile>(std::move(openFile), strPath, nCodePage);
   ++g_nFilesOpened;
   CKeptStore kept;
   kept.m_strPath = strPath;
   kept.m_pFile = pFile;
 
-  CItemHandle store;
-  if (::libpff_file_get_message_store(pRaw, &store.m_p, &pError) != 1)
-    Fail(strFile + " is damaged: its message store cannot be read: " + TakeError(pError));
+  CPffItem store;
+  if (::libpff_file_get_message_store(pRaw, OutPtr(store), OutPtr(error)) != 1) {
+    ThrowStandIn(strFile + " is damaged: its message store cannot be read: " + TakeError(error));
+  }
   CPropertyBag storeBag;
-  ReadRecordSet(store.m_p, 0, storeBag, strFile + ", message store");
+  ReadRecordSet(store.get(), 0, storeBag, strFile + ", message store");
 
   const CMapiValue* pKey = storeBag.Find(CPropertyKey::Tag(0x0FF9));
   if (pKey != nullptr && pKey->m_data.size() == 16) {
@@ -596,8 +567,7 @@ CKeptStore OpenPstFile(const std::string& strPath, const std::string& strFile,
 
   // An OST is a cache of a server mailbox, which Outlook never locks with a file password.
   std::uint8_t nContentType = 0;
-  if (::libpff_file_get_content_type(pRaw, &nContentType, &pError) != 1 && pError != nullptr)
-    ::libpff_error_free(&pError);
+  (void)::libpff_file_get_content_type(pRaw, &nContentType, OutPtr(error));
   const CMapiValue* pPassword = storeBag.Find(CPropertyKey::Tag(0x67FF));
   if (nContentType != 'o' && pPassword != nullptr && pPassword->m_nType == kPtLong &&
       pPassword->m_data.size() >= 4) {
@@ -615,36 +585,31 @@ CKeptStore OpenPstFile(const std::string& strPath, const std::string& strFile,
   }
 
   // The top folder is the IPM subtree, which the message store names by its entry ID.
-  libpff_item_t* pTop = nullptr;
+  CPffItem top;
   const CMapiValue* pSubtree = storeBag.Find(CPropertyKey::Tag(0x35E0));
   if (pSubtree != nullptr && pSubtree->m_data.size() >= 24) {
     const std::uint32_t nNid = ReadLe32(pSubtree->m_data.data() + 20);
-    if (::libpff_file_get_item_by_identifier(pRaw, nNid, &pTop, &pError) != 1) {
-      pTop = nullptr;
-      if (pError != nullptr) ::libpff_error_free(&pError);
-    }
+    if (::libpff_file_get_item_by_identifier(pRaw, nNid, OutPtr(top), OutPtr(error)) != 1)
+      top.reset();
   }
-  if (pTop == nullptr) {
+  if (top == nullptr) {
     // A store that names none (an OST names its server's subtree): the folder of the usual
     // name at most two levels below the root (an OST's is "Root - Mailbox/IPM_SUBTREE"), else
     // the root itself.
-    libpff_item_t* pRoot = nullptr;
-    if (::libpff_file_get_root_folder(pRaw, &pRoot, &pError) != 1)
-      Fail(strFile + " is damaged: its root folder cannot be read: " + TakeError(pError));
-    pTop = FindSubtree(pRoot, nCodePage, 0);
-    if (pTop == nullptr) {
-      pTop = pRoot;
-    } else {
-      ::libpff_item_free(&pRoot, nullptr);
+    CPffItem root;
+    if (::libpff_file_get_root_folder(pRaw, OutPtr(root), OutPtr(error)) != 1) {
+      ThrowStandIn(strFile + " is damaged: its root folder cannot be read: " + TakeError(error));
     }
+    top = FindSubtree(root.get(), nCodePage, 0);
+    if (top == nullptr) top = std::move(root);
   }
   try {
-    kept.m_pTop = std::make_shared<CPstFolder>(pFile, pTop, strName);
+    kept.m_pTop = std::make_shared<CPstFolder>(pFile, std::move(top), strName);
     std::lock_guard<std::recursive_mutex> lock(pFile->Mutex());
     (void)kept.m_pTop->FolderCount();
     (void)kept.m_pTop->ItemCount();
-  } catch (const AutomationError& error) {
-    Fail(strFile + " is damaged: " + std::string(error.what()).substr(10));
+  } catch (const CStandInError& folderError) {
+    ThrowStandIn(strFile + " is damaged: " + folderError.GetReason());
   }
   return kept;
 }
@@ -655,16 +620,16 @@ std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::stri
                                      unsigned nCodePage) {
   const std::string strFile = "store file '" + strPath + "'";
   if (!IsEightBitCodePage(nCodePage))
-    Fail(strFile + " cannot be read in code page " + std::to_string(nCodePage) +
-         ", which is none of 8-bit texts (1252 and 932 are)");
+    ThrowStandIn(strFile + " cannot be read in code page " + std::to_string(nCodePage) +
+                 ", which is none of 8-bit texts (1252 and 932 are)");
   const std::int64_t nNow = NowNanoseconds();
   CFileIdentity identity;
   switch (ReadFileIdentity(strPath, identity)) {
-    case FileKind::Missing:
-      Fail(strFile + " cannot be opened: it does not exist");
-    case FileKind::NotRegular:
-      Fail(strFile + " is not a regular file");
-    case FileKind::Regular:
+    case FileKind::kMissing:
+      ThrowStandIn(strFile + " cannot be opened: it does not exist");
+    case FileKind::kNotRegular:
+      ThrowStandIn(strFile + " is not a regular file");
+    case FileKind::kRegular:
       break;
   }
   CKeptStore kept;
@@ -675,7 +640,7 @@ std::shared_ptr<CStore> OpenPstStore(const std::string& strPath, const std::stri
     // Kept only when the file did not change while it was read, and has stood long enough
     // that any later change will show.
     CFileIdentity after;
-    if (ReadFileIdentity(strPath, after) == FileKind::Regular && after == identity &&
+    if (ReadFileIdentity(strPath, after) == FileKind::kRegular && after == identity &&
         IsQuiet(identity, nNow)) {
       kept.m_identity = identity;
       KeptStores().Keep(kept);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "automation/ole_date.h"
+#include "standin/byte_cursor.h"
 
 namespace standin {
 namespace {
@@ -24,51 +25,6 @@ constexpr std::uint16_t kPatternHjMonthEnd = 0x000C;
 
 constexpr std::uint32_t kEndNever = 0x00002023;
 constexpr std::uint32_t kEndNeverToo = 0xFFFFFFFF;
-
-// A little-endian reader that remembers whether it ran past the end.
-class CReader {
- public:
-  CReader(const std::uint8_t* data, std::size_t nSize) : m_data(data), m_nSize(nSize) {}
-  std::uint16_t Word() {
-    if (!Has(2)) return 0;
-    const std::uint16_t n = static_cast<std::uint16_t>(m_data[m_nPos] | (m_data[m_nPos + 1] << 8));
-    m_nPos += 2;
-    return n;
-  }
-  std::uint32_t Dword() {
-    if (!Has(4)) return 0;
-    const std::uint32_t n = static_cast<std::uint32_t>(m_data[m_nPos]) |
-                            (static_cast<std::uint32_t>(m_data[m_nPos + 1]) << 8) |
-                            (static_cast<std::uint32_t>(m_data[m_nPos + 2]) << 16) |
-                            (static_cast<std::uint32_t>(m_data[m_nPos + 3]) << 24);
-    m_nPos += 4;
-    return n;
-  }
-  // Skips `nCount` DWORDs without risking an overflowing multiplication.
-  void SkipDwords(std::uint32_t nCount) {
-    if (nCount > (m_nSize - m_nPos) / 4) {
-      m_bShort = true;
-      m_nPos = m_nSize;
-      return;
-    }
-    m_nPos += static_cast<std::size_t>(nCount) * 4;
-  }
-  bool Short() const { return m_bShort; }
-
- private:
-  bool Has(std::size_t n) {
-    if (m_nSize - m_nPos < n) {
-      m_bShort = true;
-      m_nPos = m_nSize;
-      return false;
-    }
-    return true;
-  }
-  const std::uint8_t* m_data;
-  std::size_t m_nSize;
-  std::size_t m_nPos = 0;
-  bool m_bShort = false;
-};
 
 // The date of a day counted from 1601-01-01, the blob's epoch.
 automation::CCivilDate DateOfDay(std::int64_t nDays) {
@@ -99,7 +55,7 @@ std::int64_t ChangeMinutes(const CZoneChange& change, std::int64_t nYear) {
 
 // A SYSTEMTIME of a time-zone structure: year, month, weekday, day, hour, minute (seconds and
 // milliseconds are not used). False when a field is out of range.
-bool ReadZoneChange(CReader& reader, CZoneChange& change, std::string& strError) {
+bool ReadZoneChange(CByteCursor& reader, CZoneChange& change, std::string& strError) {
   change.m_nYear = reader.Word();
   change.m_nMonth = reader.Word();
   change.m_nDayOfWeek = reader.Word();
@@ -120,7 +76,7 @@ bool ReadZoneChange(CReader& reader, CZoneChange& change, std::string& strError)
 }
 
 // The three biases of a time-zone structure; at most a day each, as every zone's are.
-bool ReadBiases(CReader& reader, CZoneRule& rule, std::string& strError) {
+bool ReadBiases(CByteCursor& reader, CZoneRule& rule, std::string& strError) {
   rule.m_nBias = static_cast<std::int32_t>(reader.Dword());
   rule.m_nStandardBias = static_cast<std::int32_t>(reader.Dword());
   rule.m_nDaylightBias = static_cast<std::int32_t>(reader.Dword());
@@ -145,7 +101,7 @@ bool IsMonthNthType(std::uint16_t nPattern) {
 
 bool DecodeRecurrenceBlob(const std::uint8_t* data, std::size_t nSize, bool bAppointment,
                           CRecurrence& recurrence, std::string& strError) {
-  CReader reader(data, nSize);
+  CByteCursor reader(data, nSize);
   const std::uint16_t nReaderVersion = reader.Word();
   reader.Word();  // WriterVersion
   const std::uint16_t nFrequency = reader.Word();
@@ -276,7 +232,7 @@ bool CZoneRule::SameTimesAs(const CZoneRule& other) const noexcept {
 
 bool DecodeTimeZoneStruct(const std::uint8_t* data, std::size_t nSize, CTimeZone& zone,
                           std::string& strError) {
-  CReader reader(data, nSize);
+  CByteCursor reader(data, nSize);
   CZoneRule rule;
   if (!ReadBiases(reader, rule, strError)) return false;
   reader.Word();  // wStandardYear
@@ -294,7 +250,7 @@ bool DecodeTimeZoneStruct(const std::uint8_t* data, std::size_t nSize, CTimeZone
 
 bool DecodeTimeZoneDefinition(const std::uint8_t* data, std::size_t nSize, CTimeZone& zone,
                               std::string& strError) {
-  CReader reader(data, nSize);
+  CByteCursor reader(data, nSize);
   const std::uint16_t nVersion = reader.Word();  // major, minor
   const std::uint16_t nHeader = reader.Word();   // the bytes from here to the first rule
   if (reader.Short() || (nVersion & 0xFF) != 0x02) {
@@ -307,9 +263,9 @@ bool DecodeTimeZoneDefinition(const std::uint8_t* data, std::size_t nSize, CTime
     return false;
   }
   // The rule count closes the header, after the key name.
-  CReader count(data + 4 + nHeader - 2, 2);
+  CByteCursor count(data + 4 + nHeader - 2, 2);
   const std::uint16_t nRules = count.Word();
-  CReader rules(data + 4 + nHeader, nSize - 4 - nHeader);
+  CByteCursor rules(data + 4 + nHeader, nSize - 4 - nHeader);
   std::vector<CZoneRule> result;
   for (std::uint16_t i = 0; i < nRules; ++i) {
     CZoneRule rule;

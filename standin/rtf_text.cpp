@@ -21,14 +21,14 @@ constexpr unsigned kDefaultCodePage = 1252;
 
 // What a group's text is.
 enum class Destination : std::uint8_t {
-  Body,       // the document's text
-  Skip,       // a destination that holds no body text
-  FontTable,  // font numbers, character sets and code pages; names are no text
-  HtmlTag,    // HTML source that \fromhtml RTF keeps apart from its RTF text
+  kBody,       // the document's text
+  kSkip,       // a destination that holds no body text
+  kFontTable,  // font numbers, character sets and code pages; names are no text
+  kHtmlTag,    // HTML source that \fromhtml RTF keeps apart from its RTF text
 };
 
 struct CGroup {
-  Destination m_nDestination = Destination::Body;
+  Destination m_nDestination = Destination::kBody;
   bool m_bRtfOnly = false;  // \htmlrtf: formatting of the RTF, no part of an encapsulated body
   bool m_bHidden = false;   // \v
   bool m_bStar = false;     // \* seen: the next control word names a destination to skip
@@ -80,34 +80,34 @@ unsigned CodePageOfCharset(long nCharset) {
 
 // What a control word does to the text.
 enum class Keyword : std::uint8_t {
-  Other,        // formatting: nothing to the text
-  FontTable,    // \fonttbl
-  Destination,  // a destination that holds no body text, whether or not marked with \*
-  HtmlTag,      // \htmltag, after \* in encapsulated HTML
-  Break,        // CR LF
-  Tab,
-  Character,     // a character of its own
-  Unicode,       // \u
-  UnicodeSkip,   // \uc
-  Binary,        // \bin
-  Font,          // \f
-  Charset,       // \fcharset
-  FontCodePage,  // \cpg
-  DefaultFont,   // \deff
-  Plain,
-  Hidden,   // \v
-  RtfOnly,  // \htmlrtf
-  FromHtml,
-  AnsiCodePage,  // \ansicpg
-  Mac,
-  Pc,
-  Pca,
-  Ansi,
+  kOther,        // formatting: nothing to the text
+  kFontTable,    // \fonttbl
+  kDestination,  // a destination that holds no body text, whether or not marked with \*
+  kHtmlTag,      // \htmltag, after \* in encapsulated HTML
+  kBreak,        // CR LF
+  kTab,
+  kCharacter,     // a character of its own
+  kUnicode,       // \u
+  kUnicodeSkip,   // \uc
+  kBinary,        // \bin
+  kFont,          // \f
+  kCharset,       // \fcharset
+  kFontCodePage,  // \cpg
+  kDefaultFont,   // \deff
+  kPlain,
+  kHidden,   // \v
+  kRtfOnly,  // \htmlrtf
+  kFromHtml,
+  kAnsiCodePage,  // \ansicpg
+  kMac,
+  kPc,
+  kPca,
+  kAnsi,
 };
 
 struct CKeyword {
-  Keyword m_nKind = Keyword::Other;
-  char16_t m_c = 0;  // for Keyword::Character
+  Keyword m_nKind = Keyword::kOther;
+  char16_t m_c = 0;  // for Keyword::kCharacter
 };
 
 // Every control word that does more than formatting, looked up once per word read.
@@ -130,10 +130,10 @@ const CKeyword& KeywordOf(const std::string& strWord) {
                                 "rxe",          "do",         "nonshppict",
                                 "template",     "mmathPr",    "bkmkstart",
                                 "bkmkend"})
-      words[pszWord] = {Keyword::Destination};
+      words[pszWord] = {Keyword::kDestination};
     for (const char* pszWord : {"par", "line", "row", "page", "sect"})
-      words[pszWord] = {Keyword::Break};
-    for (const char* pszWord : {"tab", "cell", "nestcell"}) words[pszWord] = {Keyword::Tab};
+      words[pszWord] = {Keyword::kBreak};
+    for (const char* pszWord : {"tab", "cell", "nestcell"}) words[pszWord] = {Keyword::kTab};
     const struct {
       const char* m_pszWord;
       char16_t m_c;
@@ -144,20 +144,20 @@ const CKeyword& KeywordOf(const std::string& strWord) {
         {"rdblquote", u'\u201D'}, {"zwj", u'\u200D'},     {"zwnj", u'\u200C'},
         {"zwbo", u'\u200B'},      {"ltrmark", u'\u200E'}, {"rtlmark", u'\u200F'},
     };
-    for (const auto& entry : kCharacters) words[entry.m_pszWord] = {Keyword::Character, entry.m_c};
+    for (const auto& entry : kCharacters) words[entry.m_pszWord] = {Keyword::kCharacter, entry.m_c};
     const struct {
       const char* m_pszWord;
       Keyword m_nKind;
     } kOthers[] = {
-        {"fonttbl", Keyword::FontTable}, {"htmltag", Keyword::HtmlTag},
-        {"u", Keyword::Unicode},         {"uc", Keyword::UnicodeSkip},
-        {"bin", Keyword::Binary},        {"f", Keyword::Font},
-        {"fcharset", Keyword::Charset},  {"cpg", Keyword::FontCodePage},
-        {"deff", Keyword::DefaultFont},  {"plain", Keyword::Plain},
-        {"v", Keyword::Hidden},          {"htmlrtf", Keyword::RtfOnly},
-        {"fromhtml", Keyword::FromHtml}, {"ansicpg", Keyword::AnsiCodePage},
-        {"mac", Keyword::Mac},           {"pc", Keyword::Pc},
-        {"pca", Keyword::Pca},           {"ansi", Keyword::Ansi},
+        {"fonttbl", Keyword::kFontTable}, {"htmltag", Keyword::kHtmlTag},
+        {"u", Keyword::kUnicode},         {"uc", Keyword::kUnicodeSkip},
+        {"bin", Keyword::kBinary},        {"f", Keyword::kFont},
+        {"fcharset", Keyword::kCharset},  {"cpg", Keyword::kFontCodePage},
+        {"deff", Keyword::kDefaultFont},  {"plain", Keyword::kPlain},
+        {"v", Keyword::kHidden},          {"htmlrtf", Keyword::kRtfOnly},
+        {"fromhtml", Keyword::kFromHtml}, {"ansicpg", Keyword::kAnsiCodePage},
+        {"mac", Keyword::kMac},           {"pc", Keyword::kPc},
+        {"pca", Keyword::kPca},           {"ansi", Keyword::kAnsi},
     };
     for (const auto& entry : kOthers) words[entry.m_pszWord] = {entry.m_nKind};
     return words;
@@ -240,9 +240,9 @@ class CRtfReader {
   bool Keeps() {
     const CGroup& group = Group();
     switch (group.m_nDestination) {
-      case Destination::HtmlTag:
+      case Destination::kHtmlTag:
         return true;
-      case Destination::Body:
+      case Destination::kBody:
         return !group.m_bRtfOnly && !group.m_bHidden;
       default:
         return false;
@@ -323,7 +323,7 @@ class CRtfReader {
     if (nValue > INT_MAX) nValue = INT_MAX;
     const long nParameter = static_cast<long>(bNegative ? -nValue : nValue);
     const CKeyword& keyword = KeywordOf(strWord);
-    if (keyword.m_nKind == Keyword::Binary) {
+    if (keyword.m_nKind == Keyword::kBinary) {
       // Binary data is no RTF: its bytes are passed over whatever they hold.
       const std::size_t nBytes =
           bHasParameter && nParameter > 0 ? static_cast<std::size_t>(nParameter) : 0;
@@ -376,79 +376,79 @@ class CRtfReader {
     const bool bInner = m_groups.size() > 2;
     if (group.m_bStar) {
       group.m_bStar = false;
-      if (bInner && m_bHtml && keyword.m_nKind == Keyword::HtmlTag) {
-        group.m_nDestination = Destination::HtmlTag;
+      if (bInner && m_bHtml && keyword.m_nKind == Keyword::kHtmlTag) {
+        group.m_nDestination = Destination::kHtmlTag;
       } else if (bInner) {
-        group.m_nDestination = Destination::Skip;
+        group.m_nDestination = Destination::kSkip;
       }
       return;
     }
-    if (group.m_nDestination == Destination::Skip) return;
-    if (group.m_nDestination == Destination::FontTable) {
+    if (group.m_nDestination == Destination::kSkip) return;
+    if (group.m_nDestination == Destination::kFontTable) {
       FontTableWord(keyword.m_nKind, bHasParameter, nParameter);
       return;
     }
     const bool bOn = !bHasParameter || nParameter != 0;
     switch (keyword.m_nKind) {
-      case Keyword::FontTable:
-        if (bInner) group.m_nDestination = Destination::FontTable;
+      case Keyword::kFontTable:
+        if (bInner) group.m_nDestination = Destination::kFontTable;
         break;
-      case Keyword::Destination:
-        if (bInner) group.m_nDestination = Destination::Skip;
+      case Keyword::kDestination:
+        if (bInner) group.m_nDestination = Destination::kSkip;
         break;
-      case Keyword::Break:
+      case Keyword::kBreak:
         Characters(u"\r\n");
         break;
-      case Keyword::Tab:
+      case Keyword::kTab:
         Character(u'\t');
         break;
-      case Keyword::Character:
+      case Keyword::kCharacter:
         Character(keyword.m_c);
         break;
-      case Keyword::Unicode:
+      case Keyword::kUnicode:
         if (bHasParameter) {
           Character(static_cast<char16_t>(nParameter & 0xFFFF));
           m_nSkip = group.m_nUnicodeSkip;
         }
         break;
-      case Keyword::UnicodeSkip:
+      case Keyword::kUnicodeSkip:
         if (bHasParameter && nParameter >= 0)
           group.m_nUnicodeSkip = nParameter > 16 ? 16 : static_cast<int>(nParameter);
         break;
-      case Keyword::Font:
+      case Keyword::kFont:
         if (bHasParameter) group.m_nFont = static_cast<int>(nParameter);
         break;
-      case Keyword::Plain:
+      case Keyword::kPlain:
         group.m_nFont = m_nDefaultFont;
         group.m_bHidden = false;
         break;
-      case Keyword::Hidden:
+      case Keyword::kHidden:
         group.m_bHidden = bOn;
         break;
-      case Keyword::RtfOnly:
+      case Keyword::kRtfOnly:
         group.m_bRtfOnly = bOn;
         break;
-      case Keyword::FromHtml:
+      case Keyword::kFromHtml:
         if (bOn) m_bHtml = true;
         break;
-      case Keyword::AnsiCodePage:
+      case Keyword::kAnsiCodePage:
         if (bHasParameter && nParameter > 0 && nParameter <= 65535) {
           m_nCodePage = static_cast<unsigned>(nParameter);
           m_bCodePageGiven = true;
         }
         break;
-      case Keyword::Mac:
-      case Keyword::Pc:
-      case Keyword::Pca:
-      case Keyword::Ansi:
+      case Keyword::kMac:
+      case Keyword::kPc:
+      case Keyword::kPca:
+      case Keyword::kAnsi:
         if (!m_bCodePageGiven) {
-          m_nCodePage = keyword.m_nKind == Keyword::Mac   ? 10000
-                        : keyword.m_nKind == Keyword::Pc  ? 437
-                        : keyword.m_nKind == Keyword::Pca ? 850
-                                                          : kDefaultCodePage;
+          m_nCodePage = keyword.m_nKind == Keyword::kMac   ? 10000
+                        : keyword.m_nKind == Keyword::kPc  ? 437
+                        : keyword.m_nKind == Keyword::kPca ? 850
+                                                           : kDefaultCodePage;
         }
         break;
-      case Keyword::DefaultFont:
+      case Keyword::kDefaultFont:
         if (bHasParameter) {
           m_nDefaultFont = static_cast<int>(nParameter);
           for (CGroup& open : m_groups) {
@@ -463,13 +463,13 @@ class CRtfReader {
 
   void FontTableWord(Keyword nKind, bool bHasParameter, long nParameter) {
     if (!bHasParameter) return;
-    if (nKind == Keyword::Font) {
+    if (nKind == Keyword::kFont) {
       m_nFontEntry = static_cast<int>(nParameter);
       m_fontCodePages.emplace(m_nFontEntry, 0);
-    } else if (nKind == Keyword::Charset && m_nFontEntry >= 0) {
+    } else if (nKind == Keyword::kCharset && m_nFontEntry >= 0) {
       if (m_fontCodePageGiven.count(m_nFontEntry) == 0)
         m_fontCodePages[m_nFontEntry] = CodePageOfCharset(nParameter);
-    } else if (nKind == Keyword::FontCodePage && m_nFontEntry >= 0 && nParameter > 0 &&
+    } else if (nKind == Keyword::kFontCodePage && m_nFontEntry >= 0 && nParameter > 0 &&
                nParameter <= 65535) {
       m_fontCodePages[m_nFontEntry] = static_cast<unsigned>(nParameter);
       m_fontCodePageGiven.insert(m_nFontEntry);

@@ -18,14 +18,14 @@ std::int64_t Nanoseconds(const struct timespec& time) {
 
 FileKind ReadFileIdentity(const std::string& strPath, CFileIdentity& identity) {
   struct stat info {};
-  if (::stat(strPath.c_str(), &info) != 0) return FileKind::Missing;
-  if (!S_ISREG(info.st_mode)) return FileKind::NotRegular;
+  if (::stat(strPath.c_str(), &info) != 0) return FileKind::kMissing;
+  if (!S_ISREG(info.st_mode)) return FileKind::kNotRegular;
   identity.m_nVolume = static_cast<std::uint64_t>(info.st_dev);
   identity.m_nFile = static_cast<std::uint64_t>(info.st_ino);
   identity.m_nSize = static_cast<std::uint64_t>(info.st_size);
   identity.m_nModified = Nanoseconds(info.st_mtim);
   identity.m_nChanged = Nanoseconds(info.st_ctim);
-  return FileKind::Regular;
+  return FileKind::kRegular;
 }
 
 PathKind InspectPath(const std::string& strPath, CFileIdentity& identity, std::string& strReason) {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "automation/dispatch.h"
 #include "platform/platform.h"
+#include "standin/error.h"
 #include "standin/profiles.h"
 
 namespace standin {
@@ -27,10 +27,8 @@ bool CheckPassword(const CProfile& profile, const std::string& strPassword) {
   if (profile.m_strPasswordHash.empty()) return true;
   const int nSalt = ::crypt_checksalt(profile.m_strPasswordHash.c_str());
   if (nSalt != CRYPT_SALT_OK) {
-    throw automation::AutomationError(
-        automation::kDispE_Exception,
-        "Stand-in: the Password of profile \"" + profile.m_strName +
-            "\" is not a crypt(3) hash of a supported method (make one with mkpasswd)");
+    ThrowStandIn("the Password of profile \"" + profile.m_strName +
+                 "\" is not a crypt(3) hash of a supported method (make one with mkpasswd)");
   }
   // crypt_data is large (tens of kilobytes): on the heap, zeroed, and wiped after use.
   auto pData = std::make_unique<crypt_data>();

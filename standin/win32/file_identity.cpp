@@ -30,25 +30,25 @@ struct CHandle {
 
 FileKind ReadFileIdentity(const std::string& strPath, CFileIdentity& identity) {
   const DWORD nAttributes = ::GetFileAttributesA(strPath.c_str());
-  if (nAttributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
-  if ((nAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::NotRegular;
+  if (nAttributes == INVALID_FILE_ATTRIBUTES) return FileKind::kMissing;
+  if ((nAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::kNotRegular;
   // Only the attributes are read; every share mode leaves other users of the file undisturbed.
   CHandle file{::CreateFileA(strPath.c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (file.m_h == INVALID_HANDLE_VALUE) return FileKind::Missing;
-  if (::GetFileType(file.m_h) != FILE_TYPE_DISK) return FileKind::NotRegular;
+  if (file.m_h == INVALID_HANDLE_VALUE) return FileKind::kMissing;
+  if (::GetFileType(file.m_h) != FILE_TYPE_DISK) return FileKind::kNotRegular;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(file.m_h, &info)) return FileKind::Missing;
+  if (!::GetFileInformationByHandle(file.m_h, &info)) return FileKind::kMissing;
   FILE_BASIC_INFO basic{};
   if (!::GetFileInformationByHandleEx(file.m_h, FileBasicInfo, &basic, sizeof basic))
-    return FileKind::Missing;
+    return FileKind::kMissing;
   identity.m_nVolume = info.dwVolumeSerialNumber;
   identity.m_nFile = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   identity.m_nSize = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   identity.m_nModified = Nanoseconds(TicksOf(info.ftLastWriteTime));
   identity.m_nChanged = Nanoseconds(basic.ChangeTime.QuadPart);
-  return FileKind::Regular;
+  return FileKind::kRegular;
 }
 
 PathKind InspectPath(const std::string& strPath, CFileIdentity& identity, std::string& strReason) {
@@ -94,8 +94,8 @@ PathKind InspectPath(const std::string& strPath, CFileIdentity& identity, std::s
   identity.m_nVolume = info.dwVolumeSerialNumber;
   identity.m_nFile = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   if ((nAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathKind::kDirectory;
-  return ReadFileIdentity(strPath, identity) == FileKind::Regular ? PathKind::kRegular
-                                                                  : PathKind::kUnreadable;
+  return ReadFileIdentity(strPath, identity) == FileKind::kRegular ? PathKind::kRegular
+                                                                   : PathKind::kUnreadable;
 }
 
 }  // namespace standin

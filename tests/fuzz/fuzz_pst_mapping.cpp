@@ -1,7 +1,8 @@
 // tests/fuzz/fuzz_pst_mapping.cpp: the PST mapping: an input that starts like a PST file ("!BDN")
 // is opened as one and every folder, item and property of it read; any other input is a
-// recurrence blob (appointment or task form), a multi-valued string blob, a text value or a time
-// zone (structure or definition), by its first byte. Damaged data is refused with an automation
+// recurrence blob (appointment or task form), a multi-valued string blob, a text value, a time
+// zone (structure or definition), a property definition stream or a verb stream, by its first
+// byte. Damaged data is refused with an automation
 // error or a false answer, never more.
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "automation/dispatch.h"
 #include "standin/mapi_props.h"
+#include "standin/mapi_streams.h"
 #include "standin/property_table.h"
 #include "standin/pst_store.h"
 #include "standin/recurrence_blob.h"
@@ -61,8 +63,8 @@ void Walk(standin::CStoreFolder& folder, int nDepth, int& nBudget) {
 void OpenAsPst(const std::uint8_t* pData, std::size_t nSize) {
   static const std::string s_strPath = [] {
     const char* pszTmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") +
-                          "/zvfuzzpstXXXXXX";
+    std::string pattern =
+        std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zvfuzzpstXXXXXX";
     int fd = ::mkstemp(pattern.data());
     FUZZ_CHECK(fd >= 0);
     ::close(fd);
@@ -109,6 +111,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
       const std::int64_t nUtc = standin::UtcMinutesOfWallTime(zone, nWall);
       FUZZ_CHECK(nUtc - nWall <= 2880 && nWall - nUtc <= 2880);
     }
+    return 0;
+  }
+  if (pData[0] == 0xE2) {
+    std::vector<standin::CFieldDefinition> fields;
+    if (standin::ParsePropertyDefinitionStream(p, n, fields)) {
+      // Each name is UTF-16 in the stream: at most three bytes of UTF-8 for each two.
+      std::size_t nNames = 0;
+      for (const standin::CFieldDefinition& field : fields) nNames += field.m_strName.size();
+      FUZZ_CHECK(2 * nNames <= 3 * n);
+    }
+    return 0;
+  }
+  if (pData[0] == 0xE3) {
+    std::string strOptions;
+    if (standin::ParseVotingOptions(p, n, strOptions)) FUZZ_CHECK(strOptions.size() <= 3 * n);
     return 0;
   }
   switch (pData[0] % 5) {

@@ -1,5 +1,6 @@
 // tests/standin/fixture_store_test.cpp: fixture store files: value forms, identities, faults.
 #include "standin/fixture_store.h"
+#include "automation/ole_date.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ Variant ReadSubject(const std::string& strValue) {
   auto pItem = FirstItem(StoreWithItem("\"Subject\": " + strValue));
   Variant value;
   EXPECT_TRUE(
-      pItem->GetProperty(*standin::FindMemberByName(standin::ItemKind::Mail, "Subject"), value));
+      pItem->GetProperty(*standin::FindMemberByName(standin::ItemKind::kMail, "Subject"), value));
   return value;
 }
 
@@ -141,11 +142,40 @@ TEST(FixtureValueTest, ListsAreArraysOfStringsAndVariantArraysHoldAnyValue) {
 }
 
 TEST(FixtureValueTest, OleDatesCountDaysFrom1899AndKeepTheTimeOfDayPositive) {
-  EXPECT_EQ(standin::MakeOleDate(1899, 12, 30, 0, 0, 0), 0.0);
-  EXPECT_EQ(standin::MakeOleDate(2000, 1, 1, 0, 0, 0), 36526.0);
-  EXPECT_EQ(standin::MakeOleDate(4501, 1, 1, 0, 0, 0), standin::kNoDate);
-  EXPECT_EQ(standin::MakeOleDate(1899, 12, 29, 18, 0, 0), -1.75);
-  EXPECT_EQ(standin::MakeOleDate(1900, 3, 1, 0, 0, 0), 61.0);  // no 1900-02-29 in OLE dates
+  EXPECT_EQ(automation::OleDateOfCivil(1899, 12, 30, 0, 0, 0), 0.0);
+  EXPECT_EQ(automation::OleDateOfCivil(2000, 1, 1, 0, 0, 0), 36526.0);
+  EXPECT_EQ(automation::OleDateOfCivil(4501, 1, 1, 0, 0, 0), standin::kNoDate);
+  EXPECT_EQ(automation::OleDateOfCivil(1899, 12, 29, 18, 0, 0), -1.75);
+  EXPECT_EQ(automation::OleDateOfCivil(1900, 3, 1, 0, 0, 0), 61.0);  // no 1900-02-29 in OLE dates
+}
+
+// A user property the file gives no value reads as Outlook's empty value of its type, the value a
+// PST or MSG item's user property without one reads as too.
+TEST(FixtureValueTest, AUserPropertyWithoutAValueReadsAsTheEmptyValueOfItsType) {
+  const struct {
+    std::int32_t nType;
+    std::uint16_t nVarType;
+  } aCases[] = {
+      {1, automation::VT_BSTR},   {3, automation::VT_R8},     {5, automation::VT_DATE},
+      {6, automation::VT_BOOL},   {7, automation::VT_I4},     {11, automation::VT_BSTR},
+      {12, automation::VT_R8},    {14, automation::VT_CY},    {18, automation::VT_EMPTY},
+      {19, automation::VT_EMPTY}, {42, automation::VT_EMPTY},
+  };
+  for (const auto& c : aCases) {
+    SCOPED_TRACE(c.nType);
+    auto pItem = FirstItem(StoreWithItem(R"("UserProperties": [{"Name": "P", "Type": )" +
+                                         std::to_string(c.nType) + "}]"));
+    ExpectEmptyValueOfType(pItem->GetUserProperty(0).m_value, c.nVarType);
+  }
+}
+
+// Regression: an integer-type (olInteger, 20) user property without a value is I4 0 in a fixture
+// store, as in a PST or MSG item and as Outlook answers, not VT_EMPTY.
+TEST(FixtureValueTest, AnIntegerUserPropertyWithoutAValueReadsAsZero) {
+  auto pItem = FirstItem(StoreWithItem(R"("UserProperties": [{"Name": "Count", "Type": 20}])"));
+  const Variant value = pItem->GetUserProperty(0).m_value;
+  ASSERT_EQ(value.Type(), automation::VT_I4);
+  EXPECT_EQ(value.GetI4(), 0);
 }
 
 // =============================================================================================
@@ -185,9 +215,9 @@ TEST(FixtureStoreTest, MessageClassDecidesTheItemKind) {
           {"MessageClass": "ipm.task", "TeamTask": true}]}]})",
                                            "kinds.json");
   auto pFolder = pStore->GetRootFolder()->GetFolder(0);
-  EXPECT_EQ(pFolder->GetItem(0)->GetKind(), standin::ItemKind::Mail);
-  EXPECT_EQ(pFolder->GetItem(1)->GetKind(), standin::ItemKind::Appointment);
-  EXPECT_EQ(pFolder->GetItem(2)->GetKind(), standin::ItemKind::Task);
+  EXPECT_EQ(pFolder->GetItem(0)->GetKind(), standin::ItemKind::kMail);
+  EXPECT_EQ(pFolder->GetItem(1)->GetKind(), standin::ItemKind::kAppointment);
+  EXPECT_EQ(pFolder->GetItem(2)->GetKind(), standin::ItemKind::kTask);
 }
 
 TEST(FixtureStoreTest, ItemsAreMadeOnlyWhenAskedFor) {
@@ -299,12 +329,12 @@ TEST(FixtureStoreTest, AFolderMayGiveItsItemTypeAfterItsItems) {
     EXPECT_EQ(pFolder->GetDefaultItemType(), 1);
     ASSERT_EQ(pFolder->GetItemCount(), 2u);
     auto pItem = pFolder->GetItem(0);
-    EXPECT_EQ(pItem->GetKind(), standin::ItemKind::Appointment);
+    EXPECT_EQ(pItem->GetKind(), standin::ItemKind::kAppointment);
     Variant value;
     ASSERT_TRUE(pItem->GetProperty(
-        *standin::FindMemberByName(standin::ItemKind::Appointment, "AllDayEvent"), value));
+        *standin::FindMemberByName(standin::ItemKind::kAppointment, "AllDayEvent"), value));
     EXPECT_EQ(value.GetBool(), automation::kVariantTrue);
-    EXPECT_EQ(pFolder->GetItem(1)->GetKind(), standin::ItemKind::Mail);
+    EXPECT_EQ(pFolder->GetItem(1)->GetKind(), standin::ItemKind::kMail);
   }
 }
 
@@ -376,8 +406,7 @@ TEST(FixtureStoreTest, KeptItemsAreReadFromTheFileOnceAndTheSettingIsChecked) {
     EXPECT_FALSE(standin::FixtureItemsAreKept()) << pszSetting;
   }
   ScopedEnv setting("ZEDOVOVA_FIXTURE_ITEMS", "always\x1b[2J");
-  ExpectAutomationError([&] { standin::OpenFixtureStore(strPath); },
-                        automation::kDispE_Exception,
+  ExpectAutomationError([&] { standin::OpenFixtureStore(strPath); }, automation::kDispE_Exception,
                         {"ZEDOVOVA_FIXTURE_ITEMS is \"always?[2J\"", "\"read\"", "\"keep\""});
 }
 
@@ -555,8 +584,11 @@ TEST(FixtureStoreTest, FilesThatCannotBeReadNameTheFileAndTheReason) {
   ExpectAutomationError([&] { standin::OpenFixtureStore(dir.Path() + "/missing.json"); },
                         automation::kDispE_Exception,
                         {dir.Path() + "/missing.json", "cannot be opened", "No such file"});
+  // A folder opens but cannot be read; it is closed again as it is refused.
+  const std::size_t nOpen = CountOpenDescriptors();
   ExpectAutomationError([&] { standin::OpenFixtureStore(dir.Path()); },
                         automation::kDispE_Exception, {dir.Path(), "cannot be read"});
+  EXPECT_EQ(CountOpenDescriptors(), nOpen);
   const std::string strPath = WriteFile(dir.Path(), "ok.json", R"({"store": "From file"})");
   EXPECT_EQ(standin::OpenFixtureStore(strPath)->GetRootFolder()->GetName(), "From file");
 }

@@ -13,31 +13,31 @@ TEST(ItemKind, EveryMessageClassReadsAsItsOutlookObject) {
     const char* pszClass;
     ItemKind nKind;
   } cases[] = {
-      {"", ItemKind::Mail},
-      {"IPM", ItemKind::Mail},
-      {"IPM.Note", ItemKind::Mail},
-      {"IPM.Note.SMIME.MultipartSigned", ItemKind::Mail},
-      {"IPM.Appointment", ItemKind::Appointment},
-      {"ipm.appointment.custom", ItemKind::Appointment},
-      {"IPM.Contact", ItemKind::Contact},
-      {"IPM.DistList", ItemKind::DistList},
-      {"IPM.Task", ItemKind::Task},
-      {"IPM.TaskRequest", ItemKind::TaskRequest},
-      {"IPM.TaskRequest.Accept", ItemKind::TaskRequest},
-      {"IPM.Activity", ItemKind::Journal},
-      {"IPM.StickyNote", ItemKind::Note},
-      {"IPM.Schedule.Meeting.Request", ItemKind::Meeting},
-      {"IPM.Schedule.Meeting.Resp.Pos", ItemKind::Meeting},
-      {"IPM.Schedule.Meeting.Canceled", ItemKind::Meeting},
-      {"IPM.Schedule.Inquiry", ItemKind::Mail},
-      {"REPORT.IPM.Note.NDR", ItemKind::Report},
-      {"Report.IPM.Note.IPNRN", ItemKind::Report},
-      {"REPORT", ItemKind::Mail},
-      {"IPM.Post", ItemKind::Post},
-      {"IPM.Post.Rss", ItemKind::Post},
-      {"IPM.Remote", ItemKind::Remote},
-      {"IPM.Document.Word.Document.8", ItemKind::Document},
-      {"IPM.Contactless", ItemKind::Mail},
+      {"", ItemKind::kMail},
+      {"IPM", ItemKind::kMail},
+      {"IPM.Note", ItemKind::kMail},
+      {"IPM.Note.SMIME.MultipartSigned", ItemKind::kMail},
+      {"IPM.Appointment", ItemKind::kAppointment},
+      {"ipm.appointment.custom", ItemKind::kAppointment},
+      {"IPM.Contact", ItemKind::kContact},
+      {"IPM.DistList", ItemKind::kDistList},
+      {"IPM.Task", ItemKind::kTask},
+      {"IPM.TaskRequest", ItemKind::kTaskRequest},
+      {"IPM.TaskRequest.Accept", ItemKind::kTaskRequest},
+      {"IPM.Activity", ItemKind::kJournal},
+      {"IPM.StickyNote", ItemKind::kNote},
+      {"IPM.Schedule.Meeting.Request", ItemKind::kMeeting},
+      {"IPM.Schedule.Meeting.Resp.Pos", ItemKind::kMeeting},
+      {"IPM.Schedule.Meeting.Canceled", ItemKind::kMeeting},
+      {"IPM.Schedule.Inquiry", ItemKind::kMail},
+      {"REPORT.IPM.Note.NDR", ItemKind::kReport},
+      {"Report.IPM.Note.IPNRN", ItemKind::kReport},
+      {"REPORT", ItemKind::kMail},
+      {"IPM.Post", ItemKind::kPost},
+      {"IPM.Post.Rss", ItemKind::kPost},
+      {"IPM.Remote", ItemKind::kRemote},
+      {"IPM.Document.Word.Document.8", ItemKind::kDocument},
+      {"IPM.Contactless", ItemKind::kMail},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszClass);
@@ -50,11 +50,11 @@ TEST(ItemKind, FolderItemTypesAndKindsMapBothWays) {
     std::int32_t nItemType;
     ItemKind nKind;
   } cases[] = {
-      {0, ItemKind::Mail},    {1, ItemKind::Appointment}, {2, ItemKind::Contact},
-      {3, ItemKind::Task},    {4, ItemKind::Journal},     {5, ItemKind::Note},
-      {6, ItemKind::Mail},     // a post lives in a mail folder
-      {7, ItemKind::Contact},  // a distribution list in a contacts folder
-      {-1, ItemKind::Mail},   {8, ItemKind::Mail},        {1000, ItemKind::Mail},
+      {0, ItemKind::kMail},    {1, ItemKind::kAppointment}, {2, ItemKind::kContact},
+      {3, ItemKind::kTask},    {4, ItemKind::kJournal},     {5, ItemKind::kNote},
+      {6, ItemKind::kMail},     // a post lives in a mail folder
+      {7, ItemKind::kContact},  // a distribution list in a contacts folder
+      {-1, ItemKind::kMail},   {8, ItemKind::kMail},        {1000, ItemKind::kMail},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nItemType);
@@ -64,11 +64,11 @@ TEST(ItemKind, FolderItemTypesAndKindsMapBothWays) {
     ItemKind nKind;
     std::int32_t nItemType;
   } folders[] = {
-      {ItemKind::Mail, 0},     {ItemKind::Appointment, 1}, {ItemKind::Contact, 2},
-      {ItemKind::Task, 3},     {ItemKind::Journal, 4},     {ItemKind::Note, 5},
-      {ItemKind::Meeting, 0},  {ItemKind::Report, 0},      {ItemKind::Post, 0},
-      {ItemKind::DistList, 2}, {ItemKind::TaskRequest, 0}, {ItemKind::Remote, 0},
-      {ItemKind::Document, 0}, {ItemKind::Pattern, 0},
+      {ItemKind::kMail, 0},     {ItemKind::kAppointment, 1}, {ItemKind::kContact, 2},
+      {ItemKind::kTask, 3},     {ItemKind::kJournal, 4},     {ItemKind::kNote, 5},
+      {ItemKind::kMeeting, 0},  {ItemKind::kReport, 0},      {ItemKind::kPost, 0},
+      {ItemKind::kDistList, 2}, {ItemKind::kTaskRequest, 0}, {ItemKind::kRemote, 0},
+      {ItemKind::kDocument, 0}, {ItemKind::kPattern, 0},
   };
   for (const auto& c : folders) {
     SCOPED_TRACE(standin::KindName(c.nKind));
@@ -82,19 +82,19 @@ TEST(ItemKind, EachKindIsKnownAgainByItsOwnMessageClass) {
     const char* pszClass;
     const char* pszName;
   } cases[] = {
-      {ItemKind::Mail, "IPM.Note", "mail"},
-      {ItemKind::Appointment, "IPM.Appointment", "appointment"},
-      {ItemKind::Contact, "IPM.Contact", "contact"},
-      {ItemKind::Task, "IPM.Task", "task"},
-      {ItemKind::Journal, "IPM.Activity", "journal"},
-      {ItemKind::Note, "IPM.StickyNote", "note"},
-      {ItemKind::Meeting, "IPM.Schedule.Meeting.Request", "meeting"},
-      {ItemKind::Report, "REPORT.IPM.Note.DR", "report"},
-      {ItemKind::Post, "IPM.Post", "post"},
-      {ItemKind::DistList, "IPM.DistList", "distribution list"},
-      {ItemKind::TaskRequest, "IPM.TaskRequest", "task request"},
-      {ItemKind::Remote, "IPM.Remote", "remote"},
-      {ItemKind::Document, "IPM.Document", "document"},
+      {ItemKind::kMail, "IPM.Note", "mail"},
+      {ItemKind::kAppointment, "IPM.Appointment", "appointment"},
+      {ItemKind::kContact, "IPM.Contact", "contact"},
+      {ItemKind::kTask, "IPM.Task", "task"},
+      {ItemKind::kJournal, "IPM.Activity", "journal"},
+      {ItemKind::kNote, "IPM.StickyNote", "note"},
+      {ItemKind::kMeeting, "IPM.Schedule.Meeting.Request", "meeting"},
+      {ItemKind::kReport, "REPORT.IPM.Note.DR", "report"},
+      {ItemKind::kPost, "IPM.Post", "post"},
+      {ItemKind::kDistList, "IPM.DistList", "distribution list"},
+      {ItemKind::kTaskRequest, "IPM.TaskRequest", "task request"},
+      {ItemKind::kRemote, "IPM.Remote", "remote"},
+      {ItemKind::kDocument, "IPM.Document", "document"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszName);
@@ -103,8 +103,8 @@ TEST(ItemKind, EachKindIsKnownAgainByItsOwnMessageClass) {
     EXPECT_EQ(standin::KindOfMessageClass(c.pszClass), c.nKind);
   }
   // The pattern is no item: it has mail's class and reads as mail.
-  EXPECT_STREQ(standin::DefaultMessageClass(ItemKind::Pattern), "IPM.Note");
-  EXPECT_STREQ(standin::KindName(ItemKind::Pattern), "recurrence pattern");
+  EXPECT_STREQ(standin::DefaultMessageClass(ItemKind::kPattern), "IPM.Note");
+  EXPECT_STREQ(standin::KindName(ItemKind::kPattern), "recurrence pattern");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // tests/standin/mapi_item_test.cpp: the MAPI mapping layer on hand-made property bags: raw
 // multi-value layouts, 8-bit text in code pages, named properties kept apart by property set,
-// the computed members, user properties, definition and verb streams, recurrence, damage.
+// the computed members, user properties, recurrence, damage.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "automation/dispatch.h"
+#include "automation/ole_date.h"
 #include "standin/fixture_store.h"
 #include "standin/html_text.h"
 #include "standin/mapi_item.h"
@@ -64,7 +65,7 @@ CMapiValue List(const std::vector<std::u16string>& texts) {
   return value;
 }
 
-std::shared_ptr<CMapiItem> Item(CPropertyBag bag, ItemKind nFolderKind = ItemKind::Mail,
+std::shared_ptr<CMapiItem> Item(CPropertyBag bag, ItemKind nFolderKind = ItemKind::kMail,
                                 unsigned nCodePage = 1252) {
   return std::make_shared<CMapiItem>([bag](CPropertyBag& out) { out = bag; }, nFolderKind, "ID",
                                      nCodePage, "item 1 of folder Test");
@@ -158,9 +159,9 @@ TEST(LocalDates, UtcFileTimesReadInTheLocalZoneAndLateOnesAreNoDate) {
   // 2000-01-01 12:00 UTC is 13:00 in Berlin (the suites run with TZ=Europe/Berlin).
   const std::uint64_t nNoon2000 = (145731ULL * 86400 + 12 * 3600) * 10000000ULL;
   EXPECT_DOUBLE_EQ(standin::LocalOleDateOfFileTime(nNoon2000),
-                   standin::MakeOleDate(2000, 1, 1, 13, 0, 0));
+                   automation::OleDateOfCivil(2000, 1, 1, 13, 0, 0));
   EXPECT_DOUBLE_EQ(standin::FloatingOleDateOfFileTime(nNoon2000),
-                   standin::MakeOleDate(2000, 1, 1, 12, 0, 0));
+                   automation::OleDateOfCivil(2000, 1, 1, 12, 0, 0));
   // From the year 4500 on a date is Outlook's "none".
   const std::uint64_t n4501 = 0x7FFFFFFFFFFFFFFFULL / 2;
   EXPECT_DOUBLE_EQ(standin::LocalOleDateOfFileTime(n4501), standin::kNoDate);
@@ -172,17 +173,17 @@ TEST(MapiItem, NamedPropertiesAreKeptApartByPropertySet) {
   // The same LID in two sets, and a tag whose id a meeting LID shares: each answers its own.
   CPropertyBag bag;
   bag.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Appointment"));
-  bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8208), Text(u"Room 1"));
-  bag.Set(CPropertyKey::Lid(PropertySet::Common, 0x8208), Text(u"wrong set"));
-  bag.Set(CPropertyKey::Lid(PropertySet::Meeting, 0x0005), Flag(true));
-  bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8205), Long(2));
-  auto item = Item(bag, ItemKind::Mail);
-  EXPECT_EQ(item->GetKind(), ItemKind::Appointment) << "the message class decides the kind";
+  bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8208), Text(u"Room 1"));
+  bag.Set(CPropertyKey::Lid(PropertySet::kCommon, 0x8208), Text(u"wrong set"));
+  bag.Set(CPropertyKey::Lid(PropertySet::kMeeting, 0x0005), Flag(true));
+  bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8205), Long(2));
+  auto item = Item(bag, ItemKind::kMail);
+  EXPECT_EQ(item->GetKind(), ItemKind::kAppointment) << "the message class decides the kind";
   EXPECT_EQ(TextOf(Get(*item, "Location")), "Room 1");
   EXPECT_EQ(Get(*item, "BusyStatus").GetI4(), 2);
 
   CPropertyBag mail;
-  mail.Set(CPropertyKey::Lid(PropertySet::Meeting, 0x0005), Flag(true));
+  mail.Set(CPropertyKey::Lid(PropertySet::kMeeting, 0x0005), Flag(true));
   auto mailItem = Item(mail);
   EXPECT_EQ(Get(*mailItem, "AutoForwarded").Type(), automation::VT_EMPTY)
       << "a meeting LID 0x0005 is not PidTagAutoForwarded";
@@ -195,8 +196,8 @@ TEST(MapiItem, ComputedMembers) {
   bag.Set(CPropertyKey::Tag(0x0E08), Long(4096));
   bag.Set(CPropertyKey::Tag(0x1000), Text(u"Body text"));
   bag.Set(CPropertyKey::Tag(0x0071), Value(standin::kPtBinary, {0x01, 0xAB}));
-  bag.Set(CPropertyKey::Lid(PropertySet::Common, 0x8552), Long(154420));
-  bag.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), List({u"Green", u"Blue"}));
+  bag.Set(CPropertyKey::Lid(PropertySet::kCommon, 0x8552), Long(154420));
+  bag.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Keywords"), List({u"Green", u"Blue"}));
   bag.m_bHasRecipientTable = true;
   bag.m_recipients = {{1, "Ann"}, {2, "Bob"}, {1, "Cy"}, {3, "Dee"}};
   auto item = Item(bag);
@@ -223,7 +224,7 @@ TEST(MapiItem, ComputedMembers) {
 
   // A Keywords property of the wrong type is no list of categories.
   CPropertyBag wrong;
-  wrong.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), Long(1));
+  wrong.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Keywords"), Long(1));
   EXPECT_EQ(Get(*Item(wrong), "Categories").Type(), automation::VT_EMPTY);
 }
 
@@ -254,9 +255,9 @@ TEST(MapiItem, AnHtmlOnlyBodyReadsAsItsText) {
 TEST(MapiItem, EightBitTextUsesTheMessageCodePage) {
   CPropertyBag bag;
   bag.Set(CPropertyKey::Tag(0x0037), Value(standin::kPtString8, {0xCF, 0xF0, 0xE8}));
-  EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::Mail, 1252), "Subject")), "\xC3\x8F\xC3\xB0\xC3\xA8");
+  EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::kMail, 1252), "Subject")), "\xC3\x8F\xC3\xB0\xC3\xA8");
   bag.Set(CPropertyKey::Tag(0x3FFD), Long(1251));
-  EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::Mail, 1252), "Subject")), "\xD0\x9F\xD1\x80\xD0\xB8");
+  EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::kMail, 1252), "Subject")), "\xD0\x9F\xD1\x80\xD0\xB8");
 }
 
 TEST(MapiItem, EightBitTextFollowsMessageThenInternetThenLocaleThenStoreCodePage) {
@@ -294,7 +295,7 @@ TEST(MapiItem, EightBitTextFollowsMessageThenInternetThenLocaleThenStoreCodePage
       bag.Set(CPropertyKey::Tag(0x3FDE), Long(static_cast<std::uint32_t>(c.nInternet)));
     if (c.nLocale >= 0)
       bag.Set(CPropertyKey::Tag(0x3FF1), Long(static_cast<std::uint32_t>(c.nLocale)));
-    EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::Mail, c.nStore), "Subject")), c.text);
+    EXPECT_EQ(TextOf(Get(*Item(bag, ItemKind::kMail, c.nStore), "Subject")), c.text);
   }
 }
 
@@ -335,16 +336,17 @@ TEST(MapiItem, TaskAndContactConversions) {
   double d = 0.255;
   Bytes raw(8);
   std::memcpy(raw.data(), &d, 8);
-  task.Set(CPropertyKey::Lid(PropertySet::Task, 0x8102), Value(standin::kPtDouble, raw));
+  task.Set(CPropertyKey::Lid(PropertySet::kTask, 0x8102), Value(standin::kPtDouble, raw));
   // The due date is a wall-clock midnight: no zone conversion.
   const std::uint64_t nMidnight = 145731ULL * 86400 * 10000000ULL;  // 2000-01-01 00:00
-  task.Set(CPropertyKey::Lid(PropertySet::Task, 0x8105), FileTime(nMidnight));
-  task.Set(CPropertyKey::Lid(PropertySet::Task, 0x810F), FileTime(nMidnight));
+  task.Set(CPropertyKey::Lid(PropertySet::kTask, 0x8105), FileTime(nMidnight));
+  task.Set(CPropertyKey::Lid(PropertySet::kTask, 0x810F), FileTime(nMidnight));
   auto item = Item(task);
   EXPECT_EQ(Get(*item, "PercentComplete").GetI4(), 26);
-  EXPECT_DOUBLE_EQ(Get(*item, "DueDate").GetDate(), standin::MakeOleDate(2000, 1, 1, 0, 0, 0));
+  EXPECT_DOUBLE_EQ(Get(*item, "DueDate").GetDate(),
+                   automation::OleDateOfCivil(2000, 1, 1, 0, 0, 0));
   EXPECT_DOUBLE_EQ(Get(*item, "DateCompleted").GetDate(),
-                   standin::MakeOleDate(2000, 1, 1, 1, 0, 0));
+                   automation::OleDateOfCivil(2000, 1, 1, 1, 0, 0));
 
   CPropertyBag contact;
   contact.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Contact"));
@@ -361,61 +363,25 @@ TEST(MapiItem, TaskAndContactConversions) {
   EXPECT_EQ(ListOf(Get(*person, "Children")), (std::vector<std::string>{"Tim", "Sue"}));
 }
 
-// A version-2 definition stream with one custom field and one built-in one.
-Bytes DefinitionStream() {
-  Bytes s = {0x03, 0x01};  // version 0x0103
-  for (auto b : Le32(2)) s.push_back(b);
-  auto field = [&](std::uint32_t nFlags, std::uint16_t nVt, const std::u16string& name,
-                   std::uint32_t nInternal) {
-    for (auto b : Le32(nFlags)) s.push_back(b);
-    s.push_back(static_cast<std::uint8_t>(nVt));
-    s.push_back(0);
-    for (auto b : Le32(0)) s.push_back(b);
-    s.push_back(static_cast<std::uint8_t>(name.size()));
-    s.push_back(0);
-    for (auto b : Utf16(name)) s.push_back(b);
-    s.push_back(3);  // NameANSI "abc"
-    s.insert(s.end(), {'a', 'b', 'c'});
-    for (int i = 0; i < 4; ++i) s.push_back(0);  // formula, rule, text, error
-    for (auto b : Le32(nInternal)) s.push_back(b);
-    for (auto b : Le32(2)) s.push_back(b);  // one skip block of 2 bytes
-    s.insert(s.end(), {0xAA, 0xBB});
-    for (auto b : Le32(0)) s.push_back(b);
-  };
-  field(0x45, 3, u"Hours", 6);  // a custom duration field
-  field(0x00, 8, u"Builtin", 0);
-  return s;
-}
-
 TEST(MapiItem, UserPropertiesFromTheDefinitionStreamElseFromPublicStrings) {
-  std::vector<standin::CFieldDefinition> fields;
-  const Bytes stream = DefinitionStream();
-  ASSERT_TRUE(standin::ParsePropertyDefinitionStream(stream.data(), stream.size(), fields));
-  ASSERT_EQ(fields.size(), 1u) << "only custom fields are user properties";
-  EXPECT_EQ(fields[0].m_strName, "Hours");
-  EXPECT_EQ(fields[0].m_nType, 7) << "olDuration";
-  for (std::size_t n = 0; n < stream.size(); ++n) {
-    std::vector<standin::CFieldDefinition> cut;
-    EXPECT_FALSE(standin::ParsePropertyDefinitionStream(stream.data(), n, cut)) << n;
-  }
-
+  const Bytes stream = standintest::DefinitionStream();
   CPropertyBag bag;
-  bag.Set(CPropertyKey::Lid(PropertySet::Common, 0x8540), Value(standin::kPtBinary, stream));
-  bag.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Hours"), Long(90));
-  bag.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Other"), Text(u"not defined"));
+  bag.Set(CPropertyKey::Lid(PropertySet::kCommon, 0x8540), Value(standin::kPtBinary, stream));
+  bag.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Hours"), Long(90));
+  bag.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Other"), Text(u"not defined"));
   auto item = Item(bag);
   ASSERT_EQ(item->GetUserPropertyCount(), 1u);
   EXPECT_EQ(item->GetUserProperty(0).m_value.GetI4(), 90);
 
   // Without a stream: the public string names a user can have made, typed by their values.
   CPropertyBag loose;
-  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Keywords"), List({u"x"}));
-  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "urn:schemas:x"), Text(u"sys"));
-  loose.Set(CPropertyKey::Name(PropertySet::InternetHeaders, "X-Header"), Text(u"header"));
-  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Amount"),
+  loose.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Keywords"), List({u"x"}));
+  loose.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "urn:schemas:x"), Text(u"sys"));
+  loose.Set(CPropertyKey::Name(PropertySet::kInternetHeaders, "X-Header"), Text(u"header"));
+  loose.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Amount"),
             Value(standin::kPtCurrency, {0x10, 0x27, 0, 0, 0, 0, 0, 0}));
-  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Done"), Flag(true));
-  loose.Set(CPropertyKey::Name(PropertySet::PublicStrings, "Tags"), List({u"a", u"b"}));
+  loose.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Done"), Flag(true));
+  loose.Set(CPropertyKey::Name(PropertySet::kPublicStrings, "Tags"), List({u"a", u"b"}));
   auto looseItem = Item(loose);
   ASSERT_EQ(looseItem->GetUserPropertyCount(), 3u);
   std::vector<std::pair<std::string, std::int32_t>> seen;
@@ -428,35 +394,12 @@ TEST(MapiItem, UserPropertiesFromTheDefinitionStreamElseFromPublicStrings) {
   EXPECT_EQ(looseItem->GetUserProperty(0).m_value.GetCy(), 10000);
 }
 
-TEST(MapiItem, VotingOptionsAreTheVerbStreamsVoteNames) {
-  Bytes s = {0x02, 0x01};
-  for (auto b : Le32(3)) s.push_back(b);
-  auto option = [&](std::uint32_t nType, const std::string& name) {
-    for (auto b : Le32(nType)) s.push_back(b);
-    s.push_back(static_cast<std::uint8_t>(name.size()));
-    s.insert(s.end(), name.begin(), name.end());
-    s.push_back(8);
-    for (char c : std::string("IPM.Note")) s.push_back(static_cast<std::uint8_t>(c));
-    s.push_back(0);
-    s.push_back(static_cast<std::uint8_t>(name.size()));
-    s.insert(s.end(), name.begin(), name.end());
-    s.insert(s.end(), 29, 0);
-  };
-  option(4, "Yes");
-  option(1, "Reply");
-  option(4, "No");
-  std::string strOptions;
-  ASSERT_TRUE(standin::ParseVotingOptions(s.data(), s.size(), strOptions));
-  EXPECT_EQ(strOptions, "Yes;No");
-  EXPECT_FALSE(standin::ParseVotingOptions(s.data(), s.size() - 1, strOptions));
-}
-
 TEST(MapiItem, ADamagedItemRaisesOnEveryReadAndKeepsItsFolderKind) {
   auto item = std::make_shared<CMapiItem>(
       [](CPropertyBag&) { throw std::runtime_error("unsupported value type 0x0000"); },
-      ItemKind::Contact, "ID", 1252, "item 3 of folder Contacts in 'x.pst'");
-  EXPECT_EQ(item->GetKind(), ItemKind::Contact);
-  const standin::CPropertyDef* pDef = standin::FindMemberByName(ItemKind::Contact, "FullName");
+      ItemKind::kContact, "ID", 1252, "item 3 of folder Contacts in 'x.pst'");
+  EXPECT_EQ(item->GetKind(), ItemKind::kContact);
+  const standin::CPropertyDef* pDef = standin::FindMemberByName(ItemKind::kContact, "FullName");
   Variant value;
   try {
     (void)item->GetProperty(*pDef, value);
@@ -473,7 +416,7 @@ TEST(MapiItem, ADamagedItemRaisesOnEveryReadAndKeepsItsFolderKind) {
   EXPECT_EQ(item->GetSource(), "item 3 of folder Contacts in 'x.pst'");
   EXPECT_NE(item->GetFault().find("unsupported value type 0x0000"), std::string::npos);
 
-  CMapiItem sound([](CPropertyBag&) {}, ItemKind::Mail, "ID", 1252, "item 1 of folder Inbox",
+  CMapiItem sound([](CPropertyBag&) {}, ItemKind::kMail, "ID", 1252, "item 1 of folder Inbox",
                   "'/m/Inbox/a.msg'");
   EXPECT_EQ(sound.GetFault(), "");
   EXPECT_EQ(sound.GetSource(), "'/m/Inbox/a.msg'");
@@ -482,14 +425,14 @@ TEST(MapiItem, ADamagedItemRaisesOnEveryReadAndKeepsItsFolderKind) {
 TEST(MapiItem, RecurrenceFromTheBlobAndTheStoredFlag) {
   CPropertyBag bag;
   bag.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Appointment"));
-  bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8223), Flag(true));
+  bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8223), Flag(true));
   // Every day from 1601-01-02, ten times, 09:00-10:00.
   Bytes blob = {0x04, 0x30, 0x04, 0x30, 0x0A, 0x20, 0, 0, 0, 0};
   for (std::uint32_t n :
        {0u, 1440u, 0u, 0x2022u, 10u, 0u, 0u, 0u, 1440u, 1440u * 10, 0x3006u, 0x3009u, 540u, 600u}) {
     for (auto b : Le32(n)) blob.push_back(b);
   }
-  bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8216), Value(standin::kPtBinary, blob));
+  bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8216), Value(standin::kPtBinary, blob));
   auto item = Item(bag);
   bool bRecurring = false;
   ASSERT_TRUE(item->GetStoredIsRecurring(bRecurring));
@@ -497,16 +440,16 @@ TEST(MapiItem, RecurrenceFromTheBlobAndTheStoredFlag) {
   EXPECT_TRUE(item->HasRecurrencePattern());
   Variant value;
   ASSERT_TRUE(
-      item->GetPatternProperty(*standin::FindMemberByName(ItemKind::Pattern, "Duration"), value));
+      item->GetPatternProperty(*standin::FindMemberByName(ItemKind::kPattern, "Duration"), value));
   EXPECT_EQ(value.GetI4(), 60);
 
   // A blob that does not decode makes the pattern's reads raise, naming the item.
   CPropertyBag broken = bag;
-  broken.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8216),
+  broken.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8216),
              Value(standin::kPtBinary, {0x04, 0x30}));
   auto brokenItem = Item(broken);
   EXPECT_THROW((void)brokenItem->GetPatternProperty(
-                   *standin::FindMemberByName(ItemKind::Pattern, "Interval"), value),
+                   *standin::FindMemberByName(ItemKind::kPattern, "Interval"), value),
                automation::AutomationError);
 }
 
@@ -516,7 +459,7 @@ TEST(MapiItem, ASeriesInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
   // Every Tuesday 08:00-08:30 Pacific time, 2016-08-02 to 2016-08-30: 15:00 UTC.
   auto minutesOf = [](int nYear, int nMonth, int nDay) {
     return static_cast<std::uint32_t>(
-        (standin::MakeOleDate(nYear, nMonth, nDay, 0, 0, 0) + 109205.0) * 1440.0 + 0.5);
+        (automation::OleDateOfCivil(nYear, nMonth, nDay, 0, 0, 0) + 109205.0) * 1440.0 + 0.5);
   };
   Bytes blob = {0x04, 0x30, 0x04, 0x30, 0x0B, 0x20, 0x01, 0, 0, 0};
   for (std::uint32_t n : {0u, 1u, 0u, 4u, 0x2021u, 5u, 0u, 0u, 0u, minutesOf(2016, 8, 2),
@@ -530,23 +473,23 @@ TEST(MapiItem, ASeriesInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
   auto series = [&](const Bytes* pStruct, const Bytes* pDefinition) {
     CPropertyBag bag;
     bag.Set(CPropertyKey::Tag(0x001A), Text(u"IPM.Appointment"));
-    bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8216), Value(standin::kPtBinary, blob));
+    bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8216), Value(standin::kPtBinary, blob));
     if (pStruct != nullptr)
-      bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8233),
+      bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8233),
               Value(standin::kPtBinary, *pStruct));
     if (pDefinition != nullptr)
-      bag.Set(CPropertyKey::Lid(PropertySet::Appointment, 0x8260),
+      bag.Set(CPropertyKey::Lid(PropertySet::kAppointment, 0x8260),
               Value(standin::kPtBinary, *pDefinition));
     return Item(bag);
   };
   auto pattern = [](CMapiItem& item, const char* pszName) {
     Variant value;
     EXPECT_TRUE(
-        item.GetPatternProperty(*standin::FindMemberByName(ItemKind::Pattern, pszName), value))
+        item.GetPatternProperty(*standin::FindMemberByName(ItemKind::kPattern, pszName), value))
         << pszName;
     return value.GetDate();
   };
-  auto date = [](int y, int m, int d) { return standin::MakeOleDate(y, m, d, 0, 0, 0); };
+  auto date = [](int y, int m, int d) { return automation::OleDateOfCivil(y, m, d, 0, 0, 0); };
   auto time = [](int h, int m) { return (h * 60 + m) / 1440.0; };
   const Bytes definitionAgreeing =
       ZoneDefinition({{2007, true, 480, -60, {11, 0, 1, 2}, {3, 0, 2, 2}}});
@@ -592,7 +535,7 @@ TEST(MapiItem, ASeriesInAnotherZoneReadsItsPatternTimesInTheLocalZone) {
   Variant value;
   standintest::ExpectAutomationError(
       [&] {
-        (void)item->GetPatternProperty(*standin::FindMemberByName(ItemKind::Pattern, "StartTime"),
+        (void)item->GetPatternProperty(*standin::FindMemberByName(ItemKind::kPattern, "StartTime"),
                                        value);
       },
       automation::kDispE_Exception, {"time zone cannot be decoded"});

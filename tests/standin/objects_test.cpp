@@ -120,27 +120,9 @@ TEST_F(StandinObjectsTest, ItemsAnswerStoredValuesAndOutlooksEmptyValues) {
                          {"Start", automation::VT_DATE}};
   for (const Case& c : aCases) {
     SCOPED_TRACE(c.pszName);
-    const auto* pDef = standin::FindMemberByName(standin::ItemKind::Appointment, c.pszName);
+    const auto* pDef = standin::FindMemberByName(standin::ItemKind::kAppointment, c.pszName);
     ASSERT_NE(pDef, nullptr);
-    const Variant value = Get(bare, pDef->m_nDispId);
-    ASSERT_EQ(value.Type(), c.nType);
-    switch (c.nType) {
-      case automation::VT_BSTR:
-        EXPECT_EQ(value.GetBstr(), u"");
-        break;
-      case automation::VT_I4:
-        EXPECT_EQ(value.GetI4(), 0);
-        break;
-      case automation::VT_BOOL:
-        EXPECT_EQ(value.GetBool(), 0);
-        break;
-      case automation::VT_DATE:
-        EXPECT_EQ(value.GetDate(), standin::kNoDate);
-        break;
-      default:
-        EXPECT_TRUE(value.GetArray().m_elements.empty());
-        EXPECT_EQ(value.GetArray().m_nElementType, automation::VT_BSTR);
-    }
+    ExpectEmptyValueOfType(Get(bare, pDef->m_nDispId), c.nType);
   }
   // The message class is never empty; the item's kind follows it.
   EXPECT_EQ(TextOf(Get(Item("Inbox", 1), 0x001A)), "IPM.Note");
@@ -151,10 +133,10 @@ TEST_F(StandinObjectsTest, ItemsAnswerStoredValuesAndOutlooksEmptyValues) {
 TEST_F(StandinObjectsTest, EveryTableMemberOfEveryKindAnswersWithItsType) {
   // Every member of an item's kind answers, set or not, with the type Outlook gives it.
   const std::pair<const char*, standin::ItemKind> aFolders[] = {
-      {"Inbox", standin::ItemKind::Mail},
-      {"Calendar", standin::ItemKind::Appointment},
-      {"Tasks", standin::ItemKind::Task},
-      {"Notes", standin::ItemKind::Note}};
+      {"Inbox", standin::ItemKind::kMail},
+      {"Calendar", standin::ItemKind::kAppointment},
+      {"Tasks", standin::ItemKind::kTask},
+      {"Notes", standin::ItemKind::kNote}};
   std::size_t nCount = 0;
   const standin::CPropertyDef* pTable = standin::GetPropertyTable(nCount);
   for (const auto& folder : aFolders) {
@@ -162,7 +144,7 @@ TEST_F(StandinObjectsTest, EveryTableMemberOfEveryKindAnswersWithItsType) {
     for (std::size_t i = 0; i < nCount; ++i) {
       const standin::CPropertyDef& def = pTable[i];
       if ((def.m_nKinds & standin::KindBit(folder.second)) == 0) continue;
-      if (def.m_nSource == standin::MemberSource::GetRecurrencePattern) continue;
+      if (def.m_nSource == standin::MemberSource::kGetRecurrencePattern) continue;
       SCOPED_TRACE(std::string(folder.first) + " " + def.m_pszName);
       const Variant value = Get(item, def.m_nDispId);
       EXPECT_EQ(value.Type(), def.m_nType);
@@ -400,7 +382,7 @@ class CDamagedFolder final : public CTestFolder {
         [nIndex](standin::CPropertyBag&) {
           if (nIndex == 1) throw std::runtime_error("unsupported value type 0x0000");
         },
-        standin::ItemKind::Contact, "ID", 1252,
+        standin::ItemKind::kContact, "ID", 1252,
         "item " + std::to_string(nIndex + 1) + " of Contacts");
   }
 };

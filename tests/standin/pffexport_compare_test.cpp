@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "automation/dispatch.h"
+#include "automation/ole_date.h"
 #include "standin/compressed_rtf.h"
 #include "standin/fixture_store.h"
 #include "standin/mapi_item.h"
@@ -25,8 +26,8 @@
 #include "standin/property_table.h"
 #include "standin/pst_store.h"
 #include "standin/text.h"
-#include "tests/support/corpus.h"
 #include "tests/standin/standin_test_util.h"
+#include "tests/support/corpus.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -159,8 +160,8 @@ bool LocalDateOf(const std::string& strText, double& dDate) {
   const std::time_t t = ::timegm(&utc);
   std::tm local{};
   ::localtime_r(&t, &local);
-  dDate = standin::MakeOleDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                               local.tm_min, local.tm_sec);
+  dDate = automation::OleDateOfCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                     local.tm_hour, local.tm_min, local.tm_sec);
   return true;
 }
 
@@ -254,7 +255,7 @@ void Compare(const std::string& strWhere, standin::CStoreItem& item, const fs::p
   automation::Variant value;
   differ("subject", Get(item, "Subject", value), header("Subject"));
   CompareBody(strWhere, item, dir, result);
-  if (item.GetKind() != standin::ItemKind::Mail) return;  // the rest are mail fields
+  if (item.GetKind() != standin::ItemKind::kMail) return;  // the rest are mail fields
   differ("sender", Get(item, "SenderName", value), header("Sender name"));
   const auto lists = Lists(dir / "Recipients.txt");
   auto list = [&](const char* pszType) {

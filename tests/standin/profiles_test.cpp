@@ -12,8 +12,8 @@
 #include "standin/fixture_store.h"
 #include "standin/objects.h"
 #include "standin/pst_store.h"
-#include "tests/support/corpus.h"
 #include "tests/standin/standin_test_util.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
@@ -294,7 +294,7 @@ TEST(SampleStoreTest, TheSampleHoldsEveryKindOfFolderAndEveryRecurrenceType) {
   bool bInboxSubfolders = false, bChildren = false, bCompanies = false, bTaskContacts = false;
   bool bUserProperties = false, bAllDay = false, bSingle = false;
   const auto* pPatternType =
-      standin::FindMemberByName(standin::ItemKind::Pattern, "RecurrenceType");
+      standin::FindMemberByName(standin::ItemKind::kPattern, "RecurrenceType");
   for (std::size_t f = 0; f < pRoot->GetFolderCount(); ++f) {
     auto pFolder = pRoot->GetFolder(f);
     itemTypes.insert(pFolder->GetDefaultItemType());
@@ -303,7 +303,7 @@ TEST(SampleStoreTest, TheSampleHoldsEveryKindOfFolderAndEveryRecurrenceType) {
       auto pItem = pFolder->GetItem(i);
       Variant value;
       bUserProperties = bUserProperties || pItem->GetUserPropertyCount() > 0;
-      if (pItem->GetKind() == standin::ItemKind::Appointment) {
+      if (pItem->GetKind() == standin::ItemKind::kAppointment) {
         if (pItem->HasRecurrencePattern()) {
           if (pItem->GetPatternProperty(*pPatternType, value))
             recurrenceTypes.insert(value.GetI4());
@@ -311,17 +311,17 @@ TEST(SampleStoreTest, TheSampleHoldsEveryKindOfFolderAndEveryRecurrenceType) {
           bSingle = true;
         }
         const auto* pAllDay =
-            standin::FindMemberByName(standin::ItemKind::Appointment, "AllDayEvent");
+            standin::FindMemberByName(standin::ItemKind::kAppointment, "AllDayEvent");
         if (pItem->GetProperty(*pAllDay, value) && value.GetBool() != 0) bAllDay = true;
       }
-      if (pItem->GetKind() == standin::ItemKind::Contact) {
-        const auto* pDef = standin::FindMemberByName(standin::ItemKind::Contact, "Children");
+      if (pItem->GetKind() == standin::ItemKind::kContact) {
+        const auto* pDef = standin::FindMemberByName(standin::ItemKind::kContact, "Children");
         bChildren =
             bChildren || (pItem->GetProperty(*pDef, value) && !value.GetArray().m_elements.empty());
       }
-      if (pItem->GetKind() == standin::ItemKind::Task) {
-        const auto* pCompanies = standin::FindMemberByName(standin::ItemKind::Task, "Companies");
-        const auto* pContacts = standin::FindMemberByName(standin::ItemKind::Task, "Contacts");
+      if (pItem->GetKind() == standin::ItemKind::kTask) {
+        const auto* pCompanies = standin::FindMemberByName(standin::ItemKind::kTask, "Companies");
+        const auto* pContacts = standin::FindMemberByName(standin::ItemKind::kTask, "Contacts");
         bCompanies = bCompanies || (pItem->GetProperty(*pCompanies, value) &&
                                     !value.GetArray().m_elements.empty());
         bTaskContacts = bTaskContacts || (pItem->GetProperty(*pContacts, value) &&

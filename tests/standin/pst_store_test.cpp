@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "automation/dispatch.h"
+#include "automation/item_dispids.h"
+#include "automation/ole_date.h"
 #include "standin/fixture_store.h"
 #include "standin/mapi_item.h"
 #include "standin/msg_store.h"
@@ -21,8 +24,9 @@
 #include "standin/property_table.h"
 #include "standin/pst_store.h"
 #include "standin/text.h"
-#include "tests/support/corpus.h"
 #include "tests/standin/standin_test_util.h"
+#include "tests/support/corpus.h"
+#include "tests/support/heap_faults.h"
 #include "tests/support/msg_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,30 +51,35 @@ struct CWalk {
   std::size_t m_nDamaged = 0;
 };
 
+// Reads every member of the item's kind, its pattern and its user properties, as a table read
+// would.
+void ReadItem(CStoreItem& item) {
+  std::size_t nCount = 0;
+  const standin::CPropertyDef* pTable = standin::GetPropertyTable(nCount);
+  const standin::ItemKind nKind = item.GetKind();
+  for (std::size_t j = 0; j < nCount; ++j) {
+    const standin::CPropertyDef& def = pTable[j];
+    automation::Variant value;
+    if ((def.m_nKinds & standin::KindBit(nKind)) != 0 &&
+        def.m_nSource == standin::MemberSource::kStored) {
+      (void)item.GetProperty(def, value);
+    }
+    if (def.m_nKinds == standin::KindBit(standin::ItemKind::kPattern) &&
+        item.HasRecurrencePattern()) {
+      (void)item.GetPatternProperty(def, value);
+    }
+  }
+  for (std::size_t u = 0; u < item.GetUserPropertyCount(); ++u) (void)item.GetUserProperty(u);
+}
+
 // Reads every member of every item below `pFolder`, as a table read would.
 void Walk(const std::shared_ptr<CStoreFolder>& pFolder, const std::string& strPath, CWalk& walk) {
   walk.m_types[strPath] = pFolder->GetDefaultItemType();
   if (pFolder->GetItemCount() > 0) walk.m_items[strPath] = pFolder->GetItemCount();
-  std::size_t nCount = 0;
-  const standin::CPropertyDef* pTable = standin::GetPropertyTable(nCount);
   for (std::size_t i = 0; i < pFolder->GetItemCount(); ++i) {
     std::shared_ptr<CStoreItem> pItem = pFolder->GetItem(i);
     try {
-      const standin::ItemKind nKind = pItem->GetKind();
-      for (std::size_t j = 0; j < nCount; ++j) {
-        const standin::CPropertyDef& def = pTable[j];
-        automation::Variant value;
-        if ((def.m_nKinds & standin::KindBit(nKind)) != 0 &&
-            def.m_nSource == standin::MemberSource::Stored) {
-          (void)pItem->GetProperty(def, value);
-        }
-        if (def.m_nKinds == standin::KindBit(standin::ItemKind::Pattern) &&
-            pItem->HasRecurrencePattern()) {
-          (void)pItem->GetPatternProperty(def, value);
-        }
-      }
-      for (std::size_t u = 0; u < pItem->GetUserPropertyCount(); ++u)
-        (void)pItem->GetUserProperty(u);
+      ReadItem(*pItem);
     } catch (const automation::AutomationError& error) {
       ++walk.m_nDamaged;
       EXPECT_NE(std::string(error.what()).find("cannot be read"), std::string::npos)
@@ -179,6 +188,47 @@ TEST(PstStore, EveryReadableCorpusFileWalksToTheEndWithItsItemCounts) {
   }
 }
 
+// Runs `read` with the Nth allocation failing, for every N until it succeeds, opening the file
+// anew each time: each run must end in an automation error or std::bad_alloc, and lose no libpff
+// handle or other block on the way out.
+void ExpectNoLeakWhenAnAllocationFails(const std::function<void()>& read) {
+  const long nRuns = testsupport::RunFailingEachAllocation(
+      [&] {
+        try {
+          read();
+        } catch (const automation::AutomationError&) {
+        }
+      },
+      standin::ForgetKeptPstFiles);
+  EXPECT_GT(nRuns, 100) << "the loop ended before the reads";
+  EXPECT_TRUE(testsupport::NothingLeaked()) << "the leaks are listed above";
+}
+
+// The folder tree and the first item of each folder, every member read: a calendar's series,
+// and mail with HTML and compressed RTF bodies.
+TEST(PstStore, AnAllocationThatFailsWhileReadingItemsLeaksNothing) {
+  SKIP_WITHOUT_CORPUS();
+  std::function<void(const std::shared_ptr<CStoreFolder>&)> readTree;
+  readTree = [&readTree](const std::shared_ptr<CStoreFolder>& pFolder) {
+    (void)pFolder->GetDefaultItemType();
+    if (pFolder->GetItemCount() > 0) ReadItem(*pFolder->GetItem(0));
+    for (std::size_t i = 0; i < pFolder->GetFolderCount(); ++i) readTree(pFolder->GetFolder(i));
+  };
+  for (const char* pszFile : {"go-pst_32-bit.pst", "tika_testPST_variousBodyTypes.pst"}) {
+    SCOPED_TRACE(pszFile);
+    ExpectNoLeakWhenAnAllocationFails(
+        [&] { readTree(standin::OpenPstStore(Pst(pszFile), "")->GetRootFolder()); });
+  }
+}
+
+// An OST names no top folder: it is searched for below the root.
+TEST(PstStore, AnAllocationThatFailsWhileLookingForAnOstsTopFolderLeaksNothing) {
+  SKIP_WITHOUT_CORPUS();
+  ExpectNoLeakWhenAnAllocationFails([] {
+    (void)standin::OpenPstStore(Pst("aspose-net_SampleOstFile.ost"), "")->GetRootFolder();
+  });
+}
+
 TEST(PstStore, ItemsAreDecodedOnlyWhenRead) {
   SKIP_WITHOUT_CORPUS();
   auto pStore = standin::OpenPstStore(Pst("aspose-net_SampleOstFile.ost"), "");
@@ -194,7 +244,7 @@ TEST(PstStore, ItemsAreDecodedOnlyWhenRead) {
   for (std::size_t i = 0; i < pInbox->GetItemCount(); ++i) items.push_back(pInbox->GetItem(i));
   EXPECT_EQ(standin::CountMapiItemsDecoded(), nBefore) << "counting and handing out decode nothing";
   automation::Variant value;
-  const auto* pSubject = standin::FindMemberByName(standin::ItemKind::Mail, "Subject");
+  const auto* pSubject = standin::FindMemberByName(standin::ItemKind::kMail, "Subject");
   (void)items[28]->GetProperty(*pSubject, value);
   (void)items[28]->GetProperty(*pSubject, value);
   EXPECT_EQ(standin::CountMapiItemsDecoded(), nBefore + 1) << "one item, decoded once";
@@ -230,8 +280,8 @@ TEST(PstStore, CategoriesAndTheWeeklySeriesOfTheSamples) {
   auto pSample = standin::OpenPstStore(Pst("pstsdk_sample1.pst"), "");
   auto pItem = pSample->GetRootFolder()->GetFolder(1)->GetItem(0);
   automation::Variant value;
-  ASSERT_TRUE(
-      pItem->GetProperty(*standin::FindMemberByName(standin::ItemKind::Mail, "Categories"), value));
+  ASSERT_TRUE(pItem->GetProperty(*standin::FindMemberByName(standin::ItemKind::kMail, "Categories"),
+                                 value));
   ASSERT_EQ(value.GetArray().m_elements.size(), 2u);
   EXPECT_EQ(standin::Utf16ToUtf8(value.GetArray().m_elements[0].GetBstr()), "Green Category");
   EXPECT_EQ(standin::Utf16ToUtf8(value.GetArray().m_elements[1].GetBstr()), "Blue Category");
@@ -250,7 +300,7 @@ TEST(PstStore, CategoriesAndTheWeeklySeriesOfTheSamples) {
   auto pattern = [&](const char* pszName) {
     automation::Variant v;
     EXPECT_TRUE(pAppointment->GetPatternProperty(
-        *standin::FindMemberByName(standin::ItemKind::Pattern, pszName), v))
+        *standin::FindMemberByName(standin::ItemKind::kPattern, pszName), v))
         << pszName;
     return v;
   };
@@ -260,7 +310,7 @@ TEST(PstStore, CategoriesAndTheWeeklySeriesOfTheSamples) {
   EXPECT_EQ(pattern("NoEndDate").GetBool(), automation::kVariantTrue);
   EXPECT_EQ(pattern("Occurrences").GetI4(), 10);
   EXPECT_DOUBLE_EQ(pattern("PatternStartDate").GetDate(),
-                   standin::MakeOleDate(2016, 8, 2, 0, 0, 0));
+                   automation::OleDateOfCivil(2016, 8, 2, 0, 0, 0));
   EXPECT_EQ(pattern("Duration").GetI4(), 30);
 }
 
@@ -580,11 +630,11 @@ TEST_F(MsgStore, FoldersOfMsgFilesServeTheirItemKinds) {
     const char* pszFolder;
     std::int32_t nType;
     standin::ItemKind nKind;
-  } cases[] = {{"Calendar", 1, standin::ItemKind::Appointment},
-               {"Contacts", 2, standin::ItemKind::Contact},
-               {"Notes", 5, standin::ItemKind::Note},
-               {"Tasks", 3, standin::ItemKind::Task},
-               {"Mail", 0, standin::ItemKind::Mail}};
+  } cases[] = {{"Calendar", 1, standin::ItemKind::kAppointment},
+               {"Contacts", 2, standin::ItemKind::kContact},
+               {"Notes", 5, standin::ItemKind::kNote},
+               {"Tasks", 3, standin::ItemKind::kTask},
+               {"Mail", 0, standin::ItemKind::kMail}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszFolder);
     auto pFolder = Find(*pStore, c.pszFolder);
@@ -599,7 +649,7 @@ TEST_F(MsgStore, FoldersOfMsgFilesServeTheirItemKinds) {
   EXPECT_TRUE(pMeeting->HasRecurrencePattern());
   automation::Variant value;
   ASSERT_TRUE(pMeeting->GetPatternProperty(
-      *standin::FindMemberByName(standin::ItemKind::Pattern, "RecurrenceType"), value));
+      *standin::FindMemberByName(standin::ItemKind::kPattern, "RecurrenceType"), value));
   EXPECT_EQ(value.GetI4(), 1);
 
   // Keywords, a user property, 8-bit text in its code page; the fuzzed file never crashes.
@@ -607,13 +657,13 @@ TEST_F(MsgStore, FoldersOfMsgFilesServeTheirItemKinds) {
   CWalk walk;
   Walk(pMail, "", walk);
   ASSERT_TRUE(pMail->GetItem(0)->GetProperty(
-      *standin::FindMemberByName(standin::ItemKind::Mail, "Subject"), value));
+      *standin::FindMemberByName(standin::ItemKind::kMail, "Subject"), value));
   EXPECT_EQ(standin::Utf16ToUtf8(value.GetBstr()),
             "Subject "
             "\xD0\xB0\xD0\xB2\xD1\x82\xD0\xBE\xD0\xBC\xD0\xB0\xD1\x82\xD0\xB8\xD1\x87\xD0\xB5\xD1"
             "\x81\xD0\xBA\xD0\xB8 Subject");
   ASSERT_TRUE(pMail->GetItem(2)->GetProperty(
-      *standin::FindMemberByName(standin::ItemKind::Mail, "Categories"), value));
+      *standin::FindMemberByName(standin::ItemKind::kMail, "Categories"), value));
   EXPECT_EQ(value.GetArray().m_elements.size(), 4u);
   auto pCustom = pMail->GetItem(3);
   ASSERT_EQ(pCustom->GetUserPropertyCount(), 1u);
@@ -624,6 +674,54 @@ TEST_F(MsgStore, FoldersOfMsgFilesServeTheirItemKinds) {
   EXPECT_EQ(pStore->FindFolder(
                 standin::HexOf(reinterpret_cast<const std::uint8_t*>(strUp.data()), strUp.size())),
             nullptr);
+}
+
+// A logon to a folder of MSG files and a read of its items, with the Nth allocation failing for
+// every N until they succeed: each run ends in an automation error or std::bad_alloc, and leaves
+// no file or folder open (the profiles file, the listings, the MSG files) and nothing leaked.
+TEST_F(MsgStore, AnAllocationThatFailsInALogonOrAReadLeavesNothingBehind) {
+  using namespace standintest;
+  using testsupport::BytesOf;
+  Folder("Mail", {});
+  Write("Mail", "1.msg",
+        {{0x001A001E, BytesOf("IPM.Note")},
+         {0x0037001E, BytesOf("Hello")},
+         {0x0E040003, testsupport::Le32Bytes(1)},
+         {0x10090102, testsupport::LiteralLzfu("{\\rtf1\\ansi Body\\par}")}});
+  Write("Mail", "2.msg",
+        {{0x001A001E, BytesOf("IPM.Note")},
+         {0x1013001E, BytesOf("<html><body><p>Hello</p><p>there</p></body></html>")}});
+  const std::string strProfiles =
+      WriteFile(m_dir.Path(), "profiles.ini", "[Profile Msg]\nStore1=" + m_dir.Path() + "/store\n");
+  m_links.push_back(strProfiles);
+  ScopedEnv env("ZEDOVOVA_PROFILES", strProfiles.c_str());
+  auto logOnAndRead = [] {
+    DispatchPtr app = standin::CreateApplication();
+    DispatchPtr ns = CallObject(app, automation::dispid::kGetNamespace, {Text("MAPI")});
+    Call(ns, automation::dispid::kLogon,
+         {Text("Msg"), Text(""), Variant::Bool(0), Variant::Bool(0)});
+    DispatchPtr root = ItemAt(GetObject(ns, automation::dispid::kFolders), 1);
+    DispatchPtr items = GetObject(ItemAt(GetObject(root, automation::dispid::kFolders), 1),
+                                  automation::dispid::kItems);
+    for (std::int32_t i = 1; i <= 2; ++i) {
+      DispatchPtr item = ItemAt(items, i);
+      (void)Get(item, automation::dispid::kSubject);
+      (void)Get(item, automation::dispid::kBody);
+    }
+  };
+  // The first logon loads what the libraries keep for the process.
+  logOnAndRead();
+  const std::size_t nOpen = CountOpenDescriptors();
+  const long nRuns = testsupport::RunFailingEachAllocation(
+      [&] {
+        try {
+          logOnAndRead();
+        } catch (const automation::AutomationError&) {
+        }
+      },
+      [&] { EXPECT_EQ(CountOpenDescriptors(), nOpen); });
+  EXPECT_GT(nRuns, 100) << "the loop ended before the reads";
+  EXPECT_TRUE(testsupport::NothingLeaked()) << "the leaks are listed above";
 }
 
 TEST_F(MsgStore, EightBitTextsOfAnAnsiMsgReadInTheirCodePage) {
@@ -693,7 +791,7 @@ TEST_F(MsgStore, AFileThatIsNoMsgFileIsAnItemThatRaises) {
   automation::Variant value;
   try {
     (void)pInbox->GetItem(0)->GetProperty(
-        *standin::FindMemberByName(standin::ItemKind::Mail, "Subject"), value);
+        *standin::FindMemberByName(standin::ItemKind::kMail, "Subject"), value);
     FAIL() << "read";
   } catch (const automation::AutomationError& error) {
     EXPECT_NE(std::string(error.what()).find(strBad), std::string::npos) << error.what();

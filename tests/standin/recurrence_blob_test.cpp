@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/ole_date.h"
 #include "standin/fixture_store.h"
 #include "standin/property_table.h"
 #include "standin/recurrence_blob.h"
@@ -15,11 +16,10 @@ namespace {
 
 using standin::CRecurrence;
 using standin::DecodeRecurrenceBlob;
-using standin::MakeOleDate;
 
 // Minutes from 1601-01-01 to midnight of a date.
 std::uint32_t MinutesOf(int nYear, int nMonth, int nDay) {
-  const double dOle = MakeOleDate(nYear, nMonth, nDay, 0, 0, 0);
+  const double dOle = automation::OleDateOfCivil(nYear, nMonth, nDay, 0, 0, 0);
   return static_cast<std::uint32_t>((dOle + 109205.0) * 1440.0 + 0.5);
 }
 
@@ -75,8 +75,8 @@ TEST(RecurrenceBlob, TheWeeklySampleSeriesReadsAsOutlookShowsIt) {
   EXPECT_EQ(r.m_nOccurrences, 10);
   EXPECT_TRUE(r.m_bNoEndDate);
   EXPECT_FALSE(r.m_bRegenerate);
-  EXPECT_DOUBLE_EQ(r.m_dPatternStartDate, MakeOleDate(2016, 8, 2, 0, 0, 0));
-  EXPECT_DOUBLE_EQ(r.m_dPatternEndDate, MakeOleDate(4500, 12, 31, 0, 0, 0))
+  EXPECT_DOUBLE_EQ(r.m_dPatternStartDate, automation::OleDateOfCivil(2016, 8, 2, 0, 0, 0));
+  EXPECT_DOUBLE_EQ(r.m_dPatternEndDate, automation::OleDateOfCivil(4500, 12, 31, 0, 0, 0))
       << "a series without end ends on the last day before Outlook's no-date";
   EXPECT_DOUBLE_EQ(r.m_dStartTime, 8.0 / 24.0);
   EXPECT_DOUBLE_EQ(r.m_dEndTime, 8.5 / 24.0);
@@ -126,7 +126,7 @@ TEST(RecurrenceBlob, EachPatternTypeGivesItsRecurrenceTypeAndInterval) {
     EXPECT_EQ(r.m_nInstance, c.nInstance);
     EXPECT_EQ(r.m_nMonthOfYear, c.nMonth);
     EXPECT_FALSE(r.m_bNoEndDate) << "ends on a date";
-    EXPECT_DOUBLE_EQ(r.m_dPatternEndDate, MakeOleDate(2025, 9, 15, 0, 0, 0));
+    EXPECT_DOUBLE_EQ(r.m_dPatternEndDate, automation::OleDateOfCivil(2025, 9, 15, 0, 0, 0));
   }
 }
 

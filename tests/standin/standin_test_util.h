@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "automation/dispatch.h"
 #include "automation/dispids.h"
+#include "standin/property_table.h"
 #include "standin/text.h"
 #include "tests/support/temp_dir.h"
 
@@ -67,6 +69,16 @@ inline std::string WriteFile(const std::string& dir, const std::string& name,
     std::fclose(pFile);
   }
   return path;
+}
+
+// How many descriptors the process has open.
+inline std::size_t CountOpenDescriptors() {
+  std::size_t nCount = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++nCount;
+  }
+  return nCount;
 }
 
 // `text` (UTF-8) without its white space (no-break spaces among it) and NULs: two readings of
@@ -203,6 +215,70 @@ inline std::vector<std::uint8_t> ZoneDefinition(const std::vector<CZoneRuleSpec>
     AppendZoneTimes(bytes, rule.nBias, 0, rule.nDaylightBias, rule.standard, rule.daylight, false);
   }
   return bytes;
+}
+
+// A definition stream of version 0x0103 (PidLidPropertyDefinitionStream) with a custom duration
+// field "Hours" and a built-in field, each with one skip block.
+inline std::vector<std::uint8_t> DefinitionStream() {
+  std::vector<std::uint8_t> s = {0x03, 0x01};
+  auto word = [&s](std::uint32_t n) {
+    s.push_back(static_cast<std::uint8_t>(n));
+    s.push_back(static_cast<std::uint8_t>(n >> 8));
+  };
+  auto dword = [&word](std::uint32_t n) {
+    word(n & 0xFFFF);
+    word(n >> 16);
+  };
+  dword(2);
+  auto field = [&](std::uint32_t nFlags, std::uint16_t nVt, const std::u16string& name,
+                   std::uint32_t nInternal) {
+    dword(nFlags);
+    word(nVt);
+    dword(0);  // DispID
+    word(static_cast<std::uint32_t>(name.size()));
+    for (char16_t c : name) word(c);
+    s.insert(s.end(), {3, 'a', 'b', 'c'});       // NameANSI
+    for (int i = 0; i < 4; ++i) s.push_back(0);  // formula, rule, text, error
+    dword(nInternal);
+    dword(2);  // one skip block of 2 bytes
+    s.insert(s.end(), {0xAA, 0xBB});
+    dword(0);
+  };
+  field(0x45, 3, u"Hours", 6);
+  field(0x00, 8, u"Builtin", 0);
+  return s;
+}
+
+// Expects `value` to be Outlook's empty value of VARIANT type `nType`: empty text, 0, false, the
+// date of no date, an empty list, or VT_EMPTY itself.
+inline void ExpectEmptyValueOfType(const Variant& value, std::uint16_t nType) {
+  ASSERT_EQ(value.Type(), nType);
+  switch (nType) {
+    case automation::VT_BSTR:
+      EXPECT_EQ(value.GetBstr(), u"");
+      break;
+    case automation::VT_I4:
+      EXPECT_EQ(value.GetI4(), 0);
+      break;
+    case automation::VT_R8:
+      EXPECT_EQ(value.GetR8(), 0.0);
+      break;
+    case automation::VT_CY:
+      EXPECT_EQ(value.GetCy(), 0);
+      break;
+    case automation::VT_BOOL:
+      EXPECT_EQ(value.GetBool(), automation::kVariantFalse);
+      break;
+    case automation::VT_DATE:
+      EXPECT_EQ(value.GetDate(), standin::kNoDate);
+      break;
+    case automation::VT_ARRAY | automation::VT_BSTR:
+      EXPECT_TRUE(value.GetArray().m_elements.empty());
+      EXPECT_EQ(value.GetArray().m_nElementType, automation::VT_BSTR);
+      break;
+    default:
+      break;
+  }
 }
 
 // Expects `call` to throw an AutomationError with `hResult` whose text contains every one of
