@@ -14,7 +14,7 @@ class CMailRecord : public COutlookRecord {
  public:
   // Probes the item's UserProperties first; when the collection cannot be fetched, the value
   // loses its field (the record is skipped). Then as every Outlook record.
-  [[nodiscard]] bool GetValue(COutlookField& field, CSQLFieldValue& value) override;
+  bool GetValue(COutlookField& field, CSQLFieldValue& value) override;
 };
 
 // A folder of mail items: 58 built-in fields (one of them, "Mail Company", without a property)

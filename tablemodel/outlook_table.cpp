@@ -410,9 +410,9 @@ CSQLFieldValue* COutlookRecord::Fetch(const CFieldSelection& selection) {
     CMessageScope scope(m_pTable->m_shownMessages, pField);
     if constexpr (bKeyForm) {
       // A key value that cannot be converted still goes to the engine as it stands.
-      (void)GetKeyValue(*pField, pValues[k]);
+      GetKeyValue(*pField, pValues[k]);
     } else {
-      (void)GetValue(*pField, pValues[k]);
+      GetValue(*pField, pValues[k]);
       // A value without its field marks the whole record unreadable.
       if (pValues[k].m_pField == nullptr) return nullptr;
     }
@@ -591,7 +591,7 @@ bool COutlookRecord::MatchesKey(std::uint16_t, CSQLField* pField, const void* pK
   CSQLFieldValue value;
   {
     CMessageScope scope(m_pTable->m_shownMessages, pField);
-    (void)GetKeyValue(*static_cast<COutlookField*>(pField), value);
+    GetKeyValue(*static_cast<COutlookField*>(pField), value);
   }
   // The key sits in the engine's buffer at any offset: read it bytewise.
   const auto* pbKey = static_cast<const unsigned char*>(pKey);

@@ -176,10 +176,11 @@ class COutlookRecord : public CSQLRecord {
   bool IsReadable() const override { return !m_bUnreadable; }
 
   // Reads `field`'s value form into `value` (its field set, not null). False when a user value
-  // could not be converted (the value is then left empty).
-  [[nodiscard]] virtual bool GetValue(COutlookField& field, CSQLFieldValue& value);
+  // could not be converted (the value is then left empty); the value says as much, so no caller
+  // needs the answer.
+  virtual bool GetValue(COutlookField& field, CSQLFieldValue& value);
   // Reads `field`'s key form into `value`.
-  [[nodiscard]] virtual bool GetKeyValue(COutlookField& field, CSQLFieldValue& value);
+  virtual bool GetKeyValue(COutlookField& field, CSQLFieldValue& value);
 
   // Finds the item's user property behind the user-defined field `strFieldName` and leaves
   // `property` attached to it; `bFound` tells whether there is one, `*pnUserType` receives its
