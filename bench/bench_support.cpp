@@ -9,7 +9,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "automation/item_dispids.h"
+
 namespace bench {
+
+namespace dispid = automation::dispid;
 
 const std::vector<CBenchTable>& BenchTables() {
   // Ten fields each: texts, dates, times, numbers, an enumeration, a flag, the memo of the body
@@ -19,47 +23,47 @@ const std::vector<CBenchTable>& BenchTables() {
        "Mail",
        "Inbox",
        "mail",
-       {{2213, 0x0037, nullptr},  // Subject
-        {2808, 0x0C1A, nullptr},  // From
-        {2811, 0x0E04, nullptr},  // To
-        {2816, 0x0E06, nullptr},  // Received Date
-        {2817, 0x0E06, nullptr},  // Received Time
-        {2212, 0x0E08, nullptr},  // Size
-        {2204, 0x0017, nullptr},  // Importance
-        {2214, 0xF01C, nullptr},  // Read
-        {2827, 0x9100, nullptr, true},  // Message
+       {{2213, dispid::kSubject, nullptr},     // Subject
+        {2808, 0x0C1A, nullptr},               // From
+        {2811, 0x0E04, nullptr},               // To
+        {2816, 0x0E06, nullptr},               // Received Date
+        {2817, 0x0E06, nullptr},               // Received Time
+        {2212, dispid::kSize, nullptr},        // Size
+        {2204, dispid::kImportance, nullptr},  // Importance
+        {2214, dispid::kUnRead, nullptr},      // Read
+        {2827, dispid::kBody, nullptr, true},  // Message
         {0, 0, "Project"}},
-       {2213, 0x0037, nullptr},
+       {2213, dispid::kSubject, nullptr},
        false},
       {"appointment",
        "Appointment",
        "Calendar",
        "appointment",
-       {{2213, 0x0037, nullptr},  // Subject
-        {2506, 0x8208, nullptr},  // Location
-        {2521, 0x820D, nullptr},  // Start Date
-        {2522, 0x820D, nullptr},  // Start Time
-        {2503, 0x820E, nullptr},  // End Date
-        {2502, 0x8213, nullptr},  // Duration
-        {2501, 0x8205, nullptr},  // Busy Status
-        {2505, 0x8223, nullptr},  // Recurring
-        {2544, 0x9100, nullptr, true},  // Notes
+       {{2213, dispid::kSubject, nullptr},      // Subject
+        {2506, 0x8208, nullptr},                // Location
+        {2521, 0x820D, nullptr},                // Start Date
+        {2522, 0x820D, nullptr},                // Start Time
+        {2503, 0x820E, nullptr},                // End Date
+        {2502, 0x8213, nullptr},                // Duration
+        {2501, 0x8205, nullptr},                // Busy Status
+        {2505, dispid::kIsRecurring, nullptr},  // Recurring
+        {2544, dispid::kBody, nullptr, true},   // Notes
         {0, 0, "Project"}},
-       {2213, 0x0037, nullptr},
+       {2213, dispid::kSubject, nullptr},
        false},
       {"contact",
        "Contact",
        "Contacts",
        "contact",
-       {{2344, 0x3001, nullptr},  // Full Name
-        {2325, 0x3A16, nullptr},  // Company Name
-        {2329, 0x8083, nullptr},  // E-mail
-        {2391, 0x3A17, nullptr},  // Job Title
-        {2320, 0x3A08, nullptr},  // Business Phone
-        {2313, 0x8046, nullptr},  // Business Address City
-        {2310, 0x3A42, nullptr},  // Birthday
-        {2204, 0x0017, nullptr},  // Importance
-        {2444, 0x9100, nullptr, true},  // Notes
+       {{2344, 0x3001, nullptr},               // Full Name
+        {2325, 0x3A16, nullptr},               // Company Name
+        {2329, 0x8083, nullptr},               // E-mail
+        {2391, 0x3A17, nullptr},               // Job Title
+        {2320, 0x3A08, nullptr},               // Business Phone
+        {2313, 0x8046, nullptr},               // Business Address City
+        {2310, 0x3A42, nullptr},               // Birthday
+        {2204, dispid::kImportance, nullptr},  // Importance
+        {2444, dispid::kBody, nullptr, true},  // Notes
         {0, 0, "Project"}},
        {2344, 0x3001, nullptr},
        true},
@@ -67,33 +71,33 @@ const std::vector<CBenchTable>& BenchTables() {
        "Task",
        "Tasks",
        "task",
-       {{2213, 0x0037, nullptr},  // Subject
-        {2706, 0x8105, nullptr},  // Due Date
-        {2521, 0x8104, nullptr},  // Start Date
-        {2714, 0x8101, nullptr},  // Status
-        {2710, 0xF61F, nullptr},  // % Complete
-        {2702, 0x811C, nullptr},  // Complete
-        {2708, 0x811F, nullptr},  // Owner
-        {2204, 0x0017, nullptr},  // Importance
-        {2607, 0x9100, nullptr, true},  // Notes
+       {{2213, dispid::kSubject, nullptr},     // Subject
+        {2706, 0x8105, nullptr},               // Due Date
+        {2521, 0x8104, nullptr},               // Start Date
+        {2714, 0x8101, nullptr},               // Status
+        {2710, 0xF61F, nullptr},               // % Complete
+        {2702, 0x811C, nullptr},               // Complete
+        {2708, 0x811F, nullptr},               // Owner
+        {2204, dispid::kImportance, nullptr},  // Importance
+        {2607, dispid::kBody, nullptr, true},  // Notes
         {0, 0, "Project"}},
-       {2213, 0x0037, nullptr},
+       {2213, dispid::kSubject, nullptr},
        false},
       {"journal",
        "Journal Entry",
        "Journal",
        "journal",
-       {{2213, 0x0037, nullptr},  // Subject
-        {2605, 0x8700, nullptr},  // Type
-        {2521, 0x8706, nullptr},  // Start Date
-        {2522, 0x8706, nullptr},  // Start Time
-        {2503, 0x8708, nullptr},  // End Date
-        {2502, 0x8707, nullptr},  // Duration
-        {2600, 0x0E04, nullptr},  // Contact
-        {2204, 0x0017, nullptr},  // Importance
-        {2606, 0x9100, nullptr, true},  // Notes
+       {{2213, dispid::kSubject, nullptr},     // Subject
+        {2605, 0x8700, nullptr},               // Type
+        {2521, 0x8706, nullptr},               // Start Date
+        {2522, 0x8706, nullptr},               // Start Time
+        {2503, 0x8708, nullptr},               // End Date
+        {2502, 0x8707, nullptr},               // Duration
+        {2600, 0x0E04, nullptr},               // Contact
+        {2204, dispid::kImportance, nullptr},  // Importance
+        {2606, dispid::kBody, nullptr, true},  // Notes
         {0, 0, "Project"}},
-       {2213, 0x0037, nullptr},
+       {2213, dispid::kSubject, nullptr},
        false},
   };
   return tables;
@@ -166,9 +170,8 @@ const CBenchTable& StartTableRead(const CArgs& args, const char* pszProgram,
 const COption kCallsOption = {
     "calls", COptionKind::kChoice, "floor|driver", "floor",
     "driver: the floor also makes the calls the driver's reading is bound to"};
-const COption kDeliverOption = {
-    "deliver", COptionKind::kChoice, "none|texts", "none",
-    "texts: the floor also hands the values over as the driver must"};
+const COption kDeliverOption = {"deliver", COptionKind::kChoice, "none|texts", "none",
+                                "texts: the floor also hands the values over as the driver must"};
 
 void Report(const std::string& strKey, double dValue) {
   std::printf("%s=%.6f\n", strKey.c_str(), dValue);

@@ -28,8 +28,8 @@
 #include "automation/dispatch_driver.h"
 #include "automation/dispids.h"
 #include "bench/bench_support.h"
-#include "tablemodel/memo_file.h"
 #include "platform/platform.h"
+#include "tablemodel/memo_file.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ DispatchPtr Item(const DispatchPtr& collection, std::int32_t nIndex) {
 // it) with their tabs as eight spaces.
 bool g_bDeliver = false;
 std::string g_text;  // used again for every text, as the driver keeps a record's text storage
-std::unique_ptr<zv::MemoFile> g_pMemoFile;
+std::unique_ptr<tablemodel::MemoFile> g_pMemoFile;
 
 // The code page looked at once for the texts of one call into the driver (an open, a record, a
 // lookup), as the driver's exports hold it.
@@ -67,11 +67,8 @@ void Hold(CodePageHold& hold) {
 }
 
 void Spill(const std::string& text) {
-  std::uint32_t nExpanded = 0;
-  std::uint32_t nWritten = 0;
-  std::uint32_t nPosition = 0;
-  if (!g_pMemoFile->WriteTabsExpanded(text.data(), text.size(), nExpanded, nWritten, nPosition) &&
-      !text.empty())
+  zv::MemoReference reference{};
+  if (!g_pMemoFile->Append(text.data(), text.size(), reference) && !text.empty())
     Fail("the spill file cannot be written");
 }
 
@@ -163,12 +160,11 @@ int main(int argc, char** argv) {
   DispatchPtr application = automation::CreateObject("Outlook.Application");
   if (!application) Fail("the stand-in module cannot be loaded");
   DispatchPtr nameSpace =
-      application
-          ->Invoke(dispid::kGetNamespace, InvokeKind::Method, {Variant::Bstr(u"MAPI")})
+      application->Invoke(dispid::kGetNamespace, InvokeKind::Method, {Variant::Bstr(u"MAPI")})
           .GetObject();
-  nameSpace->Invoke(dispid::kLogon, InvokeKind::Method,
-                    {Variant::Bstr(u"Bench"), Variant::Bstr(u""), Variant::Bool(0),
-                     Variant::Bool(0)});
+  nameSpace->Invoke(
+      dispid::kLogon, InvokeKind::Method,
+      {Variant::Bstr(u"Bench"), Variant::Bstr(u""), Variant::Bool(0), Variant::Bool(0)});
   // The store's root folder, then the table's folder below it.
   DispatchPtr folder;
   DispatchPtr roots = Get(nameSpace, dispid::kFolders).GetObject();
@@ -201,7 +197,7 @@ int main(int argc, char** argv) {
     }
     open.Stop(opens, cpuOpens);
     // The query set-up's spill file, removed after the pass as the table's close removes it.
-    if (g_bDeliver) g_pMemoFile = std::make_unique<zv::MemoFile>();
+    if (g_bDeliver) g_pMemoFile = std::make_unique<tablemodel::MemoFile>();
 
     if (nLookups > 0) {
       std::vector<std::u16string> subjects;
@@ -223,8 +219,7 @@ int main(int argc, char** argv) {
           if (Get(item, pSpec->key.nDispId).GetBstr() != key) continue;
           for (std::size_t k = 0; k < bench::kSelectedFields; ++k) {
             const bench::CBenchField& f = pSpec->aFields[k];
-            Consume(f.pszUserName != nullptr ? UserValue(item, userNames[k])
-                                             : Get(item, f.nDispId),
+            Consume(f.pszUserName != nullptr ? UserValue(item, userNames[k]) : Get(item, f.nDispId),
                     f.bMemo);
           }
           break;

@@ -10,8 +10,9 @@
 
 // One open table as the engine holds it.
 struct CDataFile {
-  std::uint32_t m_nKeyField = 0;            // low 16 bits: the field number key lookups use
-  std::unique_ptr<CSQLTable> m_pTable;      // set only when the open succeeded
-  std::unique_ptr<zv::MemoFile> m_pMemoFile;  // made by the query set-up when a memo is selected
+  std::uint32_t m_nKeyField = 0;                    // low 16 bits: the field number key lookups use
+  std::unique_ptr<tablemodel::CSQLTable> m_pTable;  // set only when the open succeeded
+  std::unique_ptr<tablemodel::MemoFile>
+      m_pMemoFile;              // made by the query set-up when a memo is selected
   std::string m_strQueryError;  // why the last query set-up failed; the reads fail with it
 };

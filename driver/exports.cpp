@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "abi/allocator.h"
+#include "abi/test_control.h"
 #include "driver/capture.h"
 #include "driver/data_file.h"
 #include "driver/heap_faults.h"
 #include "driver/module_state.h"
-#include "abi/test_control.h"
 #include "platform/platform.h"
 
 using zv::NotRead;
@@ -188,7 +188,7 @@ ZV_API std::int32_t ZedovovaTestControl(std::int32_t nOperation, std::int32_t nA
     case tc::kEngineAllocations:
       return static_cast<std::int32_t>(zv::CountEngineAllocations());
     case tc::kFirstMemoPosition:
-      zv::MemoFile::SetFirstPosition(static_cast<std::uint32_t>(nArgument));
+      tablemodel::MemoFile::SetFirstPosition(static_cast<std::uint32_t>(nArgument));
       return 0;
     default:
       return -1;

@@ -5,12 +5,15 @@
 #include "driver/capture.h"
 #include "driver/connection.h"
 #include "driver/data_file.h"
+#include "driver/table_names.h"
 #include "itemtables/table_factory.h"
 #include "language/language.h"
 #include "outlook/session.h"
-#include "driver/table_names.h"
 #include "platform/platform.h"
 
+using itemtables::MakeTableForTypeName;
+using tablemodel::COutlookTable;
+using tablemodel::CSQLTable;
 using zv::NotRead;
 using zv::Result;
 
@@ -54,8 +57,8 @@ ZV_API Result SQLFreeTableNameList(char** ppszNames, std::int32_t nCount, NotRea
 ZV_API Result SQLOpenDataFileIfRecognizedVer19(COutlookConnection* pConnection,
                                                const zv::LogonRecord* pLogon,
                                                const char* pszTableName, NotRead, NotRead,
-                                               std::uint16_t* pbRecognised,
-                                               CDataFile** ppDataFile, char* pszError) {
+                                               std::uint16_t* pbRecognised, CDataFile** ppDataFile,
+                                               char* pszError) {
   // The null connection a failed logon hands back has no session to open a folder in.
   if (pConnection == nullptr || pLogon == nullptr || pbRecognised == nullptr ||
       ppDataFile == nullptr)
@@ -82,8 +85,8 @@ ZV_API Result SQLOpenDataFileIfRecognizedVer19(COutlookConnection* pConnection,
   };
 
   Result r = zv::CaptureExceptions(pszError, [&]() -> Result {
-    std::u16string typeName = language::FromEngineText(
-        zv::FieldText(pLogon->szItemType, sizeof pLogon->szItemType));
+    std::u16string typeName =
+        language::FromEngineText(zv::FieldText(pLogon->szItemType, sizeof pLogon->szItemType));
     pTable = MakeTableForTypeName(typeName);
     pDataFile = zv::CreateDataFile();
     *ppDataFile = pDataFile;
@@ -154,7 +157,7 @@ ZV_API Result SQLFetchDataFileInfo(CDataFile* pDataFile, NotRead, zv::DataFileIn
     pInfo->nFields = nFields;
     pInfo->pFields = pFields;
     pFields = nullptr;  // the record owns them now
-    pInfo->pszTableName = zv::EngineCopyText(table.m_strName);
+    pInfo->pszTableName = zv::EngineCopyText(table.GetName());
     if (pInfo->pszTableName == nullptr) return zv::kResultFailed;
     return zv::kResultOk;
   });
@@ -198,4 +201,3 @@ ZV_API Result SQLFreeDataFileIndexInfo(zv::IndexInfo** ppInfo, NotRead) {
   *ppInfo = nullptr;
   return zv::kResultOk;
 }
-

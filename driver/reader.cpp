@@ -7,6 +7,12 @@
 
 namespace zv {
 
+using tablemodel::CFieldSelection;
+using tablemodel::CSQLField;
+using tablemodel::CSQLFieldValue;
+using tablemodel::CSQLRecord;
+using tablemodel::CSQLTable;
+
 namespace {
 
 // A read after a query set-up that failed for a stated cause fails with that cause.
@@ -24,7 +30,8 @@ Result SetUpQuery(CDataFile** ppFiles, DataFileInfo** ppInfos, IndexInfo** ppInd
   for (std::uint16_t i = 0; i < nFiles; ++i) {
     CDataFile* pFile = ppFiles[i];
     // A data file whose open failed has no table to take a selection.
-    if (pFile == nullptr || pFile->m_pTable == nullptr || ppInfos[i] == nullptr) return kResultFailed;
+    if (pFile == nullptr || pFile->m_pTable == nullptr || ppInfos[i] == nullptr)
+      return kResultFailed;
     pFile->m_strQueryError.clear();
     try {
       if (!pFile->m_pTable->SelectFields(ppInfos[i], &pFile->m_pMemoFile)) return kResultFailed;
@@ -32,7 +39,7 @@ Result SetUpQuery(CDataFile** ppFiles, DataFileInfo** ppInfos, IndexInfo** ppInd
       // The set-up has no error buffer: the user sees the cause in a message box, and a read
       // that the engine still tries fails with it.
       pFile->m_strQueryError = e.GetMessage().empty() ? kUnexpectedErrorText : e.GetMessage();
-      ShowConversionMessage(pFile->m_strQueryError.c_str());
+      tablemodel::ShowConversionMessage(pFile->m_strQueryError.c_str());
       return kResultFailed;
     }
   }
@@ -55,34 +62,33 @@ Result SetUpQuery(CDataFile** ppFiles, DataFileInfo** ppInfos, IndexInfo** ppInd
 bool BuffersFit(const CDataFile& file, const CRecordBuffers& buffers) noexcept {
   if (file.m_pTable == nullptr) return true;  // nothing is read into them
   const CSQLTable& table = *file.m_pTable;
-  if (table.m_valueSelection.m_nCount != 0 &&
+  if (table.GetValueSelection().m_nCount != 0 &&
       (buffers.m_pFlat == nullptr || buffers.m_pFlatNulls == nullptr))
     return false;
-  return table.m_keySelection.m_nCount == 0 ||
+  return table.GetKeySelection().m_nCount == 0 ||
          (buffers.m_pKey != nullptr && buffers.m_pKeyNulls != nullptr);
 }
 
 Result DeliverRecord(CDataFile& file, CSQLRecord& record, const CRecordBuffers& buffers) {
   if (!record.IsReadable()) return kResultSkipped;
   CSQLTable& table = *file.m_pTable;
-  const CFieldSelection& values = table.m_valueSelection;
+  const CFieldSelection& values = table.GetValueSelection();
   if (values.m_nCount != 0) {
     CSQLFieldValue* pValues = record.FetchValues();
     if (pValues == nullptr) return kResultSkipped;
-    for (std::uint16_t i = 0; i < values.m_nCount; ++i) {
-      // A value that cannot be delivered only sets its null flag; the read goes on.
-      (void)pValues[i].CopyTo(static_cast<char*>(buffers.m_pFlat) + values.m_pOffsets[i],
-                              file.m_pMemoFile.get(), &buffers.m_pFlatNulls[i]);
-    }
+    // A value that cannot be delivered only sets its null flag; the read goes on.
+    for (std::uint16_t i = 0; i < values.m_nCount; ++i)
+      pValues[i].CopyTo(static_cast<char*>(buffers.m_pFlat) + values.m_pOffsets[i],
+                        file.m_pMemoFile.get(), &buffers.m_pFlatNulls[i]);
     record.DeleteValues();
   }
-  const CFieldSelection& keys = table.m_keySelection;
+  const CFieldSelection& keys = table.GetKeySelection();
   if (keys.m_nCount != 0) {
     CSQLFieldValue* pKeys = record.FetchKeyValues();
     if (pKeys != nullptr) {
       for (std::uint16_t i = 0; i < keys.m_nCount; ++i)
-        (void)pKeys[i].CopyKeyTo(static_cast<char*>(buffers.m_pKey) + keys.m_pOffsets[i],
-                                 &buffers.m_pKeyNulls[i]);
+        pKeys[i].CopyKeyTo(static_cast<char*>(buffers.m_pKey) + keys.m_pOffsets[i],
+                           &buffers.m_pKeyNulls[i]);
       record.DeleteValues();
     }
   }

@@ -31,7 +31,7 @@ bool BuffersFit(const CDataFile& file, const CRecordBuffers& buffers) noexcept;
 // Writes record `record` of `file` into the buffers: the value selection into the flat record,
 // then the key selection into the key buffer. Returns 0, or kResultSkipped when the record
 // cannot be read (nothing written). Values that cannot be delivered only set their null flag.
-Result DeliverRecord(CDataFile& file, CSQLRecord& record, const CRecordBuffers& buffers);
+Result DeliverRecord(CDataFile& file, tablemodel::CSQLRecord& record, const CRecordBuffers& buffers);
 
 // Reads the next readable record. `bRead` is 1 when one was delivered, 0 at the end of the data;
 // `nSkipped` counts the unreadable records passed over. Automation errors propagate.

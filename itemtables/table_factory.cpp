@@ -1,12 +1,10 @@
 // itemtables/table_factory.cpp: the item-type names and the table class each one makes.
 #include "itemtables/table_factory.h"
 
-#include "itemtables/appointment_table.h"
-#include "itemtables/contact_table.h"
-#include "itemtables/journal_table.h"
-#include "itemtables/mail_table.h"
-#include "itemtables/task_table.h"
+#include "itemtables/item_tables.h"
 #include "language/language.h"
+
+namespace itemtables {
 
 namespace {
 
@@ -16,8 +14,8 @@ std::unique_ptr<COutlookTable> Make() {
 }
 
 struct CTableType {
-  std::uint16_t nNameId;  // the table name's string id
-  std::unique_ptr<COutlookTable> (*pMake)();
+  std::uint16_t m_nNameId;  // the table name's string id
+  std::unique_ptr<COutlookTable> (*m_pMake)();
 };
 
 constexpr CTableType kTableTypes[] = {
@@ -33,8 +31,10 @@ constexpr CTableType kTableTypes[] = {
 std::unique_ptr<COutlookTable> MakeTableForTypeName(const std::u16string& typeName) {
   for (const CTableType& type : kTableTypes) {
     std::u16string name;
-    if (!language::LoadResourceString(type.nNameId, name)) continue;
-    if (name == typeName) return type.pMake();
+    if (!language::LoadResourceString(type.m_nNameId, name)) continue;
+    if (name == typeName) return type.m_pMake();
   }
   return nullptr;
 }
+
+}  // namespace itemtables

@@ -3,9 +3,12 @@
 
 #include <cstring>
 
+#include "automation/item_dispids.h"
+
 namespace standin {
 namespace {
 
+namespace dispid = automation::dispid;
 using automation::VT_BOOL;
 using automation::VT_BSTR;
 using automation::VT_DATE;
@@ -42,34 +45,34 @@ constexpr MemberSource S = MemberSource::kStored;
 // on appointments, the status recipients on tasks).
 const CPropertyDef g_aProperties[] = {
     // Every item.
-    {"BillingInformation", 0x8535, VT_BSTR, kItems, S},
-    {"Body", 0x9100, VT_BSTR, kItems | N, S},
-    {"Categories", 0x9000, kList, kItems | N, S},
+    {"BillingInformation", dispid::kBillingInformation, VT_BSTR, kItems, S},
+    {"Body", dispid::kBody, VT_BSTR, kItems | N, S},
+    {"Categories", dispid::kCategories, kList, kItems | N, S},
     {"ConversationIndex", 0x0071, VT_BSTR, kItems, S},
     {"ConversationTopic", 0x0070, VT_BSTR, kItems, S},
-    {"CreationTime", 0x3007, VT_DATE, kItems | N, S},
+    {"CreationTime", dispid::kCreationTime, VT_DATE, kItems | N, S},
     {"EntryID", 0xF01E, VT_BSTR, kItems | N, S},
-    {"Importance", 0x0017, VT_I4, kItems, S},
-    {"LastModificationTime", 0x3008, VT_DATE, kItems | N, S},
-    {"MessageClass", 0x001A, VT_BSTR, kItems | N, S},
-    {"Mileage", 0x8534, VT_BSTR, kItems, S},
-    {"NoAging", 0x850E, VT_BOOL, kItems, S},
-    {"OutlookInternalVersion", 0x8552, VT_BSTR, kItems, S},
-    {"OutlookVersion", 0x8554, VT_BSTR, kItems, S},
-    {"Saved", 0xF0A3, VT_BOOL, kItems | N, S},
-    {"Sensitivity", 0x0036, VT_I4, kItems, S},
-    {"Size", 0x0E08, VT_I4, kItems | N, S},
-    {"Subject", 0x0037, VT_BSTR, kItems | N, S},
-    {"UnRead", 0xF01C, VT_BOOL, kItems, S},
-    {"UserProperties", 0xF816, VT_DISPATCH, kItems, MemberSource::kUserProperties},
+    {"Importance", dispid::kImportance, VT_I4, kItems, S},
+    {"LastModificationTime", dispid::kLastModificationTime, VT_DATE, kItems | N, S},
+    {"MessageClass", dispid::kMessageClass, VT_BSTR, kItems | N, S},
+    {"Mileage", dispid::kMileage, VT_BSTR, kItems, S},
+    {"NoAging", dispid::kNoAging, VT_BOOL, kItems, S},
+    {"OutlookInternalVersion", dispid::kOutlookInternalVersion, VT_BSTR, kItems, S},
+    {"OutlookVersion", dispid::kOutlookVersion, VT_BSTR, kItems, S},
+    {"Saved", dispid::kSaved, VT_BOOL, kItems | N, S},
+    {"Sensitivity", dispid::kSensitivity, VT_I4, kItems, S},
+    {"Size", dispid::kSize, VT_I4, kItems | N, S},
+    {"Subject", dispid::kSubject, VT_BSTR, kItems | N, S},
+    {"UnRead", dispid::kUnRead, VT_BOOL, kItems, S},
+    {"UserProperties", dispid::kUserProperties, VT_DISPATCH, kItems, MemberSource::kUserProperties},
 
     // Reminders; meeting items have only ReminderSet and ReminderTime, appointments no
     // ReminderTime (their reminder counts minutes before the start).
-    {"ReminderOverrideDefault", 0x851C, VT_BOOL, kReminders, S},
-    {"ReminderPlaySound", 0x851E, VT_BOOL, kReminders, S},
-    {"ReminderSet", 0x8503, VT_BOOL, kReminders | G, S},
-    {"ReminderSoundFile", 0x851F, VT_BSTR, kReminders, S},
-    {"ReminderTime", 0x8502, VT_DATE, (kReminders & ~A) | G, S},
+    {"ReminderOverrideDefault", dispid::kReminderOverrideDefault, VT_BOOL, kReminders, S},
+    {"ReminderPlaySound", dispid::kReminderPlaySound, VT_BOOL, kReminders, S},
+    {"ReminderSet", dispid::kReminderSet, VT_BOOL, kReminders | G, S},
+    {"ReminderSoundFile", dispid::kReminderSoundFile, VT_BSTR, kReminders, S},
+    {"ReminderTime", dispid::kReminderTime, VT_DATE, (kReminders & ~A) | G, S},
 
     // Mail; meeting items and posts are messages too and share some of these.
     {"AlternateRecipientAllowed", 0x0002, VT_BOOL, M, S},

@@ -4,20 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "abi/day_number.h"
 #include "language/language.h"
 #include "platform/exception.h"
 #include "platform/platform.h"
+
+namespace tablemodel {
 
 namespace {
 
 // The caption of every message box: the module's title in the driver's own resources.
 constexpr std::uint16_t kModuleTitleId = 57344;
-
-bool IsLeapYear(std::int32_t nYear) noexcept {
-  // The Julian rule before the calendar reform year, the Gregorian rule from then on.
-  if (nYear < 1582) return nYear % 4 == 0;
-  return (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
-}
 
 bool IsSplit(const automation::CDateParts& parts) noexcept { return parts.m_nYear != -1; }
 
@@ -27,38 +24,9 @@ bool IsSplit(const automation::CDateParts& parts) noexcept { return parts.m_nYea
 // Day numbers
 // ---------------------------------------------------------------------------------------------
 
-std::int32_t DateToDayNumber(std::int16_t nYear, std::int16_t nMonth, std::int16_t nDay) noexcept {
-  if (nYear >= 4501 || nYear < -4713) return -1;
-  static constexpr std::int32_t kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (nMonth < 1 || nMonth > 12) return -1;
-  std::int32_t nDays = kDaysInMonth[nMonth - 1] + (nMonth == 2 && IsLeapYear(nYear) ? 1 : 0);
-  if (nDay < 1 || nDay > nDays) return -1;
-
-  std::int32_t y = nYear < 0 ? nYear + 1 : nYear;  // there is no year 0
-  std::int32_t m = 0;
-  if (nMonth > 2) {
-    m = nMonth + 1;
-  } else {
-    y -= 1;
-    m = nMonth + 13;
-  }
-  std::int32_t g = 0;
-  // The Gregorian correction applies from 1582-10-15 on; the ten days dropped by the reform
-  // are accepted and numbered by the same formula.
-  if ((m - 1) * 100 + y * 10000 + nDay >= 15821015) {
-    std::int32_t c = y / 100;
-    g = c / 4 - c + 2;
-  }
-  // 365.25 y and 30.6001 m, each cut toward zero (for negative years too), in whole numbers:
-  // 365.25 y is exactly 1461 y / 4, and 30.6001 m (m from 3 to 14) lies at least 0.0005 from a
-  // whole number, so the quotients below are the same as the cut products, without the two
-  // conversions from floating point that cost a stall each on a 32-bit processor.
-  return g + (1461 * y) / 4 + (306001 * m) / 10000 + nDay + 1720994;
-}
-
-std::int32_t DateDayNumber(double dOleDate) noexcept {
+std::int32_t DayNumberOfOleDate(double dOleDate) noexcept {
   automation::CDateParts parts = automation::SplitDate(dOleDate);
-  return DateToDayNumber(parts.m_nYear, parts.m_nMonth, parts.m_nDay);
+  return zv::DayNumberOfCivilDate(parts.m_nYear, parts.m_nMonth, parts.m_nDay);
 }
 
 std::int32_t PackDate(double dOleDate) noexcept {
@@ -100,13 +68,13 @@ namespace {
 // The element's text, or false when it is not a string (SafeArrayGetElement into a BSTR fails).
 bool ReadElement(const automation::Variant& element, std::string& text) {
   if (element.Type() != automation::VT_BSTR) return false;
-  text = AnsiText(element.GetBstr());
+  text = AnsiTextOrThrow(element.GetBstr());
   return true;
 }
 
 }  // namespace
 
-std::string AnsiText(const std::u16string& text) {
+std::string AnsiTextOrThrow(const std::u16string& text) {
   std::string out;
   // A text that silently became empty would be a category, name or value lost without a trace:
   // the read fails with a message instead, as for any other failed read of Outlook.
@@ -134,6 +102,16 @@ std::vector<std::string> ReadElementList(automation::DispatchDriver& item,
   return ElementsOf(item.GetVariant(nDispId));
 }
 
+std::vector<std::string> ReadElementListIfAny(automation::DispatchDriver& item,
+                                              automation::DispId nDispId) {
+  try {
+    return ReadElementList(item, nDispId);
+  } catch (const automation::AutomationError& error) {
+    if (!automation::IsMissingMember(error)) throw;
+    return {};
+  }
+}
+
 std::string JoinKeywords(const automation::Variant& value) {
   std::string joined;
   if (!value.IsArray()) return joined;
@@ -148,6 +126,11 @@ std::string JoinKeywords(const automation::Variant& value) {
     if (i + 1 < elements.size()) joined += ", ";
   }
   return joined;
+}
+
+int CompareTextNoCase(const char* pszLeft, const char* pszRight) {
+  return platform::CompareTextIgnoringCase(pszLeft, pszRight, language::CurrentCodePage(),
+                                           language::CurrentLanguageCode().c_str());
 }
 
 std::string CutText(std::string text, std::size_t nMaxBytes) {
@@ -186,3 +169,5 @@ void ShowConversionMessage(const char* pszText) noexcept {
     // A message that cannot even be shown must not end the read.
   }
 }
+
+}  // namespace tablemodel

@@ -9,17 +9,13 @@
 
 #include "automation/dispatch_driver.h"
 #include "automation/variant.h"
+#include "language/language.h"
 
-// The day number of a calendar date: the Julian day number minus one for every date of the
-// common era (Julian calendar before 1582-10-15, Gregorian from then on), so 2000-01-01 is
-// 2451544 and 1582-10-04, 1582-10-15 are 2299159, 2299160. Negative years count back from 1 with
-// no year 0. -1 for a year outside -4713 ... 4500, a month outside 1 ... 12 or a day the month
-// does not have.
-std::int32_t DateToDayNumber(std::int16_t nYear, std::int16_t nMonth, std::int16_t nDay) noexcept;
+namespace tablemodel {
 
-// The day number of an OLE date (its calendar day; the time of day is ignored); -1 when the
-// date cannot be split.
-std::int32_t DateDayNumber(double dOleDate) noexcept;
+// The day number (abi/day_number.h) of an OLE date (its calendar day; the time of day is
+// ignored); -1 when the date cannot be split.
+std::int32_t DayNumberOfOleDate(double dOleDate) noexcept;
 // year * 65536 + month * 256 + day of an OLE date, in 32 bits; -1 when it cannot be split.
 std::int32_t PackDate(double dOleDate) noexcept;
 // hour * 65536 + minute * 256 + second of an OLE date, in 32 bits; -1 when it cannot be split.
@@ -34,6 +30,9 @@ std::string FormatTime(double dOleDate);
 // so the list always has one entry per index. Automation errors propagate.
 std::vector<std::string> ReadElementList(automation::DispatchDriver& item,
                                          automation::DispId nDispId);
+// ReadElementList, where an item of a kind without the member has no elements.
+std::vector<std::string> ReadElementListIfAny(automation::DispatchDriver& item,
+                                              automation::DispId nDispId);
 
 // The elements of an array value as ReadElementList reads them.
 std::vector<std::string> ElementsOf(const automation::Variant& value);
@@ -45,7 +44,17 @@ std::string JoinKeywords(const automation::Variant& value);
 
 // `text` in the ANSI code page (without a converter for ASCII and UTF-8 texts: values are read
 // by the million). Throws CException when it cannot be converted, so no text is lost silently.
-std::string AnsiText(const std::u16string& text);
+std::string AnsiTextOrThrow(const std::u16string& text);
+// `text` in the ANSI code page; empty when it cannot be converted (the Contact table's user
+// texts read so).
+inline std::string AnsiTextOrEmpty(const std::u16string& text) {
+  return language::ToAnsiText(text);
+}
+
+// Compares two texts as the system's comparison that ignores case does, in the current
+// language's code page and locale (the field-list order and the key match of buffer-held
+// texts): negative, 0 or positive. Throws CException when texts cannot be ordered at all.
+int CompareTextNoCase(const char* pszLeft, const char* pszRight);
 
 // Cuts ANSI text to at most `nMaxBytes` bytes without splitting a character of a UTF-8 ANSI
 // code page.
@@ -80,3 +89,5 @@ class CMessageScope {
   const void* m_pSource;
   CMessageScope* m_pOuter;
 };
+
+}  // namespace tablemodel

@@ -5,6 +5,8 @@
 
 #include "language/language.h"
 
+namespace tablemodel {
+
 namespace {
 
 constexpr CEnumEntry kImportance[] = {{0, 2215}, {1, 2216}, {2, 2217}};
@@ -71,8 +73,8 @@ CEnumTable GetEnumTable(EnumerationId nEnumeration) noexcept {
 
 std::uint16_t EnumStringId(EnumerationId nEnumeration, std::int32_t nValue) noexcept {
   CEnumTable table = GetEnumTable(nEnumeration);
-  for (std::size_t i = 0; i < table.nEntries; ++i)
-    if (table.pEntries[i].nValue == nValue) return table.pEntries[i].nStringId;
+  for (std::size_t i = 0; i < table.m_nEntries; ++i)
+    if (table.m_pEntries[i].m_nValue == nValue) return table.m_pEntries[i].m_nStringId;
   return kUnknownTextId;
 }
 
@@ -80,27 +82,4 @@ std::string EnumText(EnumerationId nEnumeration, std::int32_t nValue) {
   return language::LoadEngineStringChecked(EnumStringId(nEnumeration, nValue));
 }
 
-std::string ImportanceText(std::int32_t n) { return EnumText(EnumerationId::kImportance, n); }
-std::string SensitivityText(std::int32_t n) { return EnumText(EnumerationId::kSensitivity, n); }
-std::string BusyStatusText(std::int32_t n) { return EnumText(EnumerationId::kBusyStatus, n); }
-std::string MeetingStatusText(std::int32_t n) { return EnumText(EnumerationId::kMeetingStatus, n); }
-std::string ResponseStatusText(std::int32_t n) {
-  return EnumText(EnumerationId::kResponseStatus, n);
-}
-std::string GenderText(std::int32_t n) { return EnumText(EnumerationId::kGender, n); }
-std::string MailingAddressText(std::int32_t n) {
-  return EnumText(EnumerationId::kMailingAddress, n);
-}
-std::string FlagStatusText(std::int32_t n) { return EnumText(EnumerationId::kFlagStatus, n); }
-std::string RemoteStatusText(std::int32_t n) { return EnumText(EnumerationId::kRemoteStatus, n); }
-std::string DelegationStateText(std::int32_t n) {
-  return EnumText(EnumerationId::kDelegationState, n);
-}
-std::string OwnershipText(std::int32_t n) { return EnumText(EnumerationId::kOwnership, n); }
-std::string TaskStatusText(std::int32_t n) { return EnumText(EnumerationId::kTaskStatus, n); }
-std::string DayOfWeekText(std::int32_t n) { return EnumText(EnumerationId::kDayOfWeek, n); }
-std::string InstanceText(std::int32_t n) { return EnumText(EnumerationId::kInstance, n); }
-std::string MonthText(std::int32_t n) { return EnumText(EnumerationId::kMonth, n); }
-std::string RecurrenceTypeText(std::int32_t n) {
-  return EnumText(EnumerationId::kRecurrenceType, n);
-}
+}  // namespace tablemodel

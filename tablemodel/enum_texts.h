@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tablemodel {
+
 // The enumerations whose values read as texts. Each has a table of (value, string id) pairs;
 // a value the table does not list reads as string kUnknownTextId.
 enum class EnumerationId : std::uint8_t {
@@ -33,14 +35,14 @@ constexpr std::uint16_t kUnknownTextId = 2106;
 
 // One listed value of an enumeration and the string id of its text.
 struct CEnumEntry {
-  std::int32_t nValue;
-  std::uint16_t nStringId;
+  std::int32_t m_nValue;
+  std::uint16_t m_nStringId;
 };
 
 // The listed values of an enumeration (an empty list for kNone).
 struct CEnumTable {
-  const CEnumEntry* pEntries;
-  std::size_t nEntries;
+  const CEnumEntry* m_pEntries;
+  std::size_t m_nEntries;
 };
 CEnumTable GetEnumTable(EnumerationId nEnumeration) noexcept;
 
@@ -52,21 +54,4 @@ std::uint16_t EnumStringId(EnumerationId nEnumeration, std::int32_t nValue) noex
 // page (empty when the id has no text there). Throws std::bad_alloc when memory runs out.
 std::string EnumText(EnumerationId nEnumeration, std::int32_t nValue);
 
-// One converter per enumeration, each EnumText of its own table. A day-of-week value is a bit
-// mask: only a mask with exactly one day bit names a day; several days or none read "Unknown".
-std::string ImportanceText(std::int32_t nValue);
-std::string SensitivityText(std::int32_t nValue);
-std::string BusyStatusText(std::int32_t nValue);
-std::string MeetingStatusText(std::int32_t nValue);
-std::string ResponseStatusText(std::int32_t nValue);
-std::string GenderText(std::int32_t nValue);
-std::string MailingAddressText(std::int32_t nValue);
-std::string FlagStatusText(std::int32_t nValue);
-std::string RemoteStatusText(std::int32_t nValue);
-std::string DelegationStateText(std::int32_t nValue);
-std::string OwnershipText(std::int32_t nValue);
-std::string TaskStatusText(std::int32_t nValue);
-std::string DayOfWeekText(std::int32_t nValue);
-std::string InstanceText(std::int32_t nValue);
-std::string MonthText(std::int32_t nValue);
-std::string RecurrenceTypeText(std::int32_t nValue);
+}  // namespace tablemodel

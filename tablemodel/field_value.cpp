@@ -2,10 +2,14 @@
 #include "tablemodel/field_value.h"
 
 #include <cstring>
+#include <iterator>
 
-#include "tablemodel/memo_file.h"
 #include "platform/exception.h"
+#include "tablemodel/conversions.h"
+#include "tablemodel/memo_file.h"
 #include "tablemodel/sql_field.h"
+
+namespace tablemodel {
 
 CSQLFieldValue::CSQLFieldValue() noexcept : m_nKind(kKindNone), m_pField(nullptr), m_bNull(0) {
   std::memset(&m_value, 0, sizeof m_value);
@@ -15,7 +19,7 @@ CSQLFieldValue::~CSQLFieldValue() { Clear(); }
 
 void CSQLFieldValue::Clear() noexcept {
   // Kind 3 points at m_text, which stays for the next text.
-  if (m_nKind == kKindBuffer) delete[] m_value.pszBuffer;
+  if (m_nKind == kKindBuffer) delete[] m_value.m_pszBuffer;
   m_nKind = kKindNone;
   std::memset(&m_value, 0, sizeof m_value);
 }
@@ -40,46 +44,46 @@ std::string& CSQLFieldValue::TextStorage() noexcept {
 }
 
 void CSQLFieldValue::UseTextStorage() noexcept {
-  m_value.pString = &m_text;
+  m_value.m_pString = &m_text;
   m_nKind = kKindString;
 }
 
 void CSQLFieldValue::SetTextBuffer(char* pszOwnedBuffer) {
   Clear();
-  m_value.pszBuffer = pszOwnedBuffer;
+  m_value.m_pszBuffer = pszOwnedBuffer;
   m_nKind = kKindBuffer;
 }
 
 void CSQLFieldValue::SetNullText() {
   Clear();
-  m_value.pString = nullptr;
+  m_value.m_pString = nullptr;
   m_nKind = kKindString;
 }
 
 void CSQLFieldValue::SetInteger(std::int32_t n) {
   Clear();
-  m_value.nInteger = n;
+  m_value.m_nInteger = n;
 }
 
 void CSQLFieldValue::SetDouble(double d) {
   Clear();
-  m_value.dDouble = d;
+  m_value.m_dDouble = d;
 }
 
 void CSQLFieldValue::SetByte(std::uint8_t b) {
   Clear();
-  m_value.nByte = b;
+  m_value.m_nByte = b;
 }
 
 void CSQLFieldValue::SetWord(std::uint16_t w) {
   Clear();
-  m_value.nWord = w;
+  m_value.m_nWord = w;
 }
 
 const char* CSQLFieldValue::GetText() const noexcept {
-  if (m_nKind == kKindBuffer) return m_value.pszBuffer;
+  if (m_nKind == kKindBuffer) return m_value.m_pszBuffer;
   if (m_nKind == kKindString)
-    return m_value.pString != nullptr ? m_value.pString->c_str() : nullptr;
+    return m_value.m_pString != nullptr ? m_value.m_pString->c_str() : nullptr;
   return nullptr;
 }
 
@@ -106,8 +110,9 @@ std::string ExpandTabs(const char* pszText) {
 
 namespace {
 
-// Writes `pszText` with its tabs expanded into eight spaces at `pDest`, at most `nMax` bytes and
-// a terminator, the way CopyText has always cut it, without building the expanded text first.
+// Writes `pszText` at `pDest` with its tabs expanded into eight spaces, cut to `nMax` bytes (a
+// tab at the cut gives the spaces that fit), and a terminator, without building the expanded
+// text first.
 void WriteExpanded(const char* pszText, char* pDest, std::size_t nMax) {
   std::size_t n = 0;
   const char* p = pszText;
@@ -131,124 +136,152 @@ void WriteExpanded(const char* pszText, char* pDest, std::size_t nMax) {
   pDest[n] = '\0';
 }
 
-}  // namespace
-
-namespace {
-
 // ---------------------------------------------------------------------------------------------
 // Type 11: text, in either form
 // ---------------------------------------------------------------------------------------------
 
-zv::Result CopyText(const CSQLFieldValue& value, void* pDest, std::uint16_t* pIsNull) {
+void CopyText(const CSQLFieldValue& value, void* pDest, std::uint16_t* pIsNull) {
   if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
-    return zv::kResultOk;  // no text storage: nothing to write, the null flag stays as it is
+    return;  // no text storage: nothing to write, the null flag stays as it is
   const char* pszText = value.GetText();
   std::uint16_t nLength = value.m_pField->m_nLength;
   if (pszText == nullptr || nLength == 0) {
     *pIsNull = 1;
-    return zv::kResultOk;
+    return;
   }
   WriteExpanded(pszText, static_cast<char*>(pDest), nLength - 1u);
-  return zv::kResultOk;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Type 13: memo, value form only
 // ---------------------------------------------------------------------------------------------
 
-zv::Result CopyMemo(const CSQLFieldValue& value, void* pDest, zv::MemoFile* pMemoFile,
-                    std::uint16_t* pIsNull) {
+void CopyMemo(const CSQLFieldValue& value, void* pDest, MemoFile* pMemoFile,
+              std::uint16_t* pIsNull) {
   if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
-    return zv::kResultOk;
+    return;
   const char* pszText = value.GetText();
   if (pszText == nullptr) pszText = "";  // absent = empty
   // Without a memo file there is no text to point to: the value is null, never a reference
   // made of whatever the engine's buffer held before.
   if (pMemoFile == nullptr) {
     *pIsNull = 1;
-    return zv::kResultFailed;
+    return;
   }
-  // Tabs become eight spaces as the text goes into the file (its reference gives the length so
-  // expanded); a text without tabs is written as it stands.
-  std::uint32_t nExpanded = 0;
-  std::uint32_t nWritten = 0;
-  std::uint32_t nPosition = 0;
-  if (!pMemoFile->WriteTabsExpanded(pszText, std::strlen(pszText), nExpanded, nWritten,
-                                    nPosition) &&
-      nExpanded != 0) {
+  // Tabs become eight spaces as the text goes into the file, and the reference gives the length
+  // so expanded. An empty text takes no room: its reference has length 0 at the end.
+  zv::MemoReference reference{};
+  if (!pMemoFile->Append(pszText, std::strlen(pszText), reference) && reference.nLength != 0) {
     // A text that did not go into the file would come back as another text or none: the read
     // fails and says why.
     throw CException(pMemoFile->GetError());
   }
-  zv::MemoReference reference{zv::kMemoReferenceMagic, nExpanded, nPosition};
   std::memcpy(pDest, &reference, sizeof reference);
-  return zv::kResultOk;
 }
 
 }  // namespace
 
-zv::Result CSQLFieldValue::CopyTo(void* pDest, zv::MemoFile* pMemoFile, std::uint16_t* pIsNull) {
+namespace {
+
+// The bytes a value of fixed width writes, by type code, and whether that type has a key form;
+// 0 for a type written otherwise (10 and up) or not at all.
+struct CFixedWidth {
+  std::uint8_t m_nBytes;
+  bool m_bKeyForm;
+};
+constexpr CFixedWidth kFixedWidths[] = {
+    {1, true},   // 0
+    {1, true},   // 1: byte
+    {2, true},   // 2
+    {2, true},   // 3: 16 bits
+    {4, true},   // 4: 32 bits
+    {4, true},   // 5: long
+    {8, true},   // 6: double
+    {8, false},  // 7: currency, whose key form is a long
+    {1, false},  // 8: boolean, whose key form is a byte
+    {4, true},   // 9: day number
+};
+static_assert(std::size(kFixedWidths) == zv::kTypeDayNumber + 1, "every type below 10");
+
+}  // namespace
+
+void CSQLFieldValue::CopyTo(void* pDest, MemoFile* pMemoFile, std::uint16_t* pIsNull) {
   *pIsNull = m_bNull != 0 ? 1 : 0;
   if (m_pField == nullptr) {
     *pIsNull = 1;
-    return zv::kResultBadArgument;
+    return;
   }
-  switch (m_pField->m_nType) {
-    case 0:
-    case 1:
-    case zv::kTypeBoolean:
-      std::memcpy(pDest, m_value.abRaw, 1);
-      return zv::kResultOk;
-    case 2:
-    case 3:
-      std::memcpy(pDest, m_value.abRaw, 2);
-      return zv::kResultOk;
-    case 4:
-    case 5:
-    case zv::kTypeDayNumber:
-      std::memcpy(pDest, m_value.abRaw, 4);
-      return zv::kResultOk;
-    case 6:
-    case zv::kTypeCurrency:
-      std::memcpy(pDest, m_value.abRaw, 8);
-      return zv::kResultOk;
-    case zv::kTypeText:
-      return CopyText(*this, pDest, pIsNull);
-    case zv::kTypeMemo:
-      return CopyMemo(*this, pDest, pMemoFile, pIsNull);
-    default:  // 10, 12 and everything above 13 have no value form
-      *pIsNull = 1;
-      return zv::kResultBadArgument;
+  const std::uint16_t nType = m_pField->m_nType;
+  if (nType < std::size(kFixedWidths)) {
+    std::memcpy(pDest, m_value.m_abRaw, kFixedWidths[nType].m_nBytes);
+    return;
+  }
+  if (nType == zv::kTypeText) {
+    CopyText(*this, pDest, pIsNull);
+  } else if (nType == zv::kTypeMemo) {
+    CopyMemo(*this, pDest, pMemoFile, pIsNull);
+  } else {
+    *pIsNull = 1;  // 10, 12 and everything above 13 have no value form
   }
 }
 
-zv::Result CSQLFieldValue::CopyKeyTo(void* pDest, std::uint16_t* pIsNull) {
+void CSQLFieldValue::CopyKeyTo(void* pDest, std::uint16_t* pIsNull) {
   *pIsNull = 0;
   if (m_pField == nullptr) {
     *pIsNull = 1;
-    return zv::kResultBadArgument;
+    return;
   }
-  switch (m_pField->m_nKeyType) {
-    case 0:
-    case 1:
-      std::memcpy(pDest, m_value.abRaw, 1);
-      return zv::kResultOk;
-    case 2:
-    case 3:
-      std::memcpy(pDest, m_value.abRaw, 2);
-      return zv::kResultOk;
-    case 4:
-    case 5:
-    case zv::kTypeDayNumber:
-      std::memcpy(pDest, m_value.abRaw, 4);
-      return zv::kResultOk;
-    case 6:
-      std::memcpy(pDest, m_value.abRaw, 8);
-      return zv::kResultOk;
-    case zv::kTypeText:
-      return CopyText(*this, pDest, pIsNull);
-    default:
-      *pIsNull = 1;
-      return zv::kResultBadArgument;
+  const std::uint16_t nKeyType = m_pField->m_nKeyType;
+  if (nKeyType < std::size(kFixedWidths) && kFixedWidths[nKeyType].m_bKeyForm) {
+    std::memcpy(pDest, m_value.m_abRaw, kFixedWidths[nKeyType].m_nBytes);
+    return;
+  }
+  if (nKeyType == zv::kTypeText) {
+    CopyText(*this, pDest, pIsNull);
+  } else {
+    *pIsNull = 1;
   }
 }
+
+bool CSQLFieldValue::KeyEquals(const void* pKey) const {
+  if (m_pField == nullptr) return false;
+  // The key sits in the engine's buffer at any offset: read it bytewise.
+  const auto* pbKey = static_cast<const unsigned char*>(pKey);
+  switch (m_pField->m_nKeyType) {
+    case zv::kTypeByte:
+      return m_value.m_nByte == pbKey[0];
+    case zv::kTypeWord: {
+      std::uint16_t n = 0;
+      std::memcpy(&n, pbKey, sizeof n);
+      return m_value.m_nWord == n;
+    }
+    case zv::kTypeInteger:
+    case zv::kTypeLong: {
+      std::int32_t n = 0;
+      std::memcpy(&n, pbKey, sizeof n);
+      return m_value.m_nInteger == n;
+    }
+    case zv::kTypeDouble: {
+      double d = 0.0;
+      std::memcpy(&d, pbKey, sizeof d);
+      return m_value.m_dDouble == d;  // a NaN never matches
+    }
+    case zv::kTypeText: {
+      const char* pszKey = static_cast<const char*>(pKey);
+      if (m_nKind != kKindBuffer && m_nKind != kKindString) return m_value.m_abRaw[0] == pbKey[0];
+      const char* pszText = GetText();
+      if (pszText == nullptr) return false;
+      // The engine's key holds the text as the key buffer does: tabs expanded and cut to the
+      // field's length, so the text is compared in that form.
+      std::string text = ExpandTabs(pszText);
+      std::size_t nMax = m_pField->m_nLength > 0 ? m_pField->m_nLength - 1u : 0u;
+      if (text.size() > nMax) text.resize(nMax);
+      if (m_nKind == kKindBuffer) return CompareTextNoCase(text.c_str(), pszKey) == 0;
+      return std::strcmp(text.c_str(), pszKey) == 0;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace tablemodel

@@ -6,9 +6,9 @@
 
 #include "abi/records.h"
 
-namespace zv {
+namespace tablemodel {
+
 class MemoFile;
-}
 class CSQLField;
 
 // One value of one field of one record. It writes itself into the engine's flat record in value
@@ -17,8 +17,8 @@ class CSQLFieldValue {
  public:
   // How the text of a value is stored, and so who frees it.
   static constexpr std::int32_t kKindNone = 0;    // nothing owned
-  static constexpr std::int32_t kKindBuffer = 2;  // m_value.pszBuffer: owned char buffer (new[])
-  static constexpr std::int32_t kKindString = 3;  // m_value.pString: the value's own m_text
+  static constexpr std::int32_t kKindBuffer = 2;  // m_value.m_pszBuffer: owned char buffer (new[])
+  static constexpr std::int32_t kKindString = 3;  // m_value.m_pString: the value's own m_text
 
   CSQLFieldValue() noexcept;
   // Frees what m_nKind says the value owns.
@@ -27,14 +27,20 @@ class CSQLFieldValue {
   CSQLFieldValue& operator=(const CSQLFieldValue&) = delete;
 
   // Writes the value form at `pDest` and sets the 16-bit null flag at `pIsNull`, first from
-  // m_bNull. Returns kResultOk; 2 for a memo without a memo file (nothing written, null flag 1);
-  // 7 for a type code that has no value form (nothing written, null flag 1). Memo texts are
-  // appended to `pMemoFile` and a memo reference is written; throws CException with the memo
-  // file's reason when a text cannot be stored there.
-  virtual zv::Result CopyTo(void* pDest, zv::MemoFile* pMemoFile, std::uint16_t* pIsNull);
-  // Writes the key form at `pDest`; the null flag starts at 0 whatever m_bNull says. Returns 0,
-  // or 7 for a key type that has no key form (nothing written, null flag 1).
-  virtual zv::Result CopyKeyTo(void* pDest, std::uint16_t* pIsNull);
+  // m_bNull. A value that cannot be delivered (a memo without a memo file, a type code that has
+  // no value form, no field) writes nothing and sets the flag: the engine sees a null, and the
+  // read goes on. Memo texts are appended to `pMemoFile` and a memo reference is written; throws
+  // CException with the memo file's reason when a text cannot be stored there.
+  virtual void CopyTo(void* pDest, MemoFile* pMemoFile, std::uint16_t* pIsNull);
+  // Writes the key form at `pDest`; the null flag starts at 0 whatever m_bNull says. A key type
+  // that has no key form writes nothing and sets the flag.
+  virtual void CopyKeyTo(void* pDest, std::uint16_t* pIsNull);
+  // Whether the value, read in key form, equals the key at `pKey` (at any alignment) by its
+  // field's key type: 1, 3, 4, 5 and 6 by their bytes (a NaN never matches); a text as the key
+  // buffer holds it (tabs expanded, cut to the field's length), an owned buffer compared as the
+  // system compares ignoring case, an owned string byte for byte; no text never matches, and a
+  // value without text storage compares its first byte. False for any other key type.
+  bool KeyEquals(const void* pKey) const;
 
   // Setters; each first frees what the value owned.
   void SetText(std::string text);            // the value's own string (kind 3)
@@ -61,18 +67,18 @@ class CSQLFieldValue {
   // The text the value holds (kinds 2 and 3), or null for no text.
   const char* GetText() const noexcept;
 
-  union Storage {
-    std::uint8_t nByte;
-    std::uint16_t nWord;
-    std::int32_t nInteger;
-    double dDouble;
-    char* pszBuffer;
-    std::string* pString;
-    std::uint8_t abRaw[8];
+  union CStorage {
+    std::uint8_t m_nByte;
+    std::uint16_t m_nWord;
+    std::int32_t m_nInteger;
+    double m_dDouble;
+    char* m_pszBuffer;
+    std::string* m_pString;
+    std::uint8_t m_abRaw[8];
   };
-  static_assert(sizeof(Storage) == 8);
+  static_assert(sizeof(CStorage) == 8);
 
-  Storage m_value;       // the value; only the bytes its type uses are meaningful
+  CStorage m_value;      // the value; only the bytes its type uses are meaningful
   std::int32_t m_nKind;  // how a text is stored (above)
   CSQLField* m_pField;   // the field this value belongs to (not owned)
   std::int32_t m_bNull;  // nonzero when the value is null
@@ -83,3 +89,5 @@ class CSQLFieldValue {
 
 // Expands every tab of `text` into eight spaces (the form in which texts reach the engine).
 std::string ExpandTabs(const char* pszText);
+
+}  // namespace tablemodel

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-namespace zv {
+namespace tablemodel {
 
 namespace {
 
@@ -45,63 +45,24 @@ MemoFile::MemoFile(std::size_t nBufferSize)
 
 MemoFile::~MemoFile() = default;
 
-bool MemoFile::Write(const char* pText, std::uint32_t nLength, std::uint32_t& nWritten,
-                     std::uint32_t& nPosition) {
-  return WriteText(pText, nLength, nLength, nWritten, nPosition);
-}
-
-bool MemoFile::WriteExpandingTabs(const char* pText, std::uint32_t nLength,
-                                  std::uint32_t nExpandedLength, std::uint32_t& nWritten,
-                                  std::uint32_t& nPosition) {
-  return WriteText(pText, nLength, nExpandedLength, nWritten, nPosition);
-}
-
-bool MemoFile::WriteTabsExpanded(const char* pText, std::size_t nLength,
-                                 std::uint32_t& nExpandedLength, std::uint32_t& nWritten,
-                                 std::uint32_t& nPosition) {
+bool MemoFile::Append(const char* pText, std::size_t nLength, zv::MemoReference& reference) {
   std::size_t nExpanded = nLength;
   const char* const pEnd = pText + nLength;
   for (const char* p = pText;
        (p = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p))));
        ++p)
     nExpanded += 7;  // each tab is eight spaces
-  nExpandedLength = static_cast<std::uint32_t>(nExpanded);
-  if (nExpanded == nLength)
-    return Write(pText, static_cast<std::uint32_t>(nLength), nWritten, nPosition);
-  return WriteExpandingTabs(pText, static_cast<std::uint32_t>(nLength), nExpandedLength, nWritten,
-                            nPosition);
-}
-
-bool MemoFile::WriteText(const char* pText, std::uint32_t nLength, std::uint32_t nExpandedLength,
-                         std::uint32_t& nWritten, std::uint32_t& nPosition) {
-  nPosition = static_cast<std::uint32_t>(m_nEnd);
-  nWritten = 0;
-  if (!IsOpen() || nExpandedLength == 0) return false;
+  reference.nMagic = zv::kMemoReferenceMagic;
+  reference.nLength = static_cast<std::uint32_t>(nExpanded);
+  reference.nPosition = static_cast<std::uint32_t>(m_nEnd);
+  if (!IsOpen() || nExpanded == 0) return false;
   if (m_nEnd > kLastReferencePosition) {
     m_strError =
         "The memo file holds 4 GiB of texts: a memo reference cannot point to a text past them.";
     return false;
   }
-  if (!ReserveUpTo(m_nEnd + nExpandedLength)) return false;
-
-  bool bPut = true;
-  if (nExpandedLength == nLength) {
-    bPut = Put(pText, nLength);
-  } else {
-    // Runs between tabs go in whole; each tab as eight spaces.
-    static const char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    const char* p = pText;
-    const char* const pEnd = pText + nLength;
-    while (bPut && p < pEnd) {
-      const auto* pTab =
-          static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p)));
-      bPut = Put(p, static_cast<std::size_t>((pTab != nullptr ? pTab : pEnd) - p));
-      if (pTab == nullptr) break;
-      bPut = bPut && Put(kSpaces, sizeof kSpaces);
-      p = pTab + 1;
-    }
-  }
-  if (!bPut) {
+  if (!ReserveUpTo(m_nEnd + nExpanded)) return false;
+  if (!(nExpanded == nLength ? Put(pText, nLength) : PutExpanded(pText, nLength))) {
     // What of this text went in is dropped: the next text starts where this one should have.
     if (m_nEnd >= m_nBufferStart) {
       m_nBuffered = static_cast<std::size_t>(m_nEnd - m_nBufferStart);
@@ -111,8 +72,23 @@ bool MemoFile::WriteText(const char* pText, std::uint32_t nLength, std::uint32_t
     }
     return false;
   }
-  nWritten = nExpandedLength;
-  m_nEnd += nExpandedLength;
+  m_nEnd += nExpanded;
+  return true;
+}
+
+bool MemoFile::PutExpanded(const char* pText, std::size_t nLength) {
+  // Runs between tabs go in whole; each tab as eight spaces.
+  static const char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  const char* p = pText;
+  const char* const pEnd = pText + nLength;
+  while (p < pEnd) {
+    const auto* pTab =
+        static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(pEnd - p)));
+    if (!Put(p, static_cast<std::size_t>((pTab != nullptr ? pTab : pEnd) - p))) return false;
+    if (pTab == nullptr) break;
+    if (!Put(kSpaces, sizeof kSpaces)) return false;
+    p = pTab + 1;
+  }
   return true;
 }
 
@@ -181,4 +157,4 @@ bool MemoFile::Read(char* pBuffer, std::uint32_t nLength, std::uint32_t nPositio
   return true;
 }
 
-}  // namespace zv
+}  // namespace tablemodel

@@ -5,9 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "abi/records.h"
 #include "platform/platform.h"
 
-namespace zv {
+namespace tablemodel {
 
 // The memo texts of one data file, back to back without terminators, in a new temporary scratch
 // file (owner-only access, gone from the disk as soon as it is open and whenever the process
@@ -20,11 +21,11 @@ class MemoFile {
   static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
 
   // Creates the spill file. When it cannot be created the object exists without a file: IsOpen
-  // is false, GetError says why, and every Write and Read fails. Throws std::bad_alloc when the
+  // is false, GetError says why, and every Append and Read fails. Throws std::bad_alloc when the
   // buffer cannot be allocated.
   explicit MemoFile(std::size_t nBufferSize = kDefaultBufferSize);
   // Closes the file, which takes it off the disk.
-  virtual ~MemoFile();
+  ~MemoFile();
   MemoFile(const MemoFile&) = delete;
   MemoFile& operator=(const MemoFile&) = delete;
 
@@ -33,29 +34,17 @@ class MemoFile {
   // a sentence naming the cause, for the engine's error buffer.
   const std::string& GetError() const noexcept { return m_strError; }
 
-  // Appends `nLength` bytes. `nPosition` is always the end position on entry; `nWritten` is the
-  // number of bytes written (0 on failure). Fails on a length of 0, without a file, when the end
-  // lies past what a memo reference can address, or when the text cannot be stored (GetError
-  // then says why); a failed write leaves the end position unchanged.
-  [[nodiscard]] virtual bool Write(const char* pText, std::uint32_t nLength,
-                                   std::uint32_t& nWritten, std::uint32_t& nPosition);
-  // Write of the text with every tab of it written as eight spaces: `nExpandedLength` is the
-  // text's length so expanded (what a memo reference gives), which is also what a successful
-  // write counts in `nWritten`.
-  [[nodiscard]] bool WriteExpandingTabs(const char* pText, std::uint32_t nLength,
-                                        std::uint32_t nExpandedLength, std::uint32_t& nWritten,
-                                        std::uint32_t& nPosition);
-  // Appends the `nLength` bytes at `pText` with their tabs as eight spaces: WriteExpandingTabs
-  // when there are tabs, Write as it stands when there are none. `nExpandedLength` is the
-  // expanded length, which a memo reference gives even when the write fails.
-  [[nodiscard]] bool WriteTabsExpanded(const char* pText, std::size_t nLength,
-                                       std::uint32_t& nExpandedLength, std::uint32_t& nWritten,
-                                       std::uint32_t& nPosition);
+  // Appends the `nLength` bytes at `pText`, each tab as eight spaces, and fills `reference` with
+  // the memo magic, the text's position and its length so expanded: even when the append fails,
+  // then with the end position, which the failure leaves as it was. Fails on an empty text,
+  // without a file, when the end lies past what a memo reference can address, or when the text
+  // cannot be stored (GetError then says why).
+  [[nodiscard]] bool Append(const char* pText, std::size_t nLength, zv::MemoReference& reference);
   // Reads exactly `nLength` bytes at `nPosition` into `pBuffer`; `nRead` is the number of bytes
   // read (0 on failure). Fails without a file, when the bytes lie past the texts written so far
   // or when the file cannot be read.
-  [[nodiscard]] virtual bool Read(char* pBuffer, std::uint32_t nLength, std::uint32_t nPosition,
-                                  std::uint32_t& nRead);
+  [[nodiscard]] bool Read(char* pBuffer, std::uint32_t nLength, std::uint32_t nPosition,
+                          std::uint32_t& nRead);
 
   // Whether `nLength` bytes at `nPosition` lie inside the texts written so far (false without a
   // file). A reference the engine hands back is checked with this before anything is sized by
@@ -63,9 +52,6 @@ class MemoFile {
   bool Holds(std::uint32_t nPosition, std::uint32_t nLength) const noexcept {
     return IsOpen() && std::uint64_t{nPosition} + nLength <= m_nEnd;
   }
-
-  // The name the spill file was created under; empty when none was created.
-  const std::string& GetPath() const noexcept { return m_file.GetName(); }
 
 #if defined(ZEDOVOVA_TEST_HOOKS)
   // Test builds: every memo file made from now on starts its texts at `nPosition` instead of 0
@@ -75,9 +61,10 @@ class MemoFile {
 #endif
 
  private:
-  // Both writes: `nLength` bytes of text that make `nExpandedLength` bytes in the file.
-  bool WriteText(const char* pText, std::uint32_t nLength, std::uint32_t nExpandedLength,
-                 std::uint32_t& nWritten, std::uint32_t& nPosition);
+  friend class CMemoFileTestPeer;
+
+  // Puts `nLength` bytes of text, its tabs as eight spaces, into the buffer.
+  bool PutExpanded(const char* pText, std::size_t nLength);
   // Copies `nLength` bytes into the buffer, sending full buffers to the file.
   bool Put(const char* pData, std::size_t nLength);
   // Sends the buffer to the file. On failure the buffer keeps its bytes, so that the texts in it
@@ -97,4 +84,4 @@ class MemoFile {
   std::string m_strError;
 };
 
-}  // namespace zv
+}  // namespace tablemodel

@@ -1,6 +1,8 @@
 // tablemodel/sql_field.cpp: describing fields to the engine and taking them back.
 #include "tablemodel/sql_field.h"
 
+namespace tablemodel {
+
 zv::FieldDescription* CSQLField::Describe(zv::FieldDescription* pDescription,
                                           std::uint16_t nOffset) const {
   pDescription->nType = m_nType;
@@ -34,3 +36,5 @@ void COutlookField::Assign(const zv::FieldDescription* pDescription) {
   m_nStringId = pDescription->nStringId;
   CSQLField::Assign(pDescription);
 }
+
+}  // namespace tablemodel

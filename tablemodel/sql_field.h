@@ -6,6 +6,8 @@
 
 #include "abi/records.h"
 
+namespace tablemodel {
+
 // One field of a table: its name and the shape of its value form and key form.
 class CSQLField {
  public:
@@ -62,3 +64,5 @@ class CQXFieldInfo {
   std::uint16_t m_nKeyType;
   std::uint16_t m_nKeySize;
 };
+
+}  // namespace tablemodel

@@ -1,11 +1,15 @@
 // tablemodel/sql_table.cpp: field and index descriptions, selections and field-list ownership.
 #include "tablemodel/sql_table.h"
 
+#include <algorithm>
+#include <cassert>
 #include <new>
 
 #include "abi/allocator.h"
-#include "tablemodel/memo_file.h"
 #include "platform/exception.h"
+#include "tablemodel/memo_file.h"
+
+namespace tablemodel {
 
 // ---------------------------------------------------------------------------------------------
 // CFieldSelection
@@ -33,10 +37,13 @@ void CFieldSelection::Free() noexcept {
 // CSQLRecord
 // ---------------------------------------------------------------------------------------------
 
-void CSQLRecord::DeleteValues() noexcept {
-  delete[] m_pValues;
+CSQLFieldValue* CSQLRecord::TakeValues() noexcept {
+  CSQLFieldValue* pValues = m_pValues;
   m_pValues = nullptr;
+  return pValues;
 }
+
+void CSQLRecord::DeleteValues() noexcept { delete[] TakeValues(); }
 
 bool CSQLRecord::MatchesKey(std::uint16_t, CSQLField*, const void*, const std::uint16_t*) {
   return false;
@@ -55,6 +62,11 @@ void CSQLTable::DeleteFields() noexcept {
   }
   m_ppFields = nullptr;
   m_nFields = 0;
+}
+
+void CSQLTable::ReorderFields(const std::vector<CSQLField*>& fields) noexcept {
+  assert(fields.size() == m_nFields && "every field once");
+  std::copy(fields.begin(), fields.end(), m_ppFields);
 }
 
 std::uint16_t CSQLTable::CountIndexableFields() const noexcept {
@@ -131,7 +143,7 @@ void CSQLTable::FreeIndexDescriptions(zv::IndexDescription* pDescriptions,
 }
 
 bool CSQLTable::StoreSelections(const zv::DataFileInfo* pInfo,
-                                std::unique_ptr<zv::MemoFile>* ppMemoFile) {
+                                std::unique_ptr<MemoFile>* ppMemoFile) {
   ppMemoFile->reset();
   // Descriptions past the table's own fields (a record from elsewhere) select nothing.
   std::uint16_t nDescriptions = pInfo->nFields < m_nFields ? pInfo->nFields : m_nFields;
@@ -164,10 +176,12 @@ bool CSQLTable::StoreSelections(const zv::DataFileInfo* pInfo,
     }
   }
   if (bMemo) {
-    auto pMemoFile = std::make_unique<zv::MemoFile>();
+    auto pMemoFile = std::make_unique<MemoFile>();
     // Without the file every memo text of the query would be lost: the set-up fails instead.
     if (!pMemoFile->IsOpen()) throw CException(pMemoFile->GetError());
     *ppMemoFile = std::move(pMemoFile);
   }
   return true;
 }
+
+}  // namespace tablemodel

@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "abi/records.h"
 #include "tablemodel/field_value.h"
 #include "tablemodel/sql_field.h"
 
-namespace zv {
+namespace tablemodel {
+
 class MemoFile;
-}
 
 // The fields the engine reads in one form, with the byte offset of each in its buffer.
 struct CFieldSelection {
@@ -55,7 +56,14 @@ class CSQLRecord {
   // store cannot open): the reader skips and counts it whichever fields are selected.
   virtual bool IsReadable() const { return true; }
 
-  CSQLFieldValue* m_pValues = nullptr;  // the array fetched last (new[]), or null
+ protected:
+  // The array fetched last (new[]), or null; TakeValues hands it over and leaves null.
+  CSQLFieldValue* GetValues() const noexcept { return m_pValues; }
+  void SetValues(CSQLFieldValue* pValues) noexcept { m_pValues = pValues; }
+  CSQLFieldValue* TakeValues() noexcept;
+
+ private:
+  CSQLFieldValue* m_pValues = nullptr;
 };
 
 // A table: owns its fields and the two selections, and hands out records one at a time.
@@ -75,14 +83,14 @@ class CSQLTable {
   // selected in value form, puts a new memo file into `*ppMemoFile` (null otherwise). Throws
   // CException naming the cause when that memo file cannot be created.
   [[nodiscard]] virtual bool SelectFields(const zv::DataFileInfo* pInfo,
-                                          std::unique_ptr<zv::MemoFile>* ppMemoFile) = 0;
+                                          std::unique_ptr<MemoFile>* ppMemoFile) = 0;
   // The next record (owned by the caller), or null at the end of the data.
   virtual std::unique_ptr<CSQLRecord> NextRecord() = 0;
   // The next NextRecord starts again at the first record.
   virtual bool Rewind() = 0;
   // Fills the engine's index info header with one index per non-memo field. Returns 0, or 2
   // when memory runs out (then count 0 and a null array).
-  virtual zv::Result DescribeIndexes(zv::IndexInfo* pOut);
+  [[nodiscard]] virtual zv::Result DescribeIndexes(zv::IndexInfo* pOut);
   // The number of records to read that SQLNRecurringRecordsToRead reports.
   virtual std::int32_t RecurringRecordCount() = 0;
 
@@ -90,11 +98,8 @@ class CSQLTable {
   // the name and the running key offset. Returns 0; or 2 with a null array and count 0 when
   // memory runs out (everything built so far is freed). The array goes back through
   // FreeFieldDescriptions.
-  zv::Result DescribeFields(zv::FieldDescription** ppDescriptions, std::uint16_t* pnCount) const;
-  // Number of fields whose value form is not a memo.
-  std::uint16_t CountIndexableFields() const noexcept;
-  // Deletes every field and the field list.
-  void DeleteFields() noexcept;
+  [[nodiscard]] zv::Result DescribeFields(zv::FieldDescription** ppDescriptions,
+                                          std::uint16_t* pnCount) const;
 
   // Free what DescribeFields and DescribeIndexes handed out; null does nothing.
   static void FreeFieldDescriptions(zv::FieldDescription* pDescriptions,
@@ -102,26 +107,43 @@ class CSQLTable {
   static void FreeIndexDescriptions(zv::IndexDescription* pDescriptions,
                                     std::uint16_t nCount) noexcept;
 
+  // The table's name, reported back to the engine.
+  const std::string& GetName() const noexcept { return m_strName; }
+  std::uint16_t CountFields() const noexcept { return m_nFields; }
   CSQLField* GetField(std::uint16_t nIndex) const noexcept {
     return nIndex < m_nFields ? m_ppFields[nIndex] : nullptr;
   }
-
-  CFieldSelection m_valueSelection;  // fields read in value form, offsets in the flat record
-  CFieldSelection m_keySelection;    // fields read in key form, offsets in the key buffer
-  std::string m_strName;             // the table's name, reported back to the engine
-  std::uint16_t m_nFields = 0;       // number of fields
-  CSQLField** m_ppFields = nullptr;  // the field list (new[]); the table owns every field in it
+  // The fields read in value form, with their offsets in the flat record, and those read in key
+  // form, with their offsets in the key buffer.
+  const CFieldSelection& GetValueSelection() const noexcept { return m_valueSelection; }
+  const CFieldSelection& GetKeySelection() const noexcept { return m_keySelection; }
 
  protected:
+  void SetName(std::string strName) { m_strName = std::move(strName); }
   // Installs `nCount` default fields of class Field as the field list. False (and no fields)
   // when memory runs out.
   template <class Field>
-  bool InstallFields(std::uint16_t nCount);
+  [[nodiscard]] bool InstallFields(std::uint16_t nCount);
+  // Puts the field list in the order of `fields`, which holds each of its fields once.
+  void ReorderFields(const std::vector<CSQLField*>& fields) noexcept;
   // The generic part of SelectFields: fills both selections from the engine's marks and
   // creates the memo file when a memo field is read in value form. False when a selection
   // cannot be allocated; both selections are then empty. Throws CException when the memo file
   // cannot be created.
-  bool StoreSelections(const zv::DataFileInfo* pInfo, std::unique_ptr<zv::MemoFile>* ppMemoFile);
+  [[nodiscard]] bool StoreSelections(const zv::DataFileInfo* pInfo,
+                                     std::unique_ptr<MemoFile>* ppMemoFile);
+
+ private:
+  // Number of fields whose value form is not a memo.
+  std::uint16_t CountIndexableFields() const noexcept;
+  // Deletes every field and the field list.
+  void DeleteFields() noexcept;
+
+  CFieldSelection m_valueSelection;
+  CFieldSelection m_keySelection;
+  std::string m_strName;
+  std::uint16_t m_nFields = 0;       // number of fields
+  CSQLField** m_ppFields = nullptr;  // the field list (new[]); the table owns every field in it
 };
 
 template <class Field>
@@ -137,3 +159,5 @@ bool CSQLTable::InstallFields(std::uint16_t nCount) {
   }
   return true;
 }
+
+}  // namespace tablemodel

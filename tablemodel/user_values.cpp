@@ -8,7 +8,10 @@
 #include "automation/dispids.h"
 #include "language/language.h"
 #include "tablemodel/conversions.h"
-#include "tablemodel/outlook_table.h"
+#include "tablemodel/field_row.h"
+#include "tablemodel/outlook_record.h"
+
+namespace tablemodel {
 
 namespace {
 
@@ -40,16 +43,13 @@ constexpr CUserTypeRow kOtherUserType = {0, UserConversion::kValueText, 11, 256,
 // The suffix every user-defined field name ends in: string 4000, " (User Defined)".
 constexpr std::uint16_t kUserDefinedSuffixId = 4000;
 
-// A user text holds at most this many bytes (the 256-byte buffer of a text field).
-constexpr std::size_t kMaxUserText = 255;
-
 // The text of a user text value; a value that holds no string is coerced to one, and one that
 // cannot be gives an empty text.
 std::string TextOf(const Variant& data) {
-  if (data.Type() == automation::VT_BSTR) return AnsiText(data.GetBstr());
+  if (data.Type() == automation::VT_BSTR) return AnsiTextOrThrow(data.GetBstr());
   if (data.Type() == automation::VT_EMPTY || data.Type() == automation::VT_NULL) return {};
   try {
-    return AnsiText(automation::ChangeType(data, automation::VT_BSTR).GetBstr());
+    return AnsiTextOrThrow(automation::ChangeType(data, automation::VT_BSTR).GetBstr());
   } catch (const automation::AutomationError&) {
     return {};
   }
@@ -99,7 +99,7 @@ bool RealOf(const Variant& data, double& d) {
 
 const CUserTypeRow& FindUserType(std::int32_t nUserType) noexcept {
   for (const CUserTypeRow& row : kUserTypes)
-    if (row.nUserType == nUserType) return row;
+    if (row.m_nUserType == nUserType) return row;
   return kOtherUserType;
 }
 
@@ -143,7 +143,8 @@ std::vector<CQXFieldInfo> UserFieldInfos(const std::string& strName, std::int32_
     infos.emplace_back(strName + " (minutes)" + strSuffix, 5, 4, 5, 4);
   } else {
     const CUserTypeRow& row = FindUserType(nUserType);
-    infos.emplace_back(strName + strSuffix, row.nType, row.nLength, row.nKeyType, row.nKeySize);
+    infos.emplace_back(strName + strSuffix, row.m_nType, row.m_nLength, row.m_nKeyType,
+                       row.m_nKeySize);
   }
   return infos;
 }
@@ -174,22 +175,29 @@ bool IsUserFieldOf(const std::string& strFieldName, const std::string& strName,
   return IsNamed(strFieldName, strName, "", strSuffix);
 }
 
+bool IsUserFieldKnown(const std::string& strName, std::int32_t nUserType,
+                      const std::vector<CQXFieldInfo>& infos, const std::string& strSuffix) {
+  for (const CQXFieldInfo& info : infos)
+    if (IsUserFieldOf(info.m_strName, strName, nUserType, strSuffix)) return true;
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // One conversion per type
 // ---------------------------------------------------------------------------------------------
 
-bool ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutlookField& field,
+void ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutlookField& field,
                         bool bKeyForm, CSQLFieldValue& value) {
-  switch (FindUserType(nUserType).nConversion) {
+  switch (FindUserType(nUserType).m_nConversion) {
     case UserConversion::kText:
       value.SetText(CutText(TextOf(data), kMaxUserText));
-      return true;
+      return;
 
     case UserConversion::kNumber: {
       double d = 0.0;
       if (!RealOf(data, d)) ShowConversionMessage("In case olNumber, no VT matches");
       value.SetDouble(d);
-      return true;
+      return;
     }
 
     case UserConversion::kDuration:
@@ -201,38 +209,38 @@ bool ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutl
         ShowConversionMessage("In case olDuration, no VT matches");
         value.SetInteger(0);
       }
-      return true;
+      return;
 
     case UserConversion::kDateTime: {
       // The field's own type says which half of the date this field shows.
       if (field.m_nType != zv::kTypeDayNumber && field.m_nType != zv::kTypeText) {
         ShowConversionMessage(bKeyForm ? "Invalid index date time field"
                                        : "Unknown date time field");
-        return true;
+        return;
       }
       double dDate = 0.0;
       if (!DateOf(data, dDate)) {
         value.m_bNull = 1;
-        return true;
+        return;
       }
       if (field.m_nType == zv::kTypeDayNumber) {
-        value.SetInteger(bKeyForm ? PackDate(dDate) : DateDayNumber(dDate));
+        value.SetInteger(bKeyForm ? PackDate(dDate) : DayNumberOfOleDate(dDate));
       } else if (bKeyForm) {
         value.SetInteger(PackTime(dDate));
       } else {
         value.SetText(FormatTime(dDate));
       }
-      return true;
+      return;
     }
 
     case UserConversion::kYesNo:
       value.SetByte(YesOf(data) ? 1 : 0);
-      return true;
+      return;
 
     case UserConversion::kKeywords:
-      value.SetText(data.Type() == automation::VT_BSTR ? AnsiText(data.GetBstr())
+      value.SetText(data.Type() == automation::VT_BSTR ? AnsiTextOrThrow(data.GetBstr())
                                                        : JoinKeywords(data));
-      return true;
+      return;
 
     case UserConversion::kPercent: {
       double d = 0.0;
@@ -242,12 +250,12 @@ bool ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutl
         ShowConversionMessage("In case olPercent, no VT matches");
         value.SetDouble(0.0);
       }
-      return true;
+      return;
     }
 
     case UserConversion::kCurrency:
       SetCurrencyValue(data, bKeyForm, value);
-      return true;
+      return;
 
     case UserConversion::kInteger: {
       Variant number;
@@ -256,20 +264,19 @@ bool ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutl
       } else {
         value.m_bNull = 1;
       }
-      return true;
+      return;
     }
 
     case UserConversion::kValueText: {
       Variant text;
       if (CoerceValue(data, automation::VT_BSTR, text)) {
-        value.SetText(CutText(AnsiText(text.GetBstr()), kMaxUserText));
+        value.SetText(CutText(AnsiTextOrThrow(text.GetBstr()), kMaxUserText));
       } else {
         value.m_bNull = 1;
       }
-      return true;
+      return;
     }
   }
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,36 +285,43 @@ bool ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutl
 
 namespace {
 
-bool ConvertUser(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value,
+void ConvertUser(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value,
                  bool bKeyForm) {
   automation::DispatchDriver property;
   bool bFound = false;
   std::int32_t nUserType = 0;
-  if (!record.FindUserProperty(field.m_strName, property, bFound, &nUserType)) return false;
+  if (!record.FindUserProperty(field.m_strName, property, bFound, &nUserType)) return;
   value.m_bNull = bFound ? 0 : 1;
-  if (!bFound) return true;
+  if (!bFound) return;
   // Two items can carry properties of one name with different types; the field has the shape
   // of the first type seen. A value of another shape would put the bytes of one kind of value
   // into a field of another, so it reads as null.
   if (nUserType != usertype::kDateTime) {
     const CUserTypeRow& row = FindUserType(nUserType);
-    if (row.nType != field.m_nType || row.nKeyType != field.m_nKeyType) {
+    if (row.m_nType != field.m_nType || row.m_nKeyType != field.m_nKeyType) {
       value.m_bNull = 1;
-      return true;
+      return;
     }
   }
   Variant data = property.GetVariant(automation::dispid::kValue);
-  return ConvertUserVariant(nUserType, data, field, bKeyForm, value);
+  const CUserValueConversion pConvert = record.GetDefinition().m_pConvertUserValue;
+  if (!bKeyForm && pConvert != nullptr) {
+    pConvert(nUserType, data, field, value);
+  } else {
+    ConvertUserVariant(nUserType, data, field, bKeyForm, value);
+  }
 }
 
 }  // namespace
 
-bool ConvertUserValue(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value) {
-  return ConvertUser(record, field, value, false);
+void ConvertUserValue(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value) {
+  ConvertUser(record, field, value, false);
 }
 
-bool ConvertUserKeyValue(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value) {
-  return ConvertUser(record, field, value, true);
+void ConvertUserKeyValue(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value) {
+  ConvertUser(record, field, value, true);
 }
 
 std::string UserDefinedSuffix() { return language::LoadEngineStringChecked(kUserDefinedSuffixId); }
+
+}  // namespace tablemodel

@@ -1,12 +1,15 @@
 // tablemodel/user_values.h: user-defined properties: their field shapes, names and conversions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "automation/variant.h"
 #include "tablemodel/sql_field.h"
+
+namespace tablemodel {
 
 class COutlookRecord;
 class CSQLFieldValue;
@@ -30,6 +33,9 @@ constexpr std::int32_t kSmartFrom = 22;    // olSmartFrom: the sender's text
 constexpr std::int32_t kLegacyNumber = 40;
 }  // namespace usertype
 
+// A user text holds at most this many bytes (the 256-byte buffer of a text field).
+constexpr std::size_t kMaxUserText = 255;
+
 // How the value of a user-property type is converted.
 enum class UserConversion : std::uint8_t {
   kText,
@@ -46,9 +52,9 @@ enum class UserConversion : std::uint8_t {
 
 // One user-property type: its conversion and the shape of the field it makes.
 struct CUserTypeRow {
-  std::int32_t nUserType;
-  UserConversion nConversion;
-  std::uint16_t nType, nLength, nKeyType, nKeySize;
+  std::int32_t m_nUserType;
+  UserConversion m_nConversion;
+  std::uint16_t m_nType, m_nLength, m_nKeyType, m_nKeySize;  // the field's shape
 };
 // The row of `nUserType`; a type without a row of its own is a text field of the value as text.
 const CUserTypeRow& FindUserType(std::int32_t nUserType) noexcept;
@@ -71,22 +77,26 @@ std::vector<CQXFieldInfo> UserFieldInfos(const std::string& strName, std::int32_
 // without making the infos.
 bool IsUserFieldOf(const std::string& strFieldName, const std::string& strName,
                    std::int32_t nUserType, const std::string& strSuffix);
+// Whether one of `infos` already has a name that UserFieldInfos(strName, nUserType, strSuffix)
+// gives (an exact comparison).
+bool IsUserFieldKnown(const std::string& strName, std::int32_t nUserType,
+                      const std::vector<CQXFieldInfo>& infos, const std::string& strSuffix);
 
 // The value form of user-defined field `field` of `record`: finds the item's property by the
-// field's name; a property the item lacks gives a null value. Texts are owned strings. False
-// when the property cannot be looked for; conversion problems are shown in a message box (once
-// per field and query set-up) and reading goes on.
-[[nodiscard]] bool ConvertUserValue(COutlookRecord& record, COutlookField& field,
-                                    CSQLFieldValue& value);
-// The key form likewise.
-[[nodiscard]] bool ConvertUserKeyValue(COutlookRecord& record, COutlookField& field,
-                                       CSQLFieldValue& value);
+// field's name; a property the item lacks, or one of another shape than the field, gives a null
+// value. The table definition's own conversion, if it has one, makes the value form. Texts are
+// owned strings. When the item's collection cannot be had the value stays as it is; conversion
+// problems are shown in a message box (once per field and query set-up) and reading goes on.
+void ConvertUserValue(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value);
+// The key form likewise, always by the shared conversion.
+void ConvertUserKeyValue(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value);
 
-// The conversion of one user value in either form, given the property's type and value.
-[[nodiscard]] bool ConvertUserVariant(std::int32_t nUserType, const automation::Variant& data,
-                                      const COutlookField& field, bool bKeyForm,
-                                      CSQLFieldValue& value);
+// The shared conversion of one user value in either form, given the property's type and value.
+void ConvertUserVariant(std::int32_t nUserType, const automation::Variant& data,
+                        const COutlookField& field, bool bKeyForm, CSQLFieldValue& value);
 
 // The suffix of every user-defined field name (string 4000, " (User Defined)"), in the current
 // language's code page.
 std::string UserDefinedSuffix();
+
+}  // namespace tablemodel

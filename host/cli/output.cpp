@@ -8,6 +8,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "abi/day_number.h"
 #include "host/text_encoding.h"
 
 namespace cli {
@@ -31,27 +32,11 @@ Cell Cell::OfText(std::string text) {
 // =============================================================================================
 
 bool FormatDayNumber(std::int32_t nDayNumber, std::string& text) {
-  if (nDayNumber < 0) return false;
-  // The calendar date of a Julian day number (Meeus): the Gregorian reform's correction applies
-  // from day 2299161 (1582-10-15) on, the days before are Julian-calendar dates.
-  const double z = static_cast<double>(nDayNumber) + 1;
-  double a = z;
-  if (z >= 2299161) {
-    double alpha = std::floor((z - 1867216.25) / 36524.25);
-    a = z + 1 + alpha - std::floor(alpha / 4);
-  }
-  double b = a + 1524;
-  double c = std::floor((b - 122.1) / 365.25);
-  double d = std::floor(365.25 * c);
-  double e = std::floor((b - d) / 30.6001);
-  int nDay = static_cast<int>(b - d - std::floor(30.6001 * e));
-  int nMonth = static_cast<int>(e < 14 ? e - 1 : e - 13);
-  int nYear = static_cast<int>(nMonth > 2 ? c - 4716 : c - 4715);
-  // The driver has no year 0: the year before 1 is -1.
-  if (nYear <= 0) --nYear;
+  zv::CCivilDate date{};
+  if (!zv::CivilDateOfDayNumber(nDayNumber, date)) return false;
   char sz[32];
-  std::snprintf(sz, sizeof sz, nYear < 0 ? "%05d-%02d-%02d" : "%04d-%02d-%02d", nYear, nMonth,
-                nDay);
+  std::snprintf(sz, sizeof sz, date.m_nYear < 0 ? "%05d-%02d-%02d" : "%04d-%02d-%02d", date.m_nYear,
+                date.m_nMonth, date.m_nDay);
   text = sz;
   return true;
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "automation/dispids.h"
 #include "abi/allocator.h"
+#include "automation/dispids.h"
 #include "driver/connection.h"
 #include "driver/data_file.h"
 #include "driver/exports.h"
@@ -468,17 +468,17 @@ TEST_F(LogonTest, EveryFailedCodePageConversionEndsInSuccessOrAMessage) {
 // ---------------------------------------------------------------------------------------------
 
 // A table that only records its destruction.
-class CRecordingTable : public CSQLTable {
+class CRecordingTable : public tablemodel::CSQLTable {
  public:
   CRecordingTable(std::vector<std::string>& events, std::string name)
       : m_events(events), m_strTableName(std::move(name)) {}
   ~CRecordingTable() override { m_events.push_back("~" + m_strTableName); }
   bool CreateFields(std::uint16_t) override { return false; }
   bool BuildFields() override { return false; }
-  bool SelectFields(const zv::DataFileInfo*, std::unique_ptr<zv::MemoFile>*) override {
+  bool SelectFields(const zv::DataFileInfo*, std::unique_ptr<tablemodel::MemoFile>*) override {
     return false;
   }
-  std::unique_ptr<CSQLRecord> NextRecord() override { return nullptr; }
+  std::unique_ptr<tablemodel::CSQLRecord> NextRecord() override { return nullptr; }
   bool Rewind() override { return false; }
   std::int32_t RecurringRecordCount() override { return 0; }
 
@@ -497,7 +497,7 @@ TEST_F(LogonTest, LogOffDestroysEveryOpenTableBeforeLogoff) {
   ASSERT_NE(nullptr, pSecond);
   pFirst->m_pTable = std::make_unique<CRecordingTable>(events, "first");
   pSecond->m_pTable = std::make_unique<CRecordingTable>(events, "second");
-  pSecond->m_pMemoFile = std::make_unique<zv::MemoFile>();
+  pSecond->m_pMemoFile = std::make_unique<tablemodel::MemoFile>();
   ASSERT_TRUE(m_pConnection->LinkDataFile(pFirst));
   ASSERT_TRUE(m_pConnection->LinkDataFile(pSecond));
   EXPECT_EQ(m_tempDir.OpenSpillFiles().size(), 1u) << "the memo spill file exists";

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "tablemodel/memo_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tablemodel/memo_file_peer.h"
 
 namespace {
 
@@ -30,10 +31,9 @@ zv::MemoReference Reference(std::uint16_t nMagic, std::uint32_t nLength, std::ui
 
 TEST_F(MemoExportsTest, PersistentMemoFieldHandsBackTheTextBehindAReference) {
   CDataFile file;
-  file.m_pMemoFile = std::make_unique<zv::MemoFile>();
-  std::uint32_t nWritten = 0, nPosition = 0;
-  ASSERT_TRUE(file.m_pMemoFile->Write("0123456789", 10, nWritten, nPosition));
-  ASSERT_TRUE(file.m_pMemoFile->Write("abcdefghijklmnopqrst", 20, nWritten, nPosition));
+  file.m_pMemoFile = std::make_unique<tablemodel::MemoFile>();
+  ASSERT_TRUE(testsupport::AppendText(*file.m_pMemoFile, "0123456789"));
+  ASSERT_TRUE(testsupport::AppendText(*file.m_pMemoFile, "abcdefghijklmnopqrst"));
 
   zv::MemoReference reference = Reference(11, 20, 10);
   char* pszText = reinterpret_cast<char*>(1);
@@ -45,9 +45,8 @@ TEST_F(MemoExportsTest, PersistentMemoFieldHandsBackTheTextBehindAReference) {
 
 TEST_F(MemoExportsTest, PersistentMemoFieldResultsForEveryKindOfReference) {
   CDataFile file;
-  file.m_pMemoFile = std::make_unique<zv::MemoFile>();
-  std::uint32_t nWritten = 0, nPosition = 0;
-  ASSERT_TRUE(file.m_pMemoFile->Write("0123456789", 10, nWritten, nPosition));
+  file.m_pMemoFile = std::make_unique<tablemodel::MemoFile>();
+  ASSERT_TRUE(testsupport::AppendText(*file.m_pMemoFile, "0123456789"));
   struct Case {
     const char* pszName;
     zv::MemoReference reference;
@@ -82,9 +81,8 @@ TEST_F(MemoExportsTest, PersistentMemoFieldResultsForEveryKindOfReference) {
 
 TEST_F(MemoExportsTest, AfterTermDataFileForReadingReferencesGiveNullTexts) {
   CDataFile file;
-  file.m_pMemoFile = std::make_unique<zv::MemoFile>();
-  std::uint32_t nWritten = 0, nPosition = 0;
-  ASSERT_TRUE(file.m_pMemoFile->Write("0123456789", 10, nWritten, nPosition));
+  file.m_pMemoFile = std::make_unique<tablemodel::MemoFile>();
+  ASSERT_TRUE(testsupport::AppendText(*file.m_pMemoFile, "0123456789"));
   EXPECT_EQ(SQLTermDataFileForReading(&file, 0), zv::kResultOk);
   EXPECT_EQ(file.m_pMemoFile, nullptr);
   EXPECT_TRUE(m_tempDir.Entries().empty()) << "the spill file is deleted at once";
@@ -99,9 +97,8 @@ TEST_F(MemoExportsTest, AfterTermDataFileForReadingReferencesGiveNullTexts) {
 
 TEST_F(MemoExportsTest, PersistentMemoFieldReportsTwoWhenTheBufferCannotBeAllocated) {
   CDataFile file;
-  file.m_pMemoFile = std::make_unique<zv::MemoFile>();
-  std::uint32_t nWritten = 0, nPosition = 0;
-  ASSERT_TRUE(file.m_pMemoFile->Write("0123456789", 10, nWritten, nPosition));
+  file.m_pMemoFile = std::make_unique<tablemodel::MemoFile>();
+  ASSERT_TRUE(testsupport::AppendText(*file.m_pMemoFile, "0123456789"));
   zv::MemoReference reference = Reference(11, 10, 0);
   char* pszText = reinterpret_cast<char*>(1);
   zv::SetEngineAllocFailure(1);
@@ -111,12 +108,10 @@ TEST_F(MemoExportsTest, PersistentMemoFieldReportsTwoWhenTheBufferCannotBeAlloca
 
 TEST_F(MemoExportsTest, TextsOf64KiBAndMoreComeBackWhole) {
   CDataFile file;
-  file.m_pMemoFile = std::make_unique<zv::MemoFile>();
+  file.m_pMemoFile = std::make_unique<tablemodel::MemoFile>();
   std::string big(200000, 'x');
   for (std::size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
-  std::uint32_t nWritten = 0, nPosition = 0;
-  ASSERT_TRUE(file.m_pMemoFile->Write(big.data(), static_cast<std::uint32_t>(big.size()), nWritten,
-                                      nPosition));
+  ASSERT_TRUE(testsupport::AppendText(*file.m_pMemoFile, big));
   zv::MemoReference reference = Reference(11, static_cast<std::uint32_t>(big.size()), 0);
   char* pszText = nullptr;
   ASSERT_EQ(SQLFetchPersistentMemoField(&file, &reference, &pszText, 0), zv::kResultOk);

@@ -11,6 +11,8 @@
 #include "platform/exception.h"
 #include "tests/support/temp_dir.h"
 
+using namespace tablemodel;
+
 namespace {
 
 // One scripted record: a text, an integer key, and whether it can be read.
@@ -56,7 +58,7 @@ class CScriptedTable : public CSQLTable {
     return true;
   }
   bool SelectFields(const zv::DataFileInfo* pInfo,
-                    std::unique_ptr<zv::MemoFile>* ppMemoFile) override {
+                    std::unique_ptr<tablemodel::MemoFile>* ppMemoFile) override {
     ++m_nSelections;
     return m_bRefuseSelection ? false : StoreSelections(pInfo, ppMemoFile);
   }
@@ -76,11 +78,12 @@ class CScriptedTable : public CSQLTable {
  private:
   void Set(int i, const char* pszName, std::uint16_t nType, std::uint16_t nLength,
            std::uint16_t nKeyType, std::uint16_t nKeySize) {
-    m_ppFields[i]->m_strName = pszName;
-    m_ppFields[i]->m_nType = nType;
-    m_ppFields[i]->m_nLength = nLength;
-    m_ppFields[i]->m_nKeyType = nKeyType;
-    m_ppFields[i]->m_nKeySize = nKeySize;
+    CSQLField* pField = GetField(static_cast<std::uint16_t>(i));
+    pField->m_strName = pszName;
+    pField->m_nType = nType;
+    pField->m_nLength = nLength;
+    pField->m_nKeyType = nKeyType;
+    pField->m_nKeySize = nKeySize;
   }
   std::vector<Row> m_rows;
   std::size_t m_nNext = 0;
@@ -88,25 +91,26 @@ class CScriptedTable : public CSQLTable {
 
 CSQLFieldValue* CScriptedRecord::Fetch(const CFieldSelection& selection) {
   DeleteValues();
-  m_pValues = new CSQLFieldValue[selection.m_nCount];
+  SetValues(new CSQLFieldValue[selection.m_nCount]);
+  CSQLFieldValue* pValues = GetValues();
   for (std::uint16_t k = 0; k < selection.m_nCount; ++k) {
     std::uint16_t nField = selection.m_pFieldIndexes[k];
-    m_pValues[k].m_pField = m_table.GetField(nField);
+    pValues[k].m_pField = m_table.GetField(nField);
     if (nField == 0) {
-      m_pValues[k].SetInteger(m_row.nKey);
+      pValues[k].SetInteger(m_row.nKey);
     } else {
-      m_pValues[k].SetText(m_row.text);
+      pValues[k].SetText(m_row.text);
     }
   }
-  return m_pValues;
+  return pValues;
 }
 
 CSQLFieldValue* CScriptedRecord::FetchValues() {
   if (!m_row.bReadable) return nullptr;
-  return Fetch(m_table.m_valueSelection);
+  return Fetch(m_table.GetValueSelection());
 }
 
-CSQLFieldValue* CScriptedRecord::FetchKeyValues() { return Fetch(m_table.m_keySelection); }
+CSQLFieldValue* CScriptedRecord::FetchKeyValues() { return Fetch(m_table.GetKeySelection()); }
 
 // The engine's side of one data file: its descriptions with marks, its buffers.
 class ReaderTest : public testsupport::TempDirTest {
@@ -141,6 +145,16 @@ class ReaderTest : public testsupport::TempDirTest {
     return zv::SetUpQuery(files, infos, indexes, 1);
   }
   zv::CRecordBuffers Buffers() { return {m_flat, m_flatNulls, m_key, m_keyNulls}; }
+  // One ReadNextRecord into the buffers: whether a record was read, how many were skipped.
+  struct CRead {
+    std::uint16_t bRead = 9;  // both start set: the read must answer them
+    std::uint32_t nSkipped = 9;
+  };
+  CRead ReadNext() {
+    CRead read;
+    EXPECT_EQ(zv::ReadNextRecord(m_file, Buffers(), read.bRead, read.nSkipped), zv::kResultOk);
+    return read;
+  }
 
   CDataFile m_file;
   zv::FieldDescription* m_pFields = nullptr;
@@ -154,30 +168,30 @@ class ReaderTest : public testsupport::TempDirTest {
 };
 
 TEST_F(ReaderTest, SkippedRecordsAreCountedBeforeTheOneDelivered) {
-  Open({{"bad1", 1, false}, {"bad2", 2, false}, {"bad3", 3, false}, {"good", 4}, {"bad5", 5, false}});
+  Open({{"bad1", 1, false},
+        {"bad2", 2, false},
+        {"bad3", 3, false},
+        {"good", 4},
+        {"bad5", 5, false}});
   Flat(2, 0);
   ASSERT_EQ(SetUp1(), zv::kResultOk);
-  std::uint16_t bRead = 9;
-  std::uint32_t nSkipped = 9;
-  EXPECT_EQ(zv::ReadNextRecord(m_file, Buffers(), bRead, nSkipped), zv::kResultOk);
-  EXPECT_EQ(bRead, 1);
-  EXPECT_EQ(nSkipped, 3u);
+  CRead read = ReadNext();
+  EXPECT_EQ(read.bRead, 1);
+  EXPECT_EQ(read.nSkipped, 3u);
   EXPECT_STREQ(m_flat, "good");
   // Unreadable records at the end: no record, but the count of those skipped.
-  EXPECT_EQ(zv::ReadNextRecord(m_file, Buffers(), bRead, nSkipped), zv::kResultOk);
-  EXPECT_EQ(bRead, 0);
-  EXPECT_EQ(nSkipped, 1u);
+  read = ReadNext();
+  EXPECT_EQ(read.bRead, 0);
+  EXPECT_EQ(read.nSkipped, 1u);
 }
 
 TEST_F(ReaderTest, WithoutAValueSelectionNoRecordIsSkipped) {
   Open({{"bad1", 1, false}, {"bad2", 2, false}});
   Key(0, 0);
   ASSERT_EQ(SetUp1(), zv::kResultOk);
-  std::uint16_t bRead = 0;
-  std::uint32_t nSkipped = 0;
-  ASSERT_EQ(zv::ReadNextRecord(m_file, Buffers(), bRead, nSkipped), zv::kResultOk);
-  EXPECT_EQ(bRead, 1);
-  EXPECT_EQ(nSkipped, 0u);
+  CRead read = ReadNext();
+  EXPECT_EQ(read.bRead, 1);
+  EXPECT_EQ(read.nSkipped, 0u);
   std::int32_t n;
   std::memcpy(&n, m_key, 4);
   EXPECT_EQ(n, 1);
@@ -192,9 +206,7 @@ TEST_F(ReaderTest, ValuesGoToTheEnginesOffsetsInBothBuffers) {
   ASSERT_EQ(SetUp1(), zv::kResultOk);
   EXPECT_EQ(m_file.m_pMemoFile, nullptr);
   std::memset(m_flat, '#', sizeof m_flat);
-  std::uint16_t bRead = 0;
-  std::uint32_t nSkipped = 0;
-  ASSERT_EQ(zv::ReadNextRecord(m_file, Buffers(), bRead, nSkipped), zv::kResultOk);
+  ASSERT_EQ(ReadNext().bRead, 1);
   std::int32_t n = 0;
   std::memcpy(&n, m_flat + 20, 4);
   EXPECT_EQ(n, 77);
@@ -212,9 +224,7 @@ TEST_F(ReaderTest, MemoTextsGoToTheSpillFileAndComeBackThroughTheExport) {
   ASSERT_NE(m_file.m_pMemoFile, nullptr);
   const zv::MemoReference kExpected[] = {{11, 10, 0}, {11, 20, 10}};
   for (const zv::MemoReference& expected : kExpected) {
-    std::uint16_t bRead = 0;
-    std::uint32_t nSkipped = 0;
-    ASSERT_EQ(zv::ReadNextRecord(m_file, Buffers(), bRead, nSkipped), zv::kResultOk);
+    ASSERT_EQ(ReadNext().bRead, 1);
     zv::MemoReference reference;
     std::memcpy(&reference, m_flat, sizeof reference);
     EXPECT_EQ(+reference.nMagic, +expected.nMagic);
@@ -264,7 +274,7 @@ TEST_F(ReaderTest, TheQueryExportsDoNothingFlagLeavesEverythingInPlace) {
   Open({{"x", 1}});
   Flat(1, 0);
   ASSERT_EQ(SetUp1(), zv::kResultOk);
-  zv::MemoFile* pMemo = m_file.m_pMemoFile.get();
+  tablemodel::MemoFile* pMemo = m_file.m_pMemoFile.get();
   CDataFile* files[1] = {&m_file};
   zv::DataFileInfo* infos[1] = {&m_info};
   zv::IndexInfo* indexes[1] = {&m_index};
@@ -307,9 +317,7 @@ TEST_F(ReaderTest, LookupsScanForwardAndRestartOnRequest) {
   EXPECT_EQ(bFound, 1);
   EXPECT_STREQ(m_flat, "one");
   // A lookup consumes what it passes: the next read continues after the found record.
-  std::uint16_t bRead = 0;
-  std::uint32_t nSkipped = 0;
-  ASSERT_EQ(zv::ReadNextRecord(m_file, Buffers(), bRead, nSkipped), zv::kResultOk);
+  ASSERT_EQ(ReadNext().bRead, 1);
   EXPECT_STREQ(m_flat, "two");
   // A null key matches nothing.
   bKeyNull = 1;

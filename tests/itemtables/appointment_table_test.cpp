@@ -1,21 +1,26 @@
 // tests/itemtables/appointment_table_test.cpp: the Appointment table's fields, recurrence rows and
 // records.
-#include "itemtables/appointment_table.h"
+#include "itemtables/item_tables.h"
 
 #include <gtest/gtest.h>
 
+#include "automation/item_dispids.h"
 #include "itemtables/table_factory.h"
 #include "tests/itemtables/item_reader.h"
 #include "tests/itemtables/record_rows.h"
 #include "tests/tablemodel/fake_outlook.h"
 
+using namespace itemtables;
+using namespace tablemodel;
+
 namespace {
 
+namespace dispid = automation::dispid;
 using automation::Variant;
 using fake::CObject;
 
-constexpr automation::DispId kIsRecurring = 0x8223;
-constexpr automation::DispId kGetRecurrencePattern = 0xF0A4;
+constexpr automation::DispId kIsRecurring = dispid::kIsRecurring;
+constexpr automation::DispId kGetRecurrencePattern = dispid::kGetRecurrencePattern;
 
 // The fourteen recurrence fields.
 const char* const kRecurrenceFields[] = {
@@ -53,20 +58,20 @@ fake::DispatchPtr Pattern(const PatternValues& v, CObject** ppSelf = nullptr) {
   CObject* p = nullptr;
   fake::DispatchPtr pattern = CObject::New(&p);
   auto boolean = [](bool b) { return Variant::Bool(b ? automation::kVariantTrue : 0); };
-  p->Set(0x1007, Variant::I4(v.nType))
-      .Set(0x1001, Variant::I4(v.nDayOfWeekMask))
-      .Set(0x1000, Variant::I4(v.nDayOfMonth))
-      .Set(0x1003, Variant::I4(v.nInstance))
-      .Set(0x1006, Variant::I4(v.nMonthOfYear))
-      .Set(0x1004, Variant::I4(v.nInterval))
-      .Set(0x1005, Variant::I4(v.nOccurrences))
-      .Set(0x100D, Variant::I4(v.nDuration))
-      .Set(0x100B, boolean(v.bNoEndDate))
-      .Set(0x100A, boolean(v.bRegenerate))
-      .Set(0x1008, Variant::Date(fake::OleDate(2004, 3, 1)))
-      .Set(0x1002, Variant::Date(fake::OleDate(2004, 6, 30)))
-      .Set(0x1009, Variant::Date(fake::OleDate(1899, 12, 30, 9, 15, 0)))
-      .Set(0x100C, Variant::Date(fake::OleDate(1899, 12, 30, 10, 15, 0)));
+  p->Set(dispid::kPatternRecurrenceType, Variant::I4(v.nType))
+      .Set(dispid::kPatternDayOfWeekMask, Variant::I4(v.nDayOfWeekMask))
+      .Set(dispid::kPatternDayOfMonth, Variant::I4(v.nDayOfMonth))
+      .Set(dispid::kPatternInstance, Variant::I4(v.nInstance))
+      .Set(dispid::kPatternMonthOfYear, Variant::I4(v.nMonthOfYear))
+      .Set(dispid::kPatternInterval, Variant::I4(v.nInterval))
+      .Set(dispid::kPatternOccurrences, Variant::I4(v.nOccurrences))
+      .Set(dispid::kPatternDuration, Variant::I4(v.nDuration))
+      .Set(dispid::kPatternNoEndDate, boolean(v.bNoEndDate))
+      .Set(dispid::kPatternRegenerate, boolean(v.bRegenerate))
+      .Set(dispid::kPatternStartDate, Variant::Date(fake::OleDate(2004, 3, 1)))
+      .Set(dispid::kPatternEndDate, Variant::Date(fake::OleDate(2004, 6, 30)))
+      .Set(dispid::kPatternStartTime, Variant::Date(fake::OleDate(1899, 12, 30, 9, 15, 0)))
+      .Set(dispid::kPatternEndTime, Variant::Date(fake::OleDate(1899, 12, 30, 10, 15, 0)));
   if (ppSelf != nullptr) *ppSelf = p;
   return pattern;
 }
@@ -88,24 +93,18 @@ fake::DispatchPtr Appointment(fake::DispatchPtr pattern = {},
   return fake::Item(std::move(properties), {}, ppSelf);
 }
 
-class AppointmentTableTest : public testing::Test {
+class AppointmentTableTest : public fake::CItemTableTest<CAppointmentTable> {
  protected:
-  void OpenWith(std::vector<fake::DispatchPtr> items) {
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(fake::Collection(std::move(items))));
-    ASSERT_TRUE(m_table.OpenFolder(nameSpace, "e", "s", "Calendar"));
-    ASSERT_TRUE(m_table.BuildFields());
-  }
   // The first record's value-form text of `field` ("-" when null).
   std::string FlatText(const std::string& field) {
     fake::CDelivered d = fake::ReadField(m_table, field);
     return d.bFlatNull != 0 ? "-" : d.FlatText();
   }
-  CAppointmentTable m_table;
 };
 
 TEST_F(AppointmentTableTest, FolderWithoutUserPropertiesHas55SortedFields) {
   OpenWith({Appointment()});
-  EXPECT_EQ(m_table.m_nFields, 55);
+  EXPECT_EQ(m_table.CountFields(), 55);
   fake::ExpectSortedDistinctNames(m_table);
   for (const char* psz : kRecurrenceFields) EXPECT_GE(fake::FieldIndex(m_table, psz), 0) << psz;
   for (const char* psz : {"Busy Status", "Organizer", "Required Attendees", "Notes"})
@@ -124,7 +123,7 @@ TEST_F(AppointmentTableTest, SingleAppointmentHasNullRecurrenceValuesAndZeroKeys
     EXPECT_EQ(d.bKeyNull, 0);
     int nField = fake::FieldIndex(m_table, psz);
     ASSERT_GE(nField, 0);
-    std::size_t nKeyBytes = m_table.m_ppFields[nField]->m_nKeySize;
+    std::size_t nKeyBytes = m_table.GetField(static_cast<std::uint16_t>(nField))->m_nKeySize;
     for (std::size_t i = 0; i < nKeyBytes; ++i) EXPECT_EQ(d.abKey[i], 0) << i;
   }
   // Without IsRecurring reading true the pattern is never asked for.
@@ -184,10 +183,7 @@ TEST_F(AppointmentTableTest, TypeConditionsApplyToTheValueFormOnly) {
   for (const ConditionCase& c : kCases) {
     SCOPED_TRACE(c.pszName);
     CAppointmentTable table;
-    automation::DispatchDriver nameSpace(
-        fake::NameSpaceWith(fake::Collection({Appointment(Pattern(c.pattern))})));
-    ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "Calendar"));
-    ASSERT_TRUE(table.BuildFields());
+    fake::OpenFolderOf(table, {Appointment(Pattern(c.pattern))});
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(kFields[i]);
       fake::CDelivered d = fake::ReadField(table, kFields[i]);
@@ -217,10 +213,7 @@ TEST_F(AppointmentTableTest, NoEndDateNullsTheEndOnlyInTheValueForm) {
     v.nType = 1;
     v.bNoEndDate = bNoEndDate;
     CAppointmentTable table;
-    automation::DispatchDriver nameSpace(
-        fake::NameSpaceWith(fake::Collection({Appointment(Pattern(v))})));
-    ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "Calendar"));
-    ASSERT_TRUE(table.BuildFields());
+    fake::OpenFolderOf(table, {Appointment(Pattern(v))});
     for (const Case& c : kCases) {
       SCOPED_TRACE(c.pszField);
       fake::CDelivered d = fake::ReadField(table, c.pszField);

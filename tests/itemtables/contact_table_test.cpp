@@ -1,14 +1,18 @@
 // tests/itemtables/contact_table_test.cpp: the Contact table's fields, two-level expansion and user
 // values.
-#include "itemtables/contact_table.h"
+#include "itemtables/item_tables.h"
 
 #include <gtest/gtest.h>
 
+#include "itemtables/contact_values.h"
 #include "itemtables/table_factory.h"
 #include "tests/itemtables/item_reader.h"
 #include "tests/itemtables/record_rows.h"
 #include "tests/tablemodel/fake_outlook.h"
 #include "tests/tablemodel/message_capture.h"
+
+using namespace itemtables;
+using namespace tablemodel;
 
 namespace {
 
@@ -31,19 +35,11 @@ fake::DispatchPtr Contact(const std::string& name, std::vector<std::string> cate
                     std::move(userProperties));
 }
 
-class ContactTableTest : public testing::Test {
- protected:
-  void OpenWith(std::vector<fake::DispatchPtr> items) {
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(fake::Collection(std::move(items))));
-    ASSERT_TRUE(m_table.OpenFolder(nameSpace, "e", "s", "Contacts"));
-    ASSERT_TRUE(m_table.BuildFields());
-  }
-  CContactTable m_table;
-};
+using ContactTableTest = fake::CItemTableTest<CContactTable>;
 
 TEST_F(ContactTableTest, FolderWithoutUserPropertiesHas116SortedFields) {
   OpenWith({Contact("Ann", {}, {})});
-  EXPECT_EQ(m_table.m_nFields, 116);
+  EXPECT_EQ(m_table.CountFields(), 116);
   fake::ExpectSortedDistinctNames(m_table);
   for (const char* psz : {"Other Address Street", "Children", "Categories", "Home Address PO Box",
                           "Home Address Post Office Box", "Yomi Last Name", "TTY/TDD Phone"})
@@ -92,10 +88,7 @@ TEST_F(ContactTableTest, OneListExpandedOrNone) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pszName);
     CContactTable table;  // the expand flags are never cleared, so a fresh table each time
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(
-        fake::Collection({Contact("Ann", {"A", "B"}, {"X", "Y"}), Contact("Cid", {"C"}, {})})));
-    ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "Contacts"));
-    ASSERT_TRUE(table.BuildFields());
+    fake::OpenFolderOf(table, {Contact("Ann", {"A", "B"}, {"X", "Y"}), Contact("Cid", {"C"}, {})});
     EXPECT_EQ(fake::ReadRows(table, c.fields), c.expected);
   }
 }
@@ -117,7 +110,7 @@ TEST_F(ContactTableTest, ObjectValuedUserPropertyIsOfferedOnlyWhereAnotherItemHa
                      UserProperty("Link", 1, Variant::Unknown(object))}),
             Contact("Bob", {}, {}, {UserProperty("Photo", 1, fake::Text("photo.png"))}),
             Contact("Cid", {}, {}, {UserProperty("Link", 1, Variant::Unknown(object))})});
-  EXPECT_EQ(m_table.m_nFields, 117);
+  EXPECT_EQ(m_table.CountFields(), 117);
   EXPECT_GE(fake::FieldIndex(m_table, "Photo (User Defined)"), 0);
   EXPECT_LT(fake::FieldIndex(m_table, "Link (User Defined)"), 0);
   ASSERT_TRUE(fake::Select(m_table, {"Photo (User Defined)"}, {}));
@@ -181,22 +174,22 @@ TEST(ContactUserVariantTest, DatesEmptyValuesAndOtherTypes) {
   fake::CMessageCapture messages;
   {
     CSQLFieldValue value;
-    EXPECT_TRUE(ConvertContactUserVariant(5, met, dateField, value));
-    EXPECT_EQ(value.m_value.nInteger, 2451544);
+    ConvertContactUserVariant(5, met, dateField, value);
+    EXPECT_EQ(value.m_value.m_nInteger, 2451544);
   }
   {
     CSQLFieldValue value;
-    EXPECT_TRUE(ConvertContactUserVariant(5, fake::Text("2000-01-01 12:34:56"), timeField, value));
+    ConvertContactUserVariant(5, fake::Text("2000-01-01 12:34:56"), timeField, value);
     EXPECT_STREQ(value.GetText(), "12:34:56");
   }
   {
     CSQLFieldValue value;
-    EXPECT_TRUE(ConvertContactUserVariant(5, met, otherField, value));
+    ConvertContactUserVariant(5, met, otherField, value);
     EXPECT_EQ(value.m_nKind, CSQLFieldValue::kKindNone);
   }
   {
     CSQLFieldValue value;
-    EXPECT_TRUE(ConvertContactUserVariant(7, Variant(), otherField, value));
+    ConvertContactUserVariant(7, Variant(), otherField, value);
     EXPECT_NE(value.m_bNull, 0);
   }
   // Types without a conversion of their own read as text or as numbers, and what cannot be
@@ -219,24 +212,24 @@ TEST(ContactUserVariantTest, DatesEmptyValuesAndOtherTypes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.nUserType);
     CSQLFieldValue value;
-    EXPECT_TRUE(ConvertContactUserVariant(c.nUserType, c.data, textField, value));
+    ConvertContactUserVariant(c.nUserType, c.data, textField, value);
     EXPECT_EQ(value.m_bNull != 0, c.bNull);
     if (c.bNull) continue;
     if (c.pszText != nullptr) {
       EXPECT_STREQ(value.GetText(), c.pszText);
     } else {
-      EXPECT_EQ(value.m_value.nInteger, c.nNumber);
+      EXPECT_EQ(value.m_value.m_nInteger, c.nNumber);
     }
   }
   {
     CSQLFieldValue value;
-    EXPECT_TRUE(ConvertContactUserVariant(14, fake::Text("plenty"), otherField, value));
+    ConvertContactUserVariant(14, fake::Text("plenty"), otherField, value);
     EXPECT_NE(value.m_bNull, 0);
   }
   EXPECT_EQ(messages.m_texts, (std::vector<std::string>{"Unknown date time field"}));
   // A value the coercion cannot convert is an automation error for the caller.
   CSQLFieldValue value;
-  EXPECT_THROW((void)ConvertContactUserVariant(3, fake::Text("many"), otherField, value),
+  EXPECT_THROW(ConvertContactUserVariant(3, fake::Text("many"), otherField, value),
                automation::AutomationError);
 }
 

@@ -1,5 +1,5 @@
 // tests/itemtables/journal_table_test.cpp: the Journal table's fields, properties and records.
-#include "itemtables/journal_table.h"
+#include "itemtables/item_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,9 @@
 #include "language/language.h"
 #include "tests/itemtables/item_reader.h"
 #include "tests/tablemodel/fake_outlook.h"
+
+using namespace itemtables;
+using namespace tablemodel;
 
 namespace {
 
@@ -44,19 +47,11 @@ fake::DispatchPtr FullEntry(std::vector<std::string> categories = {"A", "B"}) {
   });
 }
 
-class JournalTableTest : public testing::Test {
- protected:
-  void OpenWith(std::vector<fake::DispatchPtr> items) {
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(fake::Collection(std::move(items))));
-    ASSERT_TRUE(m_table.OpenFolder(nameSpace, "e", "s", "Journal"));
-    ASSERT_TRUE(m_table.BuildFields());
-  }
-  CJournalTable m_table;
-};
+using JournalTableTest = fake::CItemTableTest<CJournalTable>;
 
 TEST_F(JournalTableTest, FolderWithoutUserPropertiesHas29NamedFields) {
   OpenWith({FullEntry()});
-  EXPECT_EQ(m_table.m_nFields, 29);
+  EXPECT_EQ(m_table.CountFields(), 29);
   std::set<std::string> names;
   for (const std::string& name : fake::FieldNames(m_table)) {
     EXPECT_FALSE(name.empty());
@@ -70,33 +65,33 @@ TEST_F(JournalTableTest, FolderWithoutUserPropertiesHas29NamedFields) {
 
 // Every row's result type is the one its conversion kind reads.
 TEST(JournalDefinitionTest, RowsAgreeWithTheirKinds) {
-  const CTableDefinition& d = CJournalTable::Definition();
-  for (std::uint16_t r = 0; r < d.nRows; ++r) {
-    const CFieldRow& row = d.pRows[r];
-    SCOPED_TRACE(row.nStringId);
-    switch (row.nKind) {
+  const CTableDefinition& d = JournalDefinition();
+  for (std::uint16_t r = 0; r < d.m_nRows; ++r) {
+    const CFieldRow& row = d.m_pRows[r];
+    SCOPED_TRACE(row.m_nStringId);
+    switch (row.m_nKind) {
       case ConversionKind::kText:
-        EXPECT_EQ(row.nResultType, automation::VT_BSTR);
-        EXPECT_EQ(row.nType, 11);
+        EXPECT_EQ(row.m_nResultType, automation::VT_BSTR);
+        EXPECT_EQ(row.m_nType, 11);
         break;
       case ConversionKind::kMemo:
-        EXPECT_EQ(row.nType, 13);
+        EXPECT_EQ(row.m_nType, 13);
         break;
       case ConversionKind::kDate:
-        EXPECT_EQ(row.nResultType, automation::VT_DATE);
-        EXPECT_EQ(row.nType, 9);
+        EXPECT_EQ(row.m_nResultType, automation::VT_DATE);
+        EXPECT_EQ(row.m_nType, 9);
         break;
       case ConversionKind::kTimeOfDay:
-        EXPECT_EQ(row.nResultType, automation::VT_DATE);
-        EXPECT_EQ(row.nLength, 14);
+        EXPECT_EQ(row.m_nResultType, automation::VT_DATE);
+        EXPECT_EQ(row.m_nLength, 14);
         break;
       case ConversionKind::kEnumeration:
-        EXPECT_NE(row.nEnumeration, EnumerationId::kNone);
-        EXPECT_EQ(row.nKeyType, 4);
+        EXPECT_NE(row.m_nEnumeration, EnumerationId::kNone);
+        EXPECT_EQ(row.m_nKeyType, 4);
         break;
       case ConversionKind::kElement:
-        EXPECT_LT(row.nListLevel, d.nLists);
-        EXPECT_EQ(row.nDispId, d.pLists[row.nListLevel].nDispId);
+        EXPECT_LT(row.m_nListLevel, d.m_nLists);
+        EXPECT_EQ(row.m_nDispId, d.m_pLists[row.m_nListLevel].m_nDispId);
         break;
       default:
         break;
@@ -168,7 +163,7 @@ TEST_F(JournalTableTest, NumbersDatesAndFlagsInBothForms) {
     fake::CDelivered d = fake::ReadField(m_table, c.pszField);
     int nField = fake::FieldIndex(m_table, c.pszField);
     ASSERT_GE(nField, 0);
-    auto& field = *m_table.m_ppFields[nField];
+    auto& field = *m_table.GetField(static_cast<std::uint16_t>(nField));
     if (c.nFlat != -1) {
       if (field.m_nType == zv::kTypeBoolean) {
         EXPECT_EQ(d.abFlat[0], c.nFlat);
@@ -254,8 +249,8 @@ TEST_F(JournalTableTest, UserDateAndTimeGiveTheirHalvesInBothForms) {
   EXPECT_EQ(d.Key<std::int32_t>(), (12 << 16) | (34 << 8) | 56);
 }
 
-// Found by review: a later item whose property of the same name has another type used to put
-// the bytes of its own kind of value (a text pointer) into the first type's yes/no field.
+// A later item whose property of the same name has another type must not put the bytes of its
+// own kind of value (a text pointer) into the first type's yes/no field.
 TEST_F(JournalTableTest, UserValueOfAnotherTypeThanItsFieldReadsNull) {
   using fake::UserProperty;
   OpenWith({fake::Item({}, {UserProperty("Flag", 6, Variant::Bool(automation::kVariantTrue))}),
@@ -265,14 +260,14 @@ TEST_F(JournalTableTest, UserValueOfAnotherTypeThanItsFieldReadsNull) {
   CSQLFieldValue* pValues = pFirst->FetchValues();
   ASSERT_NE(pValues, nullptr);
   EXPECT_EQ(pValues[0].m_bNull, 0);
-  EXPECT_EQ(+pValues[0].m_value.nByte, 1);
+  EXPECT_EQ(+pValues[0].m_value.m_nByte, 1);
   pFirst.reset();
   std::unique_ptr<CSQLRecord> pSecond = m_table.NextRecord();
   pValues = pSecond->FetchValues();
   ASSERT_NE(pValues, nullptr);
   EXPECT_NE(pValues[0].m_bNull, 0);
   EXPECT_EQ(pValues[0].m_nKind, CSQLFieldValue::kKindNone);
-  EXPECT_EQ(pValues[0].m_value.nInteger, 0);
+  EXPECT_EQ(pValues[0].m_value.m_nInteger, 0);
 }
 
 // Found by review: the engine's key holds a text as its key buffer does, tabs expanded and cut
@@ -284,9 +279,11 @@ TEST_F(JournalTableTest, TextKeyLookupComparesTheFormTheKeyBufferHolds) {
   int nNotes = fake::FieldIndex(m_table, "Notes");
   ASSERT_GE(nNotes, 0);
   std::uint16_t bNull = 0;
-  EXPECT_TRUE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes), m_table.m_ppFields[nNotes],
-                                  "a long   ", &bNull));
-  EXPECT_FALSE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes), m_table.m_ppFields[nNotes],
+  EXPECT_TRUE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes),
+                                  m_table.GetField(static_cast<std::uint16_t>(nNotes)), "a long   ",
+                                  &bNull));
+  EXPECT_FALSE(pRecord->MatchesKey(static_cast<std::uint16_t>(nNotes),
+                                   m_table.GetField(static_cast<std::uint16_t>(nNotes)),
                                    "a long\tjournal text", &bNull));
 }
 

@@ -1,10 +1,13 @@
 // tests/itemtables/mail_table_test.cpp: the Mail table: its fields and its three departures.
-#include "itemtables/mail_table.h"
+#include "itemtables/item_tables.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/itemtables/item_reader.h"
 #include "tests/tablemodel/fake_outlook.h"
+
+using namespace itemtables;
+using namespace tablemodel;
 
 namespace {
 
@@ -28,19 +31,11 @@ fake::DispatchPtr Unreadable(const std::string& subject) {
   return item;
 }
 
-class MailTableTest : public testing::Test {
- protected:
-  void OpenWith(std::vector<fake::DispatchPtr> items) {
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(fake::Collection(std::move(items))));
-    ASSERT_TRUE(m_table.OpenFolder(nameSpace, "e", "s", "Inbox"));
-    ASSERT_TRUE(m_table.BuildFields());
-  }
-  CMailTable m_table;
-};
+using MailTableTest = fake::CItemTableTest<CMailTable>;
 
 TEST_F(MailTableTest, FolderWithoutUserPropertiesHas58Fields) {
   OpenWith({Message({})});
-  EXPECT_EQ(m_table.m_nFields, 58);
+  EXPECT_EQ(m_table.CountFields(), 58);
   for (const char* psz : {"Mail Company", "Message", "Categories", "From", "To", "BCC",
                           "Received On Behalf of Entry ID", "Voting Response"})
     EXPECT_GE(fake::FieldIndex(m_table, psz), 0) << psz;
@@ -64,10 +59,7 @@ TEST_F(MailTableTest, EnumerationsAreCutToTheirFieldInTheFlatRecordOnly) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.pszField << " " << c.nValue);
     CMailTable table;
-    automation::DispatchDriver nameSpace(
-        fake::NameSpaceWith(fake::Collection({Message({{c.nDispId, Variant::I4(c.nValue)}})})));
-    ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "Inbox"));
-    ASSERT_TRUE(table.BuildFields());
+    fake::OpenFolderOf(table, {Message({{c.nDispId, Variant::I4(c.nValue)}})});
     fake::CDelivered d = fake::ReadField(table, c.pszField);
     EXPECT_EQ(d.FlatText(), c.pszFlat);
     EXPECT_EQ(d.Key<std::int32_t>(), c.nValue);

@@ -19,15 +19,16 @@ using CRecordRows = std::vector<std::string>;
 
 // Selects `fields` in value form (which sets the expand flags of the list fields among them),
 // rewinds and reads every record. Every selected field must be a text field.
-inline CRecordRows ReadRows(COutlookTable& table, const std::vector<std::string>& fields) {
+inline CRecordRows ReadRows(tablemodel::COutlookTable& table,
+                            const std::vector<std::string>& fields) {
   CRecordRows rows;
   EXPECT_TRUE(Select(table, fields, {}));
   EXPECT_TRUE(table.Rewind());
   // Far more records than any test's items make: a runaway odometer fails instead of hanging.
   for (int nGuard = 0; nGuard < 1000; ++nGuard) {
-    std::unique_ptr<CSQLRecord> pRecord = table.NextRecord();
+    std::unique_ptr<tablemodel::CSQLRecord> pRecord = table.NextRecord();
     if (pRecord == nullptr) return rows;
-    CSQLFieldValue* pValues = pRecord->FetchValues();
+    tablemodel::CSQLFieldValue* pValues = pRecord->FetchValues();
     EXPECT_NE(pValues, nullptr);
     if (pValues == nullptr) return rows;
     // The values come in field order; the row lists them in the order `fields` names them.
@@ -47,12 +48,12 @@ inline CRecordRows ReadRows(COutlookTable& table, const std::vector<std::string>
 }
 
 // The field names of `table` are in case-insensitive order and all present and distinct.
-inline void ExpectSortedDistinctNames(const COutlookTable& table) {
+inline void ExpectSortedDistinctNames(const tablemodel::COutlookTable& table) {
   std::vector<std::string> names = FieldNames(table);
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_FALSE(names[i].empty()) << i;
     if (i == 0) continue;
-    EXPECT_LT(CompareTextNoCase(names[i - 1].c_str(), names[i].c_str()), 0)
+    EXPECT_LT(tablemodel::CompareTextNoCase(names[i - 1].c_str(), names[i].c_str()), 0)
         << names[i - 1] << " / " << names[i];
   }
 }

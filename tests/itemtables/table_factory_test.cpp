@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "itemtables/journal_table.h"
-#include "itemtables/mail_table.h"
+#include "itemtables/item_tables.h"
+
+using namespace itemtables;
+using namespace tablemodel;
 
 namespace {
 

@@ -1,18 +1,19 @@
 // tests/itemtables/task_table_test.cpp: the Task table's fields, three-level expansion and
 // enumerations.
-#include "itemtables/task_table.h"
+#include "itemtables/item_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "itemtables/appointment_table.h"
-#include "itemtables/contact_table.h"
 #include "itemtables/table_factory.h"
 #include "tests/itemtables/item_reader.h"
 #include "tests/itemtables/record_rows.h"
 #include "tests/tablemodel/fake_outlook.h"
+
+using namespace itemtables;
+using namespace tablemodel;
 
 namespace {
 
@@ -31,24 +32,16 @@ fake::DispatchPtr Task(const std::string& subject, std::vector<std::string> cate
                      {0xF617, Variant::Bool(automation::kVariantTrue)}});
 }
 
-class TaskTableTest : public testing::Test {
- protected:
-  void OpenWith(std::vector<fake::DispatchPtr> items) {
-    automation::DispatchDriver nameSpace(fake::NameSpaceWith(fake::Collection(std::move(items))));
-    ASSERT_TRUE(m_table.OpenFolder(nameSpace, "e", "s", "Tasks"));
-    ASSERT_TRUE(m_table.BuildFields());
-  }
-  CTaskTable m_table;
-};
+using TaskTableTest = fake::CItemTableTest<CTaskTable>;
 
 TEST_F(TaskTableTest, FolderWithoutUserPropertiesHas46SortedFieldsAndNoPatternField) {
   OpenWith({Task("t", {}, {}, {})});
-  EXPECT_EQ(m_table.m_nFields, 46);
+  EXPECT_EQ(m_table.CountFields(), 46);
   fake::ExpectSortedDistinctNames(m_table);
   for (const char* psz : {"Task Company", "Contacts", "Recurring", "% Complete", "Status"})
     EXPECT_GE(fake::FieldIndex(m_table, psz), 0) << psz;
-  for (std::uint16_t i = 0; i < m_table.m_nFields; ++i) {
-    auto* pField = static_cast<COutlookField*>(m_table.m_ppFields[i]);
+  for (std::uint16_t i = 0; i < m_table.CountFields(); ++i) {
+    auto* pField = static_cast<COutlookField*>(m_table.GetField(static_cast<std::uint16_t>(i)));
     EXPECT_FALSE(pField->m_nStringId >= 2739 && pField->m_nStringId <= 2782 &&
                  pField->m_nStringId != 2734 && pField->m_nStringId != 2735 &&
                  pField->m_nStringId != 2737 && pField->m_nStringId != 2738)
@@ -101,11 +94,8 @@ TEST(TaskOdometerTest, EveryCombinationOfExpandedListsGivesTheNestedLoops) {
           }
     }
     CTaskTable table;
-    automation::DispatchDriver nameSpace(
-        fake::NameSpaceWith(fake::Collection({Task("t", kLists[0], kLists[1], kLists[2]),
-                                              Task("u", kSecond[0], kSecond[1], kSecond[2])})));
-    ASSERT_TRUE(table.OpenFolder(nameSpace, "e", "s", "Tasks"));
-    ASSERT_TRUE(table.BuildFields());
+    fake::OpenFolderOf(table, {Task("t", kLists[0], kLists[1], kLists[2]),
+                               Task("u", kSecond[0], kSecond[1], kSecond[2])});
     EXPECT_EQ(fake::ReadRows(table, flat), expected);
   }
 }
@@ -150,21 +140,20 @@ namespace {
 // Each list row reads the property of its list level, and no two rows share a string id.
 TEST(ItemDefinitionsTest, ListRowsMatchTheirLevelsAndIdsAreDistinct) {
   for (const CTableDefinition* pDefinition :
-       {&CTaskTable::Definition(), &CContactTable::Definition(),
-        &CAppointmentTable::Definition()}) {
+       {&TaskDefinition(), &ContactDefinition(), &AppointmentDefinition()}) {
     const CTableDefinition& d = *pDefinition;
     std::set<std::uint16_t> ids;
     int nListRows = 0;
-    for (std::uint16_t r = 0; r < d.nRows; ++r) {
-      const CFieldRow& row = d.pRows[r];
-      SCOPED_TRACE(row.nStringId);
-      EXPECT_TRUE(ids.insert(row.nStringId).second);
-      if (row.nKind != ConversionKind::kElement) continue;
+    for (std::uint16_t r = 0; r < d.m_nRows; ++r) {
+      const CFieldRow& row = d.m_pRows[r];
+      SCOPED_TRACE(row.m_nStringId);
+      EXPECT_TRUE(ids.insert(row.m_nStringId).second);
+      if (row.m_nKind != ConversionKind::kElement) continue;
       ++nListRows;
-      ASSERT_LT(row.nListLevel, d.nLists);
-      EXPECT_EQ(row.nDispId, d.pLists[row.nListLevel].nDispId);
+      ASSERT_LT(row.m_nListLevel, d.m_nLists);
+      EXPECT_EQ(row.m_nDispId, d.m_pLists[row.m_nListLevel].m_nDispId);
     }
-    EXPECT_EQ(nListRows, d.nLists);
+    EXPECT_EQ(nListRows, d.m_nLists);
   }
 }
 

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "language/language.h"
 #include "tablemodel/memo_file.h"
 #include "tablemodel/sql_field.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_orders.h"
+
+using namespace tablemodel;
 
 namespace {
 
@@ -51,35 +55,32 @@ TEST(FieldValueWidths, EachTypeCodeWritesItsWidthOrNothing) {
     TestField field(c.nType, 8, c.nType);
     CSQLFieldValue value;
     value.m_pField = &field;
-    std::memcpy(value.m_value.abRaw, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    std::memcpy(value.m_value.m_abRaw, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
 
+    // What one form wrote: `nBytes` of the value, or (-1) nothing and the null flag set.
+    auto expectWritten = [&](std::uint16_t nNull, const std::vector<std::uint8_t>& buffer,
+                             int nBytes) {
+      if (nBytes < 0) {
+        EXPECT_EQ(nNull, 1);
+        EXPECT_EQ(WrittenPrefix(buffer), 0u);
+        return;
+      }
+      EXPECT_EQ(nNull, 0);
+      ASSERT_EQ(WrittenPrefix(buffer), static_cast<std::size_t>(nBytes));
+      EXPECT_EQ(std::memcmp(buffer.data(), value.m_value.m_abRaw, nBytes), 0);
+    };
     std::vector<std::uint8_t> flat(16, kFill);
     std::uint16_t nNull = 99;
-    zv::Result r = value.CopyTo(flat.data(), nullptr, &nNull);
-    if (c.nValueBytes < 0) {
-      EXPECT_EQ(r, zv::kResultBadArgument);
-      EXPECT_EQ(nNull, 1);
-      EXPECT_EQ(WrittenPrefix(flat), 0u);
-    } else {
-      EXPECT_EQ(r, zv::kResultOk);
-      EXPECT_EQ(nNull, 0);
-      ASSERT_EQ(WrittenPrefix(flat), static_cast<std::size_t>(c.nValueBytes));
-      EXPECT_EQ(std::memcmp(flat.data(), value.m_value.abRaw, c.nValueBytes), 0);
+    value.CopyTo(flat.data(), nullptr, &nNull);
+    {
+      SCOPED_TRACE("value form");
+      expectWritten(nNull, flat, c.nValueBytes);
     }
-
     std::vector<std::uint8_t> key(16, kFill);
     nNull = 99;
-    r = value.CopyKeyTo(key.data(), &nNull);
-    if (c.nKeyBytes < 0) {
-      EXPECT_EQ(r, zv::kResultBadArgument);
-      EXPECT_EQ(nNull, 1);
-      EXPECT_EQ(WrittenPrefix(key), 0u);
-    } else {
-      EXPECT_EQ(r, zv::kResultOk);
-      EXPECT_EQ(nNull, 0);
-      ASSERT_EQ(WrittenPrefix(key), static_cast<std::size_t>(c.nKeyBytes));
-      EXPECT_EQ(std::memcmp(key.data(), value.m_value.abRaw, c.nKeyBytes), 0);
-    }
+    value.CopyKeyTo(key.data(), &nNull);
+    SCOPED_TRACE("key form");
+    expectWritten(nNull, key, c.nKeyBytes);
   }
 }
 
@@ -91,11 +92,11 @@ TEST(FieldValueNulls, ValueFormTakesTheValuesNullFlagKeyFormNever) {
   value.m_bNull = 1;
   std::int32_t n = 0;
   std::uint16_t nNull = 0;
-  EXPECT_EQ(value.CopyTo(&n, nullptr, &nNull), zv::kResultOk);
+  value.CopyTo(&n, nullptr, &nNull);
   EXPECT_EQ(nNull, 1);
   EXPECT_EQ(n, 42);  // the bytes are still written; the flag says they do not count
   nNull = 1;
-  EXPECT_EQ(value.CopyKeyTo(&n, &nNull), zv::kResultOk);
+  value.CopyKeyTo(&n, &nNull);
   EXPECT_EQ(nNull, 0);
 }
 
@@ -103,7 +104,7 @@ TEST(FieldValueNulls, AValueWithoutAFieldIsNotDeliverable) {
   CSQLFieldValue value;
   std::uint8_t buffer[8] = {};
   std::uint16_t nNull = 0;
-  EXPECT_EQ(value.CopyTo(buffer, nullptr, &nNull), zv::kResultBadArgument);
+  value.CopyTo(buffer, nullptr, &nNull);
   EXPECT_EQ(nNull, 1);
 }
 
@@ -159,9 +160,11 @@ TEST(FieldValueText, BothFormsExpandTabsAndCutToLengthMinusOne) {
       value.SetText(c.pszText);
       std::vector<std::uint8_t> buffer(64, kFill);
       std::uint16_t nNull = 7;
-      zv::Result r = nForm == 0 ? value.CopyTo(buffer.data(), nullptr, &nNull)
-                                : value.CopyKeyTo(buffer.data(), &nNull);
-      EXPECT_EQ(r, zv::kResultOk);
+      if (nForm == 0) {
+        value.CopyTo(buffer.data(), nullptr, &nNull);
+      } else {
+        value.CopyKeyTo(buffer.data(), &nNull);
+      }
       EXPECT_EQ(nNull, 0);
       std::size_t n = std::strlen(c.pszExpected);
       EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data())), c.pszExpected);
@@ -179,7 +182,7 @@ TEST(FieldValueText, OwnedBufferWorksLikeOwnedString) {
   value.SetTextBuffer(pszBuffer);
   char out[16];
   std::uint16_t nNull = 0;
-  EXPECT_EQ(value.CopyTo(out, nullptr, &nNull), zv::kResultOk);
+  value.CopyTo(out, nullptr, &nNull);
   EXPECT_STREQ(out, "x        y");
 }
 
@@ -196,11 +199,11 @@ TEST(FieldValueText, NullTextSetsTheFlagAndLeavesTheBufferAlone) {
     }
     std::vector<std::uint8_t> buffer(16, kFill);
     std::uint16_t nNull = 0;
-    EXPECT_EQ(value.CopyTo(buffer.data(), nullptr, &nNull), zv::kResultOk);
+    value.CopyTo(buffer.data(), nullptr, &nNull);
     EXPECT_EQ(nNull, 1);
     EXPECT_EQ(WrittenPrefix(buffer), 0u);
     nNull = 0;
-    EXPECT_EQ(value.CopyKeyTo(buffer.data(), &nNull), zv::kResultOk);
+    value.CopyKeyTo(buffer.data(), &nNull);
     EXPECT_EQ(nNull, 1);
     EXPECT_EQ(WrittenPrefix(buffer), 0u);
   }
@@ -213,9 +216,64 @@ TEST(FieldValueText, ATextFieldWithoutTextStorageWritesNothingAndKeepsTheFlag) {
   value.SetInteger(5);  // kind 0: a field whose reader stored no text
   std::vector<std::uint8_t> buffer(16, kFill);
   std::uint16_t nNull = 0;
-  EXPECT_EQ(value.CopyTo(buffer.data(), nullptr, &nNull), zv::kResultOk);
+  value.CopyTo(buffer.data(), nullptr, &nNull);
   EXPECT_EQ(nNull, 0);
   EXPECT_EQ(WrittenPrefix(buffer), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key comparison of texts
+// ---------------------------------------------------------------------------------------------
+
+// A value holding `text` in an owned buffer (kind 2), which key lookups compare ignoring case.
+void SetBuffer(CSQLFieldValue& value, const std::string& text) {
+  char* pszBuffer = new char[text.size() + 1];
+  std::memcpy(pszBuffer, text.c_str(), text.size() + 1);
+  value.SetTextBuffer(pszBuffer);
+}
+
+TEST(FieldValueKey, OwnedStringsCompareExactlyBuffersIgnoringCase) {
+  TestField field(zv::kTypeText, 256, zv::kTypeText);
+  CSQLFieldValue value;
+  value.m_pField = &field;
+  value.SetText("MiXed Case");
+  EXPECT_TRUE(value.KeyEquals("MiXed Case"));
+  EXPECT_FALSE(value.KeyEquals("mixed CASE"));
+  SetBuffer(value, "MiXed Case");
+  EXPECT_TRUE(value.KeyEquals("mixed CASE"));
+  EXPECT_FALSE(value.KeyEquals("mixed"));
+  value.SetTextBuffer(nullptr);
+  EXPECT_FALSE(value.KeyEquals("")) << "no text never matches";
+}
+
+TEST(FieldValueKey, BufferTextsMatchAsTheSystemComparesThem) {
+  ASSERT_TRUE(language::SetLanguageCode("en"));  // code page 1252
+  auto western = [](const char* pszUtf8) {
+    std::string text;
+    EXPECT_TRUE(testsupport::Utf8To1252(pszUtf8, text)) << pszUtf8;
+    return text;
+  };
+  TestField field(zv::kTypeText, 256, zv::kTypeText);
+  CSQLFieldValue value;
+  value.m_pField = &field;
+  SetBuffer(value, western("Größe Æble Œuvre So\u00ADft Co-op"));
+  struct Case {
+    const char* pszKey;
+    bool bMatches;
+  };
+  const Case kCases[] = {
+      {"GRÖSSE aeble œUVRE Soft co-op", true},  // expansions, soft hyphen and case
+      {"größe æble OEUVRE SO\u00ADFT CO-OP", true},
+      {"Grosse Æble Œuvre Soft Co-op", false},  // an accent is not ignored
+      {"Größe Æble Œuvre Soft Coop", false},    // nor is a hyphen, which breaks the tie
+      {"Größe Æble Œuvre Soft Co'op", false},
+      {"Größe Æble Œuvre Soft", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszKey);
+    EXPECT_EQ(value.KeyEquals(western(c.pszKey).c_str()), c.bMatches);
+  }
+  ASSERT_TRUE(language::SetLanguageCode(""));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -232,13 +290,13 @@ zv::MemoReference ReadReference(const std::uint8_t* p) {
 
 TEST_F(FieldValueMemo, WritesAReferenceAndTheTextToTheMemoFile) {
   TestField field(zv::kTypeMemo, 10, zv::kTypeText);
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   CSQLFieldValue value;
   value.m_pField = &field;
   value.SetText("a\tb");
   std::uint8_t buffer[10];
   std::uint16_t nNull = 1;
-  EXPECT_EQ(value.CopyTo(buffer, &memo, &nNull), zv::kResultOk);
+  value.CopyTo(buffer, &memo, &nNull);
   EXPECT_EQ(nNull, 0);
   zv::MemoReference reference = ReadReference(buffer);
   EXPECT_EQ(+reference.nMagic, 11);
@@ -252,7 +310,7 @@ TEST_F(FieldValueMemo, WritesAReferenceAndTheTextToTheMemoFile) {
 
 TEST_F(FieldValueMemo, TextsWithAndWithoutTabsFollowEachOtherExactly) {
   TestField field(zv::kTypeMemo, 10, zv::kTypeText);
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   const char* const texts[] = {"plain text", "x\ty", "\t", "M\xc3\xbcller"};
   const char* const expanded[] = {"plain text", "x        y", "        ", "M\xc3\xbcller"};
   std::uint32_t nEnd = 0;
@@ -263,7 +321,8 @@ TEST_F(FieldValueMemo, TextsWithAndWithoutTabsFollowEachOtherExactly) {
     value.SetText(texts[i]);
     std::uint8_t buffer[10];
     std::uint16_t nNull = 1;
-    ASSERT_EQ(value.CopyTo(buffer, &memo, &nNull), zv::kResultOk);
+    value.CopyTo(buffer, &memo, &nNull);
+    EXPECT_EQ(nNull, 0);
     zv::MemoReference reference = ReadReference(buffer);
     EXPECT_EQ(+reference.nLength, std::strlen(expanded[i]));
     EXPECT_EQ(+reference.nPosition, nEnd);
@@ -277,19 +336,20 @@ TEST_F(FieldValueMemo, TextsWithAndWithoutTabsFollowEachOtherExactly) {
 
 TEST_F(FieldValueMemo, ANullOrAbsentTextIsAnEmptyReference) {
   TestField field(zv::kTypeMemo, 10, zv::kTypeText);
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   CSQLFieldValue first;
   first.m_pField = &field;
   first.SetText("12345");
   std::uint8_t buffer[10];
-  std::uint16_t nNull = 0;
-  ASSERT_EQ(first.CopyTo(buffer, &memo, &nNull), zv::kResultOk);
+  std::uint16_t nNull = 1;
+  first.CopyTo(buffer, &memo, &nNull);
+  EXPECT_EQ(nNull, 0);
 
   CSQLFieldValue value;
   value.m_pField = &field;
   value.SetNullText();
   value.m_bNull = 1;
-  EXPECT_EQ(value.CopyTo(buffer, &memo, &nNull), zv::kResultOk);
+  value.CopyTo(buffer, &memo, &nNull);
   EXPECT_EQ(nNull, 1);
   zv::MemoReference reference = ReadReference(buffer);
   EXPECT_EQ(+reference.nMagic, 11);
@@ -306,7 +366,7 @@ TEST_F(FieldValueMemo, WithoutAMemoFileNothingIsWrittenAndTheValueIsNull) {
   value.SetText("text");
   std::vector<std::uint8_t> buffer(10, kFill);
   std::uint16_t nNull = 0;
-  EXPECT_EQ(value.CopyTo(buffer.data(), nullptr, &nNull), zv::kResultFailed);
+  value.CopyTo(buffer.data(), nullptr, &nNull);
   EXPECT_EQ(nNull, 1);
   EXPECT_EQ(WrittenPrefix(buffer), 0u);
 }
@@ -318,7 +378,7 @@ TEST_F(FieldValueMemo, TheKeyFormOfAMemoFieldIsItsTextCutToTheLength) {
   value.SetText("a long note that does not fit");
   char key[10];
   std::uint16_t nNull = 1;
-  EXPECT_EQ(value.CopyKeyTo(key, &nNull), zv::kResultOk);
+  value.CopyKeyTo(key, &nNull);
   EXPECT_STREQ(key, "a long no");
 }
 

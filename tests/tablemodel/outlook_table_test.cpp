@@ -5,15 +5,17 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <tuple>
 
-#include "language/language.h"
-#include "tests/support/text_orders.h"
 #include "tests/tablemodel/fake_outlook.h"
 #include "tests/tablemodel/message_capture.h"
 #include "tests/tablemodel/outlook_table_fixture.h"
+#include "tests/tablemodel/outlook_table_peer.h"
+
+using namespace tablemodel;
 
 namespace {
 
@@ -26,8 +28,7 @@ constexpr automation::DispId kContacts = 0x853A;
 
 using namespace fieldrow;
 
-// A table with three list properties and one row of every conversion kind. 2207 is read by the
-// record itself as an owned character buffer, which key lookups compare ignoring case.
+// A table with three list properties and one row of every conversion kind.
 constexpr CFieldRow kRows[] = {
     Text(2213, 0x37),                                         // Subject
     Element(2734, kCategories, 0),                            // Categories
@@ -39,51 +40,40 @@ constexpr CFieldRow kRows[] = {
     Date(2202, 0x3007),                                       // Creation Date
     TimeOfDay(2203, 0x3007),                                  // Creation Time
     Enumeration(2204, 18, 0x17, EnumerationId::kImportance),  // Importance
-    {2207, 11, 11, 256, 256, 0, automation::VT_EMPTY, ConversionKind::kCustom, EnumerationId::kNone,
-     0},  // Message Class
+    Text(2207, 0x1A),                                         // Message Class
 };
 constexpr CListProperty kThreeLists[] = {{kCategories, kExpandTaskCategories},
                                          {kCompanies, kExpandTaskCompanies},
                                          {kContacts, kExpandTaskContacts}};
 
-// The definition with the first `nLists` list properties, its UserProperties fetch guarded or not.
-const CTableDefinition& Definition(std::uint8_t nLists, bool bGuarded) {
-  static const CTableDefinition kDefinitions[2][4] = {
-      {{kRows, std::size(kRows), kThreeLists, 0, false},
-       {kRows, std::size(kRows), kThreeLists, 1, false},
-       {kRows, std::size(kRows), kThreeLists, 2, false},
-       {kRows, std::size(kRows), kThreeLists, 3, false}},
-      {{kRows, std::size(kRows), kThreeLists, 0, true},
-       {kRows, std::size(kRows), kThreeLists, 1, true},
-       {kRows, std::size(kRows), kThreeLists, 2, true},
-       {kRows, std::size(kRows), kThreeLists, 3, true}},
-  };
-  return kDefinitions[bGuarded ? 1 : 0][nLists];
+// The definition with the first `nLists` list properties, its UserProperties fetch guarded or
+// not, and its values read only from items with a UserProperties collection or from any.
+const CTableDefinition& Definition(std::uint8_t nLists, bool bGuarded,
+                                   bool bValuesNeedUserProperties) {
+  static const auto kDefinitions = [] {
+    std::array<CTableDefinition, 16> definitions{};
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+      definitions[i] = {kRows,
+                        std::size(kRows),
+                        kThreeLists,
+                        static_cast<std::uint8_t>(i % 4),
+                        i & 4u ? true : false,
+                        i & 8u ? true : false,
+                        0,
+                        nullptr,
+                        nullptr};
+    }
+    return definitions;
+  }();
+  return kDefinitions[nLists + (bGuarded ? 4u : 0u) + (bValuesNeedUserProperties ? 8u : 0u)];
 }
 
 class CTestTable : public COutlookTable {
  public:
-  explicit CTestTable(std::uint8_t nLists, bool bGuarded = false)
-      : COutlookTable(Definition(nLists, bGuarded)) {}
-  bool CreateFields(std::uint16_t nCount) override { return InstallFields<COutlookField>(nCount); }
-
-  std::string m_strBufferText = "MiXed Case";  // what the custom row reads
-
- protected:
-  std::unique_ptr<COutlookRecord> MakeRecord() override;
+  explicit CTestTable(std::uint8_t nLists, bool bGuarded = false,
+                      bool bValuesNeedUserProperties = false)
+      : COutlookTable(Definition(nLists, bGuarded, bValuesNeedUserProperties)) {}
 };
-
-class CTestRecord : public COutlookRecord {
- protected:
-  void ReadCustomValue(const CFieldRow&, CSQLFieldValue& value, bool) override {
-    const std::string& text = static_cast<CTestTable*>(m_pTable)->m_strBufferText;
-    char* pszBuffer = new char[text.size() + 1];
-    std::memcpy(pszBuffer, text.c_str(), text.size() + 1);
-    value.SetTextBuffer(pszBuffer);
-  }
-};
-
-std::unique_ptr<COutlookRecord> CTestTable::MakeRecord() { return std::make_unique<CTestRecord>(); }
 
 // A task-like item: subject and the three lists.
 fake::DispatchPtr ListItem(const std::string& subject, std::vector<std::string> categories,
@@ -109,9 +99,10 @@ std::vector<Position> Walk(COutlookTable& table, std::size_t nLimit = 100) {
   while (positions.size() < nLimit) {
     std::unique_ptr<CSQLRecord> pRecord = table.NextRecord();
     if (pRecord == nullptr) break;
-    auto& record = static_cast<COutlookRecord&>(*pRecord);
-    positions.emplace_back(record.m_nItem, record.m_anElements[0], record.m_anElements[1],
-                           record.m_anElements[2]);
+    positions.emplace_back(COutlookTableTestPeer::ItemOf(*pRecord),
+                           COutlookTableTestPeer::ElementOf(*pRecord, 0),
+                           COutlookTableTestPeer::ElementOf(*pRecord, 1),
+                           COutlookTableTestPeer::ElementOf(*pRecord, 2));
   }
   return positions;
 }
@@ -126,13 +117,12 @@ TEST(OutlookTableTest, OpenFolderAsksTheNameSpaceForTheFolderAndKeepsItsItems) {
       fake::NameSpaceWith(fake::Collection({ListItem("a", {})}), &pNameSpace));
   CTestTable table(1);
   ASSERT_TRUE(table.OpenFolder(nameSpace, "ENTRY-1", "STORE-9", "Inbox"));
-  EXPECT_EQ(table.m_strName, "Inbox");
+  EXPECT_EQ(table.GetName(), "Inbox");
   const std::vector<Variant>& args = pNameSpace->LastArgs(automation::dispid::kGetFolderFromID);
   ASSERT_EQ(args.size(), 2u);
   EXPECT_EQ(args[0].GetBstr(), u"ENTRY-1");
   ASSERT_EQ(args[1].Type(), automation::VT_BSTR);
   EXPECT_EQ(args[1].GetBstr(), u"STORE-9");
-  EXPECT_EQ(table.RecurringRecordCount(), 1);  // the base answers Items.Count
 }
 
 TEST(OutlookTableTest, OpenFolderFailsWithoutItems) {
@@ -163,7 +153,7 @@ TEST(OutlookTableTest, EmptyFolderHasTheBuiltInFieldsSortedAndNoRecords) {
   CTestTable table(3);
   Open(table, {});
   ASSERT_TRUE(table.BuildFields());
-  EXPECT_EQ(table.m_nFields, std::size(kRows));
+  EXPECT_EQ(table.CountFields(), std::size(kRows));
   std::vector<std::string> names = fake::FieldNames(table);
   for (std::size_t i = 1; i < names.size(); ++i)
     EXPECT_LT(CompareTextNoCase(names[i - 1].c_str(), names[i].c_str()), 0) << names[i];
@@ -177,7 +167,8 @@ TEST(OutlookTableTest, BuiltInFieldsTakeTheirRows) {
   ASSERT_TRUE(table.BuildFields());
   int nImportance = fake::FieldIndex(table, "Importance");
   ASSERT_GE(nImportance, 0);
-  auto& importance = static_cast<COutlookField&>(*table.m_ppFields[nImportance]);
+  auto& importance =
+      static_cast<COutlookField&>(*table.GetField(static_cast<std::uint16_t>(nImportance)));
   EXPECT_EQ(importance.m_nStringId, 2204);
   EXPECT_EQ(importance.m_nType, 11);
   EXPECT_EQ(importance.m_nKeyType, 4);
@@ -208,12 +199,12 @@ TEST(OutlookTableTest, UserPropertiesBecomeFieldsOnceInOrderOfFirstAppearance) {
       {"Amount (minutes) (User Defined)", 5, 4, 5, 4},
       {"Odd (User Defined)", 11, 256, 11, 256},  // a formula: its result as text
   };
-  EXPECT_EQ(table.m_nFields, std::size(kRows) + std::size(kUser));
+  EXPECT_EQ(table.CountFields(), std::size(kRows) + std::size(kUser));
   for (const Expected& e : kUser) {
     SCOPED_TRACE(e.pszName);
     int i = fake::FieldIndex(table, e.pszName);
     ASSERT_GE(i, 0);
-    auto& field = static_cast<COutlookField&>(*table.m_ppFields[i]);
+    auto& field = static_cast<COutlookField&>(*table.GetField(static_cast<std::uint16_t>(i)));
     EXPECT_EQ(field.m_nStringId, 0);
     EXPECT_EQ(field.m_nType, e.nType);
     EXPECT_EQ(field.m_nLength, e.nLength);
@@ -309,29 +300,6 @@ TEST(OutlookTableTest, UnguardedUserPropertiesErrorPropagatesGuardedOneSkipsTheI
   EXPECT_EQ(fake::FieldIndex(guarded, "Hidden (User Defined)"), -1);
 }
 
-TEST(OutlookTableTest, IsUserFieldKnownComparesExactly) {
-  std::vector<CQXFieldInfo> infos;
-  infos.emplace_back("X (Time) (User Defined)", 11, 14, 5, 4);
-  infos.emplace_back("N (minutes) (User Defined)", 5, 4, 5, 4);
-  EXPECT_TRUE(COutlookTable::IsUserFieldKnown("X", 5, infos));
-  EXPECT_FALSE(COutlookTable::IsUserFieldKnown("x", 5, infos));
-  EXPECT_FALSE(COutlookTable::IsUserFieldKnown("X", 1, infos));
-  EXPECT_TRUE(COutlookTable::IsUserFieldKnown("N", 7, infos));
-  EXPECT_FALSE(COutlookTable::IsUserFieldKnown("N", 3, infos));
-}
-
-TEST(OutlookTableTest, TypeMapsFollowOutlookTypeCodes) {
-  EXPECT_EQ(COutlookTable::UserTypeToType(3), 6);
-  EXPECT_EQ(COutlookTable::UserTypeToKeySize(3), 8);
-  EXPECT_EQ(COutlookTable::UserTypeToType(7), 5);
-  EXPECT_EQ(COutlookTable::UserTypeToLength(7), 4);
-  EXPECT_EQ(COutlookTable::UserTypeToKeyType(14), 5);
-  EXPECT_EQ(COutlookTable::UserTypeToType(19), 11);  // a combination: text
-  EXPECT_EQ(COutlookTable::UserTypeToLength(19), 256);
-  EXPECT_EQ(COutlookTable::UserTypeToType(20), 5);  // an integer
-  EXPECT_EQ(COutlookTable::UserTypeToKeyType(21), 5);
-}
-
 // ---------------------------------------------------------------------------------------------
 // SelectFields and the expand flags
 // ---------------------------------------------------------------------------------------------
@@ -343,9 +311,9 @@ TEST(OutlookTableTest, SelectingCategoriesSetsEveryCategoriesFlag) {
   ASSERT_TRUE(fake::Select(table, {"Categories"}, {}));
   for (ExpandFlag flag : {kExpandContactCategories, kExpandAppointmentCategories,
                           kExpandTaskCategories, kExpandJournalCategories, kExpandMailCategories})
-    EXPECT_TRUE(table.IsExpanded(flag)) << flag;
+    EXPECT_TRUE(COutlookTableTestPeer::IsExpanded(table, flag)) << flag;
   for (ExpandFlag flag : {kExpandContactChildren, kExpandTaskCompanies, kExpandTaskContacts})
-    EXPECT_FALSE(table.IsExpanded(flag)) << flag;
+    EXPECT_FALSE(COutlookTableTestPeer::IsExpanded(table, flag)) << flag;
 }
 
 TEST(OutlookTableTest, KeyOnlySelectionExpandsNothingAndFlagsStaySet) {
@@ -354,11 +322,11 @@ TEST(OutlookTableTest, KeyOnlySelectionExpandsNothingAndFlagsStaySet) {
   ASSERT_TRUE(table.BuildFields());
   ASSERT_TRUE(fake::Select(table, {"Subject"}, {"Categories", "Contacts"}));
   for (int flag = 0; flag < kExpandFlagCount; ++flag)
-    EXPECT_FALSE(table.IsExpanded(static_cast<ExpandFlag>(flag)));
+    EXPECT_FALSE(COutlookTableTestPeer::IsExpanded(table, static_cast<ExpandFlag>(flag)));
   ASSERT_TRUE(fake::Select(table, {"Contacts"}, {}));
   ASSERT_TRUE(fake::Select(table, {"Subject"}, {}));
-  EXPECT_TRUE(table.IsExpanded(kExpandTaskContacts));  // never cleared
-  EXPECT_EQ(table.m_valueSelection.m_nCount, 1);
+  EXPECT_TRUE(COutlookTableTestPeer::IsExpanded(table, kExpandTaskContacts));  // never cleared
+  EXPECT_EQ(table.GetValueSelection().m_nCount, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -425,7 +393,7 @@ TEST(OdometerTest, RecordsReadTheirOwnElement) {
     CSQLFieldValue* pValues = pRecord->FetchValues();
     ASSERT_NE(pValues, nullptr);
     std::string line;
-    for (std::uint16_t k = 0; k < table.m_valueSelection.m_nCount; ++k) {
+    for (std::uint16_t k = 0; k < table.GetValueSelection().m_nCount; ++k) {
       const char* pszText = pValues[k].GetText();
       line += pValues[k].m_bNull != 0 ? std::string("<null>") : std::string(pszText);
       line += "|";
@@ -446,7 +414,7 @@ TEST(OutlookRecordTest, AReusedValueArrayCarriesNothingOverFromTheRecordBefore) 
   ASSERT_TRUE(table.BuildFields());
   ASSERT_TRUE(fake::Select(table, {"Subject", "Size"}, {}));
   auto valueOf = [&table](CSQLFieldValue* pValues, const std::string& name) -> CSQLFieldValue& {
-    for (std::uint16_t k = 0; k < table.m_valueSelection.m_nCount; ++k)
+    for (std::uint16_t k = 0; k < table.GetValueSelection().m_nCount; ++k)
       if (pValues[k].m_pField != nullptr && pValues[k].m_pField->m_strName == name)
         return pValues[k];
     ADD_FAILURE() << "no value of " << name;
@@ -458,7 +426,7 @@ TEST(OutlookRecordTest, AReusedValueArrayCarriesNothingOverFromTheRecordBefore) 
   CSQLFieldValue* pValues = pFirst->FetchValues();
   ASSERT_NE(pValues, nullptr);
   EXPECT_EQ(std::string(valueOf(pValues, "Subject").GetText()), std::string(300, 'x'));
-  EXPECT_EQ(valueOf(pValues, "Size").m_value.nInteger, 5);
+  EXPECT_EQ(valueOf(pValues, "Size").m_value.m_nInteger, 5);
   pFirst->DeleteValues();
   pFirst.reset();
 
@@ -468,7 +436,7 @@ TEST(OutlookRecordTest, AReusedValueArrayCarriesNothingOverFromTheRecordBefore) 
   ASSERT_EQ(pAgain, pValues) << "the second record was to use the first one's array";
   EXPECT_STREQ(valueOf(pAgain, "Subject").GetText(), "");
   EXPECT_EQ(valueOf(pAgain, "Subject").m_bNull, 0);
-  EXPECT_EQ(valueOf(pAgain, "Size").m_value.nInteger, 0);
+  EXPECT_EQ(valueOf(pAgain, "Size").m_value.m_nInteger, 0);
   pSecond->DeleteValues();
   EXPECT_EQ(table.NextRecord(), nullptr);
 }
@@ -502,7 +470,7 @@ TEST(OdometerTest, ItemThatCannotBeHadEndsTheWalk) {
 const CSQLFieldValue* ValueNamed(const CSQLTable& table, const CFieldSelection& selection,
                                  const CSQLFieldValue* pValues, const std::string& name) {
   for (std::uint16_t k = 0; k < selection.m_nCount; ++k)
-    if (table.m_ppFields[selection.m_pFieldIndexes[k]]->m_strName == name) return &pValues[k];
+    if (table.GetField(selection.m_pFieldIndexes[k])->m_strName == name) return &pValues[k];
   return nullptr;
 }
 
@@ -521,13 +489,13 @@ TEST(OutlookRecordTest, MembersTheItemLacksReadNullInBothFormsOtherErrorsPropaga
   ASSERT_NE(pValues, nullptr) << "the record is delivered";
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const CSQLFieldValue* pValue = ValueNamed(table, table.m_valueSelection, pValues, name);
+    const CSQLFieldValue* pValue = ValueNamed(table, table.GetValueSelection(), pValues, name);
     ASSERT_NE(pValue, nullptr);
     EXPECT_EQ(pValue->m_bNull, 1);
     if (pValue->m_pField->m_nType == zv::kTypeText) {
       EXPECT_STREQ(pValue->GetText(), "");
     } else {
-      EXPECT_EQ(pValue->m_value.nInteger, 0);
+      EXPECT_EQ(pValue->m_value.m_nInteger, 0);
     }
   }
   pRecord->DeleteValues();
@@ -535,12 +503,12 @@ TEST(OutlookRecordTest, MembersTheItemLacksReadNullInBothFormsOtherErrorsPropaga
   ASSERT_NE(pKeys, nullptr);
   for (const std::string& name : names) {
     SCOPED_TRACE(name + " (key)");
-    const CSQLFieldValue* pKey = ValueNamed(table, table.m_keySelection, pKeys, name);
+    const CSQLFieldValue* pKey = ValueNamed(table, table.GetKeySelection(), pKeys, name);
     ASSERT_NE(pKey, nullptr);
     if (pKey->m_pField->m_nKeyType == zv::kTypeText) {
       EXPECT_STREQ(pKey->GetText(), "");
     } else {
-      EXPECT_EQ(pKey->m_value.nInteger, 0);
+      EXPECT_EQ(pKey->m_value.m_nInteger, 0);
     }
   }
   pRecord->DeleteValues();
@@ -560,24 +528,25 @@ TEST(OutlookRecordTest, MembersTheItemLacksReadNullInBothFormsOtherErrorsPropaga
 }
 
 TEST(OutlookTableTest, AnItemWithoutUserPropertiesMemberHasNoUserFieldsAndReadsThemNull) {
-  // A note has no UserProperties; the other item gives the field.
+  // A note has no UserProperties; the other item gives the field. Its empty collection counts as
+  // one, so a table that reads only items with a collection reads it too.
   CObject* pNote = nullptr;
   fake::DispatchPtr note = CObject::New(&pNote);
   pNote->Set(0x37, fake::Text("note"));
   for (bool bGuarded : {false, true}) {
     SCOPED_TRACE(bGuarded ? "guarded" : "unguarded");
-    CTestTable table(0, bGuarded);
+    CTestTable table(0, bGuarded, /*bValuesNeedUserProperties=*/true);
     Open(table, {note, fake::Item({}, {fake::UserProperty("Owner", 1, fake::Text("Ana"))})});
     ASSERT_TRUE(table.BuildFields());
     ASSERT_TRUE(fake::Select(table, {"Subject", "Owner (User Defined)"}, {}));
     std::unique_ptr<CSQLRecord> pRecord = table.NextRecord();
     ASSERT_NE(pRecord, nullptr);
-    EXPECT_TRUE(table.HasUserProperties(*static_cast<COutlookRecord&>(*pRecord).m_pItem));
     const CSQLFieldValue* pValues = pRecord->FetchValues();
     ASSERT_NE(pValues, nullptr);
-    EXPECT_STREQ(ValueNamed(table, table.m_valueSelection, pValues, "Subject")->GetText(), "note");
-    EXPECT_EQ(ValueNamed(table, table.m_valueSelection, pValues, "Owner (User Defined)")->m_bNull,
-              1);
+    EXPECT_STREQ(ValueNamed(table, table.GetValueSelection(), pValues, "Subject")->GetText(),
+                 "note");
+    EXPECT_EQ(
+        ValueNamed(table, table.GetValueSelection(), pValues, "Owner (User Defined)")->m_bNull, 1);
   }
 }
 
@@ -607,12 +576,13 @@ TEST(OutlookTableTest, AnItemItemsCannotHandOutAddsNoFieldAndGivesOneUnreadableR
     ASSERT_TRUE(table.Rewind());
     std::vector<std::pair<std::uint32_t, bool>> seen;
     while (std::unique_ptr<CSQLRecord> pRecord = table.NextRecord()) {
-      auto& record = static_cast<COutlookRecord&>(*pRecord);
-      seen.emplace_back(record.m_nItem, record.IsReadable());
+      CSQLRecord& record = *pRecord;
+      seen.emplace_back(COutlookTableTestPeer::ItemOf(record), record.IsReadable());
       if (!record.IsReadable()) {
         EXPECT_EQ(record.FetchValues(), nullptr);
-        EXPECT_FALSE(record.MatchesKey(0, table.m_ppFields[fake::FieldIndex(table, "Subject")], "",
-                                       nullptr));
+        EXPECT_FALSE(record.MatchesKey(
+            0, table.GetField(static_cast<std::uint16_t>(fake::FieldIndex(table, "Subject"))), "",
+            nullptr));
       }
     }
     const bool bExpanded = !values.empty();
@@ -645,9 +615,9 @@ TEST(OdometerTest, AnItemIsFetchedOnceAndEachListReadOnceForAllItsRecords) {
     const CSQLFieldValue* pValues = pRecord->FetchValues();
     ASSERT_NE(pValues, nullptr);
     if (nRecords < 600) {
-      strLast = ValueNamed(table, table.m_valueSelection, pValues, "Categories")->GetText();
+      strLast = ValueNamed(table, table.GetValueSelection(), pValues, "Categories")->GetText();
       strLast += "/";
-      strLast += ValueNamed(table, table.m_valueSelection, pValues, "Task Company")->GetText();
+      strLast += ValueNamed(table, table.GetValueSelection(), pValues, "Task Company")->GetText();
     }
     pRecord->DeleteValues();
     ASSERT_NE(pRecord->FetchKeyValues(), nullptr);
@@ -685,8 +655,8 @@ class MatchesKeyTest : public testing::Test {
   bool Matches(const std::string& field, const void* pKey, std::uint16_t nKeyNull = 0) {
     int i = fake::FieldIndex(m_table, field);
     EXPECT_GE(i, 0) << field;
-    return m_pRecord->MatchesKey(static_cast<std::uint16_t>(i), m_table.m_ppFields[i], pKey,
-                                 &nKeyNull);
+    return m_pRecord->MatchesKey(static_cast<std::uint16_t>(i),
+                                 m_table.GetField(static_cast<std::uint16_t>(i)), pKey, &nKeyNull);
   }
 
   CTestTable m_table{1};
@@ -719,39 +689,10 @@ TEST_F(MatchesKeyTest, KeyAtAnOddOffsetIsReadBytewise) {
   EXPECT_TRUE(Matches("Size", abBuffer + 1));
 }
 
-TEST_F(MatchesKeyTest, OwnedStringsCompareExactlyBuffersIgnoringCase) {
+TEST_F(MatchesKeyTest, OwnedStringsCompareExactly) {
   EXPECT_TRUE(Matches("Subject", "Hello"));
   EXPECT_FALSE(Matches("Subject", "hello"));
   EXPECT_FALSE(Matches("Subject", "Hell"));
-  EXPECT_TRUE(Matches("Message Class", "mixed CASE"));
-  EXPECT_FALSE(Matches("Message Class", "mixed"));
-}
-
-TEST_F(MatchesKeyTest, BufferTextsMatchAsTheSystemComparesThem) {
-  ASSERT_TRUE(language::SetLanguageCode("en"));  // code page 1252
-  auto western = [](const char* pszUtf8) {
-    std::string text;
-    EXPECT_TRUE(testsupport::Utf8To1252(pszUtf8, text)) << pszUtf8;
-    return text;
-  };
-  m_table.m_strBufferText = western("Größe Æble Œuvre So\u00ADft Co-op");
-  struct Case {
-    const char* pszKey;
-    bool bMatches;
-  };
-  const Case kCases[] = {
-      {"GRÖSSE aeble œUVRE Soft co-op", true},  // expansions, soft hyphen and case
-      {"größe æble OEUVRE SO\u00ADFT CO-OP", true},
-      {"Grosse Æble Œuvre Soft Co-op", false},  // an accent is not ignored
-      {"Größe Æble Œuvre Soft Coop", false},    // nor is a hyphen, which breaks the tie
-      {"Größe Æble Œuvre Soft Co'op", false},
-      {"Größe Æble Œuvre Soft", false},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.pszKey);
-    EXPECT_EQ(Matches("Message Class", western(c.pszKey).c_str()), c.bMatches);
-  }
-  ASSERT_TRUE(language::SetLanguageCode(""));
 }
 
 TEST_F(MatchesKeyTest, NullKeyNeverMatches) {

@@ -11,6 +11,8 @@
 #include "tablemodel/memo_file.h"
 #include "tests/support/temp_dir.h"
 
+using namespace tablemodel;
+
 namespace {
 
 struct FieldRow {
@@ -26,8 +28,8 @@ class CFixedTable : public CSQLTable {
   bool CreateFields(std::uint16_t nCount) override { return InstallFields<COutlookField>(nCount); }
   bool BuildFields() override {
     if (!CreateFields(static_cast<std::uint16_t>(m_rows.size()))) return false;
-    for (std::uint16_t i = 0; i < m_nFields; ++i) {
-      auto* pField = static_cast<COutlookField*>(m_ppFields[i]);
+    for (std::uint16_t i = 0; i < CountFields(); ++i) {
+      auto* pField = static_cast<COutlookField*>(GetField(i));
       pField->m_strName = m_rows[i].pszName;
       pField->m_nType = m_rows[i].nType;
       pField->m_nLength = m_rows[i].nLength;
@@ -38,7 +40,7 @@ class CFixedTable : public CSQLTable {
     return true;
   }
   bool SelectFields(const zv::DataFileInfo* pInfo,
-                    std::unique_ptr<zv::MemoFile>* ppMemoFile) override {
+                    std::unique_ptr<tablemodel::MemoFile>* ppMemoFile) override {
     return StoreSelections(pInfo, ppMemoFile);
   }
   std::unique_ptr<CSQLRecord> NextRecord() override { return nullptr; }
@@ -50,12 +52,24 @@ class CFixedTable : public CSQLTable {
 };
 
 const std::vector<FieldRow> kMixedRows = {
-    {"Body", 13, 10, 11, 10, 2200},
-    {"Date", 9, 4, 5, 4, 2201},
-    {"Importance", 11, 18, 4, 4, 2204},
-    {"Notes", 13, 10, 11, 10, 2202},
-    {"Subject", 11, 256, 11, 256, 2203},
-    {"Size (User Defined)", 4, 4, 4, 4, 0},
+    {"Body", 13, 10, 11, 10, 2200},      {"Date", 9, 4, 5, 4, 2201},
+    {"Importance", 11, 18, 4, 4, 2204},  {"Notes", 13, 10, 11, 10, 2202},
+    {"Subject", 11, 256, 11, 256, 2203}, {"Size (User Defined)", 4, 4, 4, 4, 0},
+};
+
+// A table of `rows` with its fields built and described; the descriptions go back with it.
+struct CDescribedTable {
+  explicit CDescribedTable(std::vector<FieldRow> rows) : m_table(std::move(rows)) {
+    EXPECT_TRUE(m_table.BuildFields());
+    EXPECT_EQ(m_table.DescribeFields(&m_pFields, &m_nCount), zv::kResultOk);
+  }
+  ~CDescribedTable() { CSQLTable::FreeFieldDescriptions(m_pFields, m_nCount); }
+  CDescribedTable(const CDescribedTable&) = delete;
+  CDescribedTable& operator=(const CDescribedTable&) = delete;
+
+  CFixedTable m_table;
+  zv::FieldDescription* m_pFields = nullptr;
+  std::uint16_t m_nCount = 0;
 };
 
 class SqlTableTest : public testsupport::TempDirTest {
@@ -73,11 +87,9 @@ class SqlTableTest : public testsupport::TempDirTest {
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(SqlTableTest, DescribeFieldsFillsEveryWordInFieldOrder) {
-  CFixedTable table(kMixedRows);
-  ASSERT_TRUE(table.BuildFields());
-  zv::FieldDescription* pFields = nullptr;
-  std::uint16_t nCount = 0;
-  ASSERT_EQ(table.DescribeFields(&pFields, &nCount), zv::kResultOk);
+  CDescribedTable described(kMixedRows);
+  const zv::FieldDescription* pFields = described.m_pFields;
+  const std::uint16_t nCount = described.m_nCount;
   ASSERT_EQ(nCount, kMixedRows.size());
   std::uint16_t nOffset = 0;
   for (std::uint16_t i = 0; i < nCount; ++i) {
@@ -99,21 +111,17 @@ TEST_F(SqlTableTest, DescribeFieldsFillsEveryWordInFieldOrder) {
     EXPECT_EQ(d.nKeyBufOffset, 0);
     nOffset = static_cast<std::uint16_t>(nOffset + kMixedRows[i].nKeySize);
   }
-  CSQLTable::FreeFieldDescriptions(pFields, nCount);
 }
 
 TEST_F(SqlTableTest, RunningKeyOffsetsWrapAt16Bits) {
   // 300 text fields of key size 256: the running offset passes 65536 after 256 of them.
   std::vector<FieldRow> rows(300, FieldRow{"T", 11, 256, 11, 256, 0});
-  CFixedTable table(rows);
-  ASSERT_TRUE(table.BuildFields());
-  zv::FieldDescription* pFields = nullptr;
-  std::uint16_t nCount = 0;
-  ASSERT_EQ(table.DescribeFields(&pFields, &nCount), zv::kResultOk);
+  CDescribedTable described(rows);
+  const zv::FieldDescription* pFields = described.m_pFields;
+  ASSERT_EQ(described.m_nCount, 300);
   EXPECT_EQ(pFields[255].nKeyOffset, 65280);
   EXPECT_EQ(pFields[256].nKeyOffset, 0);
   EXPECT_EQ(pFields[299].nKeyOffset, (299 * 256) % 65536);
-  CSQLTable::FreeFieldDescriptions(pFields, nCount);
 }
 
 TEST_F(SqlTableTest, DescribeFieldsFreesEverythingWhenAnAllocationFails) {
@@ -140,7 +148,6 @@ TEST_F(SqlTableTest, DescribeFieldsFreesEverythingWhenAnAllocationFails) {
 TEST_F(SqlTableTest, EveryNonMemoFieldIsAOneFieldIndexAtItsPosition) {
   CFixedTable table(kMixedRows);
   ASSERT_TRUE(table.BuildFields());
-  EXPECT_EQ(table.CountIndexableFields(), 4);
   zv::IndexInfo info{};
   ASSERT_EQ(table.DescribeIndexes(&info), zv::kResultOk);
   ASSERT_EQ(info.nIndexes, 4);
@@ -192,11 +199,11 @@ TEST_F(SqlTableTest, DescribeIndexesFreesEverythingWhenAnAllocationFails) {
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(SqlTableTest, SelectionsFollowTheEnginesMarksInFieldOrder) {
-  CFixedTable table(kMixedRows);
-  ASSERT_TRUE(table.BuildFields());
-  zv::FieldDescription* pFields = nullptr;
-  std::uint16_t nCount = 0;
-  ASSERT_EQ(table.DescribeFields(&pFields, &nCount), zv::kResultOk);
+  CDescribedTable described(kMixedRows);
+  CFixedTable& table = described.m_table;
+  zv::FieldDescription* pFields = described.m_pFields;
+  const std::uint16_t nCount = described.m_nCount;
+  ASSERT_NE(pFields, nullptr);
   pFields[1].bInFlat = 1;
   pFields[1].nFlatOffset = 40;
   pFields[4].bInFlat = 1;
@@ -208,18 +215,18 @@ TEST_F(SqlTableTest, SelectionsFollowTheEnginesMarksInFieldOrder) {
   zv::DataFileInfo info{};
   info.nFields = nCount;
   info.pFields = pFields;
-  std::unique_ptr<zv::MemoFile> memo;
+  std::unique_ptr<tablemodel::MemoFile> memo;
   ASSERT_TRUE(table.SelectFields(&info, &memo));
   EXPECT_EQ(memo, nullptr) << "no memo field is read in value form";
-  ASSERT_EQ(table.m_valueSelection.m_nCount, 2);
-  EXPECT_EQ(table.m_valueSelection.m_pFieldIndexes[0], 1);
-  EXPECT_EQ(table.m_valueSelection.m_pOffsets[0], 40);
-  EXPECT_EQ(table.m_valueSelection.m_pFieldIndexes[1], 4);
-  EXPECT_EQ(table.m_valueSelection.m_pOffsets[1], 4);
-  ASSERT_EQ(table.m_keySelection.m_nCount, 2);
-  EXPECT_EQ(table.m_keySelection.m_pFieldIndexes[0], 4);
-  EXPECT_EQ(table.m_keySelection.m_pOffsets[0], 100);
-  EXPECT_EQ(table.m_keySelection.m_pFieldIndexes[1], 5);
+  ASSERT_EQ(table.GetValueSelection().m_nCount, 2);
+  EXPECT_EQ(table.GetValueSelection().m_pFieldIndexes[0], 1);
+  EXPECT_EQ(table.GetValueSelection().m_pOffsets[0], 40);
+  EXPECT_EQ(table.GetValueSelection().m_pFieldIndexes[1], 4);
+  EXPECT_EQ(table.GetValueSelection().m_pOffsets[1], 4);
+  ASSERT_EQ(table.GetKeySelection().m_nCount, 2);
+  EXPECT_EQ(table.GetKeySelection().m_pFieldIndexes[0], 4);
+  EXPECT_EQ(table.GetKeySelection().m_pOffsets[0], 100);
+  EXPECT_EQ(table.GetKeySelection().m_pFieldIndexes[1], 5);
 
   // A memo read in value form brings a memo file; a memo read only as a key does not.
   pFields[3].bInKey = 1;
@@ -229,19 +236,26 @@ TEST_F(SqlTableTest, SelectionsFollowTheEnginesMarksInFieldOrder) {
   ASSERT_TRUE(table.SelectFields(&info, &memo));
   ASSERT_NE(memo, nullptr);
   EXPECT_TRUE(memo->IsOpen());
-  EXPECT_EQ(table.m_valueSelection.m_nCount, 3);
+  EXPECT_EQ(table.GetValueSelection().m_nCount, 3);
   memo.reset();
-  CSQLTable::FreeFieldDescriptions(pFields, nCount);
 }
 
-TEST_F(SqlTableTest, DeleteFieldsEmptiesTheListAndCanRunTwice) {
+// The fields of the list before are deleted (a leak shows under the sanitizer), and an empty
+// list describes no field and no index.
+TEST_F(SqlTableTest, BuildingTheFieldsAgainReplacesTheList) {
   CFixedTable table(kMixedRows);
   ASSERT_TRUE(table.BuildFields());
-  table.DeleteFields();
-  EXPECT_EQ(table.m_nFields, 0);
-  EXPECT_EQ(table.m_ppFields, nullptr);
-  table.DeleteFields();
-  EXPECT_EQ(table.CountIndexableFields(), 0);
+  ASSERT_TRUE(table.BuildFields());
+  EXPECT_EQ(table.CountFields(), kMixedRows.size());
+  CFixedTable empty({});
+  ASSERT_TRUE(empty.BuildFields());
+  ASSERT_TRUE(empty.BuildFields());
+  EXPECT_EQ(empty.CountFields(), 0);
+  EXPECT_EQ(empty.GetField(0), nullptr);
+  zv::IndexInfo info{};
+  ASSERT_EQ(empty.DescribeIndexes(&info), zv::kResultOk);
+  EXPECT_EQ(info.nIndexes, 0);
+  CSQLTable::FreeIndexDescriptions(info.pIndexes, info.nIndexes);
 }
 
 // A record that serves a fixed text for every selected field.
@@ -249,10 +263,10 @@ class CTextRecord : public CSQLRecord {
  public:
   CSQLFieldValue* FetchValues() override {
     DeleteValues();
-    m_pValues = new CSQLFieldValue[2];
-    m_pValues[0].SetText("a");
-    m_pValues[1].SetText("b");
-    return m_pValues;
+    SetValues(new CSQLFieldValue[2]);
+    GetValues()[0].SetText("a");
+    GetValues()[1].SetText("b");
+    return GetValues();
   }
   CSQLFieldValue* FetchKeyValues() override { return FetchValues(); }
 };
@@ -262,7 +276,6 @@ TEST(SqlRecord, DeleteValuesIsHarmlessBeforeAFetchAndWhenRepeated) {
   record.DeleteValues();
   ASSERT_NE(record.FetchValues(), nullptr);
   record.DeleteValues();
-  EXPECT_EQ(record.m_pValues, nullptr);
   record.DeleteValues();
   record.FetchKeyValues();  // the destructor frees this one
 }

@@ -10,6 +10,8 @@
 #include "tests/tablemodel/fake_outlook.h"
 #include "tests/tablemodel/message_capture.h"
 
+using namespace tablemodel;
+
 namespace {
 
 using automation::Variant;
@@ -44,10 +46,10 @@ TEST(UserTypeTest, FieldShapeOfEveryType) {
   for (const ShapeCase& c : kCases) {
     SCOPED_TRACE(c.nUserType);
     const CUserTypeRow& row = FindUserType(c.nUserType);
-    EXPECT_EQ(row.nType, c.nType);
-    EXPECT_EQ(row.nLength, c.nLength);
-    EXPECT_EQ(row.nKeyType, c.nKeyType);
-    EXPECT_EQ(row.nKeySize, c.nKeySize);
+    EXPECT_EQ(row.m_nType, c.nType);
+    EXPECT_EQ(row.m_nLength, c.nLength);
+    EXPECT_EQ(row.m_nKeyType, c.nKeyType);
+    EXPECT_EQ(row.m_nKeySize, c.nKeySize);
   }
 }
 
@@ -95,6 +97,19 @@ TEST(UserTypeTest, IsUserFieldOfAcceptsExactlyTheNamesOfTheInfos) {
   EXPECT_TRUE(IsUserFieldOf("Pro (User Defined)", "Pro", 1, kSuffix));
 }
 
+TEST(UserTypeTest, IsUserFieldKnownComparesExactly) {
+  const std::string kSuffix = " (User Defined)";
+  std::vector<CQXFieldInfo> infos;
+  infos.emplace_back("X (Time) (User Defined)", 11, 14, 5, 4);
+  infos.emplace_back("N (minutes) (User Defined)", 5, 4, 5, 4);
+  EXPECT_TRUE(IsUserFieldKnown("X", 5, infos, kSuffix));
+  EXPECT_FALSE(IsUserFieldKnown("x", 5, infos, kSuffix));
+  EXPECT_FALSE(IsUserFieldKnown("X", 1, infos, kSuffix));
+  EXPECT_TRUE(IsUserFieldKnown("N", 7, infos, kSuffix));
+  EXPECT_FALSE(IsUserFieldKnown("N", 3, infos, kSuffix));
+  EXPECT_FALSE(IsUserFieldKnown("N", 7, {}, kSuffix));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Conversions, both forms
 // ---------------------------------------------------------------------------------------------
@@ -111,116 +126,103 @@ struct ConversionCase {
   double dNumber;          // kInteger, kDouble, kByte
   const char* pszText;     // kText
   const char* pszMessage;  // the message shown, or null
-  bool bResult;
   bool bNull;
 };
 
 std::vector<ConversionCase> Cases() {
   double dWhen = fake::OleDate(2000, 1, 1, 12, 34, 56);
   return {
-      {"text", 1, fake::Text("hello"), 11, false, Expect::kText, 0, "hello", nullptr, true, false},
-      {"text key", 1, fake::Text("hello"), 11, true, Expect::kText, 0, "hello", nullptr, true,
-       false},
+      {"text", 1, fake::Text("hello"), 11, false, Expect::kText, 0, "hello", nullptr, false},
+      {"text key", 1, fake::Text("hello"), 11, true, Expect::kText, 0, "hello", nullptr, false},
       {"text long", 1, fake::Text(std::string(300, 'x')), 11, false, Expect::kText, 0, "255 x",
-       nullptr, true, false},
-      {"text from number", 1, Variant::I4(42), 11, false, Expect::kText, 0, "42", nullptr, true,
-       false},
-      {"number r8", 3, Variant::R8(2.5), 6, false, Expect::kDouble, 2.5, nullptr, nullptr, true,
-       false},
-      {"number r4", 3, Variant::R4(0.5f), 6, true, Expect::kDouble, 0.5, nullptr, nullptr, true,
-       false},
+       nullptr, false},
+      {"text from number", 1, Variant::I4(42), 11, false, Expect::kText, 0, "42", nullptr, false},
+      {"number r8", 3, Variant::R8(2.5), 6, false, Expect::kDouble, 2.5, nullptr, nullptr, false},
+      {"number r4", 3, Variant::R4(0.5f), 6, true, Expect::kDouble, 0.5, nullptr, nullptr, false},
       {"number bad", 3, fake::Text("x"), 6, false, Expect::kDouble, 0, nullptr,
-       "In case olNumber, no VT matches", true, false},
+       "In case olNumber, no VT matches", false},
       {"number 40", 40, Variant::R8(-1.25), 6, false, Expect::kDouble, -1.25, nullptr, nullptr,
-       true, false},
+       false},
       {"number 40 bad", 40, Variant::I4(1), 6, true, Expect::kDouble, 0, nullptr,
-       "In case olNumber, no VT matches", true, false},
-      {"duration i4", 7, Variant::I4(90), 5, false, Expect::kInteger, 90, nullptr, nullptr, true,
-       false},
-      {"duration i2", 7, Variant::I2(-5), 5, true, Expect::kInteger, -5, nullptr, nullptr, true,
-       false},
+       "In case olNumber, no VT matches", false},
+      {"duration i4", 7, Variant::I4(90), 5, false, Expect::kInteger, 90, nullptr, nullptr, false},
+      {"duration i2", 7, Variant::I2(-5), 5, true, Expect::kInteger, -5, nullptr, nullptr, false},
       {"duration bad", 7, Variant::R8(2.0), 5, false, Expect::kInteger, 0, nullptr,
-       "In case olDuration, no VT matches", true, false},
+       "In case olDuration, no VT matches", false},
       {"date day number", 5, Variant::Date(dWhen), 9, false, Expect::kInteger, 2451544, nullptr,
-       nullptr, true, false},
+       nullptr, false},
       {"date packed", 5, Variant::Date(dWhen), 9, true, Expect::kInteger, (2000 << 16) | 0x101,
-       nullptr, nullptr, true, false},
-      {"time text", 5, Variant::Date(dWhen), 11, false, Expect::kText, 0, "12:34:56", nullptr, true,
+       nullptr, nullptr, false},
+      {"time text", 5, Variant::Date(dWhen), 11, false, Expect::kText, 0, "12:34:56", nullptr,
        false},
       {"time packed", 5, Variant::Date(dWhen), 11, true, Expect::kInteger,
-       (12 << 16) | (34 << 8) | 56, nullptr, nullptr, true, false},
+       (12 << 16) | (34 << 8) | 56, nullptr, nullptr, false},
       {"date wrong field", 5, Variant::Date(dWhen), 4, false, Expect::kNothing, 0, nullptr,
-       "Unknown date time field", true, false},
+       "Unknown date time field", false},
       {"date wrong field key", 5, Variant::Date(dWhen), 4, true, Expect::kNothing, 0, nullptr,
-       "Invalid index date time field", true, false},
-      {"date empty", 5, Variant(), 9, false, Expect::kNothing, 0, nullptr, nullptr, true, true},
+       "Invalid index date time field", false},
+      {"date empty", 5, Variant(), 9, false, Expect::kNothing, 0, nullptr, nullptr, true},
       {"yes", 6, Variant::Bool(automation::kVariantTrue), 8, false, Expect::kByte, 1, nullptr,
-       nullptr, true, false},
+       nullptr, false},
       {"yes key", 6, Variant::Bool(automation::kVariantTrue), 8, true, Expect::kByte, 1, nullptr,
-       nullptr, true, false},
-      {"no", 6, Variant::Bool(0), 8, false, Expect::kByte, 0, nullptr, nullptr, true, false},
+       nullptr, false},
+      {"no", 6, Variant::Bool(0), 8, false, Expect::kByte, 0, nullptr, nullptr, false},
       {"keywords", 11, fake::Strings({"a", "b", "c"}), 11, false, Expect::kText, 0, "a, b, c",
-       nullptr, true, false},
-      {"keywords empty", 11, fake::Strings({}), 11, true, Expect::kText, 0, "", nullptr, true,
-       false},
+       nullptr, false},
+      {"keywords empty", 11, fake::Strings({}), 11, true, Expect::kText, 0, "", nullptr, false},
       {"keywords one text", 11, fake::Text("solo"), 11, false, Expect::kText, 0, "solo", nullptr,
-       true, false},
-      {"percent", 12, Variant::R8(0.25), 6, false, Expect::kDouble, 25.0, nullptr, nullptr, true,
        false},
-      {"percent r4", 12, Variant::R4(0.5f), 6, true, Expect::kDouble, 50.0, nullptr, nullptr, true,
+      {"percent", 12, Variant::R8(0.25), 6, false, Expect::kDouble, 25.0, nullptr, nullptr, false},
+      {"percent r4", 12, Variant::R4(0.5f), 6, true, Expect::kDouble, 50.0, nullptr, nullptr,
        false},
       {"percent bad", 12, Variant::I4(3), 6, false, Expect::kDouble, 0, nullptr,
-       "In case olPercent, no VT matches", true, false},
+       "In case olPercent, no VT matches", false},
       // A currency holds the amount times 10 000; its key is the amount in whole cents.
-      {"currency", 14, Variant::Cy(125000), 7, false, Expect::kDouble, 12.5, nullptr, nullptr, true,
+      {"currency", 14, Variant::Cy(125000), 7, false, Expect::kDouble, 12.5, nullptr, nullptr,
        false},
       {"currency key", 14, Variant::Cy(125000), 7, true, Expect::kInteger, 1250, nullptr, nullptr,
-       true, false},
+       false},
       {"currency negative", 14, Variant::Cy(-987654321), 7, false, Expect::kDouble, -98765.4321,
-       nullptr, nullptr, true, false},
+       nullptr, nullptr, false},
       {"currency negative key", 14, Variant::Cy(-987654321), 7, true, Expect::kInteger, -9876543,
-       nullptr, nullptr, true, false},
+       nullptr, nullptr, false},
       {"currency half a cent key", 14, Variant::Cy(12350), 7, true, Expect::kInteger, 124, nullptr,
-       nullptr, true, false},
+       nullptr, false},
       {"currency beyond 32 bits key", 14, Variant::Cy(INT64_C(400000000000000)), 7, true,
-       Expect::kInteger, INT32_MAX, nullptr, nullptr, true, false},
+       Expect::kInteger, INT32_MAX, nullptr, nullptr, false},
       {"currency below 32 bits key", 14, Variant::Cy(-INT64_C(400000000000000)), 7, true,
-       Expect::kInteger, INT32_MIN, nullptr, nullptr, true, false},
+       Expect::kInteger, INT32_MIN, nullptr, nullptr, false},
       {"currency beyond 32 bits", 14, Variant::Cy(INT64_C(400000000000000)), 7, false,
-       Expect::kDouble, 40000000000.0, nullptr, nullptr, true, false},
+       Expect::kDouble, 40000000000.0, nullptr, nullptr, false},
       // Another type is coerced to a currency; one that cannot be reads null.
       {"currency from a double", 14, Variant::R8(12.5), 7, false, Expect::kDouble, 12.5, nullptr,
-       nullptr, true, false},
+       nullptr, false},
       {"currency from an integer key", 14, Variant::I4(1250), 7, true, Expect::kInteger, 125000,
-       nullptr, nullptr, true, false},
+       nullptr, nullptr, false},
       {"currency from text", 14, fake::Text("12.5"), 7, false, Expect::kDouble, 12.5, nullptr,
-       nullptr, true, false},
+       nullptr, false},
       {"currency not a number", 14, fake::Text("much"), 7, false, Expect::kNothing, 0, nullptr,
-       nullptr, true, true},
+       nullptr, true},
       {"currency too large", 14, Variant::R8(1e300), 7, true, Expect::kNothing, 0, nullptr, nullptr,
-       true, true},
-      {"integer", 20, Variant::I4(-7), 5, false, Expect::kInteger, -7, nullptr, nullptr, true,
-       false},
+       true},
+      {"integer", 20, Variant::I4(-7), 5, false, Expect::kInteger, -7, nullptr, nullptr, false},
       {"integer key from a double", 20, Variant::R8(2.5), 5, true, Expect::kInteger, 2, nullptr,
-       nullptr, true, false},
-      {"enumeration", 21, Variant::I2(3), 5, false, Expect::kInteger, 3, nullptr, nullptr, true,
-       false},
+       nullptr, false},
+      {"enumeration", 21, Variant::I2(3), 5, false, Expect::kInteger, 3, nullptr, nullptr, false},
       {"integer not a number", 20, fake::Text("x"), 5, false, Expect::kNothing, 0, nullptr, nullptr,
-       true, true},
-      {"formula", 18, fake::Text("=1+1"), 11, false, Expect::kText, 0, "=1+1", nullptr, true,
-       false},
+       true},
+      {"formula", 18, fake::Text("=1+1"), 11, false, Expect::kText, 0, "=1+1", nullptr, false},
       {"formula result a number", 18, Variant::R8(2.5), 11, true, Expect::kText, 0, "2.5", nullptr,
-       true, false},
-      {"combination", 19, fake::Text("Ann Lee"), 11, true, Expect::kText, 0, "Ann Lee", nullptr,
-       true, false},
-      {"smart from", 22, fake::Text("Bob"), 11, false, Expect::kText, 0, "Bob", nullptr, true,
        false},
+      {"combination", 19, fake::Text("Ann Lee"), 11, true, Expect::kText, 0, "Ann Lee", nullptr,
+       false},
+      {"smart from", 22, fake::Text("Bob"), 11, false, Expect::kText, 0, "Bob", nullptr, false},
       {"other type", 99, Variant::Bool(automation::kVariantTrue), 11, false, Expect::kText, 0, "-1",
-       nullptr, true, false},
+       nullptr, false},
       {"other type long", 0, fake::Text(std::string(300, 'x')), 11, true, Expect::kText, 0, "255 x",
-       nullptr, true, false},
+       nullptr, false},
       {"other type without text", 99, fake::Strings({"a"}), 11, false, Expect::kNothing, 0, nullptr,
-       nullptr, true, true},
+       nullptr, true},
   };
 }
 
@@ -233,17 +235,17 @@ TEST(ConvertUserVariantTest, EveryTypeInBothForms) {
     field.m_nLength = c.nFieldType == 11 ? 256 : 8;
     CSQLFieldValue value;
     value.m_pField = &field;
-    EXPECT_EQ(ConvertUserVariant(c.nUserType, c.data, field, c.bKeyForm, value), c.bResult);
+    ConvertUserVariant(c.nUserType, c.data, field, c.bKeyForm, value);
     EXPECT_EQ(value.m_bNull != 0, c.bNull);
     switch (c.nExpect) {
       case Expect::kInteger:
-        EXPECT_EQ(value.m_value.nInteger, static_cast<std::int32_t>(c.dNumber));
+        EXPECT_EQ(value.m_value.m_nInteger, static_cast<std::int32_t>(c.dNumber));
         break;
       case Expect::kDouble:
-        EXPECT_DOUBLE_EQ(value.m_value.dDouble, c.dNumber);
+        EXPECT_DOUBLE_EQ(value.m_value.m_dDouble, c.dNumber);
         break;
       case Expect::kByte:
-        EXPECT_EQ(+value.m_value.nByte, static_cast<int>(c.dNumber));
+        EXPECT_EQ(+value.m_value.m_nByte, static_cast<int>(c.dNumber));
         break;
       case Expect::kText: {
         ASSERT_EQ(value.m_nKind, CSQLFieldValue::kKindString);
@@ -257,7 +259,7 @@ TEST(ConvertUserVariantTest, EveryTypeInBothForms) {
       }
       case Expect::kNothing:
         EXPECT_EQ(value.m_nKind, CSQLFieldValue::kKindNone);
-        EXPECT_EQ(value.m_value.nInteger, 0);
+        EXPECT_EQ(value.m_value.m_nInteger, 0);
         break;
     }
     if (c.pszMessage != nullptr) {

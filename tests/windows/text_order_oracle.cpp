@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "itemtables/appointment_table.h"
-#include "itemtables/contact_table.h"
-#include "itemtables/journal_table.h"
-#include "itemtables/mail_table.h"
-#include "itemtables/task_table.h"
+#include "itemtables/item_tables.h"
 #include "language/language.h"
 #include "platform/platform.h"
 #include "platform/win32/win32.h"
 #include "tests/support/text_orders.h"
+
+using namespace itemtables;
+using namespace tablemodel;
 
 namespace {
 
@@ -216,8 +215,8 @@ void SelectLanguage(const char* pszLanguage) {
 
 std::vector<std::string> BuiltInNames(const CTableDefinition& definition) {
   std::vector<std::string> names;
-  for (std::uint16_t r = 0; r < definition.nRows; ++r)
-    names.push_back(language::LoadEngineString(definition.pRows[r].nStringId));
+  for (std::uint16_t r = 0; r < definition.m_nRows; ++r)
+    names.push_back(language::LoadEngineString(definition.m_pRows[r].m_nStringId));
   return names;
 }
 
@@ -226,11 +225,11 @@ struct CTableEntry {
   const CTableDefinition& (*pDefinition)();
 };
 const CTableEntry kTables[] = {
-    {"appointment", &CAppointmentTable::Definition},
-    {"contact", &CContactTable::Definition},
-    {"journal", &CJournalTable::Definition},
-    {"mail", &CMailTable::Definition},
-    {"task", &CTaskTable::Definition},
+    {"appointment", &AppointmentDefinition},
+    {"contact", &ContactDefinition},
+    {"journal", &JournalDefinition},
+    {"mail", &MailDefinition},
+    {"task", &TaskDefinition},
 };
 
 // Every list of a locale with its texts in code page 1252, unsorted: the field lists of the
@@ -241,7 +240,7 @@ std::map<std::string, std::vector<std::string>> ListsOf(const std::string& local
   for (const CTableEntry& table : kTables)
     lists[std::string("fields-") + table.pszName + "-" + locale] =
         BuiltInNames(table.pDefinition());
-  std::vector<std::string> contact = BuiltInNames(CContactTable::Definition());
+  std::vector<std::string> contact = BuiltInNames(ContactDefinition());
   const std::string suffix = language::LoadEngineString(4000);
   for (const char* pszName : kUserFieldNames) contact.push_back(ToWestern(pszName) + suffix);
   lists["contact-user-" + locale] = contact;

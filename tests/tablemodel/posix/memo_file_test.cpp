@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tablemodel/memo_file_peer.h"
 
 namespace {
 
@@ -30,13 +31,14 @@ int DescriptorOf(const std::string& path) {
 }
 
 TEST_F(MemoFilePosixTest, TheSpillFileIsPrivateNamedMemoAndNeverInItsFolder) {
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   ASSERT_TRUE(memo.IsOpen()) << memo.GetError();
-  EXPECT_EQ(memo.GetPath().rfind(m_tempDir.Path() + "/memo", 0), 0u) << memo.GetPath();
+  const std::string& path = tablemodel::CMemoFileTestPeer::PathOf(memo);
+  EXPECT_EQ(path.rfind(m_tempDir.Path() + "/memo", 0), 0u) << path;
   // Gone from the folder as soon as it is open: a process killed while reading leaves nothing.
   EXPECT_TRUE(m_tempDir.Entries().empty());
-  const int fd = DescriptorOf(memo.GetPath());
-  ASSERT_GE(fd, 0) << "no descriptor holds " << memo.GetPath();
+  const int fd = DescriptorOf(path);
+  ASSERT_GE(fd, 0) << "no descriptor holds " << path;
   struct stat st {};
   ASSERT_EQ(::fstat(fd, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -51,13 +53,13 @@ TEST_F(MemoFilePosixTest, TheFileSizeLimitFailsATextInsteadOfEndingTheProcess) {
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   struct sigaction before {};
   ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &before), 0);
-  zv::MemoFile memo(4096);
+  tablemodel::MemoFile memo(4096);
   std::string text(1000, 't');
-  std::uint32_t nWritten = 0, nPosition = 0, nTexts = 0;
+  std::uint32_t nTexts = 0;
   struct rlimit small = saved;
   small.rlim_cur = 64 * 1024;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  while (nTexts < 100 && memo.Write(text.data(), 1000, nWritten, nPosition)) ++nTexts;
+  while (nTexts < 100 && testsupport::AppendText(memo, text)) ++nTexts;
   const std::string error = memo.GetError();
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
   EXPECT_EQ(nTexts, 65u) << "every text that fits below the limit";
@@ -76,13 +78,12 @@ TEST_F(MemoFilePosixTest, TheFileSizeLimitFailsATextInsteadOfEndingTheProcess) {
 TEST_F(MemoFilePosixTest, AnUnusableTempDirectoryIsNamedWithTheCause) {
   const std::string missing = m_tempDir.Path() + "/does-not-exist";
   ::setenv("TMPDIR", missing.c_str(), 1);
-  zv::MemoFile memo;
+  tablemodel::MemoFile memo;
   ::setenv("TMPDIR", m_tempDir.Path().c_str(), 1);
   EXPECT_FALSE(memo.IsOpen());
   EXPECT_EQ(memo.GetError(),
             "The memo file cannot be created in '" + missing + "/': No such file or directory.");
-  std::uint32_t nWritten = 0, nPosition = 0;
-  EXPECT_FALSE(memo.Write("abc", 3, nWritten, nPosition));
+  EXPECT_FALSE(testsupport::AppendText(memo, "abc"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/win32/win32.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tablemodel/memo_file_peer.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ using MemoFileWin32Test = testsupport::TempDirTest;
 
 TEST_F(MemoFileWin32Test, TheSpillFileLivesInTheTempFolderAndIsGoneAfterwards) {
   {
-    zv::MemoFile memo;
-    const std::string& path = memo.GetPath();
+    tablemodel::MemoFile memo;
+    const std::string& path = tablemodel::CMemoFileTestPeer::PathOf(memo);
     ASSERT_FALSE(path.empty());
     auto entries = m_tempDir.Entries();
     ASSERT_EQ(entries.size(), 1u);
@@ -42,11 +43,12 @@ TEST_F(MemoFileWin32Test, TextsWithLineBreaksAndControlZReadBackByteForByte) {
   // A stream in text mode would turn "\n" into "\r\n" and stop reading at ^Z.
   const char kText[] = "eins\r\nzwei\ndrei\x1a vier";
   const std::uint32_t nLength = sizeof kText - 1;
-  zv::MemoFile memo;
-  std::uint32_t nWritten = 0, nPosition = 0, nRead = 0;
-  ASSERT_TRUE(memo.Write("x", 1, nWritten, nPosition));
-  ASSERT_TRUE(memo.Write(kText, nLength, nWritten, nPosition));
-  EXPECT_EQ(nPosition, 1u);
+  tablemodel::MemoFile memo;
+  zv::MemoReference reference{};
+  ASSERT_TRUE(testsupport::AppendText(memo, "x"));
+  ASSERT_TRUE(testsupport::AppendText(memo, std::string_view(kText, nLength), &reference));
+  EXPECT_EQ(+reference.nPosition, 1u);
+  std::uint32_t nRead = 0;
   char buffer[sizeof kText] = {};
   ASSERT_TRUE(memo.Read(buffer, nLength, 1, nRead));
   EXPECT_EQ(nRead, nLength);
@@ -57,14 +59,12 @@ TEST_F(MemoFileWin32Test, AMissingTempFolderIsNamedWithTheCause) {
   const std::string missing = m_tempDir.Path() + "\\does-not-exist";
   ASSERT_EQ(::_putenv_s("TMP", missing.c_str()), 0);
   {
-    zv::MemoFile memo;
+    tablemodel::MemoFile memo;
     EXPECT_FALSE(memo.IsOpen());
-    EXPECT_TRUE(memo.GetPath().empty());
+    EXPECT_TRUE(tablemodel::CMemoFileTestPeer::PathOf(memo).empty());
     EXPECT_EQ(memo.GetError().rfind("The memo file cannot be created in '" + missing, 0), 0u)
         << memo.GetError();
-    std::uint32_t nWritten = 1, nPosition = 0;
-    EXPECT_FALSE(memo.Write("abc", 3, nWritten, nPosition));
-    EXPECT_EQ(nWritten, 0u);
+    EXPECT_FALSE(testsupport::AppendText(memo, "abc"));
   }
   ASSERT_EQ(::_putenv_s("TMP", m_tempDir.Path().c_str()), 0);
 }
@@ -77,9 +77,8 @@ TEST_F(MemoFileWin32Test, AnEndedProcessLeavesNoSpillFile) {
     // The child's spill file goes to the parent's folder; its own stays empty and goes now.
     ::RemoveDirectoryA(m_tempDir.Path().c_str());
     if (::_putenv_s("TMP", pszFolder) != 0) ::ExitProcess(2);
-    zv::MemoFile memo;
-    std::uint32_t nWritten = 0, nPosition = 0;
-    if (memo.Write("held", 4, nWritten, nPosition)) ::Sleep(INFINITE);
+    tablemodel::MemoFile memo;
+    if (testsupport::AppendText(memo, "held")) ::Sleep(INFINITE);
     ::ExitProcess(3);
   }
   char szSelf[MAX_PATH];

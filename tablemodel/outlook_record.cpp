@@ -1,0 +1,250 @@
+// tablemodel/outlook_record.cpp: reading an Outlook record's values, from the item or its
+// recurrence pattern, and matching its keys.
+#include "tablemodel/outlook_record.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "automation/dispids.h"
+#include "automation/item_dispids.h"
+#include "tablemodel/conversions.h"
+#include "tablemodel/outlook_table.h"
+#include "tablemodel/user_values.h"
+
+namespace tablemodel {
+
+namespace {
+
+// Whether the value form shows a pattern row's value, reading the pattern as it is now.
+bool ShowsValue(const CRecurrenceCondition& condition, automation::DispatchDriver& pattern) {
+  if (condition.m_nTypeMask != kAnyRecurrenceType) {
+    std::int32_t nType = pattern.GetLong(automation::dispid::kPatternRecurrenceType);
+    if (nType < 0 || nType > 7 || (condition.m_nTypeMask & (1u << nType)) == 0) return false;
+  }
+  if (condition.m_bUnlessNoEndDate && pattern.GetBool(automation::dispid::kPatternNoEndDate) == 1)
+    return false;
+  return true;
+}
+
+}  // namespace
+
+COutlookRecord::COutlookRecord(COutlookTable& table, std::uint32_t nItem,
+                               automation::DispatchDriver* pItem) noexcept
+    : m_table(table), m_pItem(pItem), m_nItem(nItem) {}
+
+const CTableDefinition& COutlookRecord::GetDefinition() const noexcept {
+  return m_table.GetDefinition();
+}
+
+template <bool bKeyForm>
+CSQLFieldValue* COutlookRecord::Fetch(const CFieldSelection& selection) {
+  DeleteValues();
+  // Held here until every value is read, so an automation error frees what was fetched.
+  std::unique_ptr<CSQLFieldValue[]> pValues = m_table.TakeValueArray(selection.m_nCount);
+  for (std::uint16_t k = 0; k < selection.m_nCount; ++k) {
+    auto* pField = static_cast<COutlookField*>(m_table.GetField(selection.m_pFieldIndexes[k]));
+    if (pField == nullptr) continue;  // an index past the field list selects nothing
+    CMessageScope scope(m_table.m_shownMessages, pField);
+    if constexpr (bKeyForm) {
+      GetKeyValue(*pField, pValues[k]);
+    } else {
+      GetValue(*pField, pValues[k]);
+      // A value without its field marks the whole record unreadable.
+      if (pValues[k].m_pField == nullptr) return nullptr;
+    }
+  }
+  SetValues(pValues.release());
+  m_nValues = selection.m_nCount;
+  return GetValues();
+}
+
+void COutlookRecord::DeleteValues() noexcept {
+  CSQLFieldValue* pValues = TakeValues();
+  if (pValues != nullptr)
+    m_table.KeepValueArray(std::unique_ptr<CSQLFieldValue[]>(pValues), m_nValues);
+}
+
+CSQLFieldValue* COutlookRecord::FetchValues() {
+  if (!IsReadable()) return nullptr;
+  return Fetch<false>(m_table.GetValueSelection());
+}
+
+CSQLFieldValue* COutlookRecord::FetchKeyValues() { return Fetch<true>(m_table.GetKeySelection()); }
+
+const CFieldRow* COutlookRecord::RowOf(const COutlookField& field) const {
+  if (field.m_pRow == nullptr || field.m_nRowOf != field.m_nStringId) {
+    field.m_pRow = m_table.FindRow(field.m_nStringId);
+    field.m_nRowOf = field.m_nStringId;
+  }
+  return field.m_pRow;
+}
+
+void COutlookRecord::GetValue(COutlookField& field, CSQLFieldValue& value) {
+  value.m_pField = &field;
+  value.m_bNull = 0;
+  if (GetDefinition().m_bValuesNeedUserProperties &&
+      (m_pItem == nullptr || !m_table.HasUserProperties(*m_pItem))) {
+    value.m_pField = nullptr;
+    return;
+  }
+  if (field.m_nStringId == 0) return ConvertUserValue(*this, field, value);
+  if (const CFieldRow* pRow = RowOf(field)) ReadBuiltIn(*pRow, value, false);
+}
+
+void COutlookRecord::GetKeyValue(COutlookField& field, CSQLFieldValue& value) {
+  value.m_pField = &field;
+  if (field.m_nStringId == 0) return ConvertUserKeyValue(*this, field, value);
+  if (const CFieldRow* pRow = RowOf(field)) ReadBuiltIn(*pRow, value, true);
+}
+
+void COutlookRecord::ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm) {
+  if (m_pItem == nullptr) return;
+  try {
+    if (row.m_nSource == ValueSource::kRecurrencePattern) {
+      ReadFromPattern(row, value, bKeyForm);
+    } else {
+      ReadProperty(*m_pItem, row, value, bKeyForm);
+    }
+  } catch (const automation::AutomationError& error) {
+    if (!automation::IsMissingMember(error)) throw;
+    // An item of another kind than the folder's (a meeting request among mail) lacks the
+    // member: the field is null, its text empty and its number 0 in either form.
+    const std::uint16_t nType = bKeyForm ? row.m_nKeyType : row.m_nType;
+    if (nType == zv::kTypeText || nType == zv::kTypeMemo) {
+      value.SetText(std::string());
+    } else {
+      value.SetInteger(0);
+    }
+    value.m_bNull = 1;
+  }
+}
+
+void COutlookRecord::ReadFromPattern(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm) {
+  // A single item has no pattern to read: its values are null, and their key forms stay 0.
+  if (m_pItem->GetBool(GetDefinition().m_nIsRecurring) != 1) {
+    if (!bKeyForm) value.m_bNull = 1;
+    return;
+  }
+  // Fetched for every value: the pattern object is Outlook's to keep current, not the driver's.
+  std::unique_ptr<automation::DispatchDriver> pPattern =
+      m_pItem->CallObjectMethod(automation::dispid::kGetRecurrencePattern);
+  if (pPattern == nullptr || (!bKeyForm && !ShowsValue(row.m_condition, *pPattern))) {
+    if (!bKeyForm) value.m_bNull = 1;
+    return;
+  }
+  ReadProperty(*pPattern, row, value, bKeyForm);
+}
+
+void COutlookRecord::ReadProperty(automation::DispatchDriver& source, const CFieldRow& row,
+                                  CSQLFieldValue& value, bool bKeyForm) {
+  switch (row.m_nKind) {
+    case ConversionKind::kNone:
+      // No property feeds the field: both forms are null, so the engine never takes whatever
+      // its buffer held for a value.
+      value.SetNullText();
+      value.m_bNull = 1;
+      return;
+    case ConversionKind::kText:
+    case ConversionKind::kMemo:
+      // Into the value's own storage, whose buffer the last record's text left behind.
+      source.GetString(row.m_nDispId, value.TextStorage());
+      value.UseTextStorage();
+      return;
+    case ConversionKind::kInteger:
+      value.SetInteger(source.GetLong(row.m_nDispId));
+      return;
+    case ConversionKind::kBoolean:
+      value.SetByte(source.GetBool(row.m_nDispId) == 1 ? 1 : 0);
+      return;
+    case ConversionKind::kReadFlag:
+      value.SetByte(source.GetBool(row.m_nDispId) == 1 ? 0 : 1);
+      return;
+    case ConversionKind::kDate: {
+      double dDate = source.GetDate(row.m_nDispId);
+      value.SetInteger(bKeyForm ? PackDate(dDate) : DayNumberOfOleDate(dDate));
+      return;
+    }
+    case ConversionKind::kTimeOfDay: {
+      double dDate = source.GetDate(row.m_nDispId);
+      if (bKeyForm) {
+        value.SetInteger(PackTime(dDate));
+      } else {
+        value.SetText(FormatTime(dDate));
+      }
+      return;
+    }
+    case ConversionKind::kEnumeration: {
+      std::int32_t n = source.GetLong(row.m_nDispId);
+      if (bKeyForm) {
+        value.SetInteger(n);
+      } else {
+        value.SetText(m_table.EnumTextOf(row.m_nEnumeration, n));
+      }
+      return;
+    }
+    case ConversionKind::kElement: {
+      const std::int32_t nIndex =
+          row.m_nListLevel < kMaxListLevels ? m_anElements[row.m_nListLevel] : 0;
+      // The table's current item keeps its lists for all the records of its elements.
+      const CTableDefinition& definition = GetDefinition();
+      const bool bKept = m_table.HoldsCurrentItem(&source) &&
+                         row.m_nListLevel < definition.m_nLists &&
+                         definition.m_pLists[row.m_nListLevel].m_nDispId == row.m_nDispId;
+      std::vector<std::string> read;
+      if (!bKept) read = ReadElementListIfAny(source, row.m_nDispId);
+      const std::vector<std::string>& elements =
+          bKept ? m_table.CurrentElements(row.m_nListLevel) : read;
+      if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= elements.size()) {
+        // No element (an empty list).
+        value.SetText(std::string());
+        value.m_bNull = 1;
+      } else {
+        value.SetText(elements[static_cast<std::size_t>(nIndex)]);
+      }
+      return;
+    }
+  }
+}
+
+bool COutlookRecord::FindUserProperty(const std::string& strFieldName,
+                                      automation::DispatchDriver& property, bool& bFound,
+                                      std::int32_t* pnUserType) {
+  bFound = false;
+  if (m_pItem == nullptr) return true;
+  const std::string& strSuffix = m_table.UserSuffix();
+  automation::DispatchDriver fetched, prop;
+  automation::DispatchDriver* pProps = m_table.FetchUserProperties(*m_pItem, fetched);
+  if (pProps == nullptr) return GetDefinition().m_bGuardUserProperties;
+  std::string strName;
+  for (std::int32_t j = 1; j <= pProps->GetCount(); ++j) {
+    if (!pProps->GetItem(j, prop)) continue;
+    std::int32_t nUserType = prop.GetLong(automation::dispid::kType);
+    prop.GetString(automation::dispid::kName, strName);
+    if (!IsUserFieldOf(strFieldName, strName, nUserType, strSuffix)) continue;
+    property = std::move(prop);
+    bFound = true;
+    if (pnUserType != nullptr) *pnUserType = nUserType;
+    return true;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key lookups
+// ---------------------------------------------------------------------------------------------
+
+bool COutlookRecord::MatchesKey(std::uint16_t, CSQLField* pField, const void* pKey,
+                                const std::uint16_t* pbKeyIsNull) {
+  if (!IsReadable()) return false;
+  if (pbKeyIsNull != nullptr && *pbKeyIsNull != 0) return false;
+  if (pField == nullptr || pKey == nullptr) return false;
+  CSQLFieldValue value;
+  {
+    CMessageScope scope(m_table.m_shownMessages, pField);
+    GetKeyValue(*static_cast<COutlookField*>(pField), value);
+  }
+  return value.KeyEquals(pKey);
+}
+
+}  // namespace tablemodel
