@@ -2,11 +2,9 @@
 #include "automation/dispatch_driver.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include <emmintrin.h>
 
-#include "automation/cpu.h"
 #include "automation/dispids.h"
 #include "platform/platform.h"
 
@@ -16,55 +14,33 @@ namespace {
 
 constexpr unsigned kCodePageUtf8 = 65001;
 
-// Both targets are little-endian: two UTF-16 units read as one 32-bit word put the first unit in
-// the low half, which the word-at-a-time copy below relies on.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the ASCII copy assumes little-endian");
-
-// Copies the leading ASCII units of `p` to `pOut` as bytes, four at a time where it can, and
-// answers how many were copied (the index of the first unit that is not ASCII, or `n`).
-std::size_t CopyAsciiWords(const char16_t* p, std::size_t n, char* pOut) noexcept {
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    std::uint32_t nLow = 0, nHigh = 0;
-    std::memcpy(&nLow, p + i, sizeof nLow);
-    std::memcpy(&nHigh, p + i + 2, sizeof nHigh);
-    if (((nLow | nHigh) & 0xFF80FF80u) != 0) break;
-    const std::uint32_t nBytes = (nLow & 0xFFu) | ((nLow >> 8) & 0xFF00u) |
-                                 ((nHigh & 0xFFu) << 16) | ((nHigh << 8) & 0xFF000000u);
-    std::memcpy(pOut + i, &nBytes, sizeof nBytes);
-  }
-  for (; i < n && p[i] < 0x80; ++i) pOut[i] = static_cast<char>(p[i]);
-  return i;
-}
-
 // Writes the sixteen units at `p` as bytes at `pOut` (room for sixteen) and answers how many of
 // them lead as ASCII (16 when all are): bytes after the first unit that is not ASCII are written
-// too, for whoever writes on to overwrite. SSE2, which every processor the driver runs on has in
-// practice; the module itself is built for plain i686, so the instructions are chosen here and
-// only used when the processor reports them.
-__attribute__((target("sse2"), always_inline)) inline std::size_t CopyAsciiBlock(
-    const char16_t* p, char* pOut) noexcept {
+// too, for whoever writes on to overwrite.
+inline std::size_t CopyAsciiBlock(const char16_t* p, char* pOut) noexcept {
   const __m128i nNotAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
   const __m128i nZero = _mm_setzero_si128();
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), _mm_packus_epi16(a, b));
   const unsigned nAscii =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, nNotAscii), nZero))) |
+      static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, nNotAscii), nZero))) |
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, nNotAscii), nZero)))
           << 16;
   return nAscii == 0xFFFFFFFFu ? 16 : static_cast<std::size_t>(__builtin_ctz(~nAscii)) / 2;
 }
 
-// CopyAsciiWords sixteen units at a time.
-__attribute__((target("sse2"))) std::size_t CopyAsciiSse2(const char16_t* p, std::size_t n,
-                                                          char* pOut) noexcept {
+// Copies the leading ASCII units of `p` to `pOut` as bytes, sixteen at a time where it can, and
+// answers how many were copied (the index of the first unit that is not ASCII, or `n`).
+std::size_t CopyAscii(const char16_t* p, std::size_t n, char* pOut) noexcept {
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
     const std::size_t nRun = CopyAsciiBlock(p + i, pOut + i);
     if (nRun < 16) return i + nRun;
   }
-  return i + CopyAsciiWords(p + i, n - i, pOut + i);
+  for (; i < n && p[i] < 0x80; ++i) pOut[i] = static_cast<char>(p[i]);
+  return i;
 }
 
 // Writes the character that is not ASCII at p[i] as UTF-8 at `q` and moves `q` on; answers the
@@ -101,22 +77,10 @@ inline std::size_t EncodeNonAscii(const char16_t* p, std::size_t i, std::size_t 
 }
 
 // Writes the `n` units at `p` as UTF-8 at `pOut` (room for three bytes a unit) and answers the
-// number of bytes. Runs of ASCII, the most of any text, are copied as they are.
-std::size_t EncodeUtf8Words(const char16_t* p, std::size_t n, char* pOut) noexcept {
-  char* q = pOut;
-  for (std::size_t i = 0; i < n;) {
-    const std::size_t nRun = CopyAsciiWords(p + i, n - i, q);
-    q += nRun;
-    i += nRun;
-    if (i < n) i += EncodeNonAscii(p, i, n, q);
-  }
-  return static_cast<std::size_t>(q - pOut);
-}
-
-// The same with CopyAsciiBlock in the loop itself: a text with a letter that is not ASCII every
-// few words would otherwise pay a call for every run.
-__attribute__((target("sse2"))) std::size_t EncodeUtf8Sse2(const char16_t* p, std::size_t n,
-                                                           char* pOut) noexcept {
+// number of bytes. Runs of ASCII, the most of any text, are copied as they are, with the block
+// copy in the loop itself: a text with a letter that is not ASCII every few words would otherwise
+// pay a call for every run.
+std::size_t EncodeUtf8(const char16_t* p, std::size_t n, char* pOut) noexcept {
   char* q = pOut;
   std::size_t i = 0;
   while (i < n) {
@@ -148,8 +112,8 @@ Variant CallKeepingObject(const DispatchPtr& object, DispId nDispId, InvokeKind 
 Variant DispatchDriver::InvokeHelper(DispId nDispId, InvokeKind nKind, VarType nResultType,
                                      const std::vector<Variant>& args) {
   // One result object on every path, so that the callee's value is built where our caller
-  // receives it instead of being moved there. A driver without an object makes no call at all,
-  // like MFC's driver with a null IDispatch.
+  // receives it instead of being moved there. A driver without an object stands for "no
+  // object": it makes no call at all.
   const bool bObject = static_cast<bool>(m_object);
   Variant result = bObject ? CallKeepingObject(m_object, nDispId, nKind, args) : Variant();
   if (!bObject) return result;
@@ -283,10 +247,6 @@ bool DispatchDriver::GetItem(std::int32_t nIndex, DispatchDriver& item) {
 }
 
 bool ConvertToAnsi(const std::u16string& wide, std::string& text) {
-  return detail::ConvertToAnsi(wide, text, detail::HasSse2());
-}
-
-bool detail::ConvertToAnsi(const std::u16string& wide, std::string& text, bool bBlocks) {
   // Every ANSI code page holds ASCII as it is, so a text of ASCII alone needs no converter: most
   // property values are, and opening a converter costs more than reading the value. UTF-8 is
   // one fixed encoding: the rest is written here, bodies of mail included, at a fraction of a
@@ -295,14 +255,12 @@ bool detail::ConvertToAnsi(const std::u16string& wide, std::string& text, bool b
   const char16_t* p = wide.data();
   text.resize(n);
   if (n == 0) return true;
-  bBlocks = bBlocks && detail::HasSse2();
-  const std::size_t nAscii = bBlocks ? CopyAsciiSse2(p, n, &text[0]) : CopyAsciiWords(p, n, &text[0]);
+  const std::size_t nAscii = CopyAscii(p, n, &text[0]);
   if (nAscii == n) return true;
-  if (platform::GetAnsiCodePage() != kCodePageUtf8) return platform::ConvertFromUtf16(0, wide, text);
+  if (platform::GetAnsiCodePage() != kCodePageUtf8)
+    return platform::ConvertFromUtf16(0, wide, text);
   text.resize(nAscii + (n - nAscii) * 3);
-  char* pOut = &text[nAscii];
-  text.resize(nAscii + (bBlocks ? EncodeUtf8Sse2(p + nAscii, n - nAscii, pOut)
-                                : EncodeUtf8Words(p + nAscii, n - nAscii, pOut)));
+  text.resize(nAscii + EncodeUtf8(p + nAscii, n - nAscii, &text[nAscii]));
   return true;
 }
 

@@ -107,10 +107,4 @@ class CWipeStringArgs {
 // a converter where none is needed (ASCII, UTF-8). False when it cannot be converted.
 [[nodiscard]] bool ConvertToAnsi(const std::u16string& wide, std::string& text);
 
-namespace detail {
-// ConvertToAnsi with the processor's block instructions (true) or without them (false), so that
-// both ways can be checked against each other on one machine.
-[[nodiscard]] bool ConvertToAnsi(const std::u16string& wide, std::string& text, bool bBlocks);
-}  // namespace detail
-
 }  // namespace automation

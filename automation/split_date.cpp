@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "automation/cpu.h"
 #include "automation/ole_date.h"
 #include "automation/variant.h"
 
@@ -37,41 +36,19 @@ CDateParts PartsOf(std::int32_t nDays, std::int32_t nSeconds) {
   return parts;
 }
 
-CDateParts SplitX87(double dOleDate) {
-  const double dDay = std::trunc(dOleDate);
-  const double dFraction = std::fabs(dOleDate - dDay);
-  return PartsOf(static_cast<std::int32_t>(dDay),
-                 static_cast<std::int32_t>(std::lround(dFraction * 86400.0)));
-}
+}  // namespace
 
-// The same in SSE2 arithmetic, where converting to an integer is one instruction: with x87
-// arithmetic each conversion changes the control word twice, which stalls the processor, and
-// lround is a library call. `dSeconds - n` is exact (n is the whole part of dSeconds), so the
-// half-up test rounds halves away from zero as lround does.
-// (Kept as an ordinary function, "used": GCC would otherwise give a local function of SSE
-// arithmetic a calling convention that the plain code calling it cannot use. GCC is told the
-// arithmetic with fpmath; clang does its double arithmetic in SSE2 wherever SSE2 is enabled.)
-#if defined(__clang__)
-#define ZV_SSE2_ARITHMETIC __attribute__((target("sse2"), used, noinline))
-#else
-#define ZV_SSE2_ARITHMETIC __attribute__((target("sse2,fpmath=sse"), used, noinline))
-#endif
-ZV_SSE2_ARITHMETIC CDateParts SplitSse2(double dOleDate) {
+// Whole numbers by conversion, one SSE2 instruction each (lround would be a library call).
+// `dSeconds - n` is exact (n is the whole part of dSeconds), so the half-up test rounds halves
+// away from zero.
+CDateParts SplitDate(double dOleDate) {
+  if (!IsInRange(dOleDate)) return {-1, -1, -1, -1, -1, -1};
   const std::int32_t nDays = static_cast<std::int32_t>(dOleDate);  // toward zero
   const double dFraction = std::fabs(dOleDate - static_cast<double>(nDays));
   const double dSeconds = dFraction * 86400.0;
   std::int32_t nSeconds = static_cast<std::int32_t>(dSeconds);
   if (dSeconds - static_cast<double>(nSeconds) >= 0.5) ++nSeconds;
   return PartsOf(nDays, nSeconds);
-}
-
-}  // namespace
-
-CDateParts SplitDate(double dOleDate) { return detail::SplitDate(dOleDate, detail::HasSse2()); }
-
-CDateParts detail::SplitDate(double dOleDate, bool bSse2) {
-  if (!IsInRange(dOleDate)) return {-1, -1, -1, -1, -1, -1};
-  return bSse2 && HasSse2() ? SplitSse2(dOleDate) : SplitX87(dOleDate);
 }
 
 }  // namespace automation

@@ -180,10 +180,4 @@ struct CDateParts {
 };
 CDateParts SplitDate(double dOleDate);
 
-namespace detail {
-// SplitDate in SSE2 arithmetic (true, where the processor has it) or in x87 arithmetic (false),
-// so that both ways can be checked against each other on one machine.
-CDateParts SplitDate(double dOleDate, bool bSse2);
-}  // namespace detail
-
 }  // namespace automation

@@ -150,6 +150,23 @@ std::vector<COption> TableReadOptions() {
   };
 }
 
+const CBenchTable& StartTableRead(const CArgs& args, const char* pszProgram,
+                                  const CBenchProfile& profile) {
+  const CBenchTable* pTable = FindBenchTable(args.Get("type"));
+  const char* pszProblem = nullptr;
+  if (args.Get("store").empty() || pTable == nullptr || args.GetLong("repeat") < 1) {
+    pszProblem = "--store FILE is needed and --repeat N is at least 1";
+  } else if (!profile.IsMade()) {
+    pszProblem = "cannot make a temporary folder";
+  }
+  if (pszProblem != nullptr) {
+    std::fprintf(stderr, "%s: %s\n", pszProgram, pszProblem);
+    std::exit(1);
+  }
+  profile.SetStore(args.Get("store"));
+  return *pTable;
+}
+
 const COption kCallsOption = {
     "calls", COptionKind::kChoice, "floor|driver", "floor",
     "driver: the floor also makes the calls the driver's reading is bound to"};

@@ -116,6 +116,11 @@ class CBenchProfile {
 // The options of the two sides of a table read (zv_bench_driver, zv_bench_floor): --store,
 // --type, --repeat, --lookups and --seed.
 std::vector<COption> TableReadOptions();
+// The table type those options name, once `profile` holds the one --store. Ends the program with
+// a message under `pszProgram` when --store is missing, --repeat is below 1 or the profile's
+// folder could not be made.
+const CBenchTable& StartTableRead(const CArgs& args, const char* pszProgram,
+                                  const CBenchProfile& profile);
 // The floor's --calls and --deliver, which the runner passes on.
 extern const COption kCallsOption;
 extern const COption kDeliverOption;

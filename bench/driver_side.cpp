@@ -103,20 +103,14 @@ const bench::CCommand kCommand = {
 
 int main(int argc, char** argv) {
   const bench::CArgs args = bench::CArgs::ParseOrExit(kCommand, argc, argv);
-  const std::string strStore = args.Get("store");
-  const bench::CBenchTable* pSpec = bench::FindBenchTable(args.Get("type"));
+  const bench::CBenchProfile profile;
+  const bench::CBenchTable* pSpec = &bench::StartTableRead(args, kCommand.pszProgram, profile);
   const long nRepeat = args.GetLong("repeat");
   const long nLookups = args.GetLong("lookups");
   const bool bLists = args.GetLong("lists") != 0;
   const bool bRecurrence = args.GetLong("recurrence") != 0;
   if (bRecurrence && std::string(pSpec->pszType) != "appointment")
     Fail("--recurrence reads appointments only");
-  if (strStore.empty() || pSpec == nullptr || nRepeat < 1)
-    Fail("--store FILE is needed and --repeat N is at least 1");
-
-  bench::CBenchProfile profile;
-  if (!profile.IsMade()) Fail("cannot make a temporary folder");
-  profile.SetStore(strStore);
 
   std::string error;
   std::unique_ptr<host::CDriverModule> pDriver = host::CDriverModule::Load(ModulePath(), error);

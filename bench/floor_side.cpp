@@ -182,22 +182,16 @@ bench::CCommand FloorCommand() {
 
 int main(int argc, char** argv) {
   const bench::CArgs args = bench::CArgs::ParseOrExit(FloorCommand(), argc, argv);
-  const std::string strStore = args.Get("store");
-  const bench::CBenchTable* pSpec = bench::FindBenchTable(args.Get("type"));
+  // The same profile of the one store as the driver's side logs on to.
+  const bench::CBenchProfile profile;
+  const bench::CBenchTable* pSpec = &bench::StartTableRead(args, "zv_bench_floor", profile);
   const long nRepeat = args.GetLong("repeat");
   const long nLookups = args.GetLong("lookups");
-  if (strStore.empty() || pSpec == nullptr || nRepeat < 1)
-    Fail("--store FILE is needed and --repeat N is at least 1");
   g_bDriverCalls = args.Get("calls") == "driver";
   g_bDeliver = args.Get("deliver") == "texts";
   const bool bRecurrence = args.GetLong("recurrence") != 0;
   if (bRecurrence && std::string(pSpec->pszType) != "appointment")
     Fail("--recurrence reads appointments only");
-
-  // The same profile of the one store as the driver's side logs on to.
-  bench::CBenchProfile profile;
-  if (!profile.IsMade()) Fail("cannot make a temporary folder");
-  profile.SetStore(strStore);
 
   double t0 = bench::Now();
   DispatchPtr application = automation::CreateObject("Outlook.Application");

@@ -1,6 +1,7 @@
-// driver/connection.cpp: COutlookConnection's life, its open-files list, data-file destruction.
+// driver/connection.cpp: COutlookConnection's life, its open data files, data-file destruction.
 #include "driver/connection.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -47,55 +48,33 @@ void COutlookConnection::DestroyQuietly(COutlookConnection* pConnection) noexcep
 }
 
 // ---------------------------------------------------------------------------------------------
-// Open-files list
+// Open data files
 // ---------------------------------------------------------------------------------------------
 
 bool COutlookConnection::LinkDataFile(CDataFile* pDataFile) noexcept {
-  CNode* pNode = new (std::nothrow) CNode{pDataFile, m_pFirstFile, nullptr};
-  if (pNode == nullptr) return false;
-  if (m_pFirstFile != nullptr) m_pFirstFile->m_pPrev = pNode;
-  m_pFirstFile = pNode;
-  return true;
-}
-
-COutlookConnection::CNode* COutlookConnection::FindNode(const CDataFile* pDataFile) const noexcept {
-  for (CNode* pNode = m_pFirstFile; pNode != nullptr; pNode = pNode->m_pNext) {
-    if (pNode->m_pDataFile == pDataFile) return pNode;
+  try {
+    m_apDataFiles.push_back(pDataFile);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  return nullptr;
+  return true;
 }
 
 bool COutlookConnection::UnlinkDataFile(const CDataFile* pDataFile) noexcept {
-  CNode* pNode = FindNode(pDataFile);
-  if (pNode == nullptr) return false;
-  if (pNode->m_pPrev != nullptr) {
-    pNode->m_pPrev->m_pNext = pNode->m_pNext;
-  } else {
-    m_pFirstFile = pNode->m_pNext;
-  }
-  if (pNode->m_pNext != nullptr) pNode->m_pNext->m_pPrev = pNode->m_pPrev;
-  delete pNode;
+  const auto it = std::find(m_apDataFiles.begin(), m_apDataFiles.end(), pDataFile);
+  if (it == m_apDataFiles.end()) return false;
+  m_apDataFiles.erase(it);
   return true;
 }
 
-CDataFile* COutlookConnection::FirstDataFile() const noexcept {
-  return m_pFirstFile != nullptr ? m_pFirstFile->m_pDataFile : nullptr;
-}
-
 bool COutlookConnection::HoldsDataFile(const CDataFile* pDataFile) const noexcept {
-  return FindNode(pDataFile) != nullptr;
-}
-
-std::size_t COutlookConnection::CountDataFiles() const noexcept {
-  std::size_t nCount = 0;
-  for (CNode* pNode = m_pFirstFile; pNode != nullptr; pNode = pNode->m_pNext) ++nCount;
-  return nCount;
+  return std::find(m_apDataFiles.begin(), m_apDataFiles.end(), pDataFile) != m_apDataFiles.end();
 }
 
 void COutlookConnection::CloseDataFiles() noexcept {
-  while (m_pFirstFile != nullptr) {
-    CDataFile* pDataFile = m_pFirstFile->m_pDataFile;
-    UnlinkDataFile(pDataFile);
+  while (!m_apDataFiles.empty()) {
+    CDataFile* pDataFile = m_apDataFiles.back();
+    m_apDataFiles.pop_back();
     zv::DestroyDataFile(pDataFile);
   }
 }

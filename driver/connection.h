@@ -1,7 +1,7 @@
 // driver/connection.h: COutlookConnection, the object behind the engine's connection handle.
 #pragma once
 
-#include <cstddef>
+#include <vector>
 
 #include "automation/dispatch_driver.h"
 
@@ -27,37 +27,29 @@ class COutlookConnection {
   automation::DispatchDriver& Application() noexcept { return m_application; }
   automation::DispatchDriver& NameSpace() noexcept { return m_namespace; }
 
-  // The open-files list. Data files are told apart by identity, not by their table: two data
-  // files whose open failed both have no table, and closing one must never unlink the other.
-  // Puts `pDataFile` at the front of the list; false (list unchanged) when memory runs out.
+  // The open data files. They are told apart by identity, not by their table: two data files
+  // whose open failed both have no table, and closing one must never unlink the other.
+  // Adds `pDataFile` as the newest; false (nothing added) when memory runs out.
   [[nodiscard]] bool LinkDataFile(CDataFile* pDataFile) noexcept;
-  // Unlinks the node holding `pDataFile` (the data file itself is not freed); false when the
-  // list does not hold it.
+  // Takes `pDataFile` out (the data file itself is not freed); false when the connection does
+  // not hold it.
   bool UnlinkDataFile(const CDataFile* pDataFile) noexcept;
-  // The data file at the front of the list, or null when it is empty.
-  CDataFile* FirstDataFile() const noexcept;
   bool HoldsDataFile(const CDataFile* pDataFile) const noexcept;
-  std::size_t CountDataFiles() const noexcept;
 
  private:
-  struct CNode {
-    CDataFile* m_pDataFile;
-    CNode* m_pNext;
-    CNode* m_pPrev;
-  };
+  friend class COutlookConnectionTestPeer;
 
   COutlookConnection() = default;
   ~COutlookConnection();
   COutlookConnection(const COutlookConnection&) = delete;
   COutlookConnection& operator=(const COutlookConnection&) = delete;
 
-  // Destroys every open data file, front first.
+  // Destroys every open data file, newest first.
   void CloseDataFiles() noexcept;
-  CNode* FindNode(const CDataFile* pDataFile) const noexcept;
 
   automation::DispatchDriver m_application;  // Outlook's Application; empty until the session
   automation::DispatchDriver m_namespace;    // its "MAPI" NameSpace; empty until the session
-  CNode* m_pFirstFile = nullptr;             // the open-files list, newest first
+  std::vector<CDataFile*> m_apDataFiles;     // the open data files, newest at the back
 };
 
 namespace zv {

@@ -58,7 +58,7 @@ ZV_API Result SQLTermPhysicalDatabase(NotRead) {
 ZV_API Result SetPLangCode(const char* pszCode) {
   return zv::GuardExport([pszCode]() -> Result {
     // A code longer than 5 characters is ignored without an error.
-    (void)language::SetLanguageCode(pszCode);
+    language::SetLanguageCodeIfValid(pszCode);
     return zv::kResultOk;
   });
 }

@@ -49,15 +49,15 @@ Result LogOn(zv::LogonRecord* pLogon, COutlookConnection*& pConnection,
   std::string strReason;
   switch (outlook::StartSession(pConnection->Application(), pConnection->NameSpace(), strProfile,
                                 strPassword, nLogonMode, &strReason)) {
-    case outlook::SessionResult::Ready:
+    case outlook::SessionResult::kReady:
       break;
-    case outlook::SessionResult::NotInstalled:
+    case outlook::SessionResult::kNotInstalled:
       if (pszError != nullptr) {
         CopyMessageText(language::LoadEngineString(kNotInstalledId), pszError,
                         zv::kErrorBufferSize);
       }
       return zv::kResultMessage;
-    case outlook::SessionResult::LogonFailed:
+    case outlook::SessionResult::kLogonFailed:
       // Outlook's reason (no such profile, a store that cannot be read) tells the engine more
       // than the result alone.
       if (pszError != nullptr && !strReason.empty())

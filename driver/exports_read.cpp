@@ -32,7 +32,7 @@ ZV_API Result SQLReadNextRecurringRecord(NotRead, CDataFile* pDataFile, void* pF
   if (pbRead == nullptr || pnSkipped == nullptr) return zv::kResultBadArgument;
   *pbRead = 0;
   *pnSkipped = 0;
-  zv::RecordBuffers buffers{pFlat, pFlatNulls, pKey, pKeyNulls};
+  zv::CRecordBuffers buffers{pFlat, pFlatNulls, pKey, pKeyNulls};
   // Without a data file, or without the buffers its selection is written to, there is nothing
   // to read into: no end of the data either.
   if (pDataFile == nullptr || !zv::BuffersFit(*pDataFile, buffers)) return zv::kResultBadArgument;
@@ -58,7 +58,7 @@ ZV_API Result SQLLookupMatchingRecurringRecord(NotRead, CDataFile* pDataFile,
                                                char* pszError) {
   if (pbFound == nullptr) return zv::kResultBadArgument;
   *pbFound = 0;
-  zv::RecordBuffers buffers{pFlat, pFlatNulls, pKey, pKeyNulls};
+  zv::CRecordBuffers buffers{pFlat, pFlatNulls, pKey, pKeyNulls};
   // A null key is never compared, so it needs no value.
   const bool bNullKey = pbKeyNull != nullptr && *pbKeyNull != 0;
   if (pDataFile == nullptr || (pKeyValue == nullptr && !bNullKey) ||

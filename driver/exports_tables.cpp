@@ -68,8 +68,8 @@ ZV_API Result SQLOpenDataFileIfRecognizedVer19(COutlookConnection* pConnection,
   std::unique_ptr<COutlookTable> pTable;
   CDataFile* pDataFile = nullptr;
 
-  // Failure A: nothing of this call stays behind, the handle is null.
-  auto failA = [&]() {
+  // Nothing of this call stays behind; the handle is null.
+  auto DiscardDataFile = [&]() {
     if (pDataFile != nullptr) {
       pConnection->UnlinkDataFile(pDataFile);
       zv::DestroyDataFile(pDataFile);
@@ -77,8 +77,8 @@ ZV_API Result SQLOpenDataFileIfRecognizedVer19(COutlookConnection* pConnection,
     *ppDataFile = nullptr;
     return zv::kResultFailed;
   };
-  // Failure B: the data file stays linked, without a table, until it is closed or logged off.
-  auto failB = [&]() {
+  // The data file stays with the connection, without a table, until it is closed or logged off.
+  auto KeepDataFileWithoutTable = [&]() {
     pTable.reset();
     return (pszError != nullptr && pszError[0] != '\0') ? zv::kResultMessage
                                                         : zv::kResultBadArgument;
@@ -90,31 +90,31 @@ ZV_API Result SQLOpenDataFileIfRecognizedVer19(COutlookConnection* pConnection,
     pTable = MakeTableForTypeName(typeName);
     pDataFile = zv::CreateDataFile();
     *ppDataFile = pDataFile;
-    if (pTable == nullptr || pDataFile == nullptr) return failA();
-    if (!pConnection->LinkDataFile(pDataFile)) return failA();
+    if (pTable == nullptr || pDataFile == nullptr) return DiscardDataFile();
+    if (!pConnection->LinkDataFile(pDataFile)) return DiscardDataFile();
     if (pszError != nullptr) pszError[0] = '\0';
 
     std::string entryId, storeId;
     std::string location = zv::FieldText(pLogon->szLocation, sizeof pLogon->szLocation);
     if (!outlook::ResolveFolder(pConnection->NameSpace(), location, entryId, storeId, pszError))
-      return failB();
-    // The folder's own open captures its errors: their text, then failure B.
+      return KeepDataFileWithoutTable();
+    // The folder's own open captures its errors: their text, and the data file stays.
     bool bOpened = false;
     Result rOpen = zv::CaptureExceptions(pszError, [&] {
       bOpened = pTable->OpenFolder(pConnection->NameSpace(), entryId, storeId,
                                    pszTableName != nullptr ? pszTableName : "");
       return zv::kResultOk;
     });
-    if (rOpen != zv::kResultOk || !bOpened) return failB();
-    if (!pTable->BuildFields()) return failA();
+    if (rOpen != zv::kResultOk || !bOpened) return KeepDataFileWithoutTable();
+    if (!pTable->BuildFields()) return DiscardDataFile();
     pDataFile->m_pTable = std::move(pTable);
     *pbRecognised = 1;
     return zv::kResultOk;
   });
   // An exception anywhere else: its text is in the buffer; the data file, if made, stays.
   if (r == zv::kResultMessage && pDataFile != nullptr && pDataFile->m_pTable == nullptr) {
-    if (!pConnection->HoldsDataFile(pDataFile)) return failA();
-    return failB();
+    if (!pConnection->HoldsDataFile(pDataFile)) return DiscardDataFile();
+    return KeepDataFileWithoutTable();
   }
   if (r == zv::kResultMessage && pDataFile == nullptr) *ppDataFile = nullptr;
   return r;

@@ -59,17 +59,17 @@ Result SetUpQuery(CDataFile** ppFiles, DataFileInfo** ppInfos, IndexInfo** ppInd
   return kResultOk;
 }
 
-bool BuffersFit(const CDataFile& file, const RecordBuffers& buffers) noexcept {
+bool BuffersFit(const CDataFile& file, const CRecordBuffers& buffers) noexcept {
   if (file.m_pTable == nullptr) return true;  // nothing is read into them
   const CSQLTable& table = *file.m_pTable;
   if (table.GetValueSelection().m_nCount != 0 &&
-      (buffers.pFlat == nullptr || buffers.pFlatNulls == nullptr))
+      (buffers.m_pFlat == nullptr || buffers.m_pFlatNulls == nullptr))
     return false;
   return table.GetKeySelection().m_nCount == 0 ||
-         (buffers.pKey != nullptr && buffers.pKeyNulls != nullptr);
+         (buffers.m_pKey != nullptr && buffers.m_pKeyNulls != nullptr);
 }
 
-Result DeliverRecord(CDataFile& file, CSQLRecord& record, const RecordBuffers& buffers) {
+Result DeliverRecord(CDataFile& file, CSQLRecord& record, const CRecordBuffers& buffers) {
   if (!record.IsReadable()) return kResultSkipped;
   CSQLTable& table = *file.m_pTable;
   const CFieldSelection& values = table.GetValueSelection();
@@ -78,8 +78,8 @@ Result DeliverRecord(CDataFile& file, CSQLRecord& record, const RecordBuffers& b
     if (pValues == nullptr) return kResultSkipped;
     // A value that cannot be delivered only sets its null flag; the read goes on.
     for (std::uint16_t i = 0; i < values.m_nCount; ++i)
-      pValues[i].CopyTo(static_cast<char*>(buffers.pFlat) + values.m_pOffsets[i],
-                        file.m_pMemoFile.get(), &buffers.pFlatNulls[i]);
+      pValues[i].CopyTo(static_cast<char*>(buffers.m_pFlat) + values.m_pOffsets[i],
+                        file.m_pMemoFile.get(), &buffers.m_pFlatNulls[i]);
     record.DeleteValues();
   }
   const CFieldSelection& keys = table.GetKeySelection();
@@ -87,15 +87,15 @@ Result DeliverRecord(CDataFile& file, CSQLRecord& record, const RecordBuffers& b
     CSQLFieldValue* pKeys = record.FetchKeyValues();
     if (pKeys != nullptr) {
       for (std::uint16_t i = 0; i < keys.m_nCount; ++i)
-        pKeys[i].CopyKeyTo(static_cast<char*>(buffers.pKey) + keys.m_pOffsets[i],
-                           &buffers.pKeyNulls[i]);
+        pKeys[i].CopyKeyTo(static_cast<char*>(buffers.m_pKey) + keys.m_pOffsets[i],
+                           &buffers.m_pKeyNulls[i]);
       record.DeleteValues();
     }
   }
   return kResultOk;
 }
 
-Result ReadNextRecord(CDataFile& file, const RecordBuffers& buffers, std::uint16_t& bRead,
+Result ReadNextRecord(CDataFile& file, const CRecordBuffers& buffers, std::uint16_t& bRead,
                       std::uint32_t& nSkipped) {
   bRead = 0;
   nSkipped = 0;
@@ -115,7 +115,7 @@ Result ReadNextRecord(CDataFile& file, const RecordBuffers& buffers, std::uint16
 }
 
 Result LookupMatchingRecord(CDataFile& file, const void* pKeyValue, const std::uint16_t* pbKeyNull,
-                            bool bRestart, const RecordBuffers& buffers, std::uint16_t& bFound) {
+                            bool bRestart, const CRecordBuffers& buffers, std::uint16_t& bFound) {
   bFound = 0;
   if (file.m_pTable == nullptr) return kResultOk;
   ThrowIfQueryFailed(file);

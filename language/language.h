@@ -64,7 +64,10 @@ std::string CurrentLanguageCode();
 // ignored (false); an empty or null code takes the profile's `sLanguage` value again. When the
 // resource cache is active, the module of the new code becomes the current resource module
 // (loaded on first use).
-bool SetLanguageCode(const char* pszCode);
+[[nodiscard]] bool SetLanguageCode(const char* pszCode);
+// SetLanguageCode for a caller that leaves the current code as it is when the new one is too
+// long, without asking: the engine's SetPLangCode succeeds either way.
+void SetLanguageCodeIfValid(const char* pszCode);
 
 // ---------------------------------------------------------------------------------------------
 // Resource cache (one per process; every operation holds its lock)

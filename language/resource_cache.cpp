@@ -1,5 +1,6 @@
 // language/resource_cache.cpp: the current language code, the cache of language resource
 // modules, the current resource module and the string-table lookups that go through it.
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -65,14 +66,19 @@ std::string CurrentLanguageCode() {
 }
 
 bool SetLanguageCode(const char* pszCode) {
+  if (pszCode != nullptr && std::strlen(pszCode) > zv::kMaxLanguageCodeLength) return false;
+  SetLanguageCodeIfValid(pszCode);
+  return true;
+}
+
+void SetLanguageCodeIfValid(const char* pszCode) {
   std::string code = pszCode != nullptr ? pszCode : "";
-  if (code.size() > zv::kMaxLanguageCodeLength) return false;
+  if (code.size() > zv::kMaxLanguageCodeLength) return;
   if (code.empty()) code = zv::LanguageCodeOfProfile();
   CLanguageState& state = State();
   std::lock_guard<std::mutex> guard(state.m_lock);
   state.m_strCode = code;
   if (state.m_bActive) state.m_currentModule = GetResourceModuleLocked(state, code.c_str());
-  return true;
 }
 
 // =============================================================================================

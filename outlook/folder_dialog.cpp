@@ -130,7 +130,8 @@ void CFoldersTreeDlg::OnItemExpanding(TreeItem hItem) {
     // with more needs its level read.
     if (pSubfolders->GetCount() > 1 && HasSingleChild(hItem)) {
       platform::CScopedWaitCursor wait;
-      (void)FillTreeLevel(*pSubfolders, hItem, 1);
+      // A level cut short by an item without an object keeps the folders read before it.
+      if (!FillTreeLevel(*pSubfolders, hItem, 1)) return;
     }
   } catch (const CException&) {
     // A folder that cannot be opened keeps what the tree shows.
@@ -182,6 +183,29 @@ void CFoldersTreeDlg::OnCancel() {}
 // Tree operations
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// What the tree shows of a folder and keeps for reopening it.
+struct CFolderEntry {
+  std::int32_t m_nItemType = 0;
+  std::string m_strStoreId, m_strEntryId, m_strName;
+};
+
+// Reads `folder`'s entry; false when one of its properties cannot be read.
+bool ReadFolderEntry(automation::DispatchDriver& folder, CFolderEntry& entry) {
+  try {
+    entry.m_nItemType = folder.GetLong(dispid::kDefaultItemType);
+    entry.m_strStoreId = folder.GetString(dispid::kStoreID);
+    entry.m_strEntryId = folder.GetString(dispid::kEntryID);
+    entry.m_strName = folder.GetString(dispid::kName);
+  } catch (const CException&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool CFoldersTreeDlg::FillTreeLevel(automation::DispatchDriver& folders, TreeItem hParent,
                                     int nDepth) {
   if (m_pTree->GetChildItem(hParent) != kTreeRoot) m_pTree->DeleteChildren(hParent);
@@ -189,51 +213,36 @@ bool CFoldersTreeDlg::FillTreeLevel(automation::DispatchDriver& folders, TreeIte
   for (std::int32_t i = 1; i <= folders.GetCount(); ++i) {
     std::unique_ptr<automation::DispatchDriver> pFolder = folders.GetItem(i);
     if (!pFolder) return false;
-    std::int32_t nItemType = 0;
-    std::string strStoreId, strEntryId, strName;
-    try {
-      nItemType = pFolder->GetLong(dispid::kDefaultItemType);
-      strStoreId = pFolder->GetString(dispid::kStoreID);
-      strEntryId = pFolder->GetString(dispid::kEntryID);
-      strName = pFolder->GetString(dispid::kName);
-    } catch (const CException&) {
-      continue;  // a folder that cannot be read is left out
-    }
+    CFolderEntry entry;
+    if (!ReadFolderEntry(*pFolder, entry)) continue;  // a folder that cannot be read is left out
     const int nItemDepth = nDepth + 1;
-    TreeItem hItem =
-        InsertFolderItem(strName, strEntryId, strStoreId, nItemType, hParent, nItemDepth);
+    TreeItem hItem = InsertFolderItem(entry.m_strName, entry.m_strEntryId, entry.m_strStoreId,
+                                      entry.m_nItemType, hParent, nItemDepth);
     // A folder whose subfolders cannot be walked simply shows no expander.
-    (void)AddFirstChild(*pFolder, hItem, nItemDepth + 1);
+    AddFirstChild(*pFolder, hItem, nItemDepth + 1);
   }
   return true;
 }
 
-bool CFoldersTreeDlg::AddFirstChild(automation::DispatchDriver& folder, TreeItem hParent,
+void CFoldersTreeDlg::AddFirstChild(automation::DispatchDriver& folder, TreeItem hParent,
                                     int nDepth) {
   std::unique_ptr<automation::DispatchDriver> pSubfolders;
   try {
     pSubfolders = folder.GetObject(dispid::kFolders);
   } catch (const CException&) {
-    return true;  // no subfolders to show
+    return;  // no subfolders to show
   }
-  if (!pSubfolders) return true;
+  if (!pSubfolders) return;
   for (std::int32_t i = 1; i <= pSubfolders->GetCount(); ++i) {
     std::unique_ptr<automation::DispatchDriver> pChild = pSubfolders->GetItem(i);
-    if (!pChild) return false;
-    std::int32_t nItemType = 0;
-    std::string strStoreId, strEntryId, strName;
-    try {
-      nItemType = pChild->GetLong(dispid::kDefaultItemType);
-      strStoreId = pChild->GetString(dispid::kStoreID);
-      strEntryId = pChild->GetString(dispid::kEntryID);
-      strName = pChild->GetString(dispid::kName);
-    } catch (const CException&) {
-      continue;
-    }
-    TreeItem hItem = InsertFolderItem(strName, strEntryId, strStoreId, nItemType, hParent, nDepth);
-    return AddFirstChild(*pChild, hItem, nDepth + 1);
+    if (!pChild) return;
+    CFolderEntry entry;
+    if (!ReadFolderEntry(*pChild, entry)) continue;
+    TreeItem hItem = InsertFolderItem(entry.m_strName, entry.m_strEntryId, entry.m_strStoreId,
+                                      entry.m_nItemType, hParent, nDepth);
+    AddFirstChild(*pChild, hItem, nDepth + 1);
+    return;
   }
-  return true;
 }
 
 TreeItem CFoldersTreeDlg::InsertFolderItem(const std::string& strName,

@@ -71,9 +71,9 @@ class CFoldersTreeDlg final : public platform::CFolderDialogHandler {
   [[nodiscard]] bool FillTreeLevel(automation::DispatchDriver& folders, platform::TreeItem hParent,
                                    int nDepth);
   // Inserts under `hParent` the first readable subfolder of `folder` (at depth nDepth) and, under
-  // it, its own first readable subfolder, and so on. False when an item gives no object.
-  [[nodiscard]] bool AddFirstChild(automation::DispatchDriver& folder, platform::TreeItem hParent,
-                                   int nDepth);
+  // it, its own first readable subfolder, and so on; the chain ends at an item that gives no
+  // object.
+  void AddFirstChild(automation::DispatchDriver& folder, platform::TreeItem hParent, int nDepth);
   platform::TreeItem InsertFolderItem(const std::string& strName, const std::string& strEntryId,
                                       const std::string& strStoreId, std::int32_t nItemType,
                                       platform::TreeItem hParent, int nDepth);

@@ -56,7 +56,7 @@ SessionResult StartSession(DispatchDriver& application, DispatchDriver& nameSpac
     const char* const kProgId = "Outlook.Application";
     automation::DispatchPtr object =
         g_pObjectFactory != nullptr ? g_pObjectFactory(kProgId) : automation::CreateObject(kProgId);
-    if (!object) return SessionResult::NotInstalled;
+    if (!object) return SessionResult::kNotInstalled;
     application.AttachDispatch(std::move(object));
   }
 
@@ -67,9 +67,9 @@ SessionResult StartSession(DispatchDriver& application, DispatchDriver& nameSpac
   pNameSpace.reset();
 
   if (!LogonProfile(nameSpace, strProfile, strPassword, nLogonMode, pstrReason)) {
-    return SessionResult::LogonFailed;
+    return SessionResult::kLogonFailed;
   }
-  return SessionResult::Ready;
+  return SessionResult::kReady;
 }
 
 bool LogonProfile(DispatchDriver& nameSpace, const std::string& strProfile,
@@ -78,7 +78,7 @@ bool LogonProfile(DispatchDriver& nameSpace, const std::string& strProfile,
   const bool bShowDialog = !(nLogonMode == 0 || (nLogonMode == 1 && !strProfile.empty()));
   {
     // Logon's parameters in their declared order. The two flags carry 1 for true, not
-    // VARIANT_TRUE, as Outlook has always been called.
+    // VARIANT_TRUE.
     std::vector<Variant> args;
     // Declared first, so the password's UTF-16 copy is wiped on every way out of this block.
     automation::CWipeStringArgs wipe(args);

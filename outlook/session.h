@@ -11,9 +11,9 @@ namespace outlook {
 
 // What StartSession reports.
 enum class SessionResult : std::int32_t {
-  Ready = 0,         // the namespace is logged on and answers
-  NotInstalled = 1,  // "Outlook.Application" could not be created
-  LogonFailed = 6,   // Logon raised an error, or the Inbox probe gave no folder
+  kReady = 0,         // the namespace is logged on and answers
+  kNotInstalled = 1,  // "Outlook.Application" could not be created
+  kLogonFailed = 6,   // Logon raised an error, or the Inbox probe gave no folder
 };
 
 // How StartSession creates "Outlook.Application": automation::CreateObject unless a test put
@@ -25,7 +25,7 @@ void SetObjectFactory(ObjectFactory factory) noexcept;
 // Creates "Outlook.Application" into `application` (showing the wait cursor while Outlook
 // starts), attaches its MAPI namespace to `nameSpace` and logs on to `strProfile` with
 // LogonProfile. Automation errors of GetNamespace travel to the caller. The password is used for
-// the Logon call only. On LogonFailed `*pstrReason` (when given) gets Outlook's text of why.
+// the Logon call only. On kLogonFailed `*pstrReason` (when given) gets Outlook's text of why.
 [[nodiscard]] SessionResult StartSession(automation::DispatchDriver& application,
                                          automation::DispatchDriver& nameSpace,
                                          const std::string& strProfile,

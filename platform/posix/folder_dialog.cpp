@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "platform/common/tree_model.h"
 
 namespace platform {
 namespace {
@@ -25,121 +25,76 @@ namespace {
 // The tree
 // ---------------------------------------------------------------------------------------------
 
-struct Node {
-  std::string strText;
-  int nImage = 0;
-  std::intptr_t nData = 0;
-  Node* pParent = nullptr;
-  std::vector<std::unique_ptr<Node>> children;
-  bool bExpanded = false;
-  bool bExpandedOnce = false;
-};
-
-// Case-insensitive, as a tree view sorts its siblings.
-bool SortsBefore(const std::string& a, const std::string& b) {
-  return ascii::CompareNoCase(a, b) < 0;
-}
-
 class CTerminalTree final : public CTreeControl {
  public:
   explicit CTerminalTree(CFolderDialogHandler& handler) : m_handler(handler) {}
 
   TreeItem InsertItem(TreeItem hParent, const std::string& text, int nImage,
                       std::intptr_t nData) override {
-    Node& parent = NodeOf(hParent);
-    auto node = std::make_unique<Node>();
-    node->strText = text;
-    node->nImage = nImage;
-    node->nData = nData;
-    node->pParent = &parent;
-    // After every sibling that does not sort after the new text: equal texts keep their order.
-    auto it =
-        std::find_if(parent.children.begin(), parent.children.end(),
-                     [&](const std::unique_ptr<Node>& p) { return SortsBefore(text, p->strText); });
-    Node* pNew = node.get();
-    parent.children.insert(it, std::move(node));
-    return pNew;
+    return m_model.Insert(hParent, text, nImage, nData);
   }
 
   void DeleteChildren(TreeItem hParent) override {
-    Node& parent = NodeOf(hParent);
-    bool bLostSelection = m_pSelected != nullptr && IsBelow(m_pSelected, &parent);
+    CTreeNode& parent = m_model.NodeOf(hParent);
+    bool bLostSelection = m_pSelected != nullptr && CTreeModel::IsBelow(m_pSelected, &parent);
     if (bLostSelection) m_pSelected = nullptr;
-    parent.children.clear();
-    parent.bExpanded = false;
+    parent.m_children.clear();
+    parent.m_bExpanded = false;
     // The selection cannot point into the deleted items: it falls back to their parent, as it
     // does in a tree view.
     if (bLostSelection && hParent != kTreeRoot) SelectItem(hParent);
   }
 
-  TreeItem GetChildItem(TreeItem hItem) const override {
-    const Node& node = NodeOf(hItem);
-    return node.children.empty() ? kTreeRoot : node.children.front().get();
-  }
-
-  TreeItem GetNextSiblingItem(TreeItem hItem) const override {
-    const Node* pNode = static_cast<const Node*>(hItem);
-    if (pNode == nullptr || pNode->pParent == nullptr) return kTreeRoot;
-    const auto& siblings = pNode->pParent->children;
-    for (std::size_t i = 0; i + 1 < siblings.size(); ++i) {
-      if (siblings[i].get() == pNode) return siblings[i + 1].get();
-    }
-    return kTreeRoot;
-  }
-
-  TreeItem GetParentItem(TreeItem hItem) const override {
-    const Node* pNode = static_cast<const Node*>(hItem);
-    if (pNode == nullptr || pNode->pParent == &m_root) return kTreeRoot;
-    return pNode->pParent;
-  }
-
-  std::string GetItemText(TreeItem hItem) const override { return NodeOf(hItem).strText; }
-  std::intptr_t GetItemData(TreeItem hItem) const override { return NodeOf(hItem).nData; }
+  TreeItem GetChildItem(TreeItem hItem) const override { return m_model.FirstChild(hItem); }
+  TreeItem GetNextSiblingItem(TreeItem hItem) const override { return m_model.NextSibling(hItem); }
+  TreeItem GetParentItem(TreeItem hItem) const override { return m_model.Parent(hItem); }
+  std::string GetItemText(TreeItem hItem) const override { return m_model.NodeOf(hItem).m_strText; }
+  std::intptr_t GetItemData(TreeItem hItem) const override { return m_model.NodeOf(hItem).m_nData; }
   TreeItem GetSelectedItem() const override { return m_pSelected; }
 
   void SelectItem(TreeItem hItem) override {
-    Node* pNode = static_cast<Node*>(hItem);
+    CTreeNode* pNode = static_cast<CTreeNode*>(hItem);
     if (pNode == m_pSelected) return;
     m_pSelected = pNode;
     // A selected item is always visible.
-    for (Node* p = pNode != nullptr ? pNode->pParent : nullptr; p != nullptr && p != &m_root;
-         p = p->pParent) {
-      p->bExpanded = true;
-      p->bExpandedOnce = true;
+    for (CTreeNode* p = pNode != nullptr ? pNode->m_pParent : nullptr;
+         p != nullptr && p != &m_model.Root(); p = p->m_pParent) {
+      p->m_bExpanded = true;
+      p->m_bExpandedOnce = true;
     }
     Notify([&] { m_handler.OnSelChanged(hItem); });
   }
 
   void ExpandItem(TreeItem hItem) override {
-    Node& node = NodeOf(hItem);
-    if (hItem == kTreeRoot || node.bExpanded || node.children.empty()) return;
-    if (!node.bExpandedOnce) {
-      node.bExpandedOnce = true;
+    CTreeNode& node = m_model.NodeOf(hItem);
+    if (hItem == kTreeRoot || node.m_bExpanded || node.m_children.empty()) return;
+    if (!node.m_bExpandedOnce) {
+      node.m_bExpandedOnce = true;
       Notify([&] { m_handler.OnItemExpanding(hItem); });
     }
-    if (!node.children.empty()) node.bExpanded = true;
+    if (!node.m_children.empty()) node.m_bExpanded = true;
   }
 
   // The user opens an item: the handler hears of every opening, not only the first.
-  void OpenItem(Node* pNode) {
-    if (pNode->bExpanded || pNode->children.empty()) return;
-    pNode->bExpandedOnce = true;
+  void OpenItem(CTreeNode* pNode) {
+    if (pNode->m_bExpanded || pNode->m_children.empty()) return;
+    pNode->m_bExpandedOnce = true;
     Notify([&] { m_handler.OnItemExpanding(pNode); });
-    if (!pNode->children.empty()) pNode->bExpanded = true;
+    if (!pNode->m_children.empty()) pNode->m_bExpanded = true;
   }
 
   // The user closes an item; a selection inside it moves up to the item.
-  void CloseItem(Node* pNode) {
-    if (m_pSelected != nullptr && m_pSelected != pNode && IsBelow(m_pSelected, pNode)) {
+  void CloseItem(CTreeNode* pNode) {
+    if (m_pSelected != nullptr && m_pSelected != pNode && CTreeModel::IsBelow(m_pSelected, pNode)) {
       SelectItem(pNode);
     }
-    pNode->bExpanded = false;
+    pNode->m_bExpanded = false;
   }
 
   // The items on screen, in order, with their depths (0 for a top-level item).
-  void CollectVisible(std::vector<std::pair<Node*, int>>& out) const {
+  void CollectVisible(std::vector<std::pair<CTreeNode*, int>>& out) const {
     out.clear();
-    Collect(m_root, 0, out);
+    Collect(m_model.Root(), 0, out);
   }
 
   // Runs a handler call; nothing may escape into the key loop.
@@ -152,28 +107,17 @@ class CTerminalTree final : public CTreeControl {
   }
 
  private:
-  static bool IsBelow(const Node* pNode, const Node* pAncestor) {
-    for (const Node* p = pNode->pParent; p != nullptr; p = p->pParent) {
-      if (p == pAncestor) return true;
-    }
-    return false;
-  }
-
-  static void Collect(const Node& node, int nDepth, std::vector<std::pair<Node*, int>>& out) {
-    for (const auto& child : node.children) {
+  static void Collect(const CTreeNode& node, int nDepth,
+                      std::vector<std::pair<CTreeNode*, int>>& out) {
+    for (const auto& child : node.m_children) {
       out.emplace_back(child.get(), nDepth);
-      if (child->bExpanded) Collect(*child, nDepth + 1, out);
+      if (child->m_bExpanded) Collect(*child, nDepth + 1, out);
     }
-  }
-
-  Node& NodeOf(TreeItem hItem) { return hItem == kTreeRoot ? m_root : *static_cast<Node*>(hItem); }
-  const Node& NodeOf(TreeItem hItem) const {
-    return hItem == kTreeRoot ? m_root : *static_cast<const Node*>(hItem);
   }
 
   CFolderDialogHandler& m_handler;
-  Node m_root;
-  Node* m_pSelected = nullptr;
+  CTreeModel m_model;
+  CTreeNode* m_pSelected = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -409,10 +353,10 @@ class CPicker {
 
   void Draw() {
     Measure();
-    std::vector<std::pair<Node*, int>> visible;
+    std::vector<std::pair<CTreeNode*, int>> visible;
     m_tree.CollectVisible(visible);
     int nLines = std::max(1, m_nRows - 4);  // caption, help, message line, spare last line
-    int nSelected = IndexOf(visible, static_cast<Node*>(m_tree.GetSelectedItem()));
+    int nSelected = IndexOf(visible, static_cast<CTreeNode*>(m_tree.GetSelectedItem()));
     if (nSelected >= 0) {
       if (nSelected < m_nTop) m_nTop = nSelected;
       if (nSelected >= m_nTop + nLines) m_nTop = nSelected - nLines + 1;
@@ -426,13 +370,13 @@ class CPicker {
       s += "\x1b[" + std::to_string(3 + i) + ";1H";
       int n = m_nTop + i;
       if (n < static_cast<int>(visible.size())) {
-        const Node* pNode = visible[static_cast<std::size_t>(n)].first;
+        const CTreeNode* pNode = visible[static_cast<std::size_t>(n)].first;
         int nDepth = visible[static_cast<std::size_t>(n)].second;
         std::string line(static_cast<std::size_t>(2 * nDepth), ' ');
-        line += pNode->children.empty() ? "  " : (pNode->bExpanded ? "- " : "+ ");
-        line += pNode->strText;
-        if (pNode->nImage >= 0 && pNode->nImage < static_cast<int>(std::size(kImageLabels))) {
-          line += std::string("  (") + kImageLabels[pNode->nImage] + ")";
+        line += pNode->m_children.empty() ? "  " : (pNode->m_bExpanded ? "- " : "+ ");
+        line += pNode->m_strText;
+        if (pNode->m_nImage >= 0 && pNode->m_nImage < static_cast<int>(std::size(kImageLabels))) {
+          line += std::string("  (") + kImageLabels[pNode->m_nImage] + ")";
         }
         bool bSelected = n == nSelected;
         if (bSelected) s += "\x1b[7m";
@@ -448,9 +392,9 @@ class CPicker {
 
   // One key; false when the dialog ends (`result` says how).
   bool HandleKey(Key key, DialogResult& result) {
-    std::vector<std::pair<Node*, int>> visible;
+    std::vector<std::pair<CTreeNode*, int>> visible;
     m_tree.CollectVisible(visible);
-    Node* pSelected = static_cast<Node*>(m_tree.GetSelectedItem());
+    CTreeNode* pSelected = static_cast<CTreeNode*>(m_tree.GetSelectedItem());
     int nSelected = IndexOf(visible, pSelected);
     int nCount = static_cast<int>(visible.size());
     int nPage = std::max(1, m_nRows - 5);
@@ -482,7 +426,7 @@ class CPicker {
       case Key::kRight:
         if (pSelected == nullptr) {
           moveTo(0);
-        } else if (!pSelected->bExpanded) {
+        } else if (!pSelected->m_bExpanded) {
           ClearMessageLine();
           m_tree.OpenItem(pSelected);
         } else {
@@ -492,7 +436,7 @@ class CPicker {
       case Key::kLeft:
         if (pSelected == nullptr) return true;
         ClearMessageLine();
-        if (pSelected->bExpanded) {
+        if (pSelected->m_bExpanded) {
           m_tree.CloseItem(pSelected);
         } else if (m_tree.GetParentItem(pSelected) != kTreeRoot) {
           m_tree.SelectItem(m_tree.GetParentItem(pSelected));
@@ -500,7 +444,7 @@ class CPicker {
         return true;
       case Key::kEnter:
         ClearMessageLine();
-        if (pSelected != nullptr && !pSelected->bExpanded && !pSelected->children.empty()) {
+        if (pSelected != nullptr && !pSelected->m_bExpanded && !pSelected->m_children.empty()) {
           m_tree.OpenItem(pSelected);
           return true;
         }
@@ -526,7 +470,8 @@ class CPicker {
   std::function<void()> m_handlerCancel;
 
  private:
-  static int IndexOf(const std::vector<std::pair<Node*, int>>& visible, const Node* pNode) {
+  static int IndexOf(const std::vector<std::pair<CTreeNode*, int>>& visible,
+                     const CTreeNode* pNode) {
     for (std::size_t i = 0; i < visible.size(); ++i) {
       if (visible[i].first == pNode) return static_cast<int>(i);
     }

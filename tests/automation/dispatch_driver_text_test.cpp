@@ -89,12 +89,12 @@ TEST_F(DispatchDriverText, OtherCodePagesGiveTheSystemConversion) {
   }
 }
 
-// Texts are copied in blocks of sixteen units and words of four: a character that is not ASCII
-// at every place of a text of every length up to three blocks, in UTF-8 and in a single-byte code
-// page, gives the system conversion both with the block instructions and without them.
+// Texts are copied in blocks of sixteen units and the rest one by one: a character that is not
+// ASCII at every place of a text of every length up to three blocks, in UTF-8 and in a
+// single-byte code page, gives the system conversion.
 TEST_F(DispatchDriverText, EveryPlaceAroundTheBlocksGivesTheSystemConversion) {
-  const std::u16string kSpecials[] = {
-      u"\u00e9", u"\u20ac", u"\U0001F600", std::u16string(1, char16_t(0xD83D)), u"\t\u00fc\u00fc"};
+  const std::u16string kSpecials[] = {u"\u00e9", u"\u20ac", u"\U0001F600",
+                                      std::u16string(1, char16_t(0xD83D)), u"\t\u00fc\u00fc"};
   for (const char* pszLocale : {"C.UTF-8", "de_DE.CP1252"}) {
     SCOPED_TRACE(pszLocale);
     ::setenv("LC_ALL", pszLocale, 1);
@@ -106,12 +106,9 @@ TEST_F(DispatchDriverText, EveryPlaceAroundTheBlocksGivesTheSystemConversion) {
           text.insert(nAt, special);
           std::string expected;
           ASSERT_TRUE(platform::ConvertFromUtf16(0, text, expected));
-          for (bool bBlocks : {true, false}) {
-            std::string actual = "left over from an earlier text";
-            ASSERT_TRUE(detail::ConvertToAnsi(text, actual, bBlocks));
-            ASSERT_EQ(actual, expected) << "length " << nLength << ", at " << nAt
-                                        << (bBlocks ? ", blocks" : ", words");
-          }
+          std::string actual = "left over from an earlier text";
+          ASSERT_TRUE(ConvertToAnsi(text, actual));
+          ASSERT_EQ(actual, expected) << "length " << nLength << ", at " << nAt;
         }
       }
     }
@@ -122,14 +119,14 @@ TEST_F(DispatchDriverText, ALongTextWithLettersEverySoOftenIsTheSystemConversion
   ::setenv("LC_ALL", "C.UTF-8", 1);
   std::u16string text;
   for (int i = 0; i < 2000; ++i)
-    text += i % 17 == 0 ? u'\u00df' : i % 101 == 0 ? u'\u65e5' : static_cast<char16_t>(u' ' + i % 90);
+    text += i % 17 == 0    ? u'\u00df'
+            : i % 101 == 0 ? u'\u65e5'
+                           : static_cast<char16_t>(u' ' + i % 90);
   std::string expected;
   ASSERT_TRUE(platform::ConvertFromUtf16(0, text, expected));
-  for (bool bBlocks : {true, false}) {
-    std::string actual;
-    ASSERT_TRUE(detail::ConvertToAnsi(text, actual, bBlocks));
-    EXPECT_EQ(actual, expected);
-  }
+  std::string actual;
+  ASSERT_TRUE(ConvertToAnsi(text, actual));
+  EXPECT_EQ(actual, expected);
   // The reusing form gives the same.
   DispatchPtr object = CFakeDispatch::Make();
   CFakeDispatch::Of(object).OnGet(1, Variant::Bstr(text));

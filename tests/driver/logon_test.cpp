@@ -14,6 +14,7 @@
 #include "outlook/folder_dialog.h"
 #include "outlook/session.h"
 #include "platform/platform.h"
+#include "tests/driver/connection_peer.h"
 #include "tests/outlook/fake_outlook.h"
 #include "tests/outlook/scripted_tree.h"
 #include "tests/support/temp_dir.h"
@@ -162,7 +163,7 @@ TEST_F(LogonTest, ResolvingTheStoredLocationLeavesTheLogonRecordAsItWas) {
   EXPECT_EQ(0, ShowDialogFlagOfLogon());
   // The connection holds the session: its namespace is the one that logged on.
   EXPECT_EQ(m_pOutlook->NameSpace().Get(), m_pConnection->NameSpace().GetDispatch().Get());
-  EXPECT_EQ(0u, m_pConnection->CountDataFiles());
+  EXPECT_TRUE(COutlookConnectionTestPeer::DataFiles(*m_pConnection).empty());
   LogOff();
   EXPECT_EQ(1, m_pOutlook->State().nLogoffs);
 }
@@ -518,26 +519,26 @@ TEST(OutlookConnectionTest, DataFilesAreToldApartByIdentity) {
   CDataFile* a = zv::CreateDataFile();
   CDataFile* b = zv::CreateDataFile();
   CDataFile* c = zv::CreateDataFile();
+  const std::vector<CDataFile*>& open = COutlookConnectionTestPeer::DataFiles(*pConnection);
   ASSERT_TRUE(pConnection->LinkDataFile(a));
   ASSERT_TRUE(pConnection->LinkDataFile(b));
   ASSERT_TRUE(pConnection->LinkDataFile(c));
-  EXPECT_EQ(c, pConnection->FirstDataFile()) << "new data files go to the front";
-  EXPECT_EQ(3u, pConnection->CountDataFiles());
+  EXPECT_EQ(open, (std::vector<CDataFile*>{a, b, c}));
 
-  // Closing b unlinks b's node, not the first node that merely compares equal.
+  // Closing b takes out b, not the first data file that merely compares equal.
   EXPECT_TRUE(pConnection->UnlinkDataFile(b));
   zv::DestroyDataFile(b);
+  EXPECT_EQ(open, (std::vector<CDataFile*>{a, c}));
   EXPECT_TRUE(pConnection->HoldsDataFile(a));
   EXPECT_TRUE(pConnection->HoldsDataFile(c));
   EXPECT_FALSE(pConnection->HoldsDataFile(b));
   EXPECT_FALSE(pConnection->UnlinkDataFile(b)) << "a data file is unlinked once";
 
-  // Unlinking the front, then the last one, leaves an empty list.
+  // Taking out the newest, then the last one, leaves none.
   EXPECT_TRUE(pConnection->UnlinkDataFile(c));
-  EXPECT_EQ(a, pConnection->FirstDataFile());
+  EXPECT_EQ(open, (std::vector<CDataFile*>{a}));
   EXPECT_TRUE(pConnection->UnlinkDataFile(a));
-  EXPECT_EQ(nullptr, pConnection->FirstDataFile());
-  EXPECT_EQ(0u, pConnection->CountDataFiles());
+  EXPECT_TRUE(open.empty());
   zv::DestroyDataFile(a);
   zv::DestroyDataFile(c);
 

@@ -144,7 +144,7 @@ class ReaderTest : public testsupport::TempDirTest {
     zv::IndexInfo* indexes[1] = {&m_index};
     return zv::SetUpQuery(files, infos, indexes, 1);
   }
-  zv::RecordBuffers Buffers() { return {m_flat, m_flatNulls, m_key, m_keyNulls}; }
+  zv::CRecordBuffers Buffers() { return {m_flat, m_flatNulls, m_key, m_keyNulls}; }
   // One ReadNextRecord into the buffers: whether a record was read, how many were skipped.
   struct CRead {
     std::uint16_t bRead = 9;  // both start set: the read must answer them

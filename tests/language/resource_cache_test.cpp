@@ -173,7 +173,7 @@ TEST_F(ResourceCacheTest, ConcurrentLanguageChangesLoadEachModuleOnce) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([t, &kCodes] {
       for (int i = 0; i < 200; ++i) {
-        (void)language::SetLanguageCode(kCodes[(t + i) % 6]);
+        language::SetLanguageCodeIfValid(kCodes[(t + i) % 6]);
         (void)language::LoadEngineString(2001);
       }
     });

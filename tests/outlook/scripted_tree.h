@@ -1,13 +1,12 @@
 // tests/outlook/scripted_tree.h: a tree control in memory that a test drives as the user would.
 #pragma once
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/common/tree_model.h"
 #include "platform/platform.h"
 
 namespace testsupport {
@@ -17,79 +16,55 @@ namespace testsupport {
 // before SelectItem returns.
 class CScriptedTree final : public platform::CTreeControl {
  public:
-  struct Node {
-    std::string strText;
-    int nImage = 0;
-    std::intptr_t nData = 0;
-    Node* pParent = nullptr;
-    std::vector<std::unique_ptr<Node>> children;
-    bool bExpanded = false;
-    bool bExpandedOnce = false;
-  };
-
   explicit CScriptedTree(platform::CFolderDialogHandler& handler) : m_handler(handler) {}
 
   platform::TreeItem InsertItem(platform::TreeItem hParent, const std::string& text, int nImage,
                                 std::intptr_t nData) override {
-    Node& parent = NodeOf(hParent);
-    auto node = std::make_unique<Node>();
-    node->strText = text;
-    node->nImage = nImage;
-    node->nData = nData;
-    node->pParent = &parent;
-    auto it = std::find_if(parent.children.begin(), parent.children.end(),
-                           [&](const std::unique_ptr<Node>& p) { return Less(text, p->strText); });
-    Node* pNew = node.get();
-    parent.children.insert(it, std::move(node));
     ++m_nInsertions;
-    return pNew;
+    return m_model.Insert(hParent, text, nImage, nData);
   }
   void DeleteChildren(platform::TreeItem hParent) override {
-    NodeOf(hParent).children.clear();
+    NodeOf(hParent).m_children.clear();
     ++m_nDeletions;
   }
   platform::TreeItem GetChildItem(platform::TreeItem hItem) const override {
-    const Node& n = NodeOf(hItem);
-    return n.children.empty() ? platform::kTreeRoot : n.children.front().get();
+    return m_model.FirstChild(hItem);
   }
   platform::TreeItem GetNextSiblingItem(platform::TreeItem hItem) const override {
-    const Node& n = NodeOf(hItem);
-    if (n.pParent == nullptr) return platform::kTreeRoot;
-    const auto& s = n.pParent->children;
-    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-      if (s[i].get() == &n) return s[i + 1].get();
-    }
-    return platform::kTreeRoot;
+    return m_model.NextSibling(hItem);
   }
   platform::TreeItem GetParentItem(platform::TreeItem hItem) const override {
-    const Node& n = NodeOf(hItem);
-    return n.pParent == &m_root ? platform::kTreeRoot : n.pParent;
+    return m_model.Parent(hItem);
   }
-  std::string GetItemText(platform::TreeItem hItem) const override { return NodeOf(hItem).strText; }
-  std::intptr_t GetItemData(platform::TreeItem hItem) const override { return NodeOf(hItem).nData; }
+  std::string GetItemText(platform::TreeItem hItem) const override {
+    return NodeOf(hItem).m_strText;
+  }
+  std::intptr_t GetItemData(platform::TreeItem hItem) const override {
+    return NodeOf(hItem).m_nData;
+  }
   platform::TreeItem GetSelectedItem() const override { return m_pSelected; }
   void SelectItem(platform::TreeItem hItem) override {
     if (hItem == m_pSelected) return;
-    m_pSelected = static_cast<Node*>(hItem);
+    m_pSelected = static_cast<platform::CTreeNode*>(hItem);
     m_handler.OnSelChanged(hItem);
   }
   void ExpandItem(platform::TreeItem hItem) override {
-    Node& n = NodeOf(hItem);
-    if (n.children.empty() || n.bExpanded) return;
-    if (!n.bExpandedOnce) {
-      n.bExpandedOnce = true;
+    platform::CTreeNode& n = NodeOf(hItem);
+    if (n.m_children.empty() || n.m_bExpanded) return;
+    if (!n.m_bExpandedOnce) {
+      n.m_bExpandedOnce = true;
       m_handler.OnItemExpanding(hItem);
     }
-    n.bExpanded = !n.children.empty();
+    n.m_bExpanded = !n.m_children.empty();
   }
 
   // The user's actions: opening an item notifies every time, as a click on its button does.
   void UserExpand(platform::TreeItem hItem) {
-    Node& n = NodeOf(hItem);
-    if (n.children.empty()) return;  // no button to click
-    n.bExpandedOnce = true;
+    platform::CTreeNode& n = NodeOf(hItem);
+    if (n.m_children.empty()) return;  // no button to click
+    n.m_bExpandedOnce = true;
     m_handler.OnItemExpanding(hItem);
-    n.bExpanded = !n.children.empty();
+    n.m_bExpanded = !n.m_children.empty();
   }
   void UserSelect(platform::TreeItem hItem) { SelectItem(hItem); }
   bool UserDoubleClick(platform::TreeItem hItem) {
@@ -99,11 +74,11 @@ class CScriptedTree final : public platform::CTreeControl {
 
   // The item reached by texts from the top level ("R", "A", "B"); null when any is missing.
   platform::TreeItem Find(const std::vector<std::string>& path) const {
-    const Node* p = &m_root;
+    const platform::CTreeNode* p = &m_model.Root();
     for (const std::string& s : path) {
-      const Node* pNext = nullptr;
-      for (const auto& c : p->children) {
-        if (c->strText == s) {
+      const platform::CTreeNode* pNext = nullptr;
+      for (const auto& c : p->m_children) {
+        if (c->m_strText == s) {
           pNext = c.get();
           break;
         }
@@ -111,43 +86,36 @@ class CScriptedTree final : public platform::CTreeControl {
       if (pNext == nullptr) return platform::kTreeRoot;
       p = pNext;
     }
-    return const_cast<Node*>(p);
+    return const_cast<platform::CTreeNode*>(p);
   }
 
   // One line per item: two spaces per level, the text, the image, "+" when expanded.
   std::string Dump() const {
     std::string out;
-    DumpLevel(m_root, 0, out);
+    DumpLevel(m_model.Root(), 0, out);
     return out;
   }
 
-  Node& NodeOf(platform::TreeItem hItem) {
-    return hItem == platform::kTreeRoot ? m_root : *static_cast<Node*>(hItem);
-  }
-  const Node& NodeOf(platform::TreeItem hItem) const {
-    return hItem == platform::kTreeRoot ? m_root : *static_cast<const Node*>(hItem);
+  platform::CTreeNode& NodeOf(platform::TreeItem hItem) { return m_model.NodeOf(hItem); }
+  const platform::CTreeNode& NodeOf(platform::TreeItem hItem) const {
+    return m_model.NodeOf(hItem);
   }
 
   int m_nInsertions = 0;
   int m_nDeletions = 0;
 
  private:
-  static bool Less(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
-  }
-  static void DumpLevel(const Node& n, int nDepth, std::string& out) {
-    for (const auto& c : n.children) {
-      out += std::string(static_cast<std::size_t>(2 * nDepth), ' ') + c->strText + " [" +
-             std::to_string(c->nImage) + "]" + (c->bExpanded ? " +" : "") + "\n";
+  static void DumpLevel(const platform::CTreeNode& n, int nDepth, std::string& out) {
+    for (const auto& c : n.m_children) {
+      out += std::string(static_cast<std::size_t>(2 * nDepth), ' ') + c->m_strText + " [" +
+             std::to_string(c->m_nImage) + "]" + (c->m_bExpanded ? " +" : "") + "\n";
       DumpLevel(*c, nDepth + 1, out);
     }
   }
 
   platform::CFolderDialogHandler& m_handler;
-  Node m_root;
-  Node* m_pSelected = nullptr;
+  platform::CTreeModel m_model;
+  platform::CTreeNode* m_pSelected = nullptr;
 };
 
 // Installs a runner for the folder dialog for the lifetime of the object: it makes a scripted

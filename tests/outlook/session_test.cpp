@@ -237,7 +237,7 @@ class StartSessionTest : public ::testing::Test {
 };
 
 TEST_F(StartSessionTest, LogsOnAndProbesTheInbox) {
-  EXPECT_EQ(SessionResult::Ready, Start("Work", 0));
+  EXPECT_EQ(SessionResult::kReady, Start("Work", 0));
   ExpectCursorShownOnceAndRestored();
   EXPECT_EQ(m_outlook.Application().Get(), m_application.GetDispatch().Get());
   EXPECT_EQ(m_outlook.NameSpace().Get(), m_nameSpace.GetDispatch().Get());
@@ -293,7 +293,7 @@ TEST_F(StartSessionTest, FailuresOfTheLogonOrItsCheckGiveLogonFailed) {
     g_pOutlook = &outlook;
     DispatchDriver application, nameSpace;
     platform::CCursorCounts before = platform::GetCursorCounts();
-    EXPECT_EQ(SessionResult::LogonFailed, StartSession(application, nameSpace, "Work", "pw", 1));
+    EXPECT_EQ(SessionResult::kLogonFailed, StartSession(application, nameSpace, "Work", "pw", 1));
     platform::CCursorCounts after = platform::GetCursorCounts();
     EXPECT_EQ(after.m_nShown - before.m_nShown, after.m_nRestored - before.m_nRestored);
   }
@@ -302,7 +302,7 @@ TEST_F(StartSessionTest, FailuresOfTheLogonOrItsCheckGiveLogonFailed) {
 
 TEST_F(StartSessionTest, OutlookThatCannotBeCreatedGivesNotInstalledAndRestoresTheCursor) {
   g_pOutlook = nullptr;
-  EXPECT_EQ(SessionResult::NotInstalled, Start("Work", 0));
+  EXPECT_EQ(SessionResult::kNotInstalled, Start("Work", 0));
   ExpectCursorShownOnceAndRestored();
   EXPECT_TRUE(m_application.IsEmpty());
   EXPECT_TRUE(m_nameSpace.IsEmpty());

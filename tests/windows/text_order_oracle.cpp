@@ -209,7 +209,7 @@ std::u32string Wide32(const std::string& western) {
 // Selects the driver's strings of `language` ("en": its own; "de": the module beside this
 // program).
 void SelectLanguage(const char* pszLanguage) {
-  (void)language::SetLanguageCode(pszLanguage);
+  if (!language::SetLanguageCode(pszLanguage)) std::exit(2);
   language::SetCurrentResourceModule(language::GetResourceModule(pszLanguage));
 }
 
