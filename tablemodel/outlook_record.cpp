@@ -127,13 +127,13 @@ void COutlookRecord::ReadFromPattern(const CFieldRow& row, CSQLFieldValue& value
     return;
   }
   // Fetched for every value: the pattern object is Outlook's to keep current, not the driver's.
-  std::unique_ptr<automation::DispatchDriver> pPattern =
+  automation::DispatchDriver pattern =
       m_pItem->CallObjectMethod(automation::dispid::kGetRecurrencePattern);
-  if (pPattern == nullptr || (!bKeyForm && !ShowsValue(row.m_condition, *pPattern))) {
+  if (!pattern || (!bKeyForm && !ShowsValue(row.m_condition, pattern))) {
     if (!bKeyForm) value.m_bNull = 1;
     return;
   }
-  ReadProperty(*pPattern, row, value, bKeyForm);
+  ReadProperty(pattern, row, value, bKeyForm);
 }
 
 void COutlookRecord::ReadProperty(automation::DispatchDriver& source, const CFieldRow& row,
