@@ -224,6 +224,31 @@ static_assert(offsetof(MemoReference, nMagic) == 0);
 static_assert(offsetof(MemoReference, nLength) == 2);
 static_assert(offsetof(MemoReference, nPosition) == 6);
 
+// The bytes a value of type `nType` and declared length `nLength` takes in the flat record, as
+// the engine lays the record out.
+constexpr std::size_t FlatWidthOfType(std::uint16_t nType, std::uint16_t nLength) noexcept {
+  switch (nType) {
+    case kTypeByte0:
+    case kTypeByte:
+    case kTypeBoolean:
+      return nLength > 1 ? nLength : 1;
+    case kTypeWord2:
+    case kTypeWord:
+      return 2;
+    case kTypeInteger:
+    case kTypeLong:
+    case kTypeDayNumber:
+      return 4;
+    case kTypeDouble:
+    case kTypeCurrency:
+      return 8;
+    case kTypeMemo:
+      return sizeof(MemoReference);
+    default:
+      return nLength;
+  }
+}
+
 // The two blocks that the query set-up clears for the engine.
 constexpr std::size_t kQueryBlock36Size = 36;
 constexpr std::size_t kQueryBlock34Size = 34;

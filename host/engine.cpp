@@ -27,30 +27,6 @@ T Unaligned(const std::uint8_t* p) noexcept {
   return value;
 }
 
-// Size in the flat record of a value of type `nType` and declared length `nLength`.
-std::size_t FlatWidth(std::uint16_t nType, std::uint16_t nLength) {
-  switch (nType) {
-    case zv::kTypeByte0:
-    case zv::kTypeByte:
-    case zv::kTypeBoolean:
-      return std::max<std::size_t>(nLength, 1);
-    case zv::kTypeWord2:
-    case zv::kTypeWord:
-      return 2;
-    case zv::kTypeInteger:
-    case zv::kTypeLong:
-    case zv::kTypeDayNumber:
-      return 4;
-    case zv::kTypeDouble:
-    case zv::kTypeCurrency:
-      return 8;
-    case zv::kTypeMemo:
-      return sizeof(zv::MemoReference);
-    default:
-      return nLength;
-  }
-}
-
 }  // namespace
 
 // =============================================================================================
@@ -202,7 +178,7 @@ zv::Result CTable::Select(const std::vector<int>& valueFields, const std::vector
     d.nKeyBufOffset = 0;
     if (bValue[i]) {
       d.nFlatOffset = static_cast<std::uint16_t>(nFlat);
-      nFlat += FlatWidth(d.nType, d.nLength);
+      nFlat += zv::FlatWidthOfType(d.nType, d.nLength);
       m_valueFields.push_back(i);
     }
     if (bKey[i]) {

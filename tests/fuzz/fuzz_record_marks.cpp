@@ -58,30 +58,6 @@ OpenFile& TheFile() {
   return *pOpen;
 }
 
-// The bytes a value of the field takes in the flat record, as the engine lays it out.
-std::size_t FlatWidth(const zv::FieldDescription& d) {
-  switch (d.nType) {
-    case zv::kTypeByte0:
-    case zv::kTypeByte:
-    case zv::kTypeBoolean:
-      return std::max<std::size_t>(d.nLength, 1);
-    case zv::kTypeWord2:
-    case zv::kTypeWord:
-      return 2;
-    case zv::kTypeInteger:
-    case zv::kTypeLong:
-    case zv::kTypeDayNumber:
-      return 4;
-    case zv::kTypeDouble:
-    case zv::kTypeCurrency:
-      return 8;
-    case zv::kTypeMemo:
-      return sizeof(zv::MemoReference);
-    default:
-      return d.nLength;
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -112,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     d.nFlatOffset = nextWord() & 0x0FFF;
     d.nKeyBufOffset = nextWord() & 0x0FFF;
     if (d.bInFlat != 0) {
-      nFlat = std::max(nFlat, std::size_t{d.nFlatOffset} + FlatWidth(d));
+      nFlat = std::max(nFlat, std::size_t{d.nFlatOffset} + zv::FlatWidthOfType(d.nType, d.nLength));
       ++nValues;
     }
     if (d.bInKey != 0) {

@@ -28,27 +28,28 @@ const FolderCase kFolders[] = {
     {"Tasks", "Task"}, {"Journal", "Journal Entry"},
 };
 
-void Render(std::ostringstream& out, const host::Value& v) {
-  out << static_cast<int>(v.nKind) << ":" << v.nInteger << ":" << std::hexfloat << v.dDouble << ":"
-      << v.strText << (v.bMemo ? ":memo" : "") << "|";
+void Render(std::ostringstream& out, const host::CValue& v) {
+  out << static_cast<int>(v.m_nKind) << ":" << v.m_nInteger << ":" << std::hexfloat << v.m_dDouble
+      << ":" << v.m_strText << (v.m_bMemo ? ":memo" : "") << "|";
 }
 
 // Every record of `folder` with every field selected in both forms, one line each, then the
 // record a lookup of the first record's Subject (a contact's Full Name) finds.
-std::vector<std::string> ReadFolder(const host::DriverModule& driver, const FolderCase& folder) {
+std::vector<std::string> ReadFolder(const host::CDriverModule& driver, const FolderCase& folder) {
   std::vector<std::string> lines;
-  host::Session session(driver);
+  host::CSession session(driver);
   EXPECT_EQ(session.InitResult(), zv::kResultOk);
-  host::Connection::Options options;
-  options.strLocation = std::string("Personal Folders@") + folder.pszFolder;
-  options.strItemType = folder.pszItemType;
+  host::CConnection::COptions options;
+  options.m_strLocation = std::string("Personal Folders@") + folder.pszFolder;
+  options.m_strItemType = folder.pszItemType;
   zv::Result r = 0;
   std::string error;
-  std::unique_ptr<host::Connection> pConnection =
-      host::Connection::LogOn(driver, options, r, error);
+  std::unique_ptr<host::CConnection> pConnection =
+      host::CConnection::LogOn(driver, options, r, error);
   EXPECT_EQ(r, zv::kResultOk) << error;
   if (pConnection == nullptr) return lines;
-  std::unique_ptr<host::Table> pTable = host::Table::Open(*pConnection, folder.pszFolder, r, error);
+  std::unique_ptr<host::CTable> pTable =
+      host::CTable::Open(*pConnection, folder.pszFolder, r, error);
   EXPECT_EQ(r, zv::kResultOk) << error;
   if (pTable == nullptr) return lines;
   std::vector<int> all;
@@ -64,12 +65,12 @@ std::vector<std::string> ReadFolder(const host::DriverModule& driver, const Fold
     EXPECT_EQ(pTable->Read(bRead, nSkipped, error), zv::kResultOk) << error;
     if (!bRead || lines.size() > 1000) break;
     std::ostringstream line;
-    for (const host::Value& v : pTable->Values()) Render(line, v);
-    for (const host::Value& v : pTable->KeyValues()) Render(line, v);
+    for (const host::CValue& v : pTable->Values()) Render(line, v);
+    for (const host::CValue& v : pTable->KeyValues()) Render(line, v);
     lines.push_back(line.str());
     if (lines.size() == 1 && nKeyField >= 0) {
-      const host::FieldInfo& key = pTable->Fields()[nKeyField];
-      firstKey = host::KeyBytes(pTable->KeyValueOf(nKeyField).strText, key.nKeySize);
+      const host::CFieldInfo& key = pTable->Fields()[nKeyField];
+      firstKey = host::KeyBytes(pTable->KeyValueOf(nKeyField).m_strText, key.m_nKeySize);
     }
   }
   if (nKeyField >= 0 && !lines.empty()) {
@@ -77,7 +78,7 @@ std::vector<std::string> ReadFolder(const host::DriverModule& driver, const Fold
     EXPECT_EQ(pTable->Lookup(&firstKey, true, bFound, error), zv::kResultOk) << error;
     std::ostringstream line;
     line << "lookup " << bFound << ": ";
-    for (const host::Value& v : pTable->Values()) Render(line, v);
+    for (const host::CValue& v : pTable->Values()) Render(line, v);
     lines.push_back(line.str());
   }
   return lines;
@@ -95,7 +96,7 @@ class MisalignedStack : public ::testing::Test {
 
 TEST_F(MisalignedStack, EveryExportReadsAsOnAnAlignedStack) {
   std::string error;
-  std::unique_ptr<host::DriverModule> pDirect = host::DriverModule::Load(kDriverPath, error);
+  std::unique_ptr<host::CDriverModule> pDirect = host::CDriverModule::Load(kDriverPath, error);
   ASSERT_NE(pDirect, nullptr) << error;
   void* pForwarder = host::OpenModule(kForwarderPath, error);
   ASSERT_NE(pForwarder, nullptr) << error;
@@ -106,8 +107,8 @@ TEST_F(MisalignedStack, EveryExportReadsAsOnAnAlignedStack) {
   for (std::uint32_t nMisalign : {0u, 4u, 8u, 12u}) {
     SCOPED_TRACE(testing::Message() << nMisalign << " bytes off");
     ASSERT_EQ(pAttach(kDriverPath, nMisalign), 0);
-    std::unique_ptr<host::DriverModule> pForwarded =
-        host::DriverModule::Load(kForwarderPath, error);
+    std::unique_ptr<host::CDriverModule> pForwarded =
+        host::CDriverModule::Load(kForwarderPath, error);
     ASSERT_NE(pForwarded, nullptr) << error;
     for (const FolderCase& folder : kFolders) {
       SCOPED_TRACE(folder.pszFolder);
