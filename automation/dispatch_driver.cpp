@@ -187,11 +187,6 @@ Variant DispatchDriver::GetVariant(DispId nDispId) {
 
 namespace {
 
-std::unique_ptr<DispatchDriver> MakeDriver(Variant value) {
-  if (value.Type() != VT_DISPATCH || !value.GetObject()) return nullptr;
-  return std::make_unique<DispatchDriver>(value.TakeObject());
-}
-
 // Hands the object of an InvokeHelper result for VT_DISPATCH to `driver`, which is left empty
 // when the result holds none.
 bool AttachResult(Variant value, DispatchDriver& driver) {
@@ -205,25 +200,28 @@ bool AttachResult(Variant value, DispatchDriver& driver) {
 
 }  // namespace
 
-std::unique_ptr<DispatchDriver> DispatchDriver::GetObject(DispId nDispId) {
-  return MakeDriver(InvokeHelper(nDispId, InvokeKind::PropertyGet, VT_DISPATCH));
+DispatchDriver DispatchDriver::GetObject(DispId nDispId) {
+  DispatchDriver object;
+  AttachResult(InvokeHelper(nDispId, InvokeKind::PropertyGet, VT_DISPATCH), object);
+  return object;
 }
 
 void DispatchDriver::CallMethod(DispId nDispId, const std::vector<Variant>& args) {
   (void)InvokeHelper(nDispId, InvokeKind::Method, VT_EMPTY, args);
 }
 
-std::unique_ptr<DispatchDriver> DispatchDriver::CallObjectMethod(DispId nDispId,
-                                                                 const std::vector<Variant>& args) {
-  return MakeDriver(InvokeHelper(nDispId, InvokeKind::Method, VT_DISPATCH, args));
+DispatchDriver DispatchDriver::CallObjectMethod(DispId nDispId, const std::vector<Variant>& args) {
+  DispatchDriver object;
+  AttachResult(InvokeHelper(nDispId, InvokeKind::Method, VT_DISPATCH, args), object);
+  return object;
 }
 
 std::int32_t DispatchDriver::GetCount() { return GetLong(dispid::kCount); }
 
-std::unique_ptr<DispatchDriver> DispatchDriver::GetItem(std::int32_t nIndex) {
+DispatchDriver DispatchDriver::GetItem(std::int32_t nIndex) {
   DispatchDriver item;
-  if (!GetItem(nIndex, item)) return nullptr;
-  return std::make_unique<DispatchDriver>(std::move(item));
+  GetItem(nIndex, item);
+  return item;
 }
 
 // Both release what the target held before the call, unless the target is this driver, whose

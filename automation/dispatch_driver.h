@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +10,9 @@
 namespace automation {
 
 // Holds one reference to an automation object and calls it by DISPID, converting the result to
-// the type the caller asks for. Calls through an empty driver do nothing and give the type's
-// empty value (empty text, 0, an empty driver, VT_EMPTY). Errors of the object travel as
-// AutomationError.
+// the type the caller asks for. An empty driver stands for "no object": calls through it do
+// nothing and give the type's empty value (empty text, 0, an empty driver, VT_EMPTY). Errors of
+// the object travel as AutomationError.
 class DispatchDriver {
  public:
   DispatchDriver() noexcept = default;
@@ -29,6 +28,7 @@ class DispatchDriver {
   ~DispatchDriver() = default;  // releases the object
 
   bool IsEmpty() const noexcept { return !m_object; }
+  explicit operator bool() const noexcept { return static_cast<bool>(m_object); }
   void AttachDispatch(DispatchPtr object) noexcept { m_object = std::move(object); }
   void ReleaseDispatch() noexcept { m_object.Reset(); }
   const DispatchPtr& GetDispatch() const noexcept { return m_object; }
@@ -54,23 +54,20 @@ class DispatchDriver {
   double GetDate(DispId nDispId);
   // VT_VARIANT: the value as it is.
   Variant GetVariant(DispId nDispId);
-  // VT_DISPATCH: a new driver on the object (owned by the caller), or null when the result holds
-  // no object ("no driver can be made").
-  std::unique_ptr<DispatchDriver> GetObject(DispId nDispId);
+  // VT_DISPATCH: a driver on the object, empty when the result holds none.
+  DispatchDriver GetObject(DispId nDispId);
 
   // Method calls.
   void CallMethod(DispId nDispId, const std::vector<Variant>& args = {});
-  std::unique_ptr<DispatchDriver> CallObjectMethod(DispId nDispId,
-                                                   const std::vector<Variant>& args = {});
+  DispatchDriver CallObjectMethod(DispId nDispId, const std::vector<Variant>& args = {});
 
   // Collections: Count (0x50) and Item (0x51) with a VT_I4 1-based index.
   std::int32_t GetCount();
-  std::unique_ptr<DispatchDriver> GetItem(std::int32_t nIndex);
+  DispatchDriver GetItem(std::int32_t nIndex);
 
   // GetObject and GetItem into a driver the caller has, for paths that fetch an object per
-  // record: `object` takes the result's object, or is left empty when the result holds none
-  // (the case the other forms answer null for); answers whether it holds one. What `object`
-  // held before is released before the call. Makes no driver object and no argument list.
+  // record: `object` takes the result's object, or is left empty when the result holds none;
+  // answers whether it holds one. What `object` held before is released before the call.
   bool GetObject(DispId nDispId, DispatchDriver& object);
   bool GetItem(std::int32_t nIndex, DispatchDriver& item);
 

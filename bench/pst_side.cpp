@@ -59,15 +59,15 @@ void ReadFolders(automation::DispatchDriver& folders, const std::string& strPare
                  std::vector<CFolder>& out) {
   const std::int32_t nCount = folders.GetCount();
   for (std::int32_t i = 1; i <= nCount; ++i) {
-    std::unique_ptr<automation::DispatchDriver> pFolder = folders.GetItem(i);
-    if (!pFolder) continue;
+    automation::DispatchDriver item = folders.GetItem(i);
+    if (!item) continue;
     CFolder folder;
-    const std::string strName = pFolder->GetString(dispid::kName);
+    const std::string strName = item.GetString(dispid::kName);
     folder.strLocation = strParent.empty() ? strName : strParent + "@" + strName;
-    folder.nItemType = pFolder->GetLong(dispid::kDefaultItemType);
+    folder.nItemType = item.GetLong(dispid::kDefaultItemType);
     out.push_back(folder);
-    std::unique_ptr<automation::DispatchDriver> pSub = pFolder->GetObject(dispid::kFolders);
-    if (pSub) ReadFolders(*pSub, folder.strLocation, out);
+    automation::DispatchDriver subfolders = item.GetObject(dispid::kFolders);
+    if (subfolders) ReadFolders(subfolders, folder.strLocation, out);
   }
 }
 
@@ -79,15 +79,15 @@ bool Browse(std::vector<CFolder>& folders, std::string& error) {
       error = "no Outlook.Application";
       return false;
     }
-    std::unique_ptr<automation::DispatchDriver> pNameSpace =
+    automation::DispatchDriver nameSpace =
         application.CallObjectMethod(dispid::kGetNamespace, {automation::StringArg("MAPI")});
-    if (!pNameSpace) return false;
-    pNameSpace->CallMethod(dispid::kLogon,
-                           {automation::StringArg("Bench"), automation::StringArg(""),
-                            automation::Variant::Bool(0), automation::Variant::Bool(1)});
-    std::unique_ptr<automation::DispatchDriver> pTop = pNameSpace->GetObject(dispid::kFolders);
-    if (pTop) ReadFolders(*pTop, "", folders);
-    pNameSpace->CallMethod(dispid::kLogoff);
+    if (!nameSpace) return false;
+    nameSpace.CallMethod(dispid::kLogon,
+                         {automation::StringArg("Bench"), automation::StringArg(""),
+                          automation::Variant::Bool(0), automation::Variant::Bool(1)});
+    automation::DispatchDriver top = nameSpace.GetObject(dispid::kFolders);
+    if (top) ReadFolders(top, "", folders);
+    nameSpace.CallMethod(dispid::kLogoff);
     return true;
   } catch (const CException& e) {
     error = e.what();

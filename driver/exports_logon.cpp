@@ -78,14 +78,14 @@ Result LogOn(zv::LogonRecord* pLogon, COutlookConnection*& pConnection,
 
   // The dialog starts at the stored location and leaves the chosen folder's in its place.
   outlook::CurrentLocation() = location;
-  std::unique_ptr<automation::DispatchDriver> pFolder;
-  if (!outlook::ChooseFolder(pConnection->Application(), pFolder) || pFolder == nullptr) {
+  automation::DispatchDriver folder;
+  if (!outlook::ChooseFolder(pConnection->Application(), folder) || !folder) {
     return zv::kResultLogonFailed;
   }
   const std::uint16_t nNameId =
-      zv::TableNameIdOfItemType(pFolder->GetLong(automation::dispid::kDefaultItemType));
+      zv::TableNameIdOfItemType(folder.GetLong(automation::dispid::kDefaultItemType));
   const std::string tableName = nNameId != 0 ? language::LoadEngineString(nNameId) : std::string();
-  pFolder.reset();
+  folder.ReleaseDispatch();
 
   // The engine stores the chosen folder and its table type, so the next logon needs no dialog;
   // the profile is cleared so that Outlook's default profile serves that logon.

@@ -26,7 +26,7 @@ std::string& CurrentLocation() {
 // ---------------------------------------------------------------------------------------------
 
 bool ChooseFolder(const automation::DispatchDriver& application,
-                  std::unique_ptr<automation::DispatchDriver>& pFolder) {
+                  automation::DispatchDriver& folder) {
   std::string strChosenName;
   std::int32_t nChosenIndex = -1;
   std::vector<std::string> entryIds;
@@ -38,9 +38,9 @@ bool ChooseFolder(const automation::DispatchDriver& application,
   CFoldersTreeDlg dialog(application, strChosenName, nChosenIndex, entryIds, storeIds);
   if (dialog.DoModal() == platform::DialogResult::kOk) {
     // Reopened while the dialog's namespace is still alive.
-    std::unique_ptr<automation::DispatchDriver> pChosen = dialog.OpenFolder(nChosenIndex);
-    if (pChosen) {
-      pFolder = std::move(pChosen);
+    automation::DispatchDriver chosen = dialog.OpenFolder(nChosenIndex);
+    if (chosen) {
+      folder = std::move(chosen);
       return true;
     }
   }
@@ -61,27 +61,23 @@ CFoldersTreeDlg::CFoldersTreeDlg(const automation::DispatchDriver& app, std::str
       m_pEntryIds(&entryIds),
       m_pStoreIds(&storeIds) {}
 
-CFoldersTreeDlg::~CFoldersTreeDlg() {
-  if (m_pNameSpace) m_pNameSpace->ReleaseDispatch();
-}
-
 platform::DialogResult CFoldersTreeDlg::DoModal() {
   platform::DialogResult nResult = platform::RunFolderDialog(kChooseFolderCaption, *this);
   m_pTree = nullptr;  // the control went with the dialog
   return nResult;
 }
 
-std::unique_ptr<automation::DispatchDriver> CFoldersTreeDlg::OpenFolder(std::int32_t nIndex) {
+automation::DispatchDriver CFoldersTreeDlg::OpenFolder(std::int32_t nIndex) {
   return FolderFromIndex(nIndex);
 }
 
-std::unique_ptr<automation::DispatchDriver> CFoldersTreeDlg::FolderFromIndex(std::intptr_t nIndex) {
-  if (!m_pNameSpace || nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_pEntryIds->size() ||
+automation::DispatchDriver CFoldersTreeDlg::FolderFromIndex(std::intptr_t nIndex) {
+  if (!m_nameSpace || nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_pEntryIds->size() ||
       static_cast<std::size_t>(nIndex) >= m_pStoreIds->size()) {
-    return nullptr;
+    return {};
   }
   std::size_t i = static_cast<std::size_t>(nIndex);
-  return m_pNameSpace->CallObjectMethod(
+  return m_nameSpace.CallObjectMethod(
       dispid::kGetFolderFromID,
       {automation::StringArg((*m_pEntryIds)[i]), automation::StringArg((*m_pStoreIds)[i])});
 }
@@ -89,19 +85,19 @@ std::unique_ptr<automation::DispatchDriver> CFoldersTreeDlg::FolderFromIndex(std
 bool CFoldersTreeDlg::OnInitDialog(platform::CTreeControl& tree) {
   m_pTree = &tree;
   try {
-    m_pNameSpace = m_app.CallObjectMethod(dispid::kGetNamespace, {automation::StringArg("MAPI")});
+    m_nameSpace = m_app.CallObjectMethod(dispid::kGetNamespace, {automation::StringArg("MAPI")});
   } catch (const CException&) {
-    m_pNameSpace.reset();
+    m_nameSpace.ReleaseDispatch();
   }
-  if (!m_pNameSpace) return false;
+  if (!m_nameSpace) return false;
 
-  std::unique_ptr<automation::DispatchDriver> pTop;
+  automation::DispatchDriver top;
   bool bFilled = false;
   {
     platform::CScopedWaitCursor wait;
     try {
-      pTop = m_pNameSpace->GetObject(dispid::kFolders);
-      bFilled = pTop && FillTreeLevel(*pTop, kTreeRoot, 0);
+      top = m_nameSpace.GetObject(dispid::kFolders);
+      bFilled = top && FillTreeLevel(top, kTreeRoot, 0);
     } catch (const CException&) {
       bFilled = false;
     }
@@ -121,17 +117,16 @@ bool CFoldersTreeDlg::OnInitDialog(platform::CTreeControl& tree) {
 void CFoldersTreeDlg::OnItemExpanding(TreeItem hItem) {
   if (m_pTree == nullptr || hItem == kTreeRoot) return;
   try {
-    std::unique_ptr<automation::DispatchDriver> pFolder =
-        FolderFromIndex(m_pTree->GetItemData(hItem));
-    if (!pFolder) return;
-    std::unique_ptr<automation::DispatchDriver> pSubfolders = pFolder->GetObject(dispid::kFolders);
-    if (!pSubfolders) return;
+    automation::DispatchDriver folder = FolderFromIndex(m_pTree->GetItemData(hItem));
+    if (!folder) return;
+    automation::DispatchDriver subfolders = folder.GetObject(dispid::kFolders);
+    if (!subfolders) return;
     // One subfolder is already in the tree (the chain AddFirstChild inserted); only a folder
     // with more needs its level read.
-    if (pSubfolders->GetCount() > 1 && HasSingleChild(hItem)) {
+    if (subfolders.GetCount() > 1 && HasSingleChild(hItem)) {
       platform::CScopedWaitCursor wait;
       // A level cut short by an item without an object keeps the folders read before it.
-      if (!FillTreeLevel(*pSubfolders, hItem, 1)) return;
+      if (!FillTreeLevel(subfolders, hItem, 1)) return;
     }
   } catch (const CException&) {
     // A folder that cannot be opened keeps what the tree shows.
@@ -147,9 +142,9 @@ void CFoldersTreeDlg::OnSelChanged(TreeItem hNew) {
   std::int32_t nItemType = -1;
   bool bTypeKnown = false;
   try {
-    std::unique_ptr<automation::DispatchDriver> pFolder = FolderFromIndex(nIndex);
-    if (pFolder) {
-      nItemType = pFolder->GetLong(dispid::kDefaultItemType);
+    automation::DispatchDriver folder = FolderFromIndex(nIndex);
+    if (folder) {
+      nItemType = folder.GetLong(dispid::kDefaultItemType);
       bTypeKnown = true;
     }
   } catch (const CException&) {
@@ -211,36 +206,36 @@ bool CFoldersTreeDlg::FillTreeLevel(automation::DispatchDriver& folders, TreeIte
   if (m_pTree->GetChildItem(hParent) != kTreeRoot) m_pTree->DeleteChildren(hParent);
   // Count is read again before every step, as every collection walk does.
   for (std::int32_t i = 1; i <= folders.GetCount(); ++i) {
-    std::unique_ptr<automation::DispatchDriver> pFolder = folders.GetItem(i);
-    if (!pFolder) return false;
+    automation::DispatchDriver folder = folders.GetItem(i);
+    if (!folder) return false;
     CFolderEntry entry;
-    if (!ReadFolderEntry(*pFolder, entry)) continue;  // a folder that cannot be read is left out
+    if (!ReadFolderEntry(folder, entry)) continue;  // a folder that cannot be read is left out
     const int nItemDepth = nDepth + 1;
     TreeItem hItem = InsertFolderItem(entry.m_strName, entry.m_strEntryId, entry.m_strStoreId,
                                       entry.m_nItemType, hParent, nItemDepth);
     // A folder whose subfolders cannot be walked simply shows no expander.
-    AddFirstChild(*pFolder, hItem, nItemDepth + 1);
+    AddFirstChild(folder, hItem, nItemDepth + 1);
   }
   return true;
 }
 
 void CFoldersTreeDlg::AddFirstChild(automation::DispatchDriver& folder, TreeItem hParent,
                                     int nDepth) {
-  std::unique_ptr<automation::DispatchDriver> pSubfolders;
+  automation::DispatchDriver subfolders;
   try {
-    pSubfolders = folder.GetObject(dispid::kFolders);
+    subfolders = folder.GetObject(dispid::kFolders);
   } catch (const CException&) {
     return;  // no subfolders to show
   }
-  if (!pSubfolders) return;
-  for (std::int32_t i = 1; i <= pSubfolders->GetCount(); ++i) {
-    std::unique_ptr<automation::DispatchDriver> pChild = pSubfolders->GetItem(i);
-    if (!pChild) return;
+  if (!subfolders) return;
+  for (std::int32_t i = 1; i <= subfolders.GetCount(); ++i) {
+    automation::DispatchDriver child = subfolders.GetItem(i);
+    if (!child) return;
     CFolderEntry entry;
-    if (!ReadFolderEntry(*pChild, entry)) continue;
+    if (!ReadFolderEntry(child, entry)) continue;
     TreeItem hItem = InsertFolderItem(entry.m_strName, entry.m_strEntryId, entry.m_strStoreId,
                                       entry.m_nItemType, hParent, nDepth);
-    AddFirstChild(*pChild, hItem, nDepth + 1);
+    AddFirstChild(child, hItem, nDepth + 1);
     return;
   }
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,12 +12,12 @@ namespace outlook {
 
 // Runs the modal Choose Folder dialog over the folder tree of `application`'s MAPI namespace,
 // preselecting the folder named by CurrentLocation(). On OK with a folder chosen, CurrentLocation()
-// holds the chosen folder's location, `pFolder` gets a new driver on the folder (owned by the
-// caller) and the result is true. On Cancel, on OK with nothing chosen, or when no dialog can be
-// shown, `pFolder` and CurrentLocation() are left as they were and the result is false. An
-// automation error while reopening the chosen folder travels to the caller.
+// holds the chosen folder's location, `folder` holds the folder and the result is true. On
+// Cancel, on OK with nothing chosen, or when no dialog can be shown, `folder` and
+// CurrentLocation() are left as they were and the result is false. An automation error while
+// reopening the chosen folder travels to the caller.
 [[nodiscard]] bool ChooseFolder(const automation::DispatchDriver& application,
-                                std::unique_ptr<automation::DispatchDriver>& pFolder);
+                                automation::DispatchDriver& folder);
 
 // The location text of the folder the session currently reads (folder names joined by "@",
 // store root first), shared by the logon and the dialog for the life of the module.
@@ -45,17 +44,16 @@ class CFoldersTreeDlg final : public platform::CFolderDialogHandler {
   CFoldersTreeDlg(const automation::DispatchDriver& app, std::string& strChosenName,
                   std::int32_t& nChosenIndex, std::vector<std::string>& entryIds,
                   std::vector<std::string>& storeIds);
-  ~CFoldersTreeDlg() override;
   CFoldersTreeDlg(const CFoldersTreeDlg&) = delete;
   CFoldersTreeDlg& operator=(const CFoldersTreeDlg&) = delete;
 
   // Shows the dialog through the platform and returns how it ended.
   platform::DialogResult DoModal();
 
-  // Reopens the folder behind identity index `nIndex` through the dialog's namespace: a new
-  // driver owned by the caller, or null when the index is out of range, there is no namespace or
-  // no object came back. Automation errors travel to the caller.
-  std::unique_ptr<automation::DispatchDriver> OpenFolder(std::int32_t nIndex);
+  // Reopens the folder behind identity index `nIndex` through the dialog's namespace: empty when
+  // the index is out of range, there is no namespace or no object came back. Automation errors
+  // travel to the caller.
+  automation::DispatchDriver OpenFolder(std::int32_t nIndex);
 
   // Dialog events.
   bool OnInitDialog(platform::CTreeControl& tree) override;
@@ -87,10 +85,10 @@ class CFoldersTreeDlg final : public platform::CFolderDialogHandler {
 
  private:
   // GetFolderFromID for index `nIndex` (bounds checked), through the dialog's namespace.
-  std::unique_ptr<automation::DispatchDriver> FolderFromIndex(std::intptr_t nIndex);
+  automation::DispatchDriver FolderFromIndex(std::intptr_t nIndex);
 
   automation::DispatchDriver m_app;
-  std::unique_ptr<automation::DispatchDriver> m_pNameSpace;
+  automation::DispatchDriver m_nameSpace;
   platform::CTreeControl* m_pTree = nullptr;
   std::string* m_pstrChosenName;
   std::int32_t* m_pnChosenIndex;

@@ -60,11 +60,8 @@ SessionResult StartSession(DispatchDriver& application, DispatchDriver& nameSpac
     application.AttachDispatch(std::move(object));
   }
 
-  std::unique_ptr<DispatchDriver> pNameSpace =
-      application.CallObjectMethod(dispid::kGetNamespace, {automation::StringArg("MAPI")});
   // Without a namespace the driver stays empty and the logon check below fails.
-  nameSpace.AttachDispatch(pNameSpace ? pNameSpace->GetDispatch() : automation::DispatchPtr());
-  pNameSpace.reset();
+  nameSpace = application.CallObjectMethod(dispid::kGetNamespace, {automation::StringArg("MAPI")});
 
   if (!LogonProfile(nameSpace, strProfile, strPassword, nLogonMode, pstrReason)) {
     return SessionResult::kLogonFailed;
@@ -97,10 +94,10 @@ bool LogonProfile(DispatchDriver& nameSpace, const std::string& strProfile,
 
   // Logon can return without error on a profile that does not work; only a real folder proves it.
   try {
-    std::unique_ptr<DispatchDriver> pInbox = nameSpace.CallObjectMethod(
+    const DispatchDriver inbox = nameSpace.CallObjectMethod(
         dispid::kGetDefaultFolder,
         {Variant::I4(automation::ol::NumberOf(automation::ol::DefaultFolder::kInbox))});
-    return pInbox != nullptr;
+    return static_cast<bool>(inbox);
   } catch (const automation::AutomationError& error) {
     if (pstrReason != nullptr) *pstrReason = error.GetMessage();
     return false;
@@ -134,28 +131,24 @@ bool FindFolder(const std::string& strLocation, std::string& strEntryId, std::st
 
   // Count is read again before every step, as collections are walked everywhere.
   for (std::int32_t i = 1; i <= folders.GetCount(); ++i) {
-    std::unique_ptr<DispatchDriver> pFolder = folders.GetItem(i);
-    if (!pFolder) return false;
-    const std::string name = pFolder->GetString(dispid::kName);
+    DispatchDriver folder = folders.GetItem(i);
+    if (!folder) return false;
+    const std::string name = folder.GetString(dispid::kName);
     if (name != head && name != joined) continue;
 
     // A name holding one "@" uses up two path names. The rest is this folder's own: a sibling
     // of the same first name still looks for the path as written.
     const std::string& folderRest = name == joined ? rest2 : rest;
     if (folderRest.empty()) {
-      strEntryId = pFolder->GetString(dispid::kEntryID);
-      strStoreId = pFolder->GetString(dispid::kStoreID);
+      strEntryId = folder.GetString(dispid::kEntryID);
+      strStoreId = folder.GetString(dispid::kStoreID);
       bFound = true;
       return true;
     }
 
-    std::unique_ptr<DispatchDriver> pSubfolders = pFolder->GetObject(dispid::kFolders);
-    pFolder.reset();
-    DispatchDriver noFolders;
-    if (!FindFolder(folderRest, strEntryId, strStoreId, pSubfolders ? *pSubfolders : noFolders,
-                    bFound)) {
-      return false;
-    }
+    DispatchDriver subfolders = folder.GetObject(dispid::kFolders);
+    folder.ReleaseDispatch();
+    if (!FindFolder(folderRest, strEntryId, strStoreId, subfolders, bFound)) return false;
     if (bFound) return true;
     // Not below this one: two siblings may carry the same name, so the walk goes on.
   }
@@ -167,12 +160,8 @@ bool ResolveFolder(DispatchDriver& nameSpace, const std::string& strLocation,
   bool bFound = false;
   // An empty location names no folder, not even one whose name happens to be empty.
   if (!strLocation.empty()) {
-    std::unique_ptr<DispatchDriver> pFolders = nameSpace.GetObject(dispid::kFolders);
-    DispatchDriver noFolders;
-    if (!FindFolder(strLocation, strEntryId, strStoreId, pFolders ? *pFolders : noFolders,
-                    bFound)) {
-      return false;
-    }
+    DispatchDriver folders = nameSpace.GetObject(dispid::kFolders);
+    if (!FindFolder(strLocation, strEntryId, strStoreId, folders, bFound)) return false;
   }
   if (!bFound || strEntryId.empty() || strStoreId.empty()) {
     if (pszMessage != nullptr) {
@@ -184,9 +173,8 @@ bool ResolveFolder(DispatchDriver& nameSpace, const std::string& strLocation,
   return true;
 }
 
-std::unique_ptr<DispatchDriver> GetFolderFromID(DispatchDriver& nameSpace,
-                                                const std::string& strEntryId,
-                                                const std::string& strStoreId) {
+DispatchDriver GetFolderFromID(DispatchDriver& nameSpace, const std::string& strEntryId,
+                               const std::string& strStoreId) {
   return nameSpace.CallObjectMethod(dispid::kGetFolderFromID, {automation::StringArg(strEntryId),
                                                                automation::StringArg(strStoreId)});
 }

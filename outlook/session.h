@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "automation/dispatch_driver.h"
@@ -66,10 +65,10 @@ void SplitLocation(std::string& strHead, std::string& strRest, const std::string
                                  const std::string& strLocation, std::string& strEntryId,
                                  std::string& strStoreId, char* pszMessage);
 
-// Reopens a folder from its identity with the namespace's GetFolderFromID: a new driver owned by
-// the caller, or null when Outlook gives no object. Automation errors travel to the caller.
-std::unique_ptr<automation::DispatchDriver> GetFolderFromID(automation::DispatchDriver& nameSpace,
-                                                            const std::string& strEntryId,
-                                                            const std::string& strStoreId);
+// Reopens a folder from its identity with the namespace's GetFolderFromID: empty when Outlook
+// gives no object. Automation errors travel to the caller.
+automation::DispatchDriver GetFolderFromID(automation::DispatchDriver& nameSpace,
+                                           const std::string& strEntryId,
+                                           const std::string& strStoreId);
 
 }  // namespace outlook

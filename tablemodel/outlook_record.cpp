@@ -144,7 +144,10 @@ void COutlookRecord::ReadFromPattern(const CFieldRow& row, CSQLFieldValue& value
   }
   automation::DispatchDriver* pPattern =
       Once(kept.m_pPattern, [&] {
-        return item.CallObjectMethod(automation::dispid::kGetRecurrencePattern);
+        auto pFetched = std::make_unique<automation::DispatchDriver>(
+            item.CallObjectMethod(automation::dispid::kGetRecurrencePattern));
+        if (!*pFetched) pFetched.reset();
+        return pFetched;
       }).get();
   if (pPattern == nullptr || (!bKeyForm && !ShowsValue(row.m_condition, kept, *pPattern))) {
     if (!bKeyForm) value.m_bNull = 1;

@@ -44,7 +44,7 @@ COutlookTable::COutlookTable(const CTableDefinition& definition) noexcept
 COutlookTable::~COutlookTable() {
   ForgetCurrentItem();
   m_pCurrentItem.reset();
-  m_pItems.reset();
+  m_items.ReleaseDispatch();
 }
 
 bool COutlookTable::OpenFolder(const automation::DispatchDriver& nameSpace,
@@ -54,13 +54,13 @@ bool COutlookTable::OpenFolder(const automation::DispatchDriver& nameSpace,
   ForgetCurrentItem();
   m_pCurrentItem.reset();
   m_nCurrentItem = 0;
-  m_pItems.reset();
+  m_items.ReleaseDispatch();
   automation::DispatchDriver session = nameSpace;  // shares the NameSpace object
-  std::unique_ptr<automation::DispatchDriver> pFolder = session.CallObjectMethod(
+  automation::DispatchDriver folder = session.CallObjectMethod(
       dispid::kGetFolderFromID, {automation::StringArg(entryId), automation::StringArg(storeId)});
-  if (pFolder == nullptr) return false;
-  m_pItems = pFolder->GetObject(dispid::kItems);
-  return m_pItems != nullptr;
+  if (!folder) return false;
+  m_items = folder.GetObject(dispid::kItems);
+  return static_cast<bool>(m_items);
 }
 
 void COutlookTable::ForgetUserProperties() noexcept {
@@ -147,14 +147,14 @@ void COutlookTable::KeepValueArray(std::unique_ptr<CSQLFieldValue[]> pValues,
 }
 
 bool COutlookTable::CollectUserFields(std::vector<CQXFieldInfo>& infos) {
-  if (m_pItems == nullptr) return true;
+  if (!m_items) return true;
   const std::string& strSuffix = UserSuffix();
   // One driver each for the item, its collection and the property, used again for every item.
   automation::DispatchDriver item, fetched, prop;
   std::string strName;
-  for (std::int32_t i = 1; i <= m_pItems->GetCount(); ++i) {
+  for (std::int32_t i = 1; i <= m_items.GetCount(); ++i) {
     try {
-      if (!m_pItems->GetItem(i, item)) return false;
+      if (!m_items.GetItem(i, item)) return false;
     } catch (const automation::AutomationError&) {
       continue;  // an item its store cannot open adds no field; the read skips it
     }
@@ -291,7 +291,7 @@ const CFieldRow* COutlookTable::FindRow(std::uint16_t nStringId) const {
 // ---------------------------------------------------------------------------------------------
 
 std::unique_ptr<CSQLRecord> COutlookTable::NextRecord() {
-  if (m_pItems == nullptr || m_pItems->GetCount() < m_nNextItem) return nullptr;
+  if (!m_items || m_items.GetCount() < m_nNextItem) return nullptr;
   // The records of one item's elements all read the item fetched for its first: fetching it
   // (and its lists) again for each would make an item of n elements cost n times n.
   const bool bSameItem = m_pCurrentItem != nullptr && m_nCurrentItem == m_nNextItem &&
@@ -304,7 +304,7 @@ std::unique_ptr<CSQLRecord> COutlookTable::NextRecord() {
     if (m_pCurrentItem == nullptr) m_pCurrentItem = std::make_unique<automation::DispatchDriver>();
     bool bHad = false;
     try {
-      bHad = m_pItems->GetItem(m_nNextItem, *m_pCurrentItem);
+      bHad = m_items.GetItem(m_nNextItem, *m_pCurrentItem);
     } catch (const automation::AutomationError&) {
       // The store cannot open this item: one record for it that the reader skips and counts.
       m_pCurrentItem.reset();

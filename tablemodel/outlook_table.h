@@ -127,8 +127,8 @@ class COutlookTable : public CSQLTable {
   const CTableDefinition& m_definition;
   // The conversion messages shown since the fields were built or the query was last set up.
   CShownMessages m_shownMessages;
-  std::unique_ptr<automation::DispatchDriver> m_pItems;  // the folder's Items
-  std::int32_t m_nNextItem = 1;  // 1-based index of the item the next record comes from
+  automation::DispatchDriver m_items;  // the folder's Items
+  std::int32_t m_nNextItem = 1;        // 1-based index of the item the next record comes from
   std::int32_t m_abExpand[kExpandFlagCount] = {};              // expand flags, by ExpandFlag
   std::unique_ptr<automation::DispatchDriver> m_pCurrentItem;  // the last record's item
   std::int32_t m_nCurrentItem = 0;  // the index of the item m_pCurrentItem holds (0: none)

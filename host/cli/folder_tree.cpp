@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 
 #include "automation/create_object.h"
 #include "automation/dispatch_driver.h"
@@ -25,37 +24,36 @@ void ReadFolders(automation::DispatchDriver& folders, const std::string& strPare
     return;
   }
   for (std::int32_t i = 1; i <= nCount; ++i) {
-    std::unique_ptr<automation::DispatchDriver> pFolder;
+    automation::DispatchDriver folder;
     CFolderEntry entry;
     try {
-      pFolder = folders.GetItem(i);
-      if (!pFolder) continue;
-      entry.m_strName = pFolder->GetString(dispid::kName);
+      folder = folders.GetItem(i);
+      if (!folder) continue;
+      entry.m_strName = folder.GetString(dispid::kName);
     } catch (const CException&) {
       continue;  // a folder without a name has no location to offer
     }
     entry.m_nDepth = nDepth;
     entry.m_strLocation = strParent.empty() ? entry.m_strName : strParent + "@" + entry.m_strName;
     try {
-      entry.m_nItemType = pFolder->GetLong(dispid::kDefaultItemType);
+      entry.m_nItemType = folder.GetLong(dispid::kDefaultItemType);
     } catch (const CException&) {
     }
     try {
-      std::unique_ptr<automation::DispatchDriver> pItems = pFolder->GetObject(dispid::kItems);
-      if (pItems) entry.m_nItems = pItems->GetCount();
+      automation::DispatchDriver items = folder.GetObject(dispid::kItems);
+      if (items) entry.m_nItems = items.GetCount();
     } catch (const CException&) {
     }
     try {
-      entry.m_strEntryId = pFolder->GetString(dispid::kEntryID);
-      entry.m_strStoreId = pFolder->GetString(dispid::kStoreID);
+      entry.m_strEntryId = folder.GetString(dispid::kEntryID);
+      entry.m_strStoreId = folder.GetString(dispid::kStoreID);
     } catch (const CException&) {
     }
     std::string strLocation = entry.m_strLocation;
     out.push_back(std::move(entry));
     try {
-      std::unique_ptr<automation::DispatchDriver> pSubfolders =
-          pFolder->GetObject(dispid::kFolders);
-      if (pSubfolders) ReadFolders(*pSubfolders, strLocation, nDepth + 1, out);
+      automation::DispatchDriver subfolders = folder.GetObject(dispid::kFolders);
+      if (subfolders) ReadFolders(subfolders, strLocation, nDepth + 1, out);
     } catch (const CException&) {
     }
   }
@@ -83,21 +81,20 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
 }
 
 // Outlook's MAPI namespace, logged on to `strProfile` without any dialog in a session of its
-// own; null with why in `error`. Throws CException when the logon fails.
-std::unique_ptr<automation::DispatchDriver> LogOnNameSpace(const std::string& strProfile,
-                                                           const std::string& strPassword,
-                                                           std::string& error) {
+// own; empty with why in `error`. Throws CException when the logon fails.
+automation::DispatchDriver LogOnNameSpace(const std::string& strProfile,
+                                          const std::string& strPassword, std::string& error) {
   automation::DispatchPtr app = automation::CreateObject("Outlook.Application");
   if (!app) {
     error = "Outlook.Application cannot be created";
-    return nullptr;
+    return {};
   }
   automation::DispatchDriver application(app);
-  std::unique_ptr<automation::DispatchDriver> pNameSpace =
+  automation::DispatchDriver nameSpace =
       application.CallObjectMethod(dispid::kGetNamespace, {automation::StringArg("MAPI")});
-  if (!pNameSpace) {
+  if (!nameSpace) {
     error = "Outlook gave no MAPI namespace";
-    return nullptr;
+    return {};
   }
   {
     // Profile, password, no profile dialog, a session of its own. Moved into the list, never
@@ -109,9 +106,9 @@ std::unique_ptr<automation::DispatchDriver> LogOnNameSpace(const std::string& st
     args.push_back(automation::SecretStringArg(strPassword));
     args.push_back(automation::Variant::Bool(0));
     args.push_back(automation::Variant::Bool(1));
-    pNameSpace->CallMethod(dispid::kLogon, args);
+    nameSpace.CallMethod(dispid::kLogon, args);
   }
-  return pNameSpace;
+  return nameSpace;
 }
 
 void LogOff(automation::DispatchDriver& nameSpace) noexcept {
@@ -127,16 +124,15 @@ bool BrowseFolders(const std::string& strProfile, const std::string& strPassword
                    std::string& error) {
   tree = CFolderTree{};
   try {
-    std::unique_ptr<automation::DispatchDriver> pNameSpace =
-        LogOnNameSpace(strProfile, strPassword, error);
-    if (!pNameSpace) return false;
-    std::unique_ptr<automation::DispatchDriver> pTop = pNameSpace->GetObject(dispid::kFolders);
-    if (pTop) ReadFolders(*pTop, "", 0, tree.m_folders);
+    automation::DispatchDriver nameSpace = LogOnNameSpace(strProfile, strPassword, error);
+    if (!nameSpace) return false;
+    automation::DispatchDriver top = nameSpace.GetObject(dispid::kFolders);
+    if (top) ReadFolders(top, "", 0, tree.m_folders);
     try {
-      std::unique_ptr<automation::DispatchDriver> pInbox = pNameSpace->CallObjectMethod(
+      automation::DispatchDriver inbox = nameSpace.CallObjectMethod(
           dispid::kGetDefaultFolder, {automation::Variant::I4(automation::ol::NumberOf(
                                          automation::ol::DefaultFolder::kInbox))});
-      std::string strId = pInbox ? pInbox->GetString(dispid::kEntryID) : std::string();
+      std::string strId = inbox ? inbox.GetString(dispid::kEntryID) : std::string();
       for (const CFolderEntry& f : tree.m_folders) {
         if (!strId.empty() && f.m_strEntryId == strId) {
           tree.m_strInbox = f.m_strLocation;
@@ -146,7 +142,7 @@ bool BrowseFolders(const std::string& strProfile, const std::string& strPassword
     } catch (const CException&) {
       // No Inbox: the caller asks for a location instead.
     }
-    LogOff(*pNameSpace);
+    LogOff(nameSpace);
     return true;
   } catch (const CException& e) {
     error = e.what();
@@ -159,45 +155,45 @@ bool FindUnreadableItems(const std::string& strProfile, const std::string& strPa
                          std::size_t nWanted, std::vector<CUnreadableItem>& items,
                          std::string& error) {
   items.clear();
-  std::unique_ptr<automation::DispatchDriver> pNameSpace;
+  automation::DispatchDriver nameSpace;
   try {
-    pNameSpace = LogOnNameSpace(strProfile, strPassword, error);
-    if (!pNameSpace) return false;
-    std::unique_ptr<automation::DispatchDriver> pFolder = pNameSpace->CallObjectMethod(
+    nameSpace = LogOnNameSpace(strProfile, strPassword, error);
+    if (!nameSpace) return false;
+    automation::DispatchDriver folder = nameSpace.CallObjectMethod(
         dispid::kGetFolderFromID,
         {automation::StringArg(strEntryId), automation::StringArg(strStoreId)});
-    std::unique_ptr<automation::DispatchDriver> pItems =
-        pFolder ? pFolder->GetObject(dispid::kItems) : nullptr;
-    if (!pItems) {
+    // A folder that came back empty gives no items either.
+    automation::DispatchDriver folderItems = folder.GetObject(dispid::kItems);
+    if (!folderItems) {
       error = "the folder gave no items";
-      LogOff(*pNameSpace);
+      LogOff(nameSpace);
       return false;
     }
-    const std::int32_t nCount = pItems->GetCount();
+    const std::int32_t nCount = folderItems.GetCount();
     automation::DispatchDriver item;
     for (std::int32_t i = 1; i <= nCount && items.size() < nWanted; ++i) {
       CUnreadableItem unreadable;
       unreadable.m_nNumber = i;
       try {
-        if (!pItems->GetItem(i, item)) continue;
+        if (!folderItems.GetItem(i, item)) continue;
         unreadable.m_strFault = item.GetString(dispid::kStandInFault);
         if (unreadable.m_strFault.empty()) continue;
         unreadable.m_strSource = item.GetString(dispid::kStandInSource);
       } catch (const automation::AutomationError& e) {
         if (e.GetHResult() == automation::kDispE_MemberNotFound) {
           error = "its items do not say which cannot be read";
-          LogOff(*pNameSpace);
+          LogOff(nameSpace);
           return false;
         }
         unreadable.m_strFault = e.what();  // an item that cannot even be asked is one of them
       }
       items.push_back(std::move(unreadable));
     }
-    LogOff(*pNameSpace);
+    LogOff(nameSpace);
     return true;
   } catch (const CException& e) {
     error = e.what();
-    if (pNameSpace) LogOff(*pNameSpace);
+    if (nameSpace) LogOff(nameSpace);
     return false;
   }
 }

@@ -56,22 +56,26 @@ TEST_F(DispatchDriverTest, PropertyGetsConvertTheirResults) {
   }
 }
 
-TEST_F(DispatchDriverTest, ObjectResultsBecomeNewOwnedDrivers) {
+TEST_F(DispatchDriverTest, ObjectResultsBecomeDriversAndNoObjectAnEmptyOne) {
   DispatchPtr child = CFakeDispatch::Make();
   Fake().OnGet(dispid::kFolders, Variant::Object(child));
   Fake().OnGet(1, Variant());
   Fake().OnGet(2, Variant::Object(DispatchPtr()));
   Fake().OnGet(3, Variant::I4(1));
   {
-    std::unique_ptr<DispatchDriver> pChild = m_driver.GetObject(dispid::kFolders);
-    ASSERT_NE(nullptr, pChild);
-    EXPECT_EQ(child.Get(), pChild->GetDispatch().Get());
+    const DispatchDriver childDriver = m_driver.GetObject(dispid::kFolders);
+    ASSERT_TRUE(childDriver);
+    EXPECT_FALSE(childDriver.IsEmpty());
+    EXPECT_EQ(child.Get(), childDriver.GetDispatch().Get());
     // The handler's copy, ours and the new driver's.
     EXPECT_EQ(3, CFakeDispatch::Of(child).References());
   }
   EXPECT_EQ(2, CFakeDispatch::Of(child).References());
-  EXPECT_EQ(nullptr, m_driver.GetObject(1));  // no object: no driver
-  EXPECT_EQ(nullptr, m_driver.GetObject(2));
+  for (DispId nDispId : {1, 2}) {  // VT_EMPTY, and VT_DISPATCH without an object
+    const DispatchDriver none = m_driver.GetObject(nDispId);
+    EXPECT_FALSE(none) << nDispId;
+    EXPECT_TRUE(none.IsEmpty()) << nDispId;
+  }
   try {
     (void)m_driver.GetObject(3);
     ADD_FAILURE() << "a number became an object";
@@ -86,8 +90,9 @@ TEST_F(DispatchDriverTest, CollectionsAreReadByCountAndVt_I4Index) {
   Fake().On(dispid::kItem, InvokeKind::Method,
             [item](const std::vector<Variant>&) { return Variant::Object(item); });
   EXPECT_EQ(3, m_driver.GetCount());
-  std::unique_ptr<DispatchDriver> pItem = m_driver.GetItem(2);
-  ASSERT_NE(nullptr, pItem);
+  const DispatchDriver itemDriver = m_driver.GetItem(2);
+  ASSERT_TRUE(itemDriver);
+  EXPECT_EQ(item.Get(), itemDriver.GetDispatch().Get());
   const FakeCall& call = Fake().Calls().back();
   EXPECT_EQ(dispid::kItem, call.nDispId);
   EXPECT_EQ(InvokeKind::Method, call.nKind);
@@ -174,9 +179,9 @@ TEST_F(DispatchDriverTest, AnItemCallFromInsideAnItemCallKeepsBothIndexes) {
 TEST_F(DispatchDriverTest, MethodsPassTheirArgumentsInOrder) {
   Fake().On(dispid::kGetFolderFromID, InvokeKind::Method,
             [](const std::vector<Variant>&) { return Variant::I4(9); });
-  std::unique_ptr<DispatchDriver> pNone;
-  EXPECT_THROW(pNone = m_driver.CallObjectMethod(dispid::kGetFolderFromID,
-                                                 {StringArg("entry"), StringArg("store")}),
+  DispatchDriver none;
+  EXPECT_THROW(none = m_driver.CallObjectMethod(dispid::kGetFolderFromID,
+                                                {StringArg("entry"), StringArg("store")}),
                AutomationError);
   Fake().On(dispid::kLogoff, InvokeKind::Method,
             [](const std::vector<Variant>&) { return Variant::I4(1); });
@@ -210,8 +215,10 @@ TEST(DispatchDriverEmptyTest, CallsThroughAnEmptyDriverDoNothing) {
   EXPECT_EQ(0, empty.GetBool(dispid::kUnRead));
   EXPECT_EQ(0.0, empty.GetDate(1));
   EXPECT_EQ(VT_EMPTY, empty.GetVariant(dispid::kValue).Type());
-  EXPECT_EQ(nullptr, empty.GetObject(dispid::kFolders));
-  EXPECT_EQ(nullptr, empty.GetItem(1));
+  EXPECT_FALSE(empty);
+  EXPECT_FALSE(empty.GetObject(dispid::kFolders));
+  EXPECT_FALSE(empty.GetItem(1));
+  EXPECT_FALSE(empty.CallObjectMethod(dispid::kGetNamespace, {StringArg("MAPI")}));
   EXPECT_EQ(0, empty.GetCount());
   empty.CallMethod(dispid::kLogoff);
   EXPECT_EQ(VT_EMPTY, empty.InvokeHelper(1, InvokeKind::Method, VT_I4).Type());

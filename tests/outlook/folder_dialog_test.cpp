@@ -188,7 +188,7 @@ TEST_F(FolderDialogTest, InitFailsWithAnEmptyTreeWhenOutlookGivesNoFolders) {
     EXPECT_EQ(tree.GetChildItem(kTreeRoot), kTreeRoot);
     EXPECT_EQ(nIndex, -1);
     // OK is pressed anyway: nothing was chosen, so there is no folder to reopen.
-    EXPECT_EQ(dialog.OpenFolder(nIndex), nullptr);
+    EXPECT_TRUE(dialog.OpenFolder(nIndex).IsEmpty());
   }
 }
 
@@ -384,12 +384,12 @@ TEST_F(FolderDialogTest, DoubleClickChoosesTheFolderAsOkDoes) {
                ? DialogResult::kOk
                : DialogResult::kCancel;
   });
-  std::unique_ptr<automation::DispatchDriver> pFolder;
-  ASSERT_TRUE(outlook::ChooseFolder(automation::DispatchDriver(m_outlook.Application()), pFolder));
+  automation::DispatchDriver folder;
+  ASSERT_TRUE(outlook::ChooseFolder(automation::DispatchDriver(m_outlook.Application()), folder));
   EXPECT_EQ(dialog.m_strCaption, "Choose Folder");
-  ASSERT_NE(pFolder, nullptr);
-  EXPECT_EQ(NameOf(*pFolder), "Calendar");
-  EXPECT_EQ(pFolder->GetLong(dispid::kDefaultItemType),
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(NameOf(folder), "Calendar");
+  EXPECT_EQ(folder.GetLong(dispid::kDefaultItemType),
             automation::ol::NumberOf(ItemType::kAppointment));
   EXPECT_EQ(outlook::CurrentLocation(), "Personal Folders@Calendar");
 }
@@ -399,9 +399,9 @@ TEST_F(FolderDialogTest, OkWithTheStoredLocationReturnsThatFolder) {
     return handler.OnOK() ? DialogResult::kOk : DialogResult::kCancel;
   });
   outlook::CurrentLocation() = "Personal Folders@Inbox@Projects";
-  std::unique_ptr<automation::DispatchDriver> pFolder;
-  ASSERT_TRUE(outlook::ChooseFolder(automation::DispatchDriver(m_outlook.Application()), pFolder));
-  EXPECT_EQ(NameOf(*pFolder), "Projects");
+  automation::DispatchDriver folder;
+  ASSERT_TRUE(outlook::ChooseFolder(automation::DispatchDriver(m_outlook.Application()), folder));
+  EXPECT_EQ(NameOf(folder), "Projects");
   EXPECT_EQ(outlook::CurrentLocation(), "Personal Folders@Inbox@Projects");
 }
 
@@ -429,11 +429,11 @@ TEST_F(FolderDialogTest, NothingIsChosenWithoutOkAndASelection) {
     SCOPED_TRACE(c.name);
     CScriptedDialog dialog(c.script);
     outlook::CurrentLocation() = c.location;
-    auto pFolder = std::make_unique<automation::DispatchDriver>();
-    automation::DispatchDriver* pBefore = pFolder.get();
+    // What the caller held stays: here an object that is no folder at all.
+    automation::DispatchDriver folder(m_outlook.Application());
     EXPECT_FALSE(
-        outlook::ChooseFolder(automation::DispatchDriver(m_outlook.Application()), pFolder));
-    EXPECT_EQ(pFolder.get(), pBefore);
+        outlook::ChooseFolder(automation::DispatchDriver(m_outlook.Application()), folder));
+    EXPECT_EQ(folder.GetDispatch().Get(), m_outlook.Application().Get());
     EXPECT_EQ(outlook::CurrentLocation(), c.location);
     EXPECT_EQ(dialog.m_nRuns, 1);
   }

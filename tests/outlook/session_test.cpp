@@ -170,12 +170,12 @@ TEST(ResolveFolderFailureTest, AnItemWithoutAnObjectEndsTheWalkWithoutAMessage) 
   EXPECT_STREQ("untouched", szMessage);
 
   bool bFound = false;
-  std::unique_ptr<DispatchDriver> pFolders = nameSpace.GetObject(automation::dispid::kFolders);
-  ASSERT_NE(nullptr, pFolders);
-  EXPECT_FALSE(FindFolder("Store@Inbox", entryId, storeId, *pFolders, bFound));
+  DispatchDriver folders = nameSpace.GetObject(automation::dispid::kFolders);
+  ASSERT_TRUE(folders);
+  EXPECT_FALSE(FindFolder("Store@Inbox", entryId, storeId, folders, bFound));
   EXPECT_FALSE(bFound);
   // A path that matches before the broken item is reached is still found.
-  EXPECT_TRUE(FindFolder("Store", entryId, storeId, *pFolders, bFound));
+  EXPECT_TRUE(FindFolder("Store", entryId, storeId, folders, bFound));
   EXPECT_TRUE(bFound);
   EXPECT_EQ("s", entryId);
 }
@@ -195,9 +195,9 @@ TEST(ResolveFolderFailureTest, OutlookErrorsTravel) {
 TEST(GetFolderFromIDTest, ReopensAFolderFromItsIdentity) {
   CFakeOutlook outlook(SampleStores());
   DispatchDriver nameSpace(outlook.NameSpace());
-  std::unique_ptr<DispatchDriver> pFolder = GetFolderFromID(nameSpace, "2jp", "store-2");
-  ASSERT_NE(nullptr, pFolder);
-  EXPECT_EQ("Projects", pFolder->GetString(automation::dispid::kName));
+  DispatchDriver folder = GetFolderFromID(nameSpace, "2jp", "store-2");
+  ASSERT_TRUE(folder);
+  EXPECT_EQ("Projects", folder.GetString(automation::dispid::kName));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -60,7 +60,7 @@ class StandInServer : public ::testing::Test {
     return pApplication;
   }
 
-  std::unique_ptr<automation::DispatchDriver> NameSpace(IDispatch* pApplication) {
+  automation::DispatchDriver NameSpace(IDispatch* pApplication) {
     automation::DispatchDriver application(automation::WrapComDispatch(pApplication));
     return application.CallObjectMethod(dispid::kGetNamespace,
                                         {automation::Variant::Bstr(Wide("MAPI"))});
@@ -70,19 +70,19 @@ class StandInServer : public ::testing::Test {
 TEST_F(StandInServer, ServesTheSampleStoreThroughIDispatch) {
   IDispatch* pApplication = CreateApplication();
   ASSERT_NE(nullptr, pApplication);
-  auto pNameSpace = NameSpace(pApplication);
-  ASSERT_NE(nullptr, pNameSpace);
-  auto pStores = pNameSpace->GetObject(dispid::kFolders);
-  ASSERT_NE(nullptr, pStores);
-  ASSERT_EQ(1, pStores->GetCount());
-  auto pRoot = pStores->GetItem(1);
-  ASSERT_NE(nullptr, pRoot);
-  EXPECT_EQ("Personal Folders", pRoot->GetString(dispid::kName));
-  auto pInbox = pRoot->GetObject(dispid::kFolders)->GetItem(1);
-  ASSERT_NE(nullptr, pInbox);
-  EXPECT_EQ("Inbox", pInbox->GetString(dispid::kName));
+  automation::DispatchDriver nameSpace = NameSpace(pApplication);
+  ASSERT_TRUE(nameSpace);
+  automation::DispatchDriver stores = nameSpace.GetObject(dispid::kFolders);
+  ASSERT_TRUE(stores);
+  ASSERT_EQ(1, stores.GetCount());
+  automation::DispatchDriver root = stores.GetItem(1);
+  ASSERT_TRUE(root);
+  EXPECT_EQ("Personal Folders", root.GetString(dispid::kName));
+  automation::DispatchDriver inbox = root.GetObject(dispid::kFolders).GetItem(1);
+  ASSERT_TRUE(inbox);
+  EXPECT_EQ("Inbox", inbox.GetString(dispid::kName));
   EXPECT_EQ(automation::ol::NumberOf(automation::ol::ItemType::kMail),
-            pInbox->GetLong(dispid::kDefaultItemType));
+            inbox.GetLong(dispid::kDefaultItemType));
   pApplication->Release();
 }
 
@@ -92,12 +92,12 @@ TEST_F(StandInServer, CountsEveryCallItsServedObjectsAnswer) {
   automation::DispatchDriver application(automation::WrapComDispatch(pApplication));
   const auto calls = [&] { return application.GetVariant(dispid::kStandInCalls).GetR8(); };
   const double dBefore = calls();
-  auto pNameSpace = application.CallObjectMethod(dispid::kGetNamespace,
-                                                 {automation::Variant::Bstr(Wide("MAPI"))});
-  ASSERT_NE(nullptr, pNameSpace);
-  auto pStores = pNameSpace->GetObject(dispid::kFolders);
-  ASSERT_NE(nullptr, pStores);
-  EXPECT_EQ(1, pStores->GetCount());
+  automation::DispatchDriver nameSpace = application.CallObjectMethod(
+      dispid::kGetNamespace, {automation::Variant::Bstr(Wide("MAPI"))});
+  ASSERT_TRUE(nameSpace);
+  automation::DispatchDriver stores = nameSpace.GetObject(dispid::kFolders);
+  ASSERT_TRUE(stores);
+  EXPECT_EQ(1, stores.GetCount());
   // GetNamespace, Folders and Count; the reads of the count are not counted.
   EXPECT_EQ(3.0, calls() - dBefore);
   pApplication->Release();
@@ -130,13 +130,13 @@ TEST_F(StandInServer, EveryServedObjectIsForeignToTheClientsAdapter) {
 TEST_F(StandInServer, AFailingMemberReachesTheClientWithItsText) {
   IDispatch* pApplication = CreateApplication();
   ASSERT_NE(nullptr, pApplication);
-  auto pNameSpace = NameSpace(pApplication);
-  ASSERT_NE(nullptr, pNameSpace);
+  automation::DispatchDriver nameSpace = NameSpace(pApplication);
+  ASSERT_TRUE(nameSpace);
   const automation::Variant kMissing;  // a VARIANT left out
   try {
-    pNameSpace->CallMethod(dispid::kLogon,
-                           {automation::Variant::Bstr(Wide("Nobody")), kMissing,
-                            automation::Variant::Bool(0), automation::Variant::Bool(0)});
+    nameSpace.CallMethod(dispid::kLogon,
+                         {automation::Variant::Bstr(Wide("Nobody")), kMissing,
+                          automation::Variant::Bool(0), automation::Variant::Bool(0)});
     ADD_FAILURE() << "a logon to a profile that does not exist succeeded";
   } catch (const automation::AutomationError& error) {
     EXPECT_NE(std::string::npos, error.GetMessage().find("no profile is named \"Nobody\""))
@@ -154,12 +154,12 @@ TEST_F(StandInServer, AProtectedProfileIsRefusedWithItsReason) {
   testsupport::SetEnvironment("ZEDOVOVA_PROFILES", dir.Path() + "/profiles.ini");
   IDispatch* pApplication = CreateApplication();
   ASSERT_NE(nullptr, pApplication);
-  auto pNameSpace = NameSpace(pApplication);
-  ASSERT_NE(nullptr, pNameSpace);
+  automation::DispatchDriver nameSpace = NameSpace(pApplication);
+  ASSERT_TRUE(nameSpace);
   for (const char* pszPassword : {"any-password", ""}) {
     SCOPED_TRACE(pszPassword);
     try {
-      pNameSpace->CallMethod(
+      nameSpace.CallMethod(
           dispid::kLogon,
           {automation::Variant::Bstr(Wide("Locked")), automation::Variant::Bstr(Wide(pszPassword)),
            automation::Variant::Bool(0), automation::Variant::Bool(0)});
