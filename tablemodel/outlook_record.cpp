@@ -18,7 +18,7 @@ namespace {
 
 // The answer `kept` holds, read with `read` when it holds none yet.
 template <typename T, typename Read>
-const T& Once(std::optional<T>& kept, const Read& read) {
+T& Once(std::optional<T>& kept, const Read& read) {
   if (!kept) kept.emplace(read());
   return *kept;
 }
@@ -142,18 +142,14 @@ void COutlookRecord::ReadFromPattern(const CFieldRow& row, CSQLFieldValue& value
     if (!bKeyForm) value.m_bNull = 1;
     return;
   }
-  automation::DispatchDriver* pPattern =
-      Once(kept.m_pPattern, [&] {
-        auto pFetched = std::make_unique<automation::DispatchDriver>(
-            item.CallObjectMethod(automation::dispid::kGetRecurrencePattern));
-        if (!*pFetched) pFetched.reset();
-        return pFetched;
-      }).get();
-  if (pPattern == nullptr || (!bKeyForm && !ShowsValue(row.m_condition, kept, *pPattern))) {
+  automation::DispatchDriver& pattern = Once(kept.m_pattern, [&] {
+    return item.CallObjectMethod(automation::dispid::kGetRecurrencePattern);
+  });
+  if (!pattern || (!bKeyForm && !ShowsValue(row.m_condition, kept, pattern))) {
     if (!bKeyForm) value.m_bNull = 1;
     return;
   }
-  ReadProperty(*pPattern, row, value, bKeyForm);
+  ReadProperty(pattern, row, value, bKeyForm);
 }
 
 void COutlookRecord::ReadProperty(automation::DispatchDriver& source, const CFieldRow& row,

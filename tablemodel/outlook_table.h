@@ -23,10 +23,10 @@ class COutlookRecord;
 // otherwise ask IsRecurring, fetch the pattern and read its RecurrenceType or NoEndDate again. A
 // read that fails keeps nothing: the next value asks again.
 struct CKeptRecurrence {
-  std::optional<bool> m_bRecurring;                                       // IsRecurring is true
-  std::optional<std::unique_ptr<automation::DispatchDriver>> m_pPattern;  // null: no object
-  std::optional<std::int32_t> m_nType;  // the pattern's RecurrenceType
-  std::optional<bool> m_bNoEndDate;     // the pattern's NoEndDate is true
+  std::optional<bool> m_bRecurring;                     // IsRecurring is true
+  std::optional<automation::DispatchDriver> m_pattern;  // empty: no object
+  std::optional<std::int32_t> m_nType;                  // the pattern's RecurrenceType
+  std::optional<bool> m_bNoEndDate;                     // the pattern's NoEndDate is true
 };
 
 // One Outlook folder read as a table: the folder's Items, walked item by item, one record per
