@@ -1,11 +1,8 @@
 // language/code_pages.cpp: the current language's code page and the text conversions for the
 // engine (that code page) and for Outlook (the system's ANSI code page).
-#include "abi/language_code_pages.h"
 #include "language/language.h"
 
 namespace language {
-
-unsigned CurrentCodePage() { return zv::CodePageOfLanguage(CurrentLanguageCode().c_str()); }
 
 std::string ToEngineText(const std::u16string& text) {
   std::string out;

@@ -1,9 +1,11 @@
 // language/resource_cache.cpp: the current language code, the cache of language resource
 // modules, the current resource module and the string-table lookups that go through it.
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "abi/language_code_pages.h"
 #include "abi/language_module.h"
 #include "language/language.h"
 #include "platform/exception.h"
@@ -17,6 +19,8 @@ namespace {
 struct CLanguageState {
   std::mutex m_lock;
   std::string m_strCode = zv::LanguageCodeOfProfile();
+  // The code page of m_strCode, set with it: every text the engine gets is converted in it.
+  std::atomic<unsigned> m_nCodePage{zv::CodePageOfLanguage(m_strCode.c_str())};
   bool m_bActive = false;
   platform::ModuleHandle m_ownModule = nullptr;
   std::map<std::string, platform::ModuleHandle> m_modules;  // key -> module (or m_ownModule)
@@ -65,6 +69,8 @@ std::string CurrentLanguageCode() {
   return state.m_strCode;
 }
 
+unsigned CurrentCodePage() { return State().m_nCodePage.load(std::memory_order_relaxed); }
+
 bool SetLanguageCode(const char* pszCode) {
   if (pszCode != nullptr && std::strlen(pszCode) > zv::kMaxLanguageCodeLength) return false;
   SetLanguageCodeIfValid(pszCode);
@@ -78,6 +84,7 @@ void SetLanguageCodeIfValid(const char* pszCode) {
   CLanguageState& state = State();
   std::lock_guard<std::mutex> guard(state.m_lock);
   state.m_strCode = code;
+  state.m_nCodePage = zv::CodePageOfLanguage(code.c_str());
   if (state.m_bActive) state.m_currentModule = GetResourceModuleLocked(state, code.c_str());
 }
 

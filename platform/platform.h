@@ -1,10 +1,12 @@
 // platform/platform.h: the few operating-system services the core needs, in the core's own terms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -197,6 +199,12 @@ bool IsLeadByte(unsigned nCodePage, unsigned char c) noexcept;
 // positive. Throws CException when no collator can be had (ICU without its data).
 int CompareTextIgnoringCase(const char* pszLeft, const char* pszRight, unsigned nCodePage,
                             const char* pszLanguage);
+
+// The positions of `texts` in the order CompareTextIgnoringCase gives them, texts that compare
+// equal (or both null, which comes first) in the order given: what a stable sort with it gives,
+// each text read once rather than at every comparison. Throws as CompareTextIgnoringCase does.
+std::vector<std::size_t> OrderTextsIgnoringCase(const std::vector<const char*>& texts,
+                                                unsigned nCodePage, const char* pszLanguage);
 
 // ---------------------------------------------------------------------------------------------
 // Secrets

@@ -189,6 +189,41 @@ std::string CMapiItem::GetFault() {
   return m_strError;
 }
 
+namespace {
+
+// What a value holds beyond its own size, roughly: a map node or vector block and its header.
+constexpr std::size_t kOverhead = 48;
+
+std::size_t BytesOf(const Variant& value) {
+  if (value.Type() == automation::VT_BSTR) return value.GetBstr().size() * 2;
+  if ((value.Type() & automation::VT_ARRAY) != 0) {
+    std::size_t nBytes = 0;
+    for (const Variant& element : value.GetArray().m_elements)
+      nBytes += sizeof(Variant) + BytesOf(element);
+    return nBytes;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::size_t CMapiItem::GetDecodedBytes() {
+  if (!m_bLoaded || !m_strError.empty()) return 0;
+  std::size_t nBytes = sizeof(*this);
+  for (const auto& entry : m_bag.All()) {
+    nBytes += kOverhead + sizeof(entry) + entry.first.m_strName.capacity() +
+              entry.second.m_data.capacity();
+    for (const auto& element : entry.second.m_elements)
+      nBytes += sizeof(element) + element.capacity();
+  }
+  for (const CRecipient& recipient : m_bag.m_recipients)
+    nBytes += sizeof(recipient) + recipient.m_strName.capacity();
+  nBytes += m_strBody.capacity();
+  for (const CUserPropertyData& property : m_userProperties)
+    nBytes += sizeof(property) + property.m_strName.capacity() + BytesOf(property.m_value);
+  return nBytes;
+}
+
 ItemKind CMapiItem::GetKind() const {
   Load();
   return m_nKind;

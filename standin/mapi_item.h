@@ -50,6 +50,9 @@ class CMapiItem final : public CStoreItem {
   bool PatternRaises(const std::string& strMember) override;
   std::string GetSource() override;
   std::string GetFault() override;
+  // Its bag, recipients, converted body and user properties; 0 before the decode and after one
+  // that failed.
+  std::size_t GetDecodedBytes() override;
 
   // The decoded bag (decoding it first); throws when it cannot be decoded.
   const CPropertyBag& Bag() const;

@@ -11,6 +11,7 @@
 #include "platform/secret.h"
 #include "standin/call_meter.h"
 #include "standin/error.h"
+#include "standin/kept_items.h"
 #include "standin/profiles.h"
 #include "standin/property_table.h"
 #include "standin/text.h"
@@ -402,8 +403,13 @@ class CItems final : public CObject {
                        std::to_string(nCount) + ")",
                    automation::kDispE_BadIndex);
     }
-    std::shared_ptr<CStoreItem> pItem = m_pFolder->GetItem(static_cast<std::size_t>(nIndex - 1));
-    pItem->Open();
+    const std::size_t nAt = static_cast<std::size_t>(nIndex - 1);
+    std::shared_ptr<CStoreItem> pItem = m_kept.Find(nAt);
+    if (pItem == nullptr) {
+      pItem = m_pFolder->GetItem(nAt);
+      pItem->Open();
+      m_kept.Offer(nAt, pItem);
+    }
     return Variant::Object(
         Make<CItem>(std::move(pItem), CItemName{m_pFolderName, static_cast<std::size_t>(nIndex)}));
   }
@@ -411,6 +417,7 @@ class CItems final : public CObject {
  private:
   std::shared_ptr<CStoreFolder> m_pFolder;
   std::shared_ptr<const std::string> m_pFolderName;  // shared by the items' names
+  CKeptItems m_kept;  // opened once for the field list and the read that follows
 };
 
 // ----- folders -------------------------------------------------------------------------------

@@ -69,6 +69,10 @@ class CStoreItem : public CRaiseSet {
   virtual std::string GetSource() { return {}; }
   // Empty when the store can decode the item; else what keeps it from being read.
   virtual std::string GetFault() { return {}; }
+  // About how many bytes the item holds of what it has decoded so far; 0 for an item that has
+  // decoded nothing or whose store holds its values already, which Items.Item then need not
+  // keep (standin/kept_items.h).
+  virtual std::size_t GetDecodedBytes() { return 0; }
 };
 
 class CStoreFolder : public CRaiseSet {

@@ -244,15 +244,14 @@ bool COutlookTable::BuildFields() {
   // Names that compare equal (they differ only in case) keep their relative order, so the list
   // is the same on every open of the same folder. The comparison can fail (out of memory), and a
   // sort cut short may hold a field twice: the fields take the order only once it is complete.
-  const unsigned nCodePage = language::CurrentCodePage();
-  const std::string strLanguage = language::CurrentLanguageCode();
+  std::vector<const char*> names;
+  names.reserve(CountFields());
+  for (std::uint16_t i = 0; i < CountFields(); ++i) names.push_back(GetField(i)->m_strName.c_str());
+  const std::vector<std::size_t> order = platform::OrderTextsIgnoringCase(
+      names, language::CurrentCodePage(), language::CurrentLanguageCode().c_str());
   std::vector<CSQLField*> sorted;
-  sorted.reserve(CountFields());
-  for (std::uint16_t i = 0; i < CountFields(); ++i) sorted.push_back(GetField(i));
-  std::stable_sort(sorted.begin(), sorted.end(), [&](const CSQLField* a, const CSQLField* b) {
-    return platform::CompareTextIgnoringCase(a->m_strName.c_str(), b->m_strName.c_str(), nCodePage,
-                                             strLanguage.c_str()) < 0;
-  });
+  sorted.reserve(order.size());
+  for (std::size_t i : order) sorted.push_back(GetField(static_cast<std::uint16_t>(i)));
   ReorderFields(sorted);
   return true;
 }
@@ -263,11 +262,19 @@ bool COutlookTable::SelectFields(const zv::DataFileInfo* pInfo,
   m_shownMessages.Clear();
   const zv::FieldDescription* pFields = pInfo->pFields;
   std::uint16_t nDescriptions = pInfo->nFields;
+  // The names are loaded once per query set-up, at its first field, not once per field.
+  std::string aExpandTexts[std::size(kExpandNames)];
+  bool bExpandTextsLoaded = false;
   for (std::uint16_t i = 0; i < nDescriptions && pFields != nullptr; ++i) {
     if (pFields[i].bInFlat == 0 || pFields[i].pszName == nullptr) continue;
-    for (const CExpandName& expand : kExpandNames) {
-      std::string strText = language::LoadEngineStringChecked(expand.m_nStringId);
-      if (!strText.empty() && strText == pFields[i].pszName) m_abExpand[expand.m_nFlag] = 1;
+    if (!bExpandTextsLoaded) {
+      for (std::size_t k = 0; k < std::size(kExpandNames); ++k)
+        aExpandTexts[k] = language::LoadEngineStringChecked(kExpandNames[k].m_nStringId);
+      bExpandTextsLoaded = true;
+    }
+    for (std::size_t k = 0; k < std::size(kExpandNames); ++k) {
+      const std::string& strText = aExpandTexts[k];
+      if (!strText.empty() && strText == pFields[i].pszName) m_abExpand[kExpandNames[k].m_nFlag] = 1;
     }
   }
   return StoreSelections(pInfo, ppMemoFile);

@@ -5,6 +5,7 @@
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -311,6 +312,52 @@ int CompareTextIgnoringCase(const char* pszLeft, const char* pszRight, unsigned 
                    b.stripped.data(), static_cast<int32_t>(b.stripped.size()));
   if (nResult != UCOL_EQUAL) return nResult == UCOL_LESS ? -1 : 1;
   return CompareSpecials(collator, a, b);
+}
+
+std::vector<std::size_t> OrderTextsIgnoringCase(const std::vector<const char*>& texts,
+                                                unsigned nCodePage, const char* pszLanguage) {
+  UCollator& collator = CollatorFor(LocaleOf(pszLanguage));
+  // A sort key compares as ucol_strcoll compares the texts it was made of.
+  struct CKeyed {
+    CWordSortText text;
+    std::vector<std::uint8_t> key;
+  };
+  std::vector<CKeyed> keyed(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i] == nullptr) continue;
+    CKeyed& k = keyed[i];
+    k.text = Split(Decode(texts[i], nCodePage));
+    const auto* pText = k.text.stripped.data();
+    const auto nLength = static_cast<int32_t>(k.text.stripped.size());
+    k.key.resize(64);
+    int32_t nKey = ucol_getSortKey(&collator, pText, nLength, k.key.data(),
+                                   static_cast<int32_t>(k.key.size()));
+    if (nKey > static_cast<int32_t>(k.key.size())) {
+      k.key.resize(static_cast<std::size_t>(nKey));
+      nKey = ucol_getSortKey(&collator, pText, nLength, k.key.data(), nKey);
+    }
+    k.key.resize(static_cast<std::size_t>(std::max<int32_t>(nKey, 0)));  // empty: no key made
+  }
+  std::vector<std::size_t> order(texts.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (texts[a] == nullptr || texts[b] == nullptr) return texts[a] == nullptr && texts[b] != nullptr;
+    const CKeyed& ka = keyed[a];
+    const CKeyed& kb = keyed[b];
+    int nKeys = 0;
+    if (!ka.key.empty() && !kb.key.empty()) {
+      nKeys = std::strcmp(reinterpret_cast<const char*>(ka.key.data()),
+                          reinterpret_cast<const char*>(kb.key.data()));
+    } else {
+      const UCollationResult nResult = ucol_strcoll(
+          &collator, ka.text.stripped.data(), static_cast<int32_t>(ka.text.stripped.size()),
+          kb.text.stripped.data(), static_cast<int32_t>(kb.text.stripped.size()));
+      nKeys = nResult == UCOL_EQUAL ? 0 : (nResult == UCOL_LESS ? -1 : 1);
+    }
+    if (nKeys != 0) return nKeys < 0;
+    return CompareSpecials(collator, ka.text, kb.text) < 0;
+  });
+  return order;
 }
 
 }  // namespace platform

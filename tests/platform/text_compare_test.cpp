@@ -2,6 +2,8 @@
 // (the oracle's file), and how POSIX picks the locale and reads the texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,35 @@ TEST(TextCompareTest, WordSortCasesOfTheFieldLists) {
     int n = Compare(Western(c.pszLeft), Western(c.pszRight));
     EXPECT_EQ((n > 0) - (n < 0), c.nSign);
   }
+}
+
+// The order of a whole list, each text read once, is the order a stable sort with the pairwise
+// comparison gives: every oracle list reversed and rotated (ties then stand in another order
+// than the oracle's, which the sort must keep), with null texts and repeated texts mixed in.
+TEST(TextCompareTest, AListIsOrderedAsAStableSortWithTheComparisonOrdersIt) {
+  std::vector<testsupport::CTextOrder> orders = testsupport::ReadTextOrders(ZV_TEXT_ORDERS_FILE);
+  ASSERT_GE(orders.size(), 16u) << "the oracle's file is missing: " << ZV_TEXT_ORDERS_FILE;
+  for (const testsupport::CTextOrder& order : orders) {
+    SCOPED_TRACE(order.strLocale + " " + order.strList);
+    std::vector<std::string> texts;
+    for (auto it = order.texts.rbegin(); it != order.texts.rend(); ++it)
+      texts.push_back(Western(it->strUtf8));
+    std::rotate(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(texts.size() / 3),
+                texts.end());
+    texts.push_back(texts.front());  // an equal text twice: kept in the order given
+    std::vector<const char*> list;
+    for (const std::string& text : texts) list.push_back(text.c_str());
+    list.insert(list.begin() + 1, nullptr);
+    list.push_back(nullptr);
+    const char* pszLanguage = order.strLocale.c_str();
+    std::vector<std::size_t> expected(list.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+      return platform::CompareTextIgnoringCase(list[a], list[b], 1252, pszLanguage) < 0;
+    });
+    EXPECT_EQ(platform::OrderTextsIgnoringCase(list, 1252, pszLanguage), expected);
+  }
+  EXPECT_TRUE(platform::OrderTextsIgnoringCase({}, 1252, "en").empty());
 }
 
 #ifndef _WIN32

@@ -8,6 +8,7 @@
 #include "automation/dispids.h"
 #include "automation/item_dispids.h"
 #include "standin/fixture_store.h"
+#include "standin/kept_items.h"
 #include "standin/mapi_item.h"
 #include "standin/property_table.h"
 #include "tests/standin/standin_test_util.h"
@@ -424,6 +425,80 @@ TEST(StandinLazinessTest, ItemsCountAndItemTouchOnlyWhatTheyAreAskedFor) {
   DispatchPtr item = ItemAt(items, 400000);
   EXPECT_EQ(pFolder->m_requested, std::vector<std::size_t>{399999});
   EXPECT_EQ(TextOf(Get(item, 0x0037)), "x");
+}
+
+// =============================================================================================
+// Keeping: an Items collection decodes each item once, within the process's budget.
+
+// A folder of items that decode through a loader, as a file store's do, counting the decodes of
+// each; item 3 cannot be decoded.
+class CDecodingFolder final : public CTestFolder {
+ public:
+  CDecodingFolder() : CTestFolder("Decoded") {}
+  std::size_t GetItemCount() override { return 3; }
+  std::shared_ptr<standin::CStoreItem> GetItem(std::size_t nIndex) override {
+    auto pDecodes = m_pDecodes;
+    return std::make_shared<standin::CMapiItem>(
+        [nIndex, pDecodes](standin::CPropertyBag& bag) {
+          ++(*pDecodes)[nIndex];
+          if (nIndex == 2) throw std::runtime_error("a damaged block");
+          standin::CMapiValue subject;
+          subject.m_nType = 0x001F;
+          for (char c : "Subject " + std::to_string(nIndex + 1)) {
+            subject.m_data.push_back(static_cast<std::uint8_t>(c));
+            subject.m_data.push_back(0);
+          }
+          bag.Set(standin::CPropertyKey::Tag(0x0037), std::move(subject));
+        },
+        standin::ItemKind::kMail, "ID", 1252, "item " + std::to_string(nIndex + 1) + " of Decoded");
+  }
+  std::shared_ptr<std::vector<int>> m_pDecodes = std::make_shared<std::vector<int>>(3, 0);
+};
+
+// Restores the budget a test changes.
+struct CBudgetScope {
+  explicit CBudgetScope(std::size_t nBytes) { standin::SetKeptItemsBudget(nBytes); }
+  ~CBudgetScope() { standin::SetKeptItemsBudget(standin::kKeptItemsBudget); }
+};
+
+TEST(StandinKeptItemsTest, ACollectionDecodesEachItemOnceAndANewCollectionDecodesAgain) {
+  const std::size_t nKeptBefore = standin::KeptItemsBytes();
+  auto pFolder = std::make_shared<CDecodingFolder>();
+  DispatchPtr folder = standin::CreateFolderObject(pFolder);
+  {
+    DispatchPtr items = GetObject(folder, dispid::kItems);
+    for (int nPass = 0; nPass < 2; ++nPass) {
+      for (std::int32_t i = 1; i <= 2; ++i)
+        EXPECT_EQ(TextOf(Get(ItemAt(items, i), 0x0037)), "Subject " + std::to_string(i));
+      // An item that cannot be decoded is not kept: it raises, and is tried, every time.
+      ExpectAutomationError([&] { ItemAt(items, 3); }, automation::kDispE_Exception,
+                            {"item 3 of Decoded cannot be read", "a damaged block"});
+    }
+    EXPECT_EQ(*pFolder->m_pDecodes, (std::vector<int>{1, 1, 2}));
+    EXPECT_GT(standin::KeptItemsBytes(), nKeptBefore);
+    // Another open of the folder has a collection of its own, which decodes anew.
+    DispatchPtr again = GetObject(folder, dispid::kItems);
+    EXPECT_EQ(TextOf(Get(ItemAt(again, 1), 0x0037)), "Subject 1");
+    EXPECT_EQ(*pFolder->m_pDecodes, (std::vector<int>{2, 1, 2}));
+  }
+  EXPECT_EQ(standin::KeptItemsBytes(), nKeptBefore) << "the collections gave their items back";
+}
+
+TEST(StandinKeptItemsTest, ItemsBeyondTheBudgetAreDecodedEachTimeTheyAreAsked) {
+  auto pFolder = std::make_shared<CDecodingFolder>();
+  DispatchPtr items = GetObject(standin::CreateFolderObject(pFolder), dispid::kItems);
+  (void)ItemAt(items, 1);
+  const std::size_t nOne = standin::KeptItemsBytes();
+  ASSERT_GT(nOne, 0u);
+  // Room for no further item: item 1 stays kept, item 2 is decoded at every ask.
+  CBudgetScope budget(nOne);
+  for (int nPass = 0; nPass < 3; ++nPass) {
+    (void)ItemAt(items, 1);
+    EXPECT_EQ(TextOf(Get(ItemAt(items, 2), 0x0037)), "Subject 2");
+  }
+  EXPECT_EQ((*pFolder->m_pDecodes)[0], 1);
+  EXPECT_EQ((*pFolder->m_pDecodes)[1], 3);
+  EXPECT_EQ(standin::KeptItemsBytes(), nOne);
 }
 
 }  // namespace
