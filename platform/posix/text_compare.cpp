@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,16 @@ int CompareSpecials(UCollator& collator, const CWordSortText& a, const CWordSort
   }
 }
 
+// Two texts split for the word sort: the collator's order of what is left, then their word-sort
+// characters.
+int CompareSplit(UCollator& collator, const CWordSortText& a, const CWordSortText& b) {
+  const UCollationResult nResult =
+      ucol_strcoll(&collator, a.stripped.data(), static_cast<int32_t>(a.stripped.size()),
+                   b.stripped.data(), static_cast<int32_t>(b.stripped.size()));
+  if (nResult != UCOL_EQUAL) return nResult == UCOL_LESS ? -1 : 1;
+  return CompareSpecials(collator, a, b);
+}
+
 }  // namespace
 
 int CompareTextIgnoringCase(const char* pszLeft, const char* pszRight, unsigned nCodePage,
@@ -305,13 +316,8 @@ int CompareTextIgnoringCase(const char* pszLeft, const char* pszRight, unsigned 
   if (pszLeft == nullptr || pszRight == nullptr)
     return pszLeft == pszRight ? 0 : (pszLeft == nullptr ? -1 : 1);
   UCollator& collator = CollatorFor(LocaleOf(pszLanguage));
-  CWordSortText a = Split(Decode(pszLeft, nCodePage));
-  CWordSortText b = Split(Decode(pszRight, nCodePage));
-  UCollationResult nResult =
-      ucol_strcoll(&collator, a.stripped.data(), static_cast<int32_t>(a.stripped.size()),
-                   b.stripped.data(), static_cast<int32_t>(b.stripped.size()));
-  if (nResult != UCOL_EQUAL) return nResult == UCOL_LESS ? -1 : 1;
-  return CompareSpecials(collator, a, b);
+  return CompareSplit(collator, Split(Decode(pszLeft, nCodePage)),
+                      Split(Decode(pszRight, nCodePage)));
 }
 
 std::vector<std::size_t> OrderTextsIgnoringCase(const std::vector<const char*>& texts,
@@ -339,21 +345,14 @@ std::vector<std::size_t> OrderTextsIgnoringCase(const std::vector<const char*>& 
     k.key.resize(static_cast<std::size_t>(std::max<int32_t>(nKey, 0)));  // empty: no key made
   }
   std::vector<std::size_t> order(texts.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     if (texts[a] == nullptr || texts[b] == nullptr) return texts[a] == nullptr && texts[b] != nullptr;
     const CKeyed& ka = keyed[a];
     const CKeyed& kb = keyed[b];
-    int nKeys = 0;
-    if (!ka.key.empty() && !kb.key.empty()) {
-      nKeys = std::strcmp(reinterpret_cast<const char*>(ka.key.data()),
-                          reinterpret_cast<const char*>(kb.key.data()));
-    } else {
-      const UCollationResult nResult = ucol_strcoll(
-          &collator, ka.text.stripped.data(), static_cast<int32_t>(ka.text.stripped.size()),
-          kb.text.stripped.data(), static_cast<int32_t>(kb.text.stripped.size()));
-      nKeys = nResult == UCOL_EQUAL ? 0 : (nResult == UCOL_LESS ? -1 : 1);
-    }
+    if (ka.key.empty() || kb.key.empty()) return CompareSplit(collator, ka.text, kb.text) < 0;
+    const int nKeys = std::strcmp(reinterpret_cast<const char*>(ka.key.data()),
+                                  reinterpret_cast<const char*>(kb.key.data()));
     if (nKeys != 0) return nKeys < 0;
     return CompareSpecials(collator, ka.text, kb.text) < 0;
   });
