@@ -99,23 +99,18 @@ std::size_t EncodeUtf8(const char16_t* p, std::size_t n, char* pOut) noexcept {
   return static_cast<std::size_t>(q - pOut);
 }
 
-// Calls `object`, holding a reference of its own through the call: the call may drop the
-// caller's reference (a driver reset from inside it) without freeing the object under it.
-Variant CallKeepingObject(const DispatchPtr& object, DispId nDispId, InvokeKind nKind,
-                          const std::vector<Variant>& args) {
-  DispatchPtr kept = object;
-  return kept->Invoke(nDispId, nKind, args);
-}
-
 }  // namespace
 
 Variant DispatchDriver::InvokeHelper(DispId nDispId, InvokeKind nKind, VarType nResultType,
                                      const std::vector<Variant>& args) {
   // One result object on every path, so that the callee's value is built where our caller
   // receives it instead of being moved there. A driver without an object stands for "no
-  // object": it makes no call at all.
+  // object": it makes no call at all. The driver's own reference keeps the object through the
+  // call, as a caller's reference does for any COM call: nothing the object does can reset
+  // this driver (a result for this driver replaces its object only after the call), so a
+  // reference of the call's own, a locked count up and down on every call, buys nothing.
   const bool bObject = static_cast<bool>(m_object);
-  Variant result = bObject ? CallKeepingObject(m_object, nDispId, nKind, args) : Variant();
+  Variant result = bObject ? m_object->Invoke(nDispId, nKind, args) : Variant();
   if (!bObject) return result;
   switch (nResultType) {
     case VT_EMPTY:
@@ -189,7 +184,7 @@ namespace {
 
 // Hands the object of an InvokeHelper result for VT_DISPATCH to `driver`, which is left empty
 // when the result holds none.
-bool AttachResult(Variant value, DispatchDriver& driver) {
+bool AttachResult(Variant&& value, DispatchDriver& driver) {
   if (value.Type() != VT_DISPATCH || !value.GetObject()) {
     driver.ReleaseDispatch();
     return false;
@@ -233,14 +228,17 @@ bool DispatchDriver::GetObject(DispId nDispId, DispatchDriver& object) {
 
 bool DispatchDriver::GetItem(std::int32_t nIndex, DispatchDriver& item) {
   if (&item != this) item.ReleaseDispatch();
-  // The list is taken out for the call: a call from inside it finds none here and makes its own.
+  // The list is taken out for the call (a moved-from vector is empty): a call from inside it
+  // finds none here and makes its own. The one index stays in it from call to call.
   std::vector<Variant> args = std::move(m_indexArgs);
-  m_indexArgs.clear();
-  args.clear();
-  args.push_back(Variant::I4(nIndex));
+  if (args.size() == 1 && args[0].Type() == VT_I4) {
+    args[0].SetI4(nIndex);
+  } else {
+    args.clear();
+    args.push_back(Variant::I4(nIndex));
+  }
   Variant result = InvokeHelper(dispid::kItem, InvokeKind::Method, VT_DISPATCH, args);
-  args.clear();
-  if (m_indexArgs.capacity() < args.capacity()) m_indexArgs = std::move(args);
+  m_indexArgs = std::move(args);
   return AttachResult(std::move(result), item);
 }
 

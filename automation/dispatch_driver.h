@@ -73,7 +73,7 @@ class DispatchDriver {
 
  private:
   DispatchPtr m_object;
-  // The argument list of Item calls, kept with its room between calls; a call made while it is
+  // The argument list of Item calls, kept with its index between calls; a call made while it is
   // in use (from inside a call of this driver) makes a list of its own. (A driver is never
   // destroyed from inside its own call: the list is put back after the call.)
   std::vector<Variant> m_indexArgs;

@@ -41,14 +41,32 @@ CDateParts PartsOf(std::int32_t nDays, std::int32_t nSeconds) {
 // Whole numbers by conversion, one SSE2 instruction each (lround would be a library call).
 // `dSeconds - n` is exact (n is the whole part of dSeconds), so the half-up test rounds halves
 // away from zero.
-CDateParts SplitDate(double dOleDate) {
-  if (!IsInRange(dOleDate)) return {-1, -1, -1, -1, -1, -1};
-  const std::int32_t nDays = static_cast<std::int32_t>(dOleDate);  // toward zero
+namespace {
+
+// The whole days (toward zero) and the nearest second of that day, for a date in range.
+void DaysAndSeconds(double dOleDate, std::int32_t& nDays, std::int32_t& nSeconds) noexcept {
+  nDays = static_cast<std::int32_t>(dOleDate);  // toward zero
   const double dFraction = std::fabs(dOleDate - static_cast<double>(nDays));
   const double dSeconds = dFraction * 86400.0;
-  std::int32_t nSeconds = static_cast<std::int32_t>(dSeconds);
+  nSeconds = static_cast<std::int32_t>(dSeconds);
   if (dSeconds - static_cast<double>(nSeconds) >= 0.5) ++nSeconds;
+}
+
+}  // namespace
+
+CDateParts SplitDate(double dOleDate) {
+  if (!IsInRange(dOleDate)) return {-1, -1, -1, -1, -1, -1};
+  std::int32_t nDays = 0, nSeconds = 0;
+  DaysAndSeconds(dOleDate, nDays, nSeconds);
   return PartsOf(nDays, nSeconds);
+}
+
+bool CalendarDayOfOleDate(double dOleDate, std::int32_t& nDay) noexcept {
+  if (!IsInRange(dOleDate)) return false;
+  std::int32_t nSeconds = 0;
+  DaysAndSeconds(dOleDate, nDay, nSeconds);
+  if (nSeconds >= 86400) nDay += 1;
+  return true;
 }
 
 }  // namespace automation

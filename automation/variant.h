@@ -140,6 +140,9 @@ class ZV_SHARED_TYPE Variant {
   DispatchPtr TakeObject();
   std::int32_t GetError() const;
   const SafeArray& GetArray() const;
+  // Gives a VT_I4 another number in place (an argument list kept from call to call); valid only
+  // for VT_I4.
+  void SetI4(std::int32_t n) noexcept { m_number.m_nInteger = n; }
   // The 8 bytes of the value as a VARIANT stores them (for readers that look at raw bits).
   std::uint64_t GetRawBits() const noexcept;
   // Overwrites a VT_BSTR's characters with zeros and empties it, for a value that carried a
@@ -179,5 +182,10 @@ struct CDateParts {
   std::int16_t m_nYear, m_nMonth, m_nDay, m_nHour, m_nMinute, m_nSecond;
 };
 CDateParts SplitDate(double dOleDate);
+// The calendar day SplitDate finds for the date, counted from 30 December 1899 as day 0 (the
+// time rounded to the second first, so 23:59:59.6 is the next day); false where SplitDate
+// gives -1 parts for the date's range alone (a date that rounds up past the last day is
+// still counted: its parts say whether it has a year).
+bool CalendarDayOfOleDate(double dOleDate, std::int32_t& nDay) noexcept;
 
 }  // namespace automation

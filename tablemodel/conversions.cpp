@@ -24,7 +24,21 @@ bool IsSplit(const automation::CDateParts& parts) noexcept { return parts.m_nYea
 // Day numbers
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// From the calendar reform to the last year of day numbers an OLE day and a day number count
+// the same days, so a date there needs no calendar parts: its day number is its day moved on.
+constexpr std::int32_t kDayNumberOfOleDay0 = zv::DayNumberOfCivilDate(1899, 12, 30);
+constexpr std::int32_t kFirstLinearOleDay = zv::DayNumberOfCivilDate(1582, 10, 15) - kDayNumberOfOleDay0;
+constexpr std::int32_t kLastLinearOleDay = zv::DayNumberOfCivilDate(4500, 12, 31) - kDayNumberOfOleDay0;
+
+}  // namespace
+
 std::int32_t DayNumberOfOleDate(double dOleDate) noexcept {
+  std::int32_t nDay = 0;
+  if (automation::CalendarDayOfOleDate(dOleDate, nDay) && nDay >= kFirstLinearOleDay &&
+      nDay <= kLastLinearOleDay)
+    return nDay + kDayNumberOfOleDay0;
   automation::CDateParts parts = automation::SplitDate(dOleDate);
   return zv::DayNumberOfCivilDate(parts.m_nYear, parts.m_nMonth, parts.m_nDay);
 }

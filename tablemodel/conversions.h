@@ -77,7 +77,8 @@ class CShownMessages {
 };
 
 // While it lives, ShowConversionMessage on this thread shows each text once for `pSource` as
-// `shown` keeps count. Scopes nest; the innermost counts.
+// `shown` keeps count. Scopes nest; the innermost counts. A scope's source may be moved on
+// (`m_pSource`) for the next value it covers.
 class CMessageScope {
  public:
   CMessageScope(CShownMessages& shown, const void* pSource) noexcept;

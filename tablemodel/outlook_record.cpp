@@ -53,10 +53,12 @@ CSQLFieldValue* COutlookRecord::Fetch(const CFieldSelection& selection) {
   DeleteValues();
   // Held here until every value is read, so an automation error frees what was fetched.
   std::unique_ptr<CSQLFieldValue[]> pValues = m_table.TakeValueArray(selection.m_nCount);
+  // One scope for the record, its source moved on to each field in turn.
+  CMessageScope scope(m_table.m_shownMessages, nullptr);
   for (std::uint16_t k = 0; k < selection.m_nCount; ++k) {
     auto* pField = static_cast<COutlookField*>(m_table.GetField(selection.m_pFieldIndexes[k]));
     if (pField == nullptr) continue;  // an index past the field list selects nothing
-    CMessageScope scope(m_table.m_shownMessages, pField);
+    scope.m_pSource = pField;
     if constexpr (bKeyForm) {
       GetKeyValue(*pField, pValues[k]);
     } else {
