@@ -31,6 +31,9 @@ class DispatchDriver {
   explicit operator bool() const noexcept { return static_cast<bool>(m_object); }
   void AttachDispatch(DispatchPtr object) noexcept { m_object = std::move(object); }
   void ReleaseDispatch() noexcept { m_object.Reset(); }
+  // Hands the object's reference to the caller; the driver is left empty and keeps its
+  // argument list (moving a driver moves that too).
+  DispatchPtr DetachDispatch() noexcept { return std::move(m_object); }
   const DispatchPtr& GetDispatch() const noexcept { return m_object; }
 
   // The general form: calls `nDispId` as `nKind` with `args` and converts the result to

@@ -45,10 +45,12 @@ std::string JoinKeywords(const automation::Variant& value);
 // `text` in the ANSI code page (without a converter for ASCII and UTF-8 texts: values are read
 // by the million). Throws CException when it cannot be converted, so no text is lost silently.
 std::string AnsiTextOrThrow(const std::u16string& text);
-// `text` in the ANSI code page; empty when it cannot be converted (the Contact table's user
-// texts read so).
+// `text` in the ANSI code page, converted as AnsiTextOrThrow converts; empty when it cannot be
+// converted (the Contact table's user texts read so).
 inline std::string AnsiTextOrEmpty(const std::u16string& text) {
-  return language::ToAnsiText(text);
+  std::string out;
+  if (!automation::ConvertToAnsi(text, out)) out.clear();
+  return out;
 }
 
 // Compares two texts as the system's comparison that ignores case does, in the current

@@ -106,7 +106,8 @@ automation::DispatchDriver* COutlookTable::FetchUserProperties(
   }
   if (!bCurrent) return bFound ? &fetched : nullptr;
   // An error that propagates is not kept: the next fetch asks again.
-  m_userProperties = std::move(fetched);
+  // The object alone: the kept driver's Item argument list serves every item's collection.
+  m_userProperties.AttachDispatch(fetched.DetachDispatch());
   m_bUserPropertiesKept = true;
   m_bUserPropertiesAnswered = bFound;
   return bFound ? &m_userProperties : nullptr;
