@@ -99,6 +99,43 @@ std::size_t EncodeUtf8(const char16_t* p, std::size_t n, char* pOut) noexcept {
   return static_cast<std::size_t>(q - pOut);
 }
 
+// The conversion of a result that did not come as InvokeHelper's caller asked (VT_VARIANT
+// asks for none): VT_EMPTY drops it; VT_DISPATCH keeps an object (a VT_UNKNOWN one as
+// VT_DISPATCH) and makes VT_EMPTY of none; any other type is coerced as OLE does.
+__attribute__((noinline)) void ConvertResult(Variant& result, VarType nResultType) {
+  switch (nResultType) {
+    case VT_EMPTY:
+      result = Variant();
+      return;
+    case VT_DISPATCH:
+      if (result.Type() == VT_DISPATCH || result.Type() == VT_UNKNOWN) {
+        if (!result.GetObject()) {
+          result = Variant();
+        } else if (result.Type() == VT_UNKNOWN) {
+          result = Variant::Object(result.GetObject());
+        }
+        return;
+      }
+      if (result.Type() == VT_EMPTY || result.Type() == VT_NULL) {
+        result = Variant();
+        return;
+      }
+      throw AutomationError(kDispE_TypeMismatch, "Type mismatch.");
+    default:
+      // Only a result of another type comes here: one of the type asked for is handed on as it
+      // is (ChangeType would copy it, a whole body text for a string).
+      result = ChangeType(result, nResultType);
+      return;
+  }
+}
+
+// The argument list of an Item call made anew: the first call of a driver, or one from inside
+// another (kept apart from the calls that only change the index).
+__attribute__((noinline)) void MakeIndexList(std::vector<Variant>& args, std::int32_t nIndex) {
+  args.clear();
+  args.push_back(Variant::I4(nIndex));
+}
+
 }  // namespace
 
 Variant DispatchDriver::InvokeHelper(DispId nDispId, InvokeKind nKind, VarType nResultType,
@@ -111,33 +148,12 @@ Variant DispatchDriver::InvokeHelper(DispId nDispId, InvokeKind nKind, VarType n
   // reference of the call's own, a locked count up and down on every call, buys nothing.
   const bool bObject = static_cast<bool>(m_object);
   Variant result = bObject ? m_object->Invoke(nDispId, nKind, args) : Variant();
-  if (!bObject) return result;
-  switch (nResultType) {
-    case VT_EMPTY:
-      result = Variant();
-      break;
-    case VT_VARIANT:
-      break;
-    case VT_DISPATCH:
-      if (result.Type() == VT_DISPATCH || result.Type() == VT_UNKNOWN) {
-        if (!result.GetObject()) {
-          result = Variant();
-        } else if (result.Type() == VT_UNKNOWN) {
-          result = Variant::Object(result.GetObject());
-        }
-        break;
-      }
-      if (result.Type() == VT_EMPTY || result.Type() == VT_NULL) {
-        result = Variant();
-        break;
-      }
-      throw AutomationError(kDispE_TypeMismatch, "Type mismatch.");
-    default:
-      // A result already of the type asked for is handed on as it is: ChangeType would copy it,
-      // a whole body text for a string.
-      if (result.Type() != nResultType) result = ChangeType(result, nResultType);
-      break;
-  }
+  // Most results come as asked for (a text as VT_BSTR, an object as a VT_DISPATCH that holds
+  // one): they are handed on as they are, and the rest is converted out of this path.
+  const bool bAsAsked = nResultType == VT_VARIANT ||
+                        (result.Type() == nResultType && nResultType != VT_EMPTY &&
+                         (nResultType != VT_DISPATCH || result.GetObject()));
+  if (bObject && !bAsAsked) ConvertResult(result, nResultType);
   return result;
 }
 
@@ -234,8 +250,7 @@ bool DispatchDriver::GetItem(std::int32_t nIndex, DispatchDriver& item) {
   if (args.size() == 1 && args[0].Type() == VT_I4) {
     args[0].SetI4(nIndex);
   } else {
-    args.clear();
-    args.push_back(Variant::I4(nIndex));
+    MakeIndexList(args, nIndex);
   }
   Variant result = InvokeHelper(dispid::kItem, InvokeKind::Method, VT_DISPATCH, args);
   m_indexArgs = std::move(args);

@@ -201,27 +201,33 @@ void COutlookRecord::ReadProperty(automation::DispatchDriver& source, const CFie
       }
       return;
     }
-    case ConversionKind::kElement: {
-      const std::int32_t nIndex =
-          row.m_nListLevel < kMaxListLevels ? m_anElements[row.m_nListLevel] : 0;
-      // The table's current item keeps its lists for all the records of its elements.
-      const CTableDefinition& definition = GetDefinition();
-      const bool bKept = m_table.HoldsCurrentItem(&source) &&
-                         row.m_nListLevel < definition.m_nLists &&
-                         definition.m_pLists[row.m_nListLevel].m_nDispId == row.m_nDispId;
-      std::vector<std::string> read;
-      if (!bKept) read = ReadElementListIfAny(source, row.m_nDispId);
-      const std::vector<std::string>& elements =
-          bKept ? m_table.CurrentElements(row.m_nListLevel) : read;
-      if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= elements.size()) {
-        // No element (an empty list).
-        value.SetText(std::string());
-        value.m_bNull = 1;
-      } else {
-        value.SetText(elements[static_cast<std::size_t>(nIndex)]);
-      }
+    case ConversionKind::kElement:
+      ReadElement(source, row, value);
       return;
-    }
+  }
+}
+
+// Kept apart from ReadProperty: only the tables that expand a list take this path, and the
+// others' per-value path stays the smaller for it.
+void COutlookRecord::ReadElement(automation::DispatchDriver& source, const CFieldRow& row,
+                                 CSQLFieldValue& value) {
+  const std::int32_t nIndex =
+      row.m_nListLevel < kMaxListLevels ? m_anElements[row.m_nListLevel] : 0;
+  // The table's current item keeps its lists for all the records of its elements.
+  const CTableDefinition& definition = GetDefinition();
+  const bool bKept = m_table.HoldsCurrentItem(&source) &&
+                     row.m_nListLevel < definition.m_nLists &&
+                     definition.m_pLists[row.m_nListLevel].m_nDispId == row.m_nDispId;
+  std::vector<std::string> read;
+  if (!bKept) read = ReadElementListIfAny(source, row.m_nDispId);
+  const std::vector<std::string>& elements =
+      bKept ? m_table.CurrentElements(row.m_nListLevel) : read;
+  if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= elements.size()) {
+    // No element (an empty list).
+    value.SetText(std::string());
+    value.m_bNull = 1;
+  } else {
+    value.SetText(elements[static_cast<std::size_t>(nIndex)]);
   }
 }
 

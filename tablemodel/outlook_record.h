@@ -65,6 +65,8 @@ class COutlookRecord : public CSQLRecord {
   // errors through.
   void ReadProperty(automation::DispatchDriver& source, const CFieldRow& row, CSQLFieldValue& value,
                     bool bKeyForm);
+  // ReadProperty's element of an expanded list (the record's element of the row's list).
+  void ReadElement(automation::DispatchDriver& source, const CFieldRow& row, CSQLFieldValue& value);
   // The definition row of a built-in field (kept in the field after the first search).
   const CFieldRow* RowOf(const COutlookField& field) const;
 
