@@ -25,7 +25,9 @@ function(zv_generate_exports list_file out_dir extra_names)
     string(APPEND def "  ${name} = ${body}@${bytes}\n")
     string(APPEND map "    ${name};\n")
     if(NOT body STREQUAL name AND NOT WIN32)
-      string(APPEND aliases "asm(\".globl ${name}\\n\\t.type ${name}, @function\\n\\t.set ${name}, ${body}\");\n")
+      # An alias the compiler knows of, unlike a symbol set in assembly: the link-time pass
+      # keeps it with its body in whichever partition that lands.
+      string(APPEND aliases "ZV_API decltype(${body}) ${name} __attribute__((alias(\"${body}\")));\n")
     endif()
   endforeach()
   foreach(extra IN LISTS extra_names)
