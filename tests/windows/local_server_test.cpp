@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "automation/dispids.h"
 #include "host/engine.h"
 #include "tests/e2e/driver_suite.h"
 #include "tests/support/environment.h"
@@ -123,6 +124,7 @@ class LocalServer : public e2e::DriverSuite {
     s_pDriver->Calls().SQLTermPhysicalDatabase(0);
     testsupport::UnsetEnvironment("ZEDOVOVA_STORES");
     testsupport::UnsetEnvironment("ZEDOVOVA_STANDIN_REFUSE_START");
+    testsupport::UnsetEnvironment("ZEDOVOVA_STANDIN_CALL_DELAY_US");
     EXPECT_TRUE(WaitFor([] { return ServerProcesses().empty(); }))
         << "the server outlived its clients";
     ::CoUninitialize();
@@ -309,6 +311,55 @@ TEST_F(LocalServer, AServerThatRefusesToStartFailsTheLogonWithMessage3000) {
   // Once it starts again, so does the logon.
   testsupport::UnsetEnvironment("ZEDOVOVA_STANDIN_REFUSE_START");
   EXPECT_EQ(zv::kResultOk, LogOn(error)) << error;
+}
+
+// The calls the running server has answered (its Application's StandInCalls); -1 if none runs.
+double RunningServerCalls() {
+  CLSID clsid;
+  IUnknown* pRunning = nullptr;
+  if (FAILED(::CLSIDFromString(kServerClsid, &clsid)) ||
+      FAILED(::GetActiveObject(clsid, nullptr, &pRunning)))
+    return -1;
+  IDispatch* pApplication = nullptr;
+  double dCalls = -1;
+  if (SUCCEEDED(pRunning->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pApplication)))) {
+    DISPPARAMS none{};
+    VARIANT result;
+    ::VariantInit(&result);
+    if (SUCCEEDED(pApplication->Invoke(automation::dispid::kStandInCalls, IID_NULL, 0,
+                                       DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr)) &&
+        SUCCEEDED(::VariantChangeType(&result, &result, 0, VT_R8)))
+      dCalls = result.dblVal;
+    ::VariantClear(&result);
+    pApplication->Release();
+  }
+  pRunning->Release();
+  return dCalls;
+}
+
+TEST_F(LocalServer, TheServerSpendsItsCallDelayOnEachCallAndABadSettingFailsTheLogon) {
+  // The server takes the setting from the environment it starts in, the test's.
+  testsupport::SetEnvironment("ZEDOVOVA_STANDIN_CALL_DELAY_US", "fast");
+  std::string error;
+  EXPECT_NE(zv::kResultOk, LogOn(error));
+  EXPECT_EQ(nullptr, m_pConnection);
+  EXPECT_NE(std::string::npos, error.find("ZEDOVOVA_STANDIN_CALL_DELAY_US")) << error;
+  ASSERT_TRUE(WaitFor([] { return ServerProcesses().empty(); }));
+
+  // A lower bound only: the delay is the behaviour here, not a speed.
+  constexpr double kDelayMs = 5;
+  testsupport::SetEnvironment("ZEDOVOVA_STANDIN_CALL_DELAY_US", "5000");
+  ASSERT_TRUE(OpenInbox());
+  const double dBefore = RunningServerCalls();
+  ASSERT_GE(dBefore, 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(kSampleInboxItems, ReadToEnd());
+  const double dElapsedMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  // Less the question of the count itself, which the server does not count or delay.
+  const double dCalls = RunningServerCalls() - dBefore;
+  EXPECT_GE(dCalls, 3.0 * kSampleInboxItems);
+  EXPECT_GE(dElapsedMs, dCalls * kDelayMs);
 }
 
 TEST_F(LocalServer, CallsFromAnotherThreadFailAtOnceWithAClearText) {
