@@ -15,7 +15,6 @@
 // or lookup_s; and the calls made on the stand-in's objects by the first open and read
 // (calls_open, calls_read).
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
