@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "abi/test_control.h"
 #include "automation/create_object.h"
-#include "automation/dispids.h"
 #include "host/engine.h"
 #include "tests/e2e/driver_suite.h"
+#include "tests/e2e/standin_calls.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
 
@@ -79,14 +80,6 @@ class CallsE2E : public e2e::DriverSuite {
     EXPECT_EQ(s_pDriver->TestControl(control::kLiveEngineAllocations, 0), 0);
   }
 
-  // The calls the stand-in behind `application` has answered so far, not counting this question.
-  static std::uint32_t Calls(const automation::DispatchPtr& application) {
-    return static_cast<std::uint32_t>(
-        application
-            ->Invoke(automation::dispid::kStandInCalls, automation::InvokeKind::PropertyGet, {})
-            .GetR8());
-  }
-
   struct CCounts {
     std::uint32_t nOpen = 0;
     std::uint32_t nRead = 0;
@@ -111,17 +104,17 @@ class CallsE2E : public e2e::DriverSuite {
     // serves both), and released before the logoff.
     const automation::DispatchPtr application = automation::CreateObject("Outlook.Application");
     if (!application) throw std::runtime_error("no stand-in Application to count with");
-    std::uint32_t nBefore = Calls(application);
+    std::uint32_t nBefore = e2e::StandInCalls(application);
     std::unique_ptr<host::CTable> pTable = host::CTable::Open(*pConnection, folder, r, error);
     if (pTable == nullptr) throw std::runtime_error("open: " + error);
-    counts.nOpen = Calls(application) - nBefore;
+    counts.nOpen = e2e::StandInCalls(application) - nBefore;
     std::vector<int> selected;
     for (const std::string& name : fields) {
       selected.push_back(pTable->FindField(name));
       EXPECT_GE(selected.back(), 0) << name;
     }
     EXPECT_EQ(pTable->Select(selected, {}, -1), zv::kResultOk);
-    nBefore = Calls(application);
+    nBefore = e2e::StandInCalls(application);
     for (int nGuard = 0; nGuard < 20; ++nGuard) {
       bool bRead = false;
       std::uint32_t nSkipped = 0;
@@ -138,7 +131,7 @@ class CallsE2E : public e2e::DriverSuite {
       }
       counts.records.push_back(row);
     }
-    counts.nRead = Calls(application) - nBefore;
+    counts.nRead = e2e::StandInCalls(application) - nBefore;
     return counts;
   }
 

@@ -17,9 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "automation/dispids.h"
+#include "automation/create_object.h"
 #include "host/engine.h"
 #include "tests/e2e/driver_suite.h"
+#include "tests/e2e/standin_calls.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
 
@@ -313,30 +314,6 @@ TEST_F(LocalServer, AServerThatRefusesToStartFailsTheLogonWithMessage3000) {
   EXPECT_EQ(zv::kResultOk, LogOn(error)) << error;
 }
 
-// The calls the running server has answered (its Application's StandInCalls); -1 if none runs.
-double RunningServerCalls() {
-  CLSID clsid;
-  IUnknown* pRunning = nullptr;
-  if (FAILED(::CLSIDFromString(kServerClsid, &clsid)) ||
-      FAILED(::GetActiveObject(clsid, nullptr, &pRunning)))
-    return -1;
-  IDispatch* pApplication = nullptr;
-  double dCalls = -1;
-  if (SUCCEEDED(pRunning->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pApplication)))) {
-    DISPPARAMS none{};
-    VARIANT result;
-    ::VariantInit(&result);
-    if (SUCCEEDED(pApplication->Invoke(automation::dispid::kStandInCalls, IID_NULL, 0,
-                                       DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr)) &&
-        SUCCEEDED(::VariantChangeType(&result, &result, 0, VT_R8)))
-      dCalls = result.dblVal;
-    ::VariantClear(&result);
-    pApplication->Release();
-  }
-  pRunning->Release();
-  return dCalls;
-}
-
 TEST_F(LocalServer, TheServerSpendsItsCallDelayOnEachCallAndABadSettingFailsTheLogon) {
   // The server takes the setting from the environment it starts in, the test's.
   testsupport::SetEnvironment("ZEDOVOVA_STANDIN_CALL_DELAY_US", "fast");
@@ -350,16 +327,18 @@ TEST_F(LocalServer, TheServerSpendsItsCallDelayOnEachCallAndABadSettingFailsTheL
   constexpr double kDelayMs = 5;
   testsupport::SetEnvironment("ZEDOVOVA_STANDIN_CALL_DELAY_US", "5000");
   ASSERT_TRUE(OpenInbox());
-  const double dBefore = RunningServerCalls();
-  ASSERT_GE(dBefore, 0);
+  // The server the driver started (from the running object table), released before the logoff.
+  const automation::DispatchPtr application = automation::CreateObject("Outlook.Application");
+  ASSERT_TRUE(application);
+  const std::uint32_t nBefore = e2e::StandInCalls(application);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(kSampleInboxItems, ReadToEnd());
   const double dElapsedMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  // Less the question of the count itself, which the server does not count or delay.
-  const double dCalls = RunningServerCalls() - dBefore;
-  EXPECT_GE(dCalls, 3.0 * kSampleInboxItems);
-  EXPECT_GE(dElapsedMs, dCalls * kDelayMs);
+  // The questions of the count itself are neither counted nor delayed.
+  const std::uint32_t nCalls = e2e::StandInCalls(application) - nBefore;
+  EXPECT_GE(nCalls, 3u * kSampleInboxItems);
+  EXPECT_GE(dElapsedMs, nCalls * kDelayMs);
 }
 
 TEST_F(LocalServer, CallsFromAnotherThreadFailAtOnceWithAClearText) {
