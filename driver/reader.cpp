@@ -73,15 +73,9 @@ Result DeliverRecord(CDataFile& file, CSQLRecord& record, const CRecordBuffers& 
   if (!record.IsReadable()) return kResultSkipped;
   CSQLTable& table = *file.m_pTable;
   const CFieldSelection& values = table.GetValueSelection();
-  if (values.m_nCount != 0) {
-    CSQLFieldValue* pValues = record.FetchValues();
-    if (pValues == nullptr) return kResultSkipped;
-    // A value that cannot be delivered only sets its null flag; the read goes on.
-    for (std::uint16_t i = 0; i < values.m_nCount; ++i)
-      pValues[i].CopyTo(static_cast<char*>(buffers.m_pFlat) + values.m_pOffsets[i],
-                        file.m_pMemoFile.get(), &buffers.m_pFlatNulls[i]);
-    record.DeleteValues();
-  }
+  if (values.m_nCount != 0 &&
+      !record.DeliverValues(values, buffers.m_pFlat, buffers.m_pFlatNulls, file.m_pMemoFile.get()))
+    return kResultSkipped;
   const CFieldSelection& keys = table.GetKeySelection();
   if (keys.m_nCount != 0) {
     CSQLFieldValue* pKeys = record.FetchKeyValues();

@@ -136,15 +136,10 @@ void WriteExpanded(const char* pszText, char* pDest, std::size_t nMax) {
   pDest[n] = '\0';
 }
 
-// ---------------------------------------------------------------------------------------------
-// Type 11: text, in either form
-// ---------------------------------------------------------------------------------------------
+}  // namespace
 
-void CopyText(const CSQLFieldValue& value, void* pDest, std::uint16_t* pIsNull) {
-  if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
-    return;  // no text storage: nothing to write, the null flag stays as it is
-  const char* pszText = value.GetText();
-  std::uint16_t nLength = value.m_pField->m_nLength;
+void WriteTextField(const char* pszText, std::uint16_t nLength, void* pDest,
+                    std::uint16_t* pIsNull) {
   if (pszText == nullptr || nLength == 0) {
     *pIsNull = 1;
     return;
@@ -152,15 +147,7 @@ void CopyText(const CSQLFieldValue& value, void* pDest, std::uint16_t* pIsNull) 
   WriteExpanded(pszText, static_cast<char*>(pDest), nLength - 1u);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Type 13: memo, value form only
-// ---------------------------------------------------------------------------------------------
-
-void CopyMemo(const CSQLFieldValue& value, void* pDest, MemoFile* pMemoFile,
-              std::uint16_t* pIsNull) {
-  if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
-    return;
-  const char* pszText = value.GetText();
+void WriteMemoField(const char* pszText, void* pDest, MemoFile* pMemoFile, std::uint16_t* pIsNull) {
   if (pszText == nullptr) pszText = "";  // absent = empty
   // Without a memo file there is no text to point to: the value is null, never a reference
   // made of whatever the engine's buffer held before.
@@ -177,6 +164,29 @@ void CopyMemo(const CSQLFieldValue& value, void* pDest, MemoFile* pMemoFile,
     throw CException(pMemoFile->GetError());
   }
   std::memcpy(pDest, &reference, sizeof reference);
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Type 11: text, in either form
+// ---------------------------------------------------------------------------------------------
+
+void CopyText(const CSQLFieldValue& value, void* pDest, std::uint16_t* pIsNull) {
+  if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
+    return;  // no text storage: nothing to write, the null flag stays as it is
+  WriteTextField(value.GetText(), value.m_pField->m_nLength, pDest, pIsNull);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Type 13: memo, value form only
+// ---------------------------------------------------------------------------------------------
+
+void CopyMemo(const CSQLFieldValue& value, void* pDest, MemoFile* pMemoFile,
+              std::uint16_t* pIsNull) {
+  if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
+    return;
+  WriteMemoField(value.GetText(), pDest, pMemoFile, pIsNull);
 }
 
 }  // namespace
@@ -204,6 +214,10 @@ constexpr CFixedWidth kFixedWidths[] = {
 static_assert(std::size(kFixedWidths) == zv::kTypeDayNumber + 1, "every type below 10");
 
 }  // namespace
+
+std::size_t FixedValueWidth(std::uint16_t nType) noexcept {
+  return nType < std::size(kFixedWidths) ? kFixedWidths[nType].m_nBytes : 0;
+}
 
 void CSQLFieldValue::CopyTo(void* pDest, MemoFile* pMemoFile, std::uint16_t* pIsNull) {
   *pIsNull = m_bNull != 0 ? 1 : 0;

@@ -1,6 +1,7 @@
 // tablemodel/field_value.h: CSQLFieldValue, one fetched value and how it reaches the engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -86,6 +87,19 @@ class CSQLFieldValue {
  private:
   std::string m_text;  // kind 3's text; kept across Clear() so that its buffer is reused
 };
+
+// The value form of a text field of `nLength` bytes (terminator included) at `pDest`: the text
+// with its tabs as eight spaces, cut to fit; no text or no room sets the null flag instead.
+void WriteTextField(const char* pszText, std::uint16_t nLength, void* pDest,
+                    std::uint16_t* pIsNull);
+// The value form of a memo field at `pDest`: the text (null: empty) appended to `pMemoFile` and
+// its reference; without a memo file the null flag is set. Throws CException with the memo file's
+// reason when the text cannot be stored there.
+void WriteMemoField(const char* pszText, void* pDest, MemoFile* pMemoFile, std::uint16_t* pIsNull);
+
+// The bytes the value form of type code `nType` takes when it is written as stored (types below
+// 10); 0 for the types written otherwise or not at all.
+std::size_t FixedValueWidth(std::uint16_t nType) noexcept;
 
 // Expands every tab of `text` into eight spaces (the form in which texts reach the engine).
 std::string ExpandTabs(const char* pszText);

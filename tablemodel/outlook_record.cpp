@@ -121,16 +121,111 @@ void COutlookRecord::ReadBuiltIn(const CFieldRow& row, CSQLFieldValue& value, bo
     }
   } catch (const automation::AutomationError& error) {
     if (!automation::IsMissingMember(error)) throw;
-    // An item of another kind than the folder's (a meeting request among mail) lacks the
-    // member: the field is null, its text empty and its number 0 in either form.
-    const std::uint16_t nType = bKeyForm ? row.m_nKeyType : row.m_nType;
-    if (nType == zv::kTypeText || nType == zv::kTypeMemo) {
-      value.SetText(std::string());
-    } else {
-      value.SetInteger(0);
-    }
-    value.m_bNull = 1;
+    SetMissingMember(row, value, bKeyForm);
   }
+}
+
+void COutlookRecord::SetMissingMember(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm) {
+  // An item of another kind than the folder's (a meeting request among mail) lacks the member:
+  // the field is null, its text empty and its number 0 in either form.
+  const std::uint16_t nType = bKeyForm ? row.m_nKeyType : row.m_nType;
+  if (nType == zv::kTypeText || nType == zv::kTypeMemo) {
+    value.SetText(std::string());
+  } else {
+    value.SetInteger(0);
+  }
+  value.m_bNull = 1;
+}
+
+bool COutlookRecord::DeliverValues(const CFieldSelection& values, void* pFlat,
+                                   std::uint16_t* pNulls, MemoFile* pMemoFile) {
+  if (&values != &m_table.GetValueSelection())
+    return CSQLRecord::DeliverValues(values, pFlat, pNulls, pMemoFile);
+  if (!IsReadable()) return false;
+  bool bAnyField = false;
+  const std::vector<CValueStep>& steps = m_table.ValueSteps(bAnyField);
+  // Asked before the first value, as the first value's reading asks it; its answer is kept for
+  // the item, so no value asks again.
+  if (bAnyField && GetDefinition().m_bValuesNeedUserProperties &&
+      !m_table.HasUserProperties(*m_pItem))
+    return false;
+  CMessageScope scope(m_table.m_shownMessages, nullptr);
+  CSQLFieldValue& value = m_table.m_stepValue;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const CValueStep& step = steps[k];
+    void* pDest = static_cast<char*>(pFlat) + step.m_nOffset;
+    if (step.m_pField == nullptr) {
+      pNulls[k] = 1;
+      continue;
+    }
+    if (step.m_pRow != nullptr && DeliverBuiltIn(step, pDest, pMemoFile, &pNulls[k])) continue;
+    scope.m_pSource = step.m_pField;
+    value.Reset();
+    GetValue(*step.m_pField, value);
+    if (value.m_pField == nullptr) return false;  // not after the check above
+    value.CopyTo(pDest, pMemoFile, &pNulls[k]);
+  }
+  return true;
+}
+
+bool COutlookRecord::DeliverBuiltIn(const CValueStep& step, void* pDest, MemoFile* pMemoFile,
+                                    std::uint16_t* pIsNull) {
+  const CFieldRow& row = *step.m_pRow;
+  const std::uint16_t nType = step.m_pField->m_nType;
+  const bool bText = row.m_nKind == ConversionKind::kText || row.m_nKind == ConversionKind::kMemo ||
+                     row.m_nKind == ConversionKind::kTimeOfDay ||
+                     row.m_nKind == ConversionKind::kEnumeration;
+  const std::size_t nBytes = bText ? 0 : FixedValueWidth(nType);
+  if (bText ? nType != zv::kTypeText && nType != zv::kTypeMemo : nBytes == 0) return false;
+  automation::DispatchDriver& item = *m_pItem;
+  *pIsNull = 0;
+  try {
+    if (bText) {
+      std::string& text = m_table.m_strStepText;
+      const char* pszText = nullptr;
+      if (row.m_nKind == ConversionKind::kEnumeration) {
+        pszText = m_table.EnumTextOf(row.m_nEnumeration, item.GetLong(row.m_nDispId)).c_str();
+      } else {
+        if (row.m_nKind == ConversionKind::kTimeOfDay) {
+          text = FormatTime(item.GetDate(row.m_nDispId));
+        } else {
+          item.GetString(row.m_nDispId, text);
+        }
+        pszText = text.c_str();
+      }
+      if (nType == zv::kTypeText) {
+        WriteTextField(pszText, step.m_pField->m_nLength, pDest, pIsNull);
+      } else {
+        WriteMemoField(pszText, pDest, pMemoFile, pIsNull);
+      }
+      return true;
+    }
+    CSQLFieldValue::CStorage raw;
+    std::memset(&raw, 0, sizeof raw);
+    switch (row.m_nKind) {
+      case ConversionKind::kBoolean:
+        raw.m_nByte = item.GetBool(row.m_nDispId) == 1 ? 1 : 0;
+        break;
+      case ConversionKind::kReadFlag:
+        raw.m_nByte = item.GetBool(row.m_nDispId) == 1 ? 0 : 1;
+        break;
+      case ConversionKind::kDate:
+        raw.m_nInteger = DayNumberOfOleDate(item.GetDate(row.m_nDispId));
+        break;
+      default:
+        raw.m_nInteger = item.GetLong(row.m_nDispId);
+        break;
+    }
+    std::memcpy(pDest, raw.m_abRaw, nBytes);
+  } catch (const automation::AutomationError& error) {
+    if (!automation::IsMissingMember(error)) throw;
+    CSQLFieldValue& value = m_table.m_stepValue;
+    value.Reset();
+    value.m_pField = step.m_pField;
+    SetMissingMember(row, value, false);
+    value.CopyTo(pDest, pMemoFile, pIsNull);
+  }
+  return true;
 }
 
 void COutlookRecord::ReadFromPattern(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm) {
@@ -215,8 +310,7 @@ void COutlookRecord::ReadElement(automation::DispatchDriver& source, const CFiel
       row.m_nListLevel < kMaxListLevels ? m_anElements[row.m_nListLevel] : 0;
   // The table's current item keeps its lists for all the records of its elements.
   const CTableDefinition& definition = GetDefinition();
-  const bool bKept = m_table.HoldsCurrentItem(&source) &&
-                     row.m_nListLevel < definition.m_nLists &&
+  const bool bKept = m_table.HoldsCurrentItem(&source) && row.m_nListLevel < definition.m_nLists &&
                      definition.m_pLists[row.m_nListLevel].m_nDispId == row.m_nDispId;
   std::vector<std::string> read;
   if (!bKept) read = ReadElementListIfAny(source, row.m_nDispId);

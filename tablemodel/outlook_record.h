@@ -11,6 +11,7 @@
 namespace tablemodel {
 
 class COutlookTable;
+struct CValueStep;
 
 // One record of an Outlook table: one item, or one element combination of an item. Only the
 // table makes records; a record reads through the table's current item, so it is used and
@@ -24,6 +25,11 @@ class COutlookRecord : public CSQLRecord {
   CSQLFieldValue* FetchKeyValues() override;
   // Gives the fetched array back to the table for the next record's fetch.
   void DeleteValues() noexcept override;
+  // FetchValues and each value's CopyTo in one pass, by the table's steps for its value
+  // selection: the same bytes, flags, memo texts and calls. A record whose values need the
+  // item's user properties and that has none is found unreadable before anything is written.
+  bool DeliverValues(const CFieldSelection& values, void* pFlat, std::uint16_t* pNulls,
+                     MemoFile* pMemoFile) override;
   // Compares the record's key form of `pField` with the key at `pKey` by the field's key type;
   // a set key-null flag never matches. `nKeyField` is not used.
   bool MatchesKey(std::uint16_t nKeyField, CSQLField* pField, const void* pKey,
@@ -61,6 +67,12 @@ class COutlookRecord : public CSQLRecord {
   // unless the item is recurring and answers a pattern, and null in value form where the row's
   // condition does not hold.
   void ReadFromPattern(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm);
+  // A built-in step's field read from the item and written at `pDest` as CopyTo writes its
+  // value; false, before any call, when the field's type code is not one it writes.
+  bool DeliverBuiltIn(const CValueStep& step, void* pDest, MemoFile* pMemoFile,
+                      std::uint16_t* pIsNull);
+  // The value of a row whose member the item (or its pattern) lacks.
+  static void SetMissingMember(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm);
   // The reading of one row from `source` (the item or its pattern), which lets automation
   // errors through.
   void ReadProperty(automation::DispatchDriver& source, const CFieldRow& row, CSQLFieldValue& value,

@@ -180,7 +180,46 @@ bool COutlookTable::CollectUserFields(std::vector<CQXFieldInfo>& infos) {
 }
 
 bool COutlookTable::CreateFields(std::uint16_t nCount) {
+  m_bValueStepsMade = false;
   return InstallFields<COutlookField>(nCount);
+}
+
+const std::vector<CValueStep>& COutlookTable::ValueSteps(bool& bAnyField) {
+  if (!m_bValueStepsMade) {
+    const CFieldSelection& values = GetValueSelection();
+    m_valueSteps.clear();
+    m_bStepsHaveField = false;
+    for (std::uint16_t k = 0; k < values.m_nCount; ++k) {
+      auto* pField = static_cast<COutlookField*>(GetField(values.m_pFieldIndexes[k]));
+      const CFieldRow* pRow =
+          pField != nullptr && pField->m_nStringId != 0 ? FindRow(pField->m_nStringId) : nullptr;
+      // Only the item's own properties by a plain conversion go straight into the record; a
+      // list element, the recurrence pattern and a user property keep their own reading.
+      if (pRow != nullptr) {
+        switch (pRow->m_nKind) {
+          case ConversionKind::kText:
+          case ConversionKind::kMemo:
+          case ConversionKind::kInteger:
+          case ConversionKind::kBoolean:
+          case ConversionKind::kReadFlag:
+          case ConversionKind::kDate:
+          case ConversionKind::kTimeOfDay:
+          case ConversionKind::kEnumeration:
+            if (pRow->m_nSource != ValueSource::kItem) pRow = nullptr;
+            break;
+          case ConversionKind::kNone:
+          case ConversionKind::kElement:
+            pRow = nullptr;
+            break;
+        }
+      }
+      m_valueSteps.push_back({pField, pRow, values.m_pOffsets[k]});
+      if (pField != nullptr) m_bStepsHaveField = true;
+    }
+    m_bValueStepsMade = true;
+  }
+  bAnyField = m_bStepsHaveField;
+  return m_valueSteps;
 }
 
 void COutlookTable::FillBuiltInFields() {
@@ -232,6 +271,7 @@ const std::string& COutlookTable::EnumTextOf(EnumerationId nEnumeration, std::in
 }
 
 bool COutlookTable::BuildFields() {
+  m_bValueStepsMade = false;
   ForgetEngineTexts();
   m_shownMessages.Clear();
   std::vector<CQXFieldInfo> infos;
@@ -259,6 +299,7 @@ bool COutlookTable::BuildFields() {
 
 bool COutlookTable::SelectFields(const zv::DataFileInfo* pInfo,
                                  std::unique_ptr<MemoFile>* ppMemoFile) {
+  m_bValueStepsMade = false;
   ForgetEngineTexts();
   m_shownMessages.Clear();
   const zv::FieldDescription* pFields = pInfo->pFields;

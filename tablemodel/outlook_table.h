@@ -29,6 +29,15 @@ struct CKeptRecurrence {
   std::optional<bool> m_bNoEndDate;                     // the pattern's NoEndDate is true
 };
 
+// How a record writes one field of the value selection into the flat record: a built-in field
+// read from the item by a plain conversion goes straight from its property into the record;
+// every other field through a value of its own (the path of FetchValues).
+struct CValueStep {
+  COutlookField* m_pField;  // null: an index past the field list, which selects nothing
+  const CFieldRow* m_pRow;  // the row read straight into the record, or null
+  std::uint16_t m_nOffset;  // the field's offset in the flat record
+};
+
 // One Outlook folder read as a table: the folder's Items, walked item by item, one record per
 // item or per combination of elements of the selected multi-valued fields. A table definition
 // (field rows, list properties and the departures of its item kind) makes it an item table.
@@ -115,6 +124,10 @@ class COutlookTable : public CSQLTable {
   std::unique_ptr<CSQLFieldValue[]> TakeValueArray(std::uint16_t nCount);
   void KeepValueArray(std::unique_ptr<CSQLFieldValue[]> pValues, std::uint16_t nCount) noexcept;
 
+  // The steps of the value selection, made on first use after the fields or the selection
+  // change; `bAnyField` tells whether one of them has a field.
+  const std::vector<CValueStep>& ValueSteps(bool& bAnyField);
+
   // Forgets the current item's UserProperties collection.
   void ForgetUserProperties() noexcept;
   // Forgets everything kept of the current item (its collection, its element lists and its
@@ -150,6 +163,12 @@ class COutlookTable : public CSQLTable {
   std::map<std::pair<EnumerationId, std::int32_t>, std::string> m_enumTexts;
   // (string id, row) of every row, sorted by id; made on first use.
   mutable std::vector<std::pair<std::uint16_t, const CFieldRow*>> m_rowIndex;
+  std::vector<CValueStep> m_valueSteps;
+  bool m_bValueStepsMade = false;
+  bool m_bStepsHaveField = false;
+  // What the steps read through, kept with their buffers from record to record.
+  CSQLFieldValue m_stepValue;
+  std::string m_strStepText;
   std::unique_ptr<CSQLFieldValue[]> m_pSpareValues;  // the array kept by KeepValueArray
   std::uint16_t m_nSpareValues = 0;                  // its number of values
 };

@@ -45,6 +45,17 @@ CSQLFieldValue* CSQLRecord::TakeValues() noexcept {
 
 void CSQLRecord::DeleteValues() noexcept { delete[] TakeValues(); }
 
+bool CSQLRecord::DeliverValues(const CFieldSelection& values, void* pFlat, std::uint16_t* pNulls,
+                               MemoFile* pMemoFile) {
+  CSQLFieldValue* pValues = FetchValues();
+  if (pValues == nullptr) return false;
+  // A value that cannot be delivered only sets its null flag; the read goes on.
+  for (std::uint16_t i = 0; i < values.m_nCount; ++i)
+    pValues[i].CopyTo(static_cast<char*>(pFlat) + values.m_pOffsets[i], pMemoFile, &pNulls[i]);
+  DeleteValues();
+  return true;
+}
+
 bool CSQLRecord::MatchesKey(std::uint16_t, CSQLField*, const void*, const std::uint16_t*) {
   return false;
 }

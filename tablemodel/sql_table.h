@@ -47,6 +47,12 @@ class CSQLRecord {
   virtual CSQLFieldValue* FetchKeyValues() = 0;
   // Frees the array that the last fetch produced; harmless when there is none.
   virtual void DeleteValues() noexcept;
+  // Writes the value form of every field of `values` (the table's value selection) into the
+  // flat record at `pFlat`, each at its offset, and its null flag into `pNulls`; memo texts go
+  // to `pMemoFile`. False, with nothing written, when the record cannot be read. Here:
+  // FetchValues, then each value's CopyTo. Throws what those throw.
+  virtual bool DeliverValues(const CFieldSelection& values, void* pFlat, std::uint16_t* pNulls,
+                             MemoFile* pMemoFile);
   // True when the record's key form of `pField` (at position `nKeyField`) equals the key at
   // `pKey` in that field's key form; a set key-null flag never matches. The generic record has
   // no key values and matches nothing; the Outlook records compare.
