@@ -150,7 +150,6 @@ bool COutlookRecord::DeliverValues(const CFieldSelection& values, void* pFlat,
       !m_table.HasUserProperties(*m_pItem))
     return false;
   CMessageScope scope(m_table.m_shownMessages, nullptr);
-  CSQLFieldValue& value = m_table.m_stepValue;
   for (std::size_t k = 0; k < steps.size(); ++k) {
     const CValueStep& step = steps[k];
     void* pDest = static_cast<char*>(pFlat) + step.m_nOffset;
@@ -160,11 +159,20 @@ bool COutlookRecord::DeliverValues(const CFieldSelection& values, void* pFlat,
     }
     if (step.m_pRow != nullptr && DeliverBuiltIn(step, pDest, pMemoFile, &pNulls[k])) continue;
     scope.m_pSource = step.m_pField;
-    value.Reset();
-    GetValue(*step.m_pField, value);
-    if (value.m_pField == nullptr) return false;  // not after the check above
-    value.CopyTo(pDest, pMemoFile, &pNulls[k]);
+    if (!DeliverOwnValue(*step.m_pField, pDest, pMemoFile, &pNulls[k])) return false;
   }
+  return true;
+}
+
+// Out of line: the loop above, which every record runs through, stays small.
+__attribute__((noinline)) bool COutlookRecord::DeliverOwnValue(COutlookField& field, void* pDest,
+                                                               MemoFile* pMemoFile,
+                                                               std::uint16_t* pIsNull) {
+  CSQLFieldValue& value = m_table.m_stepValue;
+  value.Reset();
+  GetValue(field, value);
+  if (value.m_pField == nullptr) return false;  // not after DeliverValues' check
+  value.CopyTo(pDest, pMemoFile, pIsNull);
   return true;
 }
 

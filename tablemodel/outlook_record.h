@@ -71,6 +71,10 @@ class COutlookRecord : public CSQLRecord {
   // value; false, before any call, when the field's type code is not one it writes.
   bool DeliverBuiltIn(const CValueStep& step, void* pDest, MemoFile* pMemoFile,
                       std::uint16_t* pIsNull);
+  // A field read through a value of its own, then written by the value's CopyTo; false when
+  // the value lost its field (the record is unreadable).
+  bool DeliverOwnValue(COutlookField& field, void* pDest, MemoFile* pMemoFile,
+                       std::uint16_t* pIsNull);
   // The value of a row whose member the item (or its pattern) lacks.
   static void SetMissingMember(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm);
   // The reading of one row from `source` (the item or its pattern), which lets automation
