@@ -171,7 +171,9 @@ __attribute__((noinline)) bool COutlookRecord::DeliverOwnValue(COutlookField& fi
   CSQLFieldValue& value = m_table.m_stepValue;
   value.Reset();
   GetValue(field, value);
-  if (value.m_pField == nullptr) return false;  // not after DeliverValues' check
+  // Only a record without the user properties its values need loses a field, and
+  // DeliverValues has turned such a record away before its first field.
+  if (value.m_pField == nullptr) return false;
   value.CopyTo(pDest, pMemoFile, pIsNull);
   return true;
 }
