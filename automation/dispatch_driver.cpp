@@ -150,9 +150,9 @@ Variant DispatchDriver::InvokeHelper(DispId nDispId, InvokeKind nKind, VarType n
   Variant result = bObject ? m_object->Invoke(nDispId, nKind, args) : Variant();
   // Most results come as asked for (a text as VT_BSTR, an object as a VT_DISPATCH that holds
   // one): they are handed on as they are, and the rest is converted out of this path.
-  const bool bAsAsked = nResultType == VT_VARIANT ||
-                        (result.Type() == nResultType && nResultType != VT_EMPTY &&
-                         (nResultType != VT_DISPATCH || result.GetObject()));
+  const bool bAsAsked =
+      nResultType == VT_VARIANT || (result.Type() == nResultType && nResultType != VT_EMPTY &&
+                                    (nResultType != VT_DISPATCH || result.GetObject()));
   if (bObject && !bAsAsked) ConvertResult(result, nResultType);
   return result;
 }
@@ -176,20 +176,21 @@ void DispatchDriver::GetString(DispId nDispId, std::string& text) {
   }
 }
 
-std::int32_t DispatchDriver::GetLong(DispId nDispId) {
-  Variant value = InvokeHelper(nDispId, InvokeKind::PropertyGet, VT_I4);
-  return value.Type() == VT_I4 ? value.GetI4() : 0;
-}
-
-std::int32_t DispatchDriver::GetBool(DispId nDispId) {
-  Variant value = InvokeHelper(nDispId, InvokeKind::PropertyGet, VT_BOOL);
-  // Any non-zero word counts as true, not just VARIANT_TRUE.
-  return value.Type() == VT_BOOL && value.GetBool() != 0 ? 1 : 0;
-}
-
-double DispatchDriver::GetDate(DispId nDispId) {
-  Variant value = InvokeHelper(nDispId, InvokeKind::PropertyGet, VT_DATE);
-  return value.Type() == VT_DATE ? value.GetDate() : 0.0;
+// Never cloned for one type: the one body is the point.
+__attribute__((noclone)) double DispatchDriver::GetNumber(DispId nDispId, VarType nType) {
+  Variant value = InvokeHelper(nDispId, InvokeKind::PropertyGet, nType);
+  if (value.Type() != nType) return 0.0;
+  switch (nType) {
+    case VT_I4:
+      return value.GetI4();
+    case VT_BOOL:
+      // Any non-zero word counts as true, not just VARIANT_TRUE.
+      return value.GetBool() != 0 ? 1.0 : 0.0;
+    case VT_DATE:
+      return value.GetDate();
+    default:
+      return 0.0;
+  }
 }
 
 Variant DispatchDriver::GetVariant(DispId nDispId) {

@@ -50,11 +50,19 @@ class DispatchDriver {
   // the property holds no text). When the call fails `text` is left unspecified.
   void GetString(DispId nDispId, std::string& text);
   // VT_I4.
-  std::int32_t GetLong(DispId nDispId);
+  std::int32_t GetLong(DispId nDispId) {
+    return static_cast<std::int32_t>(GetNumber(nDispId, VT_I4));
+  }
   // VT_BOOL: 1 for true, 0 for false.
-  std::int32_t GetBool(DispId nDispId);
+  std::int32_t GetBool(DispId nDispId) {
+    return static_cast<std::int32_t>(GetNumber(nDispId, VT_BOOL));
+  }
   // VT_DATE: the OLE date as a double.
-  double GetDate(DispId nDispId);
+  double GetDate(DispId nDispId) { return GetNumber(nDispId, VT_DATE); }
+  // The three above in one body (a double holds every long exactly): a record reads all three
+  // kinds in turn, and one body is less code for the processor to fetch for each. 0 when the
+  // result is not of `nType`.
+  double GetNumber(DispId nDispId, VarType nType);
   // VT_VARIANT: the value as it is.
   Variant GetVariant(DispId nDispId);
   // VT_DISPATCH: a driver on the object, empty when the result holds none.

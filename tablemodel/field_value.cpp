@@ -1,6 +1,8 @@
 // tablemodel/field_value.cpp: writing values into the flat record and the key buffer.
 #include "tablemodel/field_value.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 #include <iterator>
 
@@ -110,41 +112,93 @@ std::string ExpandTabs(const char* pszText) {
 
 namespace {
 
-// Writes `pszText` at `pDest` with its tabs expanded into eight spaces, cut to `nMax` bytes (a
-// tab at the cut gives the spaces that fit), and a terminator, without building the expanded
-// text first.
-void WriteExpanded(const char* pszText, char* pDest, std::size_t nMax) {
-  std::size_t n = 0;
-  const char* p = pszText;
-  while (*p != '\0' && n < nMax) {
-    if (*p == '\t') {
-      const std::size_t nSpaces = nMax - n < 8 ? nMax - n : 8;
-      std::memset(pDest + n, ' ', nSpaces);
-      n += nSpaces;
-      ++p;
-      continue;
+// Copies `n` bytes, fewer than 16, from `pFrom` to `pTo` in at most four moves, none past either
+// end: two that overlap cover every length from a move's width to twice it.
+inline void CopyBelow16(char* pTo, const char* pFrom, std::size_t n) {
+  if (n >= 8) {
+    const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pFrom));
+    const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pFrom + n - 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pTo), head);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pTo + n - 8), tail);
+  } else if (n >= 4) {
+    std::uint32_t nHead = 0;
+    std::uint32_t nTail = 0;
+    std::memcpy(&nHead, pFrom, 4);
+    std::memcpy(&nTail, pFrom + n - 4, 4);
+    std::memcpy(pTo, &nHead, 4);
+    std::memcpy(pTo + n - 4, &nTail, 4);
+  } else if (n > 0) {
+    const char cFirst = pFrom[0];
+    const char cMiddle = pFrom[n / 2];
+    const char cLast = pFrom[n - 1];
+    pTo[0] = cFirst;
+    pTo[n / 2] = cMiddle;
+    pTo[n - 1] = cLast;
+  }
+}
+
+// Where the first tab or NUL of a 16-byte block is, one bit a byte.
+inline unsigned StopsOf(__m128i block) {
+  const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\t')),
+                                     _mm_cmpeq_epi8(block, _mm_setzero_si128()));
+  return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+
+// Writes the first `nText` bytes of `pText` (up to a NUL among them) at `pDest` with its tabs
+// expanded into eight spaces, cut to `nMax` bytes (a tab at the cut gives the spaces that fit),
+// and a terminator, without building the expanded text first. Sixteen bytes at a time, and the
+// last few through a block of 16 whose zeros past them end the search: field texts are short,
+// and a library call or a loop per byte costs more than such a text.
+void WriteExpanded(const char* pText, std::size_t nText, char* pDest, std::size_t nMax) {
+  std::size_t i = 0;  // bytes read
+  std::size_t n = 0;  // bytes written
+  for (;;) {
+    const std::size_t nLeft = nText - i;
+    const std::size_t nRoom = nMax - n;
+    std::size_t nRun = 0;  // bytes up to the next tab or NUL
+    if (nLeft >= 16 && nRoom >= 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pText + i));
+      const unsigned nStops = StopsOf(block);
+      if (nStops == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pDest + n), block);
+        i += 16;
+        n += 16;
+        continue;
+      }
+      nRun = static_cast<std::size_t>(__builtin_ctz(nStops));
+      CopyBelow16(pDest + n, pText + i, nRun);
+    } else {
+      const std::size_t nPart = nLeft < nRoom ? nLeft : nRoom;  // fewer than 16
+      alignas(16) char abPart[16] = {};
+      CopyBelow16(abPart, pText + i, nPart);
+      nRun = static_cast<std::size_t>(
+          __builtin_ctz(StopsOf(_mm_load_si128(reinterpret_cast<const __m128i*>(abPart)))));
+      CopyBelow16(pDest + n, abPart, nRun);
+      if (nRun == nPart) {  // the text's end or the cut
+        n += nRun;
+        break;
+      }
     }
-    // The run up to the next tab or the end, as much of it as fits (the library's strcspn goes
-    // a byte at a time on this machine; strnlen and memchr do not).
-    std::size_t nRun = strnlen(p, nMax - n);
-    if (const void* pTab = std::memchr(p, '\t', nRun))
-      nRun = static_cast<std::size_t>(static_cast<const char*>(pTab) - p);
-    std::memcpy(pDest + n, p, nRun);
+    i += nRun;
     n += nRun;
-    p += nRun;
+    if (pText[i] == '\0') break;
+    const std::size_t nSpaces = nMax - n < 8 ? nMax - n : 8;
+    std::memset(pDest + n, ' ', nSpaces);
+    n += nSpaces;
+    ++i;
   }
   pDest[n] = '\0';
 }
 
 }  // namespace
 
-void WriteTextField(const char* pszText, std::uint16_t nLength, void* pDest,
+void WriteTextField(const char* pText, std::size_t nText, std::uint16_t nLength, void* pDest,
                     std::uint16_t* pIsNull) {
-  if (pszText == nullptr || nLength == 0) {
+  if (pText == nullptr || nLength == 0) {
     *pIsNull = 1;
     return;
   }
-  WriteExpanded(pszText, static_cast<char*>(pDest), nLength - 1u);
+  WriteExpanded(pText, nText, static_cast<char*>(pDest), nLength - 1u);
 }
 
 void WriteMemoField(const char* pszText, void* pDest, MemoFile* pMemoFile, std::uint16_t* pIsNull) {
@@ -175,7 +229,9 @@ namespace {
 void CopyText(const CSQLFieldValue& value, void* pDest, std::uint16_t* pIsNull) {
   if (value.m_nKind != CSQLFieldValue::kKindBuffer && value.m_nKind != CSQLFieldValue::kKindString)
     return;  // no text storage: nothing to write, the null flag stays as it is
-  WriteTextField(value.GetText(), value.m_pField->m_nLength, pDest, pIsNull);
+  const char* pszText = value.GetText();
+  WriteTextField(pszText, pszText != nullptr ? std::strlen(pszText) : 0, value.m_pField->m_nLength,
+                 pDest, pIsNull);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -88,9 +88,10 @@ class CSQLFieldValue {
   std::string m_text;  // kind 3's text; kept across Clear() so that its buffer is reused
 };
 
-// The value form of a text field of `nLength` bytes (terminator included) at `pDest`: the text
-// with its tabs as eight spaces, cut to fit; no text or no room sets the null flag instead.
-void WriteTextField(const char* pszText, std::uint16_t nLength, void* pDest,
+// The value form of a text field of `nLength` bytes (terminator included) at `pDest`: the
+// `nText` bytes at `pText`, up to a NUL among them, with their tabs as eight spaces, cut to fit;
+// no text or no room sets the null flag instead.
+void WriteTextField(const char* pText, std::size_t nText, std::uint16_t nLength, void* pDest,
                     std::uint16_t* pIsNull);
 // The value form of a memo field at `pDest`: the text (null: empty) appended to `pMemoFile` and
 // its reference; without a memo file the null flag is set. Throws CException with the memo file's

@@ -192,50 +192,79 @@ bool COutlookRecord::DeliverBuiltIn(const CValueStep& step, void* pDest, MemoFil
   try {
     if (bText) {
       std::string& text = m_table.m_strStepText;
-      const char* pszText = nullptr;
+      const std::string* pText = &text;
       if (row.m_nKind == ConversionKind::kEnumeration) {
-        pszText = m_table.EnumTextOf(row.m_nEnumeration, item.GetLong(row.m_nDispId)).c_str();
+        pText = &m_table.EnumTextOf(row.m_nEnumeration, item.GetLong(row.m_nDispId));
+      } else if (row.m_nKind == ConversionKind::kTimeOfDay) {
+        text = FormatTime(item.GetDate(row.m_nDispId));
       } else {
-        if (row.m_nKind == ConversionKind::kTimeOfDay) {
-          text = FormatTime(item.GetDate(row.m_nDispId));
-        } else {
-          item.GetString(row.m_nDispId, text);
-        }
-        pszText = text.c_str();
+        item.GetString(row.m_nDispId, text);
       }
       if (nType == zv::kTypeText) {
-        WriteTextField(pszText, step.m_pField->m_nLength, pDest, pIsNull);
+        WriteTextField(pText->data(), pText->size(), step.m_pField->m_nLength, pDest, pIsNull);
       } else {
-        WriteMemoField(pszText, pDest, pMemoFile, pIsNull);
+        WriteMemoField(pText->c_str(), pDest, pMemoFile, pIsNull);
       }
       return true;
     }
     CSQLFieldValue::CStorage raw;
     std::memset(&raw, 0, sizeof raw);
+    // One call for every kind: a yes/no comes as 1 or 0, a date as itself, a number as itself.
+    const bool bYesNo =
+        row.m_nKind == ConversionKind::kBoolean || row.m_nKind == ConversionKind::kReadFlag;
+    const automation::VarType nAsked = bYesNo                                 ? automation::VT_BOOL
+                                       : row.m_nKind == ConversionKind::kDate ? automation::VT_DATE
+                                                                              : automation::VT_I4;
+    const double dValue = item.GetNumber(row.m_nDispId, nAsked);
     switch (row.m_nKind) {
       case ConversionKind::kBoolean:
-        raw.m_nByte = item.GetBool(row.m_nDispId) == 1 ? 1 : 0;
+        raw.m_nByte = dValue == 1.0 ? 1 : 0;
         break;
       case ConversionKind::kReadFlag:
-        raw.m_nByte = item.GetBool(row.m_nDispId) == 1 ? 0 : 1;
+        raw.m_nByte = dValue == 1.0 ? 0 : 1;
         break;
       case ConversionKind::kDate:
-        raw.m_nInteger = DayNumberOfOleDate(item.GetDate(row.m_nDispId));
+        raw.m_nInteger = DayNumberOfOleDate(dValue);
         break;
       default:
-        raw.m_nInteger = item.GetLong(row.m_nDispId);
+        raw.m_nInteger = static_cast<std::int32_t>(dValue);
         break;
     }
-    std::memcpy(pDest, raw.m_abRaw, nBytes);
+    // Each width its own copy: a copy of a width known only here would be a library call.
+    switch (nBytes) {
+      case 1:
+        std::memcpy(pDest, raw.m_abRaw, 1);
+        break;
+      case 2:
+        std::memcpy(pDest, raw.m_abRaw, 2);
+        break;
+      case 4:
+        std::memcpy(pDest, raw.m_abRaw, 4);
+        break;
+      case 8:
+        std::memcpy(pDest, raw.m_abRaw, 8);
+        break;
+      default:
+        std::memcpy(pDest, raw.m_abRaw, nBytes);
+        break;
+    }
   } catch (const automation::AutomationError& error) {
     if (!automation::IsMissingMember(error)) throw;
-    CSQLFieldValue& value = m_table.m_stepValue;
-    value.Reset();
-    value.m_pField = step.m_pField;
-    SetMissingMember(row, value, false);
-    value.CopyTo(pDest, pMemoFile, pIsNull);
+    DeliverMissingMember(step, pDest, pMemoFile, pIsNull);
   }
   return true;
+}
+
+// Out of line: only an item of another kind than the folder's comes here.
+__attribute__((noinline)) void COutlookRecord::DeliverMissingMember(const CValueStep& step,
+                                                                    void* pDest,
+                                                                    MemoFile* pMemoFile,
+                                                                    std::uint16_t* pIsNull) {
+  CSQLFieldValue& value = m_table.m_stepValue;
+  value.Reset();
+  value.m_pField = step.m_pField;
+  SetMissingMember(*step.m_pRow, value, false);
+  value.CopyTo(pDest, pMemoFile, pIsNull);
 }
 
 void COutlookRecord::ReadFromPattern(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm) {
@@ -341,20 +370,22 @@ bool COutlookRecord::FindUserProperty(const std::string& strFieldName,
   bFound = false;
   if (m_pItem == nullptr) return true;
   const std::string& strSuffix = m_table.UserSuffix();
-  automation::DispatchDriver fetched, prop;
+  automation::DispatchDriver fetched;
   automation::DispatchDriver* pProps = m_table.FetchUserProperties(*m_pItem, fetched);
   if (pProps == nullptr) return GetDefinition().m_bGuardUserProperties;
-  std::string strName;
+  // Each property in turn goes into `property` itself, and its name into a buffer the table
+  // keeps: a search per field and record makes no driver or text of its own.
+  std::string& strName = m_table.m_strStepName;
   for (std::int32_t j = 1; j <= pProps->GetCount(); ++j) {
-    if (!pProps->GetItem(j, prop)) continue;
-    std::int32_t nUserType = prop.GetLong(automation::dispid::kType);
-    prop.GetString(automation::dispid::kName, strName);
+    if (!pProps->GetItem(j, property)) continue;
+    std::int32_t nUserType = property.GetLong(automation::dispid::kType);
+    property.GetString(automation::dispid::kName, strName);
     if (!IsUserFieldOf(strFieldName, strName, nUserType, strSuffix)) continue;
-    property = std::move(prop);
     bFound = true;
     if (pnUserType != nullptr) *pnUserType = nUserType;
     return true;
   }
+  property.ReleaseDispatch();
   return true;
 }
 

@@ -38,7 +38,8 @@ class COutlookRecord : public CSQLRecord {
 
   // Finds the item's user property behind the user-defined field `strFieldName` and leaves
   // `property` attached to it; `bFound` tells whether there is one, `*pnUserType` receives its
-  // type. False only when the collection cannot be had (and the definition does not guard it).
+  // type. The search goes through `property`: what it holds is unspecified when `bFound` is
+  // false. False only when the collection cannot be had (and the definition does not guard it).
   [[nodiscard]] bool FindUserProperty(const std::string& strFieldName,
                                       automation::DispatchDriver& property, bool& bFound,
                                       std::int32_t* pnUserType = nullptr);
@@ -75,6 +76,9 @@ class COutlookRecord : public CSQLRecord {
   // the value lost its field (the record is unreadable).
   bool DeliverOwnValue(COutlookField& field, void* pDest, MemoFile* pMemoFile,
                        std::uint16_t* pIsNull);
+  // DeliverBuiltIn's field when the item lacks its member.
+  void DeliverMissingMember(const CValueStep& step, void* pDest, MemoFile* pMemoFile,
+                            std::uint16_t* pIsNull);
   // The value of a row whose member the item (or its pattern) lacks.
   static void SetMissingMember(const CFieldRow& row, CSQLFieldValue& value, bool bKeyForm);
   // The reading of one row from `source` (the item or its pattern), which lets automation

@@ -185,41 +185,44 @@ bool COutlookTable::CreateFields(std::uint16_t nCount) {
 }
 
 const std::vector<CValueStep>& COutlookTable::ValueSteps(bool& bAnyField) {
-  if (!m_bValueStepsMade) {
-    const CFieldSelection& values = GetValueSelection();
-    m_valueSteps.clear();
-    m_bStepsHaveField = false;
-    for (std::uint16_t k = 0; k < values.m_nCount; ++k) {
-      auto* pField = static_cast<COutlookField*>(GetField(values.m_pFieldIndexes[k]));
-      const CFieldRow* pRow =
-          pField != nullptr && pField->m_nStringId != 0 ? FindRow(pField->m_nStringId) : nullptr;
-      // Only the item's own properties by a plain conversion go straight into the record; a
-      // list element, the recurrence pattern and a user property keep their own reading.
-      if (pRow != nullptr) {
-        switch (pRow->m_nKind) {
-          case ConversionKind::kText:
-          case ConversionKind::kMemo:
-          case ConversionKind::kInteger:
-          case ConversionKind::kBoolean:
-          case ConversionKind::kReadFlag:
-          case ConversionKind::kDate:
-          case ConversionKind::kTimeOfDay:
-          case ConversionKind::kEnumeration:
-            if (pRow->m_nSource != ValueSource::kItem) pRow = nullptr;
-            break;
-          case ConversionKind::kNone:
-          case ConversionKind::kElement:
-            pRow = nullptr;
-            break;
-        }
-      }
-      m_valueSteps.push_back({pField, pRow, values.m_pOffsets[k]});
-      if (pField != nullptr) m_bStepsHaveField = true;
-    }
-    m_bValueStepsMade = true;
-  }
+  if (!m_bValueStepsMade) MakeValueSteps();
   bAnyField = m_bStepsHaveField;
   return m_valueSteps;
+}
+
+// Out of line: made once a query set-up, it stays out of the code every record runs through.
+__attribute__((noinline)) void COutlookTable::MakeValueSteps() {
+  const CFieldSelection& values = GetValueSelection();
+  m_valueSteps.clear();
+  m_bStepsHaveField = false;
+  for (std::uint16_t k = 0; k < values.m_nCount; ++k) {
+    auto* pField = static_cast<COutlookField*>(GetField(values.m_pFieldIndexes[k]));
+    const CFieldRow* pRow =
+        pField != nullptr && pField->m_nStringId != 0 ? FindRow(pField->m_nStringId) : nullptr;
+    // Only the item's own properties by a plain conversion go straight into the record; a
+    // list element, the recurrence pattern and a user property keep their own reading.
+    if (pRow != nullptr) {
+      switch (pRow->m_nKind) {
+        case ConversionKind::kText:
+        case ConversionKind::kMemo:
+        case ConversionKind::kInteger:
+        case ConversionKind::kBoolean:
+        case ConversionKind::kReadFlag:
+        case ConversionKind::kDate:
+        case ConversionKind::kTimeOfDay:
+        case ConversionKind::kEnumeration:
+          if (pRow->m_nSource != ValueSource::kItem) pRow = nullptr;
+          break;
+        case ConversionKind::kNone:
+        case ConversionKind::kElement:
+          pRow = nullptr;
+          break;
+      }
+    }
+    m_valueSteps.push_back({pField, pRow, values.m_pOffsets[k]});
+    if (pField != nullptr) m_bStepsHaveField = true;
+  }
+  m_bValueStepsMade = true;
 }
 
 void COutlookTable::FillBuiltInFields() {
@@ -316,7 +319,8 @@ bool COutlookTable::SelectFields(const zv::DataFileInfo* pInfo,
     }
     for (std::size_t k = 0; k < std::size(kExpandNames); ++k) {
       const std::string& strText = aExpandTexts[k];
-      if (!strText.empty() && strText == pFields[i].pszName) m_abExpand[kExpandNames[k].m_nFlag] = 1;
+      if (!strText.empty() && strText == pFields[i].pszName)
+        m_abExpand[kExpandNames[k].m_nFlag] = 1;
     }
   }
   return StoreSelections(pInfo, ppMemoFile);

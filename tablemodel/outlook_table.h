@@ -127,6 +127,7 @@ class COutlookTable : public CSQLTable {
   // The steps of the value selection, made on first use after the fields or the selection
   // change; `bAnyField` tells whether one of them has a field.
   const std::vector<CValueStep>& ValueSteps(bool& bAnyField);
+  void MakeValueSteps();
 
   // Forgets the current item's UserProperties collection.
   void ForgetUserProperties() noexcept;
@@ -169,6 +170,7 @@ class COutlookTable : public CSQLTable {
   // What the steps read through, kept with their buffers from record to record.
   CSQLFieldValue m_stepValue;
   std::string m_strStepText;
+  std::string m_strStepName;  // the name of each user property a record's search looks at
   std::unique_ptr<CSQLFieldValue[]> m_pSpareValues;  // the array kept by KeepValueArray
   std::uint16_t m_nSpareValues = 0;                  // its number of values
 };

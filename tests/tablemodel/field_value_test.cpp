@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,38 @@ TEST(FieldValueText, BothFormsExpandTabsAndCutToLengthMinusOne) {
       std::size_t n = std::strlen(c.pszExpected);
       EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data())), c.pszExpected);
       EXPECT_EQ(WrittenPrefix(buffer), n + 1) << "the NUL and nothing past it";
+    }
+  }
+}
+
+// The writer reads sixteen bytes at a time: texts around that width, tabs and NULs at each
+// place in a block, the cut at each length, and texts that end where their allocation does
+// (without a terminator) so that a read past the end shows in a checked build.
+TEST(FieldValueText, WriteTextFieldMatchesTheExpandedTextCutAtEveryWidth) {
+  const std::string patterns[] = {std::string(40, 'x'), std::string("a\tb") + std::string(37, 'y'),
+                                  std::string(33, 'z') + "\t",
+                                  std::string(17, 'n') + std::string(1, '\0') + "hidden"};
+  for (const std::string& pattern : patterns) {
+    for (std::size_t nText = 0; nText <= pattern.size(); ++nText) {
+      for (std::size_t nMark = 0; nMark <= nText; ++nMark) {
+        std::string text = pattern.substr(0, nText);
+        // A tab moved to each place in turn (nMark == nText: the pattern's own).
+        if (nMark < nText) text[nMark] = '\t';
+        const std::string expanded = ExpandTabs(std::string(text.c_str()).c_str());
+        for (std::uint16_t nLength = 1; nLength <= 56; ++nLength) {
+          SCOPED_TRACE(::testing::Message()
+                       << "text " << nText << ", tab at " << nMark << ", length " << nLength);
+          const std::unique_ptr<char[]> pText(new char[nText == 0 ? 1 : nText]);
+          std::memcpy(pText.get(), text.data(), nText);
+          std::vector<std::uint8_t> buffer(64, kFill);
+          std::uint16_t nNull = 0;
+          WriteTextField(pText.get(), nText, nLength, buffer.data(), &nNull);
+          const std::string expected = expanded.substr(0, nLength - 1u);
+          ASSERT_EQ(nNull, 0);
+          ASSERT_EQ(std::string(reinterpret_cast<char*>(buffer.data())), expected);
+          ASSERT_EQ(WrittenPrefix(buffer), expected.size() + 1) << "the NUL and nothing past it";
+        }
+      }
     }
   }
 }
