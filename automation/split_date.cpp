@@ -57,8 +57,13 @@ CDateParts SplitDate(double dOleDate) {
 }
 
 bool CalendarDayOfOleDate(double dOleDate, std::int32_t& nDay) noexcept {
-  if (!IsInRange(dOleDate)) return false;
   std::int32_t nSecond = 0;
+  return CalendarDayAndSecondOfOleDate(dOleDate, nDay, nSecond);
+}
+
+bool CalendarDayAndSecondOfOleDate(double dOleDate, std::int32_t& nDay,
+                                   std::int32_t& nSecond) noexcept {
+  if (!IsInRange(dOleDate)) return false;
   DayAndSecond(dOleDate, nDay, nSecond);
   return true;
 }

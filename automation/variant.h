@@ -187,5 +187,9 @@ CDateParts SplitDate(double dOleDate);
 // gives -1 parts for the date's range alone (a date that rounds up past the last day is
 // still counted: its parts say whether it has a year).
 bool CalendarDayOfOleDate(double dOleDate, std::int32_t& nDay) noexcept;
+// The same with the second of that day (0 to 86399), whose hour, minute and second are the
+// parts SplitDate gives wherever the day has a year.
+bool CalendarDayAndSecondOfOleDate(double dOleDate, std::int32_t& nDay,
+                                   std::int32_t& nSecond) noexcept;
 
 }  // namespace automation

@@ -29,8 +29,10 @@ namespace {
 // From the calendar reform to the last year of day numbers an OLE day and a day number count
 // the same days, so a date there needs no calendar parts: its day number is its day moved on.
 constexpr std::int32_t kDayNumberOfOleDay0 = zv::DayNumberOfCivilDate(1899, 12, 30);
-constexpr std::int32_t kFirstLinearOleDay = zv::DayNumberOfCivilDate(1582, 10, 15) - kDayNumberOfOleDay0;
-constexpr std::int32_t kLastLinearOleDay = zv::DayNumberOfCivilDate(4500, 12, 31) - kDayNumberOfOleDay0;
+constexpr std::int32_t kFirstLinearOleDay =
+    zv::DayNumberOfCivilDate(1582, 10, 15) - kDayNumberOfOleDay0;
+constexpr std::int32_t kLastLinearOleDay =
+    zv::DayNumberOfCivilDate(4500, 12, 31) - kDayNumberOfOleDay0;
 
 }  // namespace
 
@@ -58,13 +60,25 @@ std::int32_t PackTime(double dOleDate) noexcept {
 }
 
 std::string FormatTime(double dOleDate) {
-  automation::CDateParts parts = automation::SplitDate(dOleDate);
-  // Parts of -1 would print as ten-digit numbers and overrun the field: no text instead.
-  if (!IsSplit(parts)) return std::string();
-  // "hh:mm:ss"; each part is below 60 (hours below 24) once the date is split.
-  const unsigned anParts[3] = {static_cast<unsigned>(parts.m_nHour),
-                               static_cast<unsigned>(parts.m_nMinute),
-                               static_cast<unsigned>(parts.m_nSecond)};
+  unsigned anParts[3] = {};
+  std::int32_t nDay = 0;
+  std::int32_t nSecond = 0;
+  if (automation::CalendarDayAndSecondOfOleDate(dOleDate, nDay, nSecond) &&
+      nDay >= kFirstLinearOleDay && nDay <= kLastLinearOleDay) {
+    // A day well inside the years that have parts: the time is its second's, without the
+    // calendar date.
+    anParts[0] = static_cast<unsigned>(nSecond / 3600);
+    anParts[1] = static_cast<unsigned>(nSecond / 60 % 60);
+    anParts[2] = static_cast<unsigned>(nSecond % 60);
+  } else {
+    automation::CDateParts parts = automation::SplitDate(dOleDate);
+    // Parts of -1 would print as ten-digit numbers and overrun the field: no text instead.
+    if (!IsSplit(parts)) return std::string();
+    anParts[0] = static_cast<unsigned>(parts.m_nHour);
+    anParts[1] = static_cast<unsigned>(parts.m_nMinute);
+    anParts[2] = static_cast<unsigned>(parts.m_nSecond);
+  }
+  // "hh:mm:ss"; each part is below 60 (hours below 24).
   std::string text(8, ':');
   for (int i = 0; i < 3; ++i) {
     text[static_cast<std::size_t>(i * 3)] = static_cast<char>('0' + anParts[i] / 10);

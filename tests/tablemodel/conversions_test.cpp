@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iomanip>
 #include <vector>
@@ -44,21 +45,21 @@ TEST(DateConversionTest, YearPastTheRangeKeepsItsPackedParts) {
   EXPECT_EQ(PackDate(d), (4501 << 16) | (1 << 8) | 1);
 }
 
-// The day number without calendar parts must give what the parts give, on every side of the
-// calendar reform, of day 0 (negative dates keep their time as a positive fraction), of the
-// last day numbers and of a time that rounds up to the next day.
-TEST(DateConversionTest, DayNumberAgreesWithTheSplitDate) {
+// The day number and the time of day without calendar parts must give what the parts give, on
+// every side of the calendar reform, of day 0 (negative dates keep their time as a positive
+// fraction), of the last day numbers and of a time that rounds up to the next day.
+TEST(DateConversionTest, DayNumberAndTimeAgreeWithTheSplitDate) {
   const double kSecond = 1.0 / 86400.0;
-  std::vector<double> dates = {0.0, -0.25, -0.5, -1.0, -1.25, -1.75, 0.999999, -0.999999,
-                               std::nan(""), HUGE_VAL, -HUGE_VAL, -657434.5, -657435.5,
-                               2958465.0, 2958465.9999999};
-  for (double base : {fake::OleDate(1582, 10, 4), fake::OleDate(1582, 10, 15),
-                      fake::OleDate(1582, 10, 14), fake::OleDate(1600, 2, 29),
-                      fake::OleDate(1899, 12, 30), fake::OleDate(2000, 1, 1),
-                      fake::OleDate(4500, 12, 31), fake::OleDate(4501, 1, 1),
-                      fake::OleDate(100, 1, 1), fake::OleDate(9999, 12, 31)}) {
-    for (double offset : {-1.0, -0.5 * kSecond, -0.4 * kSecond, 0.0, 0.4 * kSecond,
-                          0.5 * kSecond, 0.5, 1.0 - 0.6 * kSecond, 1.0 - 0.4 * kSecond, 1.0})
+  std::vector<double> dates = {0.0,       -0.25,     -0.5,      -1.0,         -1.25,
+                               -1.75,     0.999999,  -0.999999, std::nan(""), HUGE_VAL,
+                               -HUGE_VAL, -657434.5, -657435.5, 2958465.0,    2958465.9999999};
+  for (double base :
+       {fake::OleDate(1582, 10, 4), fake::OleDate(1582, 10, 15), fake::OleDate(1582, 10, 14),
+        fake::OleDate(1600, 2, 29), fake::OleDate(1899, 12, 30), fake::OleDate(2000, 1, 1),
+        fake::OleDate(4500, 12, 31), fake::OleDate(4501, 1, 1), fake::OleDate(100, 1, 1),
+        fake::OleDate(9999, 12, 31)}) {
+    for (double offset : {-1.0, -0.5 * kSecond, -0.4 * kSecond, 0.0, 0.4 * kSecond, 0.5 * kSecond,
+                          0.5, 0.7654321, 1.0 - 0.6 * kSecond, 1.0 - 0.4 * kSecond, 1.0})
       dates.push_back(base + offset);
   }
   for (double d : dates) {
@@ -66,6 +67,11 @@ TEST(DateConversionTest, DayNumberAgreesWithTheSplitDate) {
     EXPECT_EQ(zv::DayNumberOfCivilDate(parts.m_nYear, parts.m_nMonth, parts.m_nDay),
               DayNumberOfOleDate(d))
         << std::setprecision(17) << d;
+    char szTime[32] = "";
+    if (parts.m_nYear != -1)
+      std::snprintf(szTime, sizeof szTime, "%02d:%02d:%02d", parts.m_nHour, parts.m_nMinute,
+                    parts.m_nSecond);
+    EXPECT_EQ(FormatTime(d), szTime) << std::setprecision(17) << d;
   }
 }
 
