@@ -176,8 +176,14 @@ void DispatchDriver::GetString(DispId nDispId, std::string& text) {
   }
 }
 
-// Never cloned for one type: the one body is the point.
-__attribute__((noclone)) double DispatchDriver::GetNumber(DispId nDispId, VarType nType) {
+// Never cloned for one type: the one body is the point (GCC makes such clones; clang, which
+// builds the fuzz targets, does not, and has no such attribute).
+#if defined(__clang__)
+#define ZV_NO_CLONE
+#else
+#define ZV_NO_CLONE __attribute__((noclone))
+#endif
+ZV_NO_CLONE double DispatchDriver::GetNumber(DispId nDispId, VarType nType) {
   Variant value = InvokeHelper(nDispId, InvokeKind::PropertyGet, nType);
   if (value.Type() != nType) return 0.0;
   switch (nType) {
