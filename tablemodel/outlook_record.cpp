@@ -169,6 +169,14 @@ __attribute__((noinline)) bool COutlookRecord::DeliverOwnValue(COutlookField& fi
                                                                MemoFile* pMemoFile,
                                                                std::uint16_t* pIsNull) {
   CSQLFieldValue& value = m_table.m_stepValue;
+  if (field.m_nStringId == 0) {
+    // The gate GetValue keeps for every field (DeliverValues has already passed it, and its
+    // answer is kept for the item).
+    if (GetDefinition().m_bValuesNeedUserProperties && !m_table.HasUserProperties(*m_pItem))
+      return false;
+    DeliverUserValue(*this, field, value, pDest, pMemoFile, pIsNull);
+    return true;
+  }
   value.Reset();
   GetValue(field, value);
   // Only a record without the user properties its values need loses a field, and

@@ -9,6 +9,7 @@
 #include "language/language.h"
 #include "tablemodel/conversions.h"
 #include "tablemodel/field_row.h"
+#include "tablemodel/field_value.h"
 #include "tablemodel/outlook_record.h"
 
 namespace tablemodel {
@@ -285,25 +286,46 @@ void ConvertUserVariant(std::int32_t nUserType, const Variant& data, const COutl
 
 namespace {
 
-void ConvertUser(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value,
-                 bool bKeyForm) {
+// What the search for a user-defined field's property found.
+enum class UserFound : std::uint8_t {
+  kNoCollection,  // the item's collection cannot be had
+  kNone,          // no property of the field, or one of another shape
+  kValue,         // the property's value
+};
+
+// Finds `field`'s property of `record`'s item and reads its Value into `data`.
+UserFound FindUserValue(COutlookRecord& record, COutlookField& field, std::int32_t& nUserType,
+                        Variant& data) {
   automation::DispatchDriver property;
   bool bFound = false;
-  std::int32_t nUserType = 0;
-  if (!record.FindUserProperty(field.m_strName, property, bFound, &nUserType)) return;
-  value.m_bNull = bFound ? 0 : 1;
-  if (!bFound) return;
+  if (!record.FindUserProperty(field.m_strName, property, bFound, &nUserType))
+    return UserFound::kNoCollection;
+  if (!bFound) return UserFound::kNone;
   // Two items can carry properties of one name with different types; the field has the shape
   // of the first type seen. A value of another shape would put the bytes of one kind of value
   // into a field of another, so it reads as null.
   if (nUserType != usertype::kDateTime) {
     const CUserTypeRow& row = FindUserType(nUserType);
-    if (row.m_nType != field.m_nType || row.m_nKeyType != field.m_nKeyType) {
+    if (row.m_nType != field.m_nType || row.m_nKeyType != field.m_nKeyType) return UserFound::kNone;
+  }
+  data = property.GetVariant(automation::dispid::kValue);
+  return UserFound::kValue;
+}
+
+void ConvertUser(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value,
+                 bool bKeyForm) {
+  std::int32_t nUserType = 0;
+  Variant data;
+  switch (FindUserValue(record, field, nUserType, data)) {
+    case UserFound::kNoCollection:
+      return;
+    case UserFound::kNone:
       value.m_bNull = 1;
       return;
-    }
+    case UserFound::kValue:
+      break;
   }
-  Variant data = property.GetVariant(automation::dispid::kValue);
+  value.m_bNull = 0;
   const CUserValueConversion pConvert = record.GetDefinition().m_pConvertUserValue;
   if (!bKeyForm && pConvert != nullptr) {
     pConvert(nUserType, data, field, value);
@@ -320,6 +342,36 @@ void ConvertUserValue(COutlookRecord& record, COutlookField& field, CSQLFieldVal
 
 void ConvertUserKeyValue(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value) {
   ConvertUser(record, field, value, true);
+}
+
+void DeliverUserValue(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value,
+                      void* pDest, MemoFile* pMemoFile, std::uint16_t* pIsNull) {
+  std::int32_t nUserType = 0;
+  Variant data;
+  const UserFound found = FindUserValue(record, field, nUserType, data);
+  // A text property into a text field, the most common user field, goes straight into the
+  // record; every other one through the value, as CopyTo writes it.
+  if (found == UserFound::kValue && field.m_nType == zv::kTypeText &&
+      record.GetDefinition().m_pConvertUserValue == nullptr &&
+      FindUserType(nUserType).m_nConversion == UserConversion::kText) {
+    *pIsNull = 0;
+    const std::string text = CutText(TextOf(data), kMaxUserText);
+    WriteTextField(text.data(), text.size(), field.m_nLength, pDest, pIsNull);
+    return;
+  }
+  value.Reset();
+  value.m_pField = &field;
+  if (found == UserFound::kNone) {
+    value.m_bNull = 1;
+  } else if (found == UserFound::kValue) {
+    const CUserValueConversion pConvert = record.GetDefinition().m_pConvertUserValue;
+    if (pConvert != nullptr) {
+      pConvert(nUserType, data, field, value);
+    } else {
+      ConvertUserVariant(nUserType, data, field, false, value);
+    }
+  }
+  value.CopyTo(pDest, pMemoFile, pIsNull);
 }
 
 std::string UserDefinedSuffix() { return language::LoadEngineStringChecked(kUserDefinedSuffixId); }

@@ -13,6 +13,7 @@ namespace tablemodel {
 
 class COutlookRecord;
 class CSQLFieldValue;
+class MemoFile;
 
 // Outlook's user-property types (UserProperty.Type) that the driver converts.
 namespace usertype {
@@ -90,6 +91,10 @@ bool IsUserFieldKnown(const std::string& strName, std::int32_t nUserType,
 void ConvertUserValue(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value);
 // The key form likewise, always by the shared conversion.
 void ConvertUserKeyValue(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value);
+// The value form of `field` written at `pDest` as ConvertUserValue's value followed by its
+// CopyTo writes it (`value` serves as the value where one is needed).
+void DeliverUserValue(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value,
+                      void* pDest, MemoFile* pMemoFile, std::uint16_t* pIsNull);
 
 // The shared conversion of one user value in either form, given the property's type and value.
 void ConvertUserVariant(std::int32_t nUserType, const automation::Variant& data,
