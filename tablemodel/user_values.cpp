@@ -312,6 +312,18 @@ UserFound FindUserValue(COutlookRecord& record, COutlookField& field, std::int32
   return UserFound::kValue;
 }
 
+// The value FindUserValue found, converted into `value`: the value form by the table
+// definition's own conversion where it has one, the key form always by the shared one.
+void ConvertFoundValue(COutlookRecord& record, const COutlookField& field, std::int32_t nUserType,
+                       const Variant& data, bool bKeyForm, CSQLFieldValue& value) {
+  const CUserValueConversion pConvert = record.GetDefinition().m_pConvertUserValue;
+  if (!bKeyForm && pConvert != nullptr) {
+    pConvert(nUserType, data, field, value);
+  } else {
+    ConvertUserVariant(nUserType, data, field, bKeyForm, value);
+  }
+}
+
 void ConvertUser(COutlookRecord& record, COutlookField& field, CSQLFieldValue& value,
                  bool bKeyForm) {
   std::int32_t nUserType = 0;
@@ -326,12 +338,7 @@ void ConvertUser(COutlookRecord& record, COutlookField& field, CSQLFieldValue& v
       break;
   }
   value.m_bNull = 0;
-  const CUserValueConversion pConvert = record.GetDefinition().m_pConvertUserValue;
-  if (!bKeyForm && pConvert != nullptr) {
-    pConvert(nUserType, data, field, value);
-  } else {
-    ConvertUserVariant(nUserType, data, field, bKeyForm, value);
-  }
+  ConvertFoundValue(record, field, nUserType, data, bKeyForm, value);
 }
 
 }  // namespace
@@ -364,12 +371,7 @@ void DeliverUserValue(COutlookRecord& record, COutlookField& field, CSQLFieldVal
   if (found == UserFound::kNone) {
     value.m_bNull = 1;
   } else if (found == UserFound::kValue) {
-    const CUserValueConversion pConvert = record.GetDefinition().m_pConvertUserValue;
-    if (pConvert != nullptr) {
-      pConvert(nUserType, data, field, value);
-    } else {
-      ConvertUserVariant(nUserType, data, field, false, value);
-    }
+    ConvertFoundValue(record, field, nUserType, data, false, value);
   }
   value.CopyTo(pDest, pMemoFile, pIsNull);
 }
